@@ -1,0 +1,38 @@
+#include "utils.h"
+
+#include <QByteArray>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<std::uint8_t, 256> makeCrcTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        std::uint8_t crc = static_cast<std::uint8_t>(i);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x31 : (crc << 1));
+        table[static_cast<std::size_t>(i)] = crc;
+    }
+    return table;
+}
+
+constexpr auto crcTable = makeCrcTable();
+
+} // namespace
+
+std::uint8_t Utils::crc8(const std::uint8_t *data, std::size_t length)
+{
+    std::uint8_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        crc = crcTable[data[i] ^ crc];
+    return crc;
+}
+
+std::uint8_t Utils::checksum(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return crc8(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size()));
+}

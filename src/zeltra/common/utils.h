@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+class Utils
+{
+public:
+    // CRC-8, polynomial 0x31, MSB first, init 0x00, no reflection, no final XOR.
+    static std::uint8_t crc8(const std::uint8_t *data, std::size_t length);
+    // CRC-8 of the text's Latin-1 bytes.
+    static std::uint8_t checksum(const QString &text);
+};
