@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/logvalue.h"
+#include "serial/serialportinterface.h"
+#include "serial/serialporttypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// Device operations as single calls; results and failures come back as signals.
+class SerialPortHandlerInterface : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SerialPortHandlerInterface() override = default;
+
+    virtual void setSerialPort(QSharedPointer<SerialPortInterface> port) = 0;
+    virtual void readValue(const QString &name) = 0;
+    virtual void readValues(const QStringList &names) = 0;
+    virtual void readMeasurements() = 0;
+    virtual void setValue(const QString &name, const QString &value) = 0;
+    virtual void setValues(const QStringList &pairs) = 0;
+    virtual void setValuesFromText(const QString &text) = 0;
+    virtual void clearJobs() = 0;
+    virtual void closePort() = 0;
+    virtual QString portName() const = 0;
+    virtual void readLog() = 0;
+    virtual void writeToEeprom() = 0;
+    virtual void cancelLogRead() = 0;
+    virtual void eraseLog() = 0;
+    virtual void setDate(const QDateTime &time) = 0;
+    virtual void readDate() = 0;
+    virtual void readDeviceModel() = 0;
+    virtual bool openPort() = 0;
+    virtual bool isConnected() const = 0;
+    virtual void factoryReset() = 0;
+    virtual void rebootAndWaitForRestart() = 0;
+    virtual void rebootAndWaitForResetNotice() = 0;
+    virtual void updateFirmware(const QByteArray &image) = 0;
+    virtual void cancelFirmwareUpdate() = 0;
+    virtual void cancelEepromBackup() = 0;
+    virtual void cancelEepromRestore() = 0;
+    virtual void backupEeprom() = 0;
+    virtual void restoreEeprom(const QByteArray &image) = 0;
+
+public slots:
+    virtual void connectToDevice() = 0;
+
+signals:
+    void error(QString reason);
+    void connected();
+    void dataWritten(QString name, QString value);
+    void dataRead(QString name, QString value);
+    void measurementsRead(QDateTime timestamp, QMap<QString, QString> values);
+    void logRead(QStringList titles, QVector<LogValue> logData);
+    void logReadProgress(int percentage);
+    void allJobsDone();
+    void actionFinished(SerialPortActionType action, QVariant result);
+    void actionFailed(SerialPortActionType action);
+    void valueRead(SerialPortValueType type, QVariant value);
+};
