@@ -1,0 +1,308 @@
+#include "serial/dataparser.h"
+
+#include "common/utils.h"
+
+#include <QRegExp>
+
+#include <algorithm>
+
+namespace
+{
+
+// The device's next prompt line: an answer is complete only once it has arrived.
+const QString promptSuffix = QStringLiteral("\r\n.*\\$.*");
+
+struct LetterCode {
+    QChar letter;
+    QChar code;
+};
+
+// Code page 437 positions of the letters, in the order the replacements are made.
+const LetterCode letterCodes[] = {
+    { QChar(0xE4), QChar(0x84) }, { QChar(0xF6), QChar(0x94) }, { QChar(0xC4), QChar(0x8E) },
+    { QChar(0xD6), QChar(0x99) }, { QChar(0xE5), QChar(0x86) }, { QChar(0xC5), QChar(0x8F) },
+};
+
+bool match(const QString &reply, const QString &pattern)
+{
+    QRegExp regExp;
+    return DataParser::matchReply(reply, pattern, 0, regExp);
+}
+
+bool captureOne(const QString &reply, const QString &pattern, QString &value)
+{
+    QRegExp regExp;
+    if (!DataParser::matchReply(reply, pattern, 1, regExp))
+        return false;
+    value = regExp.cap(1);
+    return true;
+}
+
+bool parseDateTime(const QString &reply, const QString &pattern, QDateTime &dateTime)
+{
+    QRegExp regExp;
+    if (!DataParser::matchReply(reply, pattern, 6, regExp))
+        return false;
+    int fields[6];
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        fields[i] = regExp.cap(i + 1).toInt(&ok, 10);
+        if (!ok)
+            return false;
+    }
+    QTime time;
+    time.setHMS(fields[3], fields[4], fields[5], 0);
+    QDate date;
+    date.setDate(fields[0], fields[1], fields[2]);
+    // Built directly as UTC so that no local-time adjustment touches the fields.
+    dateTime = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
+bool readHex(const QString &text, uint &number)
+{
+    bool ok = false;
+    number = text.toUInt(&ok, 16);
+    return ok;
+}
+
+// The device computes the CRC over its own bytes, before the letter codes became letters.
+uint deviceChecksum(const QString &text)
+{
+    return Utils::checksum(DataParser::toDeviceText(text));
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+QString replaced(QString text, bool toDevice)
+{
+    for (const LetterCode &entry : letterCodes) {
+        if (toDevice)
+            text.replace(entry.letter, entry.code);
+        else
+            text.replace(entry.code, entry.letter);
+    }
+    return text;
+}
+
+} // namespace
+
+bool DataParser::matchReply(const QString &reply, const QString &pattern, int minCaptures, QRegExp &regExp)
+{
+    regExp.setCaseSensitivity(Qt::CaseInsensitive);
+    regExp.setPattern(pattern);
+    if (!regExp.exactMatch(reply))
+        return false;
+    if (regExp.indexIn(reply, 0) > 0)
+        return true;
+    return regExp.captureCount() >= minCaptures;
+}
+
+bool DataParser::parseModel(const QString &reply, QString &model)
+{
+    return captureOne(reply, QStringLiteral(".*Model: (.*)\r\nSerial:.*"), model);
+}
+
+bool DataParser::parseValue(const QString &name, const QString &reply, QString &value)
+{
+    return captureOne(
+        reply, QString(QStringLiteral(".*show\\:\\s%1=(.*)") + promptSuffix).arg(QRegExp::escape(name)),
+        value);
+}
+
+bool DataParser::parseUnknownParameter(const QString &reply)
+{
+    return match(reply, QStringLiteral(".*show: Unknown parameter!.*"));
+}
+
+bool DataParser::parseSetValue(const QString &reply, QString &value)
+{
+    return captureOne(reply, QStringLiteral(".*set\\:\\s.*=(.*)") + promptSuffix, value);
+}
+
+bool DataParser::parseMeasurements(const QString &reply, QMap<QString, QString> &values)
+{
+    QRegExp regExp;
+    if (!matchReply(reply, QStringLiteral(".*show: meas=\"?([^\"]*)\"?") + promptSuffix, 1, regExp))
+        return false;
+    values.clear();
+    const QStringList parts = regExp.cap(1).split(QLatin1Char(';'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    for (const QString &part : parts) {
+        const QStringList pieces = part.split(QLatin1Char('='), Qt::KeepEmptyParts);
+        if (pieces.size() < 2) {
+            values.clear();
+            return false;
+        }
+        values.insert(pieces.at(0), pieces.at(1));
+    }
+    return true;
+}
+
+bool DataParser::parseDate(const QString &reply, QDateTime &dateTime)
+{
+    return parseDateTime(reply, QStringLiteral(".*(\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)") + promptSuffix,
+                         dateTime);
+}
+
+bool DataParser::parseDateUpdated(const QString &reply, QDateTime &dateTime)
+{
+    return parseDateTime(
+        reply, QStringLiteral(".*Date updated to (\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)\r\n.*"), dateTime);
+}
+
+bool DataParser::parseLogCount(const QString &reply, int &count)
+{
+    QRegExp regExp;
+    if (!matchReply(reply, QStringLiteral(".*\r\ncount=(\\d+)") + promptSuffix, 1, regExp))
+        return false;
+    bool ok = false;
+    const int number = regExp.cap(1).toInt(&ok, 10);
+    if (ok)
+        count = number;
+    return ok;
+}
+
+bool DataParser::parseNoLogOption(const QString &reply)
+{
+    return match(reply, QStringLiteral(".*No LOG option installed!") + promptSuffix);
+}
+
+bool DataParser::parseLogErased(const QString &reply)
+{
+    return match(reply, QStringLiteral(".*Log\\serased\\!") + promptSuffix);
+}
+
+LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &titles)
+{
+    QRegExp regExp;
+    if (!matchReply(reply, QStringLiteral(".*\\$\\s+log --read=0\r\n00000=(.*)#(\\w\\w).*"), 2, regExp))
+        return LogParseResult::Incomplete;
+    uint crc = 0;
+    if (!readHex(regExp.cap(2), crc))
+        return LogParseResult::Incomplete;
+    const QString data = regExp.cap(1);
+    if (deviceChecksum(data) != crc)
+        return LogParseResult::ChecksumMismatch;
+    titles = data.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return LogParseResult::Parsed;
+}
+
+LogParseResult DataParser::parseLogValue(const QString &reply, int index, QDateTime &time,
+                                         QVector<double> &values)
+{
+    QRegExp regExp;
+    if (!matchReply(reply, QStringLiteral(".*log\\s--read=%1\r\n(\\d+)=(.*)#(\\w\\w).*").arg(index), 3,
+                    regExp))
+        return LogParseResult::Incomplete;
+    bool ok = false;
+    if (regExp.cap(1).toInt(&ok, 10) != index || !ok)
+        return LogParseResult::Incomplete;
+
+    const QString data = regExp.cap(2);
+    const QStringList pieces = data.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    values.clear();
+    const QDateTime stamp = QDateTime::fromString(pieces.first(), Qt::ISODate);
+    time = QDateTime(stamp.date(), stamp.time(), Qt::UTC);
+    values.reserve(pieces.size() - 1);
+    for (int i = 1; i < pieces.size(); ++i) {
+        const double value = pieces.at(i).toDouble(&ok);
+        if (!ok) {
+            values.clear();
+            return LogParseResult::Incomplete;
+        }
+        values.append(value);
+    }
+
+    uint crc = 0;
+    if (!readHex(regExp.cap(3), crc))
+        return LogParseResult::Incomplete;
+    return deviceChecksum(data) == crc ? LogParseResult::Parsed : LogParseResult::ChecksumMismatch;
+}
+
+bool DataParser::parseWriteToEeprom(const QString &reply)
+{
+    return match(
+        reply,
+        QStringLiteral(
+            ".*Writing\\scurrent\\sconfiguration\\sto\\snon-volatile\\smemory\\.\\.\\.\\s\\d+\\sbytes\\"
+            "swritten!")
+            + promptSuffix);
+}
+
+bool DataParser::parseFactoryReset(const QString &reply)
+{
+    return match(
+        reply,
+        QStringLiteral(".*Loading default configuration\\.\\.\\. OK!\r\nWrite the default configuration to "
+                       "non-volatile memory by using.*command.*"));
+}
+
+bool DataParser::parseResetting(const QString &reply)
+{
+    return match(reply, QStringLiteral(".*Reseting device in 5 seconds.*"));
+}
+
+bool DataParser::parseSelfTest(const QString &reply)
+{
+    return match(
+        reply,
+        QStringLiteral(".*Performing selftest...((.|\r\n)*)All tests passed.((.|\r\n)*)Keldane Zeltra.*\r\n"
+                       "Compiled on .*\r\nCopyright .*"));
+}
+
+bool DataParser::parseEepromBlock(const QString &reply, quint16 blockIndex, QByteArray &data)
+{
+    QRegExp regExp;
+    if (!matchReply(reply,
+                    QStringLiteral(".*eeprom\\s--read_block\\s%1\r\n(.*)\r\nDone\r\n.*").arg(blockIndex), 1,
+                    regExp))
+        return false;
+    const QString dump = regExp.cap(1);
+    const QString pairs = dump.left(dump.size() & ~1);
+    if (!std::all_of(pairs.cbegin(), pairs.cend(), isHexDigit)) {
+        data.clear();
+        return false;
+    }
+    data.append(QByteArray::fromHex(pairs.toLatin1()));
+    return true;
+}
+
+bool DataParser::parseEepromBlockWritten(const QString &reply)
+{
+    return match(reply, QStringLiteral(".*\r\nPlease input 64 bytes\r\n\r\nDone\r\n.*"));
+}
+
+bool DataParser::parseBootPrompt(const QString &reply)
+{
+    return match(reply, QStringLiteral(".*BOOT"));
+}
+
+bool DataParser::parseFirmwareBlockAccepted(const QString &reply)
+{
+    return match(reply, QStringLiteral("\\*"));
+}
+
+bool DataParser::parseFirmwareBlockFailed(const QString &reply)
+{
+    return match(reply, QStringLiteral("!"));
+}
+
+bool DataParser::parseFirmwareDone(const QString &reply)
+{
+    return match(reply, QStringLiteral("\\..*"));
+}
+
+QString DataParser::toDeviceText(const QString &text)
+{
+    return replaced(text, true);
+}
+
+QString DataParser::fromDeviceText(const QString &text)
+{
+    return replaced(text, false);
+}
