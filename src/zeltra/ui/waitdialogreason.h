@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMetaType>
+
+// Why the wait dialog is shown; tells the controller which operation a cancel belongs to.
+enum class WaitDialogReason : int {
+    ReadingLog = 0,
+    UpdatingFirmware = 1,
+    WritingToEeprom = 2,
+    SettingClock = 3,
+    RestoringEeprom = 4,
+    BackingUpEeprom = 5,
+    NoReason = 6,
+};
+
+Q_DECLARE_METATYPE(WaitDialogReason)
