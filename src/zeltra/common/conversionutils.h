@@ -1,0 +1,9 @@
+#pragma once
+
+class ConversionUtils
+{
+public:
+    static double multiply(double value, double factor);
+    static double celsiusToFahrenheit(double celsius);
+    static double fahrenheitToCelsius(double fahrenheit);
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+// The operator's choice of units for what is shown.
+struct DisplayUnits {
+    bool celsius = true;
+    bool ppm = true;
+    bool hideUndefinedUnit = true;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/displayunits.h"
+#include "common/measurementdefinition.h"
+
+#include <QString>
+#include <QVector>
+
+// Turns a device value into the value, unit text and name shown to the operator.
+class MeasurementTypeUtils
+{
+public:
+    static bool findMeasurement(const QString &name, const QVector<MeasurementDefinition> &measurements,
+                                MeasurementDefinition &out);
+    static double convertValue(double value, const QString &name, const DisplayUnits &units,
+                               const QVector<MeasurementDefinition> &measurements);
+    static double convertByType(double value, MeasurementType type, MeasurementUnit unit, double multiplier,
+                                const DisplayUnits &units);
+    static double convertTemperature(double value, MeasurementUnit unit, const DisplayUnits &units);
+    static bool isPreferredTemperatureUnit(MeasurementUnit unit, const DisplayUnits &units);
+    static double convertPollutant(double value, MeasurementUnit unit, double multiplier,
+                                   const DisplayUnits &units);
+    static MeasurementUnit preferredUnit(MeasurementType type, const DisplayUnits &units);
+    static MeasurementUnit displayUnit(const QString &name,
+                                       const QVector<MeasurementDefinition> &measurements,
+                                       const DisplayUnits &units);
+    static QString unitText(const QString &name, const QVector<MeasurementDefinition> &measurements,
+                            const DisplayUnits &units);
+    // The unit in parentheses, for axis and column titles; empty when there is no unit text.
+    static QString unitLabel(const QString &name, const QVector<MeasurementDefinition> &measurements,
+                             const DisplayUnits &units);
+    static QString displayName(const QString &name, const QVector<MeasurementDefinition> &measurements);
+    static QString measurementUnitToString(MeasurementUnit unit);
+};

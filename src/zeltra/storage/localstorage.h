@@ -1,0 +1,45 @@
+#pragma once
+
+#include "storage/devicedetails.h"
+#include "storage/measurementmetadata.h"
+#include "storage/measurementreading.h"
+#include "storage/measurementrecord.h"
+#include "storage/storeddevice.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+// The store of devices, measurement names and polls.
+class LocalStorage
+{
+public:
+    virtual ~LocalStorage() = default;
+
+    virtual bool open(const QString &databasePath) = 0;
+    virtual void close() = 0;
+    // Finds the device by its serial number or adds it.
+    virtual bool addDevice(const DeviceDetails &device, unsigned &deviceId) = 0;
+    virtual bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
+                                unsigned &measurementId)
+        = 0;
+    virtual bool addMeasurementType(const QString &name, unsigned &typeId) = 0;
+    // Stores the valid readings, all or none.
+    virtual void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+        = 0;
+    // Newest poll first.
+    virtual QVector<StoredDevice> loadDevices() = 0;
+    // Keyed by poll id.
+    virtual QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) = 0;
+    // Keyed by type id: every name the device has values for.
+    virtual QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) = 0;
+    // Polls between from and to, both included, in the order they were stored.
+    virtual QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
+                                                        unsigned deviceId)
+        = 0;
+    // Stores one poll, its header and its valid readings, all or none.
+    virtual bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                         const QVector<MeasurementReading> &readings)
+        = 0;
+};

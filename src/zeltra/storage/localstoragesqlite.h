@@ -1,0 +1,52 @@
+#pragma once
+
+#include "storage/localstorage.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+
+#include <functional>
+
+class QSqlQuery;
+
+// The store in an SQLite file, on Qt's default connection.
+class LocalStorageSqlite : public LocalStorage
+{
+public:
+    LocalStorageSqlite();
+    ~LocalStorageSqlite() override;
+    LocalStorageSqlite(const LocalStorageSqlite &) = delete;
+    LocalStorageSqlite &operator=(const LocalStorageSqlite &) = delete;
+
+    bool open(const QString &databasePath) override;
+    void close() override;
+    bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
+    bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
+                        unsigned &measurementId) override;
+    bool addMeasurementType(const QString &name, unsigned &typeId) override;
+    void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings) override;
+    QVector<StoredDevice> loadDevices() override;
+    QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) override;
+    QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) override;
+    QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
+                                                unsigned deviceId) override;
+    bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                 const QVector<MeasurementReading> &readings) override;
+
+private:
+    bool createTables();
+    bool hasTables() const;
+    void createIndexes();
+    bool execQuery(QSqlQuery &query, const QString &description);
+    bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
+    bool findDevice(const DeviceDetails &device, unsigned &deviceId);
+    bool resolveMeasurementTypeId(const QString &name, unsigned &typeId);
+    bool loadMeasurementTypeCache();
+    void loadDeviceMeasurementRanges(QVector<StoredDevice> &devices);
+    bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
+    // Runs work in one transaction; on failure rolls back and restores the type cache.
+    bool inTransaction(const std::function<bool()> &work);
+
+    QSqlDatabase database;
+    QMap<QString, unsigned> measurementTypeIds;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "common/measurementstate.h"
+#include "storage/measurementreading.h"
+
+#include <QDateTime>
+#include <QVector>
+
+// One stored poll read back (UTC time stamp) with its valid readings.
+struct MeasurementRecord {
+    MeasurementState state;
+    QDateTime timestamp;
+    QVector<MeasurementReading> readings;
+};
+
+Q_DECLARE_TYPEINFO(MeasurementRecord, Q_MOVABLE_TYPE);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "storage/devicedetails.h"
+
+#include <QDateTime>
+
+// A device row read back, with the UTC times of its oldest and newest stored poll (null without polls).
+struct StoredDevice : DeviceDetails {
+    unsigned id = 0;
+    QDateTime firstMeasurement;
+    QDateTime lastMeasurement;
+};
+
+Q_DECLARE_TYPEINFO(StoredDevice, Q_MOVABLE_TYPE);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/devicedefinition.h"
+
+#include <QMap>
+#include <QString>
+#include <QXmlStreamReader>
+
+class QIODevice;
+
+// Reads the device catalogue ("settings.xml") into a map from model name to definition.
+class ConfigurationLoader
+{
+public:
+    ConfigurationLoader();
+
+    // False on a missing or unreadable file or a rejected document; devices may then hold the models
+    // read before the failure.
+    bool load(QMap<QString, DeviceDefinition> &devices, const QString &path);
+    bool load(QMap<QString, DeviceDefinition> &devices, QIODevice *device);
+
+private:
+    bool readRoot(QMap<QString, DeviceDefinition> &devices);
+    bool readDevices(QMap<QString, DeviceDefinition> &devices);
+    bool readDeviceList(QMap<QString, DeviceDefinition> &devices);
+    bool readDeviceContent(DeviceDefinition &definition);
+    bool readConfigurationItemGroups(DeviceDefinition &definition);
+    bool readConfigurationItemGroup(DeviceDefinition &definition);
+    bool readConfigurationItem(DeviceDefinition &definition, const QString &group);
+    bool readMeasurementList(DeviceDefinition &definition);
+    bool readMeasurement(DeviceDefinition &definition);
+    bool isElement(const QString &name) const;
+    bool readNextElement(const QString &name);
+    bool hasAttribute(const QString &attribute, const QString &element) const;
+
+    static ConfigurationValueType parseValueType(const QString &text);
+    static MeasurementType parseMeasurementType(const QString &text);
+    static MeasurementUnit parseMeasurementUnit(const QString &text);
+
+    QXmlStreamReader reader;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QMetaType>
+
+enum class ConfigurationValueType {
+    Text = 0,
+    Int = 1,
+    Float = 2,
+};
+
+Q_DECLARE_METATYPE(ConfigurationValueType)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/settingsinterface.h"
+
+#include <QSettings>
+
+// The preferences in the per-user store of the framework.
+class Settings : public SettingsInterface
+{
+public:
+    Settings();
+
+    using SettingsInterface::value;
+    QVariant value(const QString &key, const QVariant &defaultValue) const override;
+    void setValue(const QString &key, const QVariant &value) override;
+
+private:
+    QSettings settings;
+};
