@@ -1,0 +1,23 @@
+#pragma once
+
+#include "graph/graphqt.h"
+#include "graph/graphseries.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+// The chart area of the graph dialog; the ranges apply from the next resetChart on.
+class Graph : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Graph(QWidget *parent = nullptr);
+
+    void resetChart();
+    void setTimeRange(const QDateTime &from, const QDateTime &to);
+    void setValueRange(double minimum, double maximum);
+    void addSeries(const GraphSeries &series);
+
+private:
+    GraphQt graphQt;
+};

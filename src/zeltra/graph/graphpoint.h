@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QDateTime>
+
+// One sample of a line: the stored UTC time and the value already in display units.
+struct GraphPoint {
+    QDateTime time;
+    double value = 0.0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "graph/graphseries.h"
+
+#include <QDateTime>
+#include <QtCharts/QChartView>
+
+namespace QtCharts
+{
+class QChart;
+class QDateTimeAxis;
+class QValueAxis;
+}
+
+// The chart view: every resetChart builds a fresh chart from the stored ranges.
+class GraphQt : public QtCharts::QChartView
+{
+    Q_OBJECT
+public:
+    explicit GraphQt(QWidget *parent = nullptr);
+
+    void resetChart();
+    void setTimeRange(const QDateTime &from, const QDateTime &to);
+    void setValueRange(double minimum, double maximum);
+    void addSeries(const GraphSeries &series);
+
+private:
+    QtCharts::QDateTimeAxis *dateAxis = nullptr;
+    QtCharts::QValueAxis *valueAxis = nullptr;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    QDateTime from;
+    QDateTime to;
+};

@@ -1,0 +1,159 @@
+#include "graph/graph.h"
+#include "graph/graphqt.h"
+
+#include <QPointer>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+using namespace QtCharts;
+
+class TestGraph : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void resetBuildsBothAxesFromStoredRanges();
+    void rangesApplyOnlyOnReset();
+    void resetDisposesPreviousChart();
+    void addSeriesDrawsPointsWithColourAndAxes();
+    void emptySeriesIsListedInLegend();
+
+private:
+    QChart *chart() const { return graph->findChild<GraphQt *>()->chart(); }
+    QDateTimeAxis *dateAxis() const;
+    QValueAxis *valueAxis() const;
+
+    Graph *graph = nullptr;
+    const QDateTime from = QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
+    const QDateTime to = QDateTime(QDate(2024, 3, 2), QTime(8, 0), Qt::UTC);
+};
+
+QDateTimeAxis *TestGraph::dateAxis() const
+{
+    const auto axes = chart()->axes(Qt::Horizontal);
+    return axes.size() == 1 ? qobject_cast<QDateTimeAxis *>(axes.first()) : nullptr;
+}
+
+QValueAxis *TestGraph::valueAxis() const
+{
+    const auto axes = chart()->axes(Qt::Vertical);
+    return axes.size() == 1 ? qobject_cast<QValueAxis *>(axes.first()) : nullptr;
+}
+
+void TestGraph::init()
+{
+    graph = new Graph();
+}
+
+void TestGraph::cleanup()
+{
+    delete graph;
+    graph = nullptr;
+}
+
+void TestGraph::resetBuildsBothAxesFromStoredRanges()
+{
+    graph->setTimeRange(from, to);
+    graph->setValueRange(-2.5, 40.0);
+    graph->resetChart();
+
+    QCOMPARE(chart()->axes().size(), 2);
+    QVERIFY(chart()->series().isEmpty());
+    QDateTimeAxis *date = dateAxis();
+    QVERIFY(date);
+    QCOMPARE(date->alignment(), Qt::AlignBottom);
+    QCOMPARE(date->tickCount(), 10);
+    QCOMPARE(date->format(), QStringLiteral("dd.MM.yyyy hh:mm"));
+    QCOMPARE(date->titleText(), QStringLiteral("Date"));
+    QCOMPARE(date->min().toMSecsSinceEpoch(), from.toMSecsSinceEpoch());
+    QCOMPARE(date->max().toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
+    QValueAxis *value = valueAxis();
+    QVERIFY(value);
+    QCOMPARE(value->alignment(), Qt::AlignLeft);
+    QCOMPARE(value->titleText(), QStringLiteral("Value"));
+    QCOMPARE(value->min(), -2.5);
+    QCOMPARE(value->max(), 40.0);
+}
+
+void TestGraph::rangesApplyOnlyOnReset()
+{
+    graph->setTimeRange(from, to);
+    graph->setValueRange(0.0, 10.0);
+    graph->resetChart();
+
+    graph->setTimeRange(from.addDays(-7), to.addDays(7));
+    graph->setValueRange(100.0, 200.0);
+    QCOMPARE(dateAxis()->min().toMSecsSinceEpoch(), from.toMSecsSinceEpoch());
+    QCOMPARE(valueAxis()->max(), 10.0);
+
+    graph->resetChart();
+    QCOMPARE(dateAxis()->min().toMSecsSinceEpoch(), from.addDays(-7).toMSecsSinceEpoch());
+    QCOMPARE(valueAxis()->min(), 100.0);
+    QCOMPARE(valueAxis()->max(), 200.0);
+}
+
+void TestGraph::resetDisposesPreviousChart()
+{
+    graph->setTimeRange(from, to);
+    graph->setValueRange(0.0, 10.0);
+    graph->resetChart();
+    graph->addSeries({ QStringLiteral("A0"), Qt::red, { { from, 1.0 } } });
+    QPointer<QChart> first = chart();
+    QPointer<QAbstractSeries> firstSeries = chart()->series().first();
+    QPointer<QAbstractAxis> firstAxis = dateAxis();
+
+    graph->resetChart();
+
+    QVERIFY(first.isNull());
+    QVERIFY(firstSeries.isNull());
+    QVERIFY(firstAxis.isNull());
+    QCOMPARE(chart()->axes().size(), 2);
+    QVERIFY(chart()->series().isEmpty());
+}
+
+void TestGraph::addSeriesDrawsPointsWithColourAndAxes()
+{
+    graph->setTimeRange(from, to);
+    graph->setValueRange(0.0, 30.0);
+    graph->resetChart();
+    const QColor colour(178, 97, 191);
+    graph->addSeries(
+        { QStringLiteral("Ozone (ppm)"), colour, { { from, 12.5 }, { from.addSecs(60), 7.25 } } });
+
+    QCOMPARE(chart()->series().size(), 1);
+    auto *line = qobject_cast<QLineSeries *>(chart()->series().first());
+    QVERIFY(line);
+    QCOMPARE(line->name(), QStringLiteral("Ozone (ppm)"));
+    QCOMPARE(line->pen().color(), colour);
+    QCOMPARE(line->pen().width(), 3);
+    const QVector<QPointF> expected { { double(from.toMSecsSinceEpoch()), 12.5 },
+                                      { double(from.addSecs(60).toMSecsSinceEpoch()), 7.25 } };
+    QCOMPARE(line->pointsVector(), expected);
+    QCOMPARE(line->attachedAxes().size(), 2);
+    QVERIFY(line->attachedAxes().contains(dateAxis()));
+    QVERIFY(line->attachedAxes().contains(valueAxis()));
+}
+
+void TestGraph::emptySeriesIsListedInLegend()
+{
+    graph->resetChart();
+    graph->addSeries({ QStringLiteral("Temperature"), Qt::blue, {} });
+
+    auto *line = qobject_cast<QLineSeries *>(chart()->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->count(), 0);
+    const auto markers = chart()->legend()->markers(line);
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first()->label(), QStringLiteral("Temperature"));
+    QCOMPARE(line->pen().color(), QColor(Qt::blue));
+}
+
+QTEST_MAIN(TestGraph)
+#include "tst_graph.moc"
