@@ -1,0 +1,6 @@
+#include "common/measurementstate.h"
+
+MeasurementState MeasurementState::fromInt(unsigned value)
+{
+    return value <= HardwareError ? MeasurementState(static_cast<Value>(value)) : MeasurementState(WarmingUp);
+}

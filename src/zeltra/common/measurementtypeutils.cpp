@@ -1,0 +1,155 @@
+#include "common/measurementtypeutils.h"
+
+#include "common/conversionutils.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QObject>
+
+#include <algorithm>
+
+bool MeasurementTypeUtils::findMeasurement(const QString &name,
+                                           const QVector<MeasurementDefinition> &measurements,
+                                           MeasurementDefinition &out)
+{
+    const auto it = std::find_if(measurements.cbegin(), measurements.cend(),
+                                 [&name](const MeasurementDefinition &entry) { return entry.name == name; });
+    if (it == measurements.cend())
+        return false;
+    out = *it;
+    return true;
+}
+
+double MeasurementTypeUtils::convertValue(double value, const QString &name, const DisplayUnits &units,
+                                          const QVector<MeasurementDefinition> &measurements)
+{
+    MeasurementDefinition entry;
+    if (!findMeasurement(name, measurements, entry))
+        return value;
+    return convertByType(value, entry.type, entry.unit, entry.conversionMultiplier, units);
+}
+
+double MeasurementTypeUtils::convertByType(double value, MeasurementType type, MeasurementUnit unit,
+                                           double multiplier, const DisplayUnits &units)
+{
+    switch (type) {
+    case MeasurementType::AirTemperature:
+        return convertTemperature(value, unit, units);
+    case MeasurementType::Pollutant:
+        return convertPollutant(value, unit, multiplier, units);
+    default:
+        return value;
+    }
+}
+
+double MeasurementTypeUtils::convertTemperature(double value, MeasurementUnit unit, const DisplayUnits &units)
+{
+    if (isPreferredTemperatureUnit(unit, units))
+        return value;
+    return units.celsius ? ConversionUtils::fahrenheitToCelsius(value)
+                         : ConversionUtils::celsiusToFahrenheit(value);
+}
+
+bool MeasurementTypeUtils::isPreferredTemperatureUnit(MeasurementUnit unit, const DisplayUnits &units)
+{
+    return unit == (units.celsius ? MeasurementUnit::Celsius : MeasurementUnit::Fahrenheit);
+}
+
+double MeasurementTypeUtils::convertPollutant(double value, MeasurementUnit unit, double multiplier,
+                                              const DisplayUnits &units)
+{
+    if (unit == (units.ppm ? MeasurementUnit::Ppm : MeasurementUnit::MicrogramsPerCubicMeter))
+        return value;
+    return ConversionUtils::multiply(value, multiplier);
+}
+
+MeasurementUnit MeasurementTypeUtils::preferredUnit(MeasurementType type, const DisplayUnits &units)
+{
+    switch (type) {
+    case MeasurementType::AirTemperature:
+        return units.celsius ? MeasurementUnit::Celsius : MeasurementUnit::Fahrenheit;
+    case MeasurementType::Pollutant:
+        return units.ppm ? MeasurementUnit::Ppm : MeasurementUnit::MicrogramsPerCubicMeter;
+    case MeasurementType::AirHumidity:
+        return MeasurementUnit::RelativeHumidity;
+    case MeasurementType::AirPressure:
+        return MeasurementUnit::Millibar;
+    case MeasurementType::ParticulateMatter:
+        return MeasurementUnit::MicrogramsPerCubicMeter;
+    case MeasurementType::WindDirection:
+        return MeasurementUnit::Degree;
+    case MeasurementType::WindSpeed:
+        return MeasurementUnit::MetersPerSecond;
+    case MeasurementType::Rain:
+        return MeasurementUnit::MillimetersPerHour;
+    case MeasurementType::Extra:
+        return MeasurementUnit::Extra;
+    case MeasurementType::SolarRadiation:
+        return MeasurementUnit::WattsPerSquareMeter;
+    case MeasurementType::Undefined:
+        break;
+    }
+    return MeasurementUnit::Undefined;
+}
+
+MeasurementUnit MeasurementTypeUtils::displayUnit(const QString &name,
+                                                  const QVector<MeasurementDefinition> &measurements,
+                                                  const DisplayUnits &units)
+{
+    MeasurementDefinition entry;
+    if (!findMeasurement(name, measurements, entry))
+        return MeasurementUnit::Undefined;
+    if (entry.type == MeasurementType::Undefined)
+        return entry.unit;
+    return preferredUnit(entry.type, units);
+}
+
+QString MeasurementTypeUtils::unitText(const QString &name,
+                                       const QVector<MeasurementDefinition> &measurements,
+                                       const DisplayUnits &units)
+{
+    const MeasurementUnit unit = displayUnit(name, measurements, units);
+    if (unit == MeasurementUnit::Undefined && units.hideUndefinedUnit)
+        return QString();
+    return measurementUnitToString(unit);
+}
+
+QString MeasurementTypeUtils::unitLabel(const QString &name,
+                                        const QVector<MeasurementDefinition> &measurements,
+                                        const DisplayUnits &units)
+{
+    const QString text = unitText(name, measurements, units);
+    return text.isEmpty() ? text : QStringLiteral("(%1)").arg(text);
+}
+
+QString MeasurementTypeUtils::displayName(const QString &name,
+                                          const QVector<MeasurementDefinition> &measurements)
+{
+    MeasurementDefinition entry;
+    return findMeasurement(name, measurements, entry) ? entry.displayName : name;
+}
+
+QString MeasurementTypeUtils::measurementUnitToString(MeasurementUnit unit)
+{
+    static const QMap<MeasurementUnit, QString> texts = {
+        { MeasurementUnit::Undefined, QObject::tr("Undefined") },
+        { MeasurementUnit::Celsius, QObject::tr("°C") },
+        { MeasurementUnit::Fahrenheit, QObject::tr("°F") },
+        { MeasurementUnit::Ppb, QObject::tr("ppb") },
+        { MeasurementUnit::Ppm, QObject::tr("ppm") },
+        { MeasurementUnit::MicrogramsPerCubicMeter, QObject::tr("µg/m³") },
+        { MeasurementUnit::Millibar, QObject::tr("mbar") },
+        { MeasurementUnit::RelativeHumidity, QObject::tr("%RH") },
+        { MeasurementUnit::Degree, QObject::tr("°") },
+        { MeasurementUnit::Extra, QString() },
+        { MeasurementUnit::MillimetersPerHour, QObject::tr("mm/h") },
+        { MeasurementUnit::MetersPerSecond, QObject::tr("m/s") },
+        { MeasurementUnit::WattsPerSquareMeter, QObject::tr("W/m2") },
+    };
+    const auto it = texts.constFind(unit);
+    if (it == texts.constEnd()) {
+        qWarning() << Q_FUNC_INFO << "Unit type not supported:" << static_cast<int>(unit);
+        return QString();
+    }
+    return *it;
+}

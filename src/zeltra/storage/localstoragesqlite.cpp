@@ -1,0 +1,408 @@
+#include "storage/localstoragesqlite.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace
+{
+
+const QStringList tableNames
+    = { QStringLiteral("device"), QStringLiteral("measurement_type"), QStringLiteral("measurement_metadata"),
+        QStringLiteral("measurement_value") };
+
+qint64 toUtcMSecs(const QDateTime &dateTime)
+{
+    return dateTime.toMSecsSinceEpoch();
+}
+
+QDateTime fromUtcMSecs(const QVariant &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
+} // namespace
+
+LocalStorageSqlite::LocalStorageSqlite()
+    : database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")))
+{
+}
+
+LocalStorageSqlite::~LocalStorageSqlite()
+{
+    close();
+    const QString name = database.connectionName();
+    // A store made later took the name over; its connection is not ours to remove.
+    const bool ours = QSqlDatabase::database(name, false).driver() == database.driver();
+    // No handle may be left when the connection is removed.
+    database = QSqlDatabase();
+    if (ours)
+        QSqlDatabase::removeDatabase(name);
+}
+
+bool LocalStorageSqlite::open(const QString &databasePath)
+{
+    const bool existed = QFile::exists(databasePath);
+    measurementTypeIds.clear();
+    database.setDatabaseName(databasePath);
+    if (!database.open() || !database.isValid()) {
+        qWarning() << "Failed to open local database:" << database.lastError();
+        return false;
+    }
+    if (!existed && !createTables()) {
+        qWarning() << "Failed to create database to" << databasePath;
+        close();
+        QFile::remove(databasePath);
+        return false;
+    }
+    // A file without the tables belongs to someone else: leave it untouched.
+    if (!hasTables() || !loadMeasurementTypeCache()) {
+        qWarning() << "Failed to open local database:" << databasePath << "is not a measurement database";
+        close();
+        return false;
+    }
+    createIndexes();
+    return true;
+}
+
+void LocalStorageSqlite::close()
+{
+    database.close();
+}
+
+bool LocalStorageSqlite::createTables()
+{
+    static const QList<QPair<QString, QString>> statements = {
+        { QStringLiteral("CREATE TABLE device(id integer primary key autoincrement, model text, serial text, "
+                         "sw_version text, hw_version text)"),
+          QStringLiteral("creating device table") },
+        { QStringLiteral("CREATE TABLE measurement_type(id integer primary key autoincrement, name text)"),
+          QStringLiteral("creating measurement type table") },
+        { QStringLiteral("CREATE TABLE measurement_metadata(id integer primary key autoincrement, timestamp "
+                         "integer, meas_state integer, device_id integer)"),
+          QStringLiteral("creating measurement table") },
+        { QStringLiteral(
+              "CREATE TABLE measurement_value(id integer primary key autoincrement, measurement_id "
+              "integer, measurement_type_id integer, value real)"),
+          QStringLiteral("creating measurement value table") },
+    };
+    // All four or none, so that a failed creation leaves no half-made file behind.
+    return inTransaction([this] {
+        return std::all_of(statements.cbegin(), statements.cend(), [this](const QPair<QString, QString> &s) {
+            QSqlQuery query(database);
+            return query.prepare(s.first) && execQuery(query, s.second);
+        });
+    });
+}
+
+bool LocalStorageSqlite::hasTables() const
+{
+    const QStringList tables = database.tables();
+    return std::all_of(tableNames.cbegin(), tableNames.cend(),
+                       [&tables](const QString &name) { return tables.contains(name); });
+}
+
+void LocalStorageSqlite::createIndexes()
+{
+    static const QList<QPair<QString, QString>> statements = {
+        { QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_device_timestamp ON "
+                         "measurement_metadata(device_id, timestamp)"),
+          QStringLiteral("creating measurement time index") },
+        { QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
+                         "measurement_value(measurement_id)"),
+          QStringLiteral("creating measurement value index") },
+    };
+    // Without them (a read-only file) every query still works, only slower.
+    for (const auto &statement : statements) {
+        QSqlQuery query(database);
+        if (query.prepare(statement.first))
+            execQuery(query, statement.second);
+    }
+}
+
+bool LocalStorageSqlite::execQuery(QSqlQuery &query, const QString &description)
+{
+    if (!query.exec()) {
+        qWarning() << "Query failed when" << description << ":" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description, unsigned &id)
+{
+    if (!execQuery(query, description))
+        return false;
+    id = query.lastInsertId().toUInt();
+    return true;
+}
+
+bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
+{
+    if (!database.transaction()) {
+        qWarning() << "Failed to begin transaction:" << database.lastError().text();
+        return false;
+    }
+    // Cheap: the map is shared until a new type detaches it.
+    const QMap<QString, unsigned> typeIdsBefore = measurementTypeIds;
+    if (work() && database.commit())
+        return true;
+    database.rollback();
+    measurementTypeIds = typeIdsBefore;
+    return false;
+}
+
+bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
+{
+    if (findDevice(device, deviceId))
+        return true;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO device (model, serial, sw_version, hw_version) VALUES (:model, "
+                                 ":serial, :sw_version, :hw_version)"));
+    query.bindValue(QStringLiteral(":model"), device.model);
+    query.bindValue(QStringLiteral(":serial"), device.serial);
+    query.bindValue(QStringLiteral(":sw_version"), device.swVersion);
+    query.bindValue(QStringLiteral(":hw_version"), device.hwVersion);
+    return execInsert(query, QStringLiteral("adding device to local database"), deviceId);
+}
+
+bool LocalStorageSqlite::findDevice(const DeviceDetails &device, unsigned &deviceId)
+{
+    const QVector<StoredDevice> devices = loadDevices();
+    const auto it = std::find_if(devices.cbegin(), devices.cend(), [&device](const StoredDevice &stored) {
+        return stored.serial == device.serial;
+    });
+    if (it == devices.cend())
+        return false;
+    deviceId = it->id;
+    return true;
+}
+
+bool LocalStorageSqlite::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
+                                        unsigned &measurementId)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO measurement_metadata (timestamp, meas_state, device_id) VALUES "
+                                 "(:timestamp, :meas_state, :device_id)"));
+    query.bindValue(QStringLiteral(":timestamp"), toUtcMSecs(metadata.timestamp));
+    query.bindValue(QStringLiteral(":meas_state"), static_cast<unsigned>(metadata.state));
+    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    return execInsert(query, QStringLiteral("adding measurement to local database"), measurementId);
+}
+
+bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeId)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO measurement_type (name) VALUES (:name)"));
+    query.bindValue(QStringLiteral(":name"), name);
+    if (!execInsert(query, QStringLiteral("adding measurement type %1 to local database").arg(name), typeId))
+        return false;
+    measurementTypeIds[name] = typeId;
+    return true;
+}
+
+bool LocalStorageSqlite::resolveMeasurementTypeId(const QString &name, unsigned &typeId)
+{
+    const auto it = measurementTypeIds.constFind(name);
+    if (it != measurementTypeIds.constEnd()) {
+        typeId = *it;
+        return true;
+    }
+    return addMeasurementType(name, typeId);
+}
+
+bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
+                                 "VALUES (:measurement_id, :measurement_type_id, :value)"));
+    for (const MeasurementReading &reading : readings) {
+        if (!reading.valid)
+            continue;
+        unsigned typeId = 0;
+        if (!resolveMeasurementTypeId(reading.name, typeId)) {
+            qWarning() << "Failed to resolve measurement type" << reading.name;
+            return false;
+        }
+        query.bindValue(QStringLiteral(":measurement_id"), measurementId);
+        query.bindValue(QStringLiteral(":measurement_type_id"), typeId);
+        query.bindValue(QStringLiteral(":value"), reading.value);
+        if (!execQuery(query, QStringLiteral("adding measurement values")))
+            return false;
+    }
+    return true;
+}
+
+void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
+                                              const QVector<MeasurementReading> &readings)
+{
+    inTransaction([&] { return insertValues(measurementId, readings); });
+}
+
+bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                 const QVector<MeasurementReading> &readings)
+{
+    return inTransaction([&] {
+        unsigned measurementId = 0;
+        return addMeasurement(deviceId, metadata, measurementId) && insertValues(measurementId, readings);
+    });
+}
+
+bool LocalStorageSqlite::loadMeasurementTypeCache()
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select id, name from measurement_type"));
+    if (!execQuery(query, QStringLiteral("reading measurement types")))
+        return false;
+    while (query.next())
+        measurementTypeIds[query.value(1).toString()] = query.value(0).toUInt();
+    return true;
+}
+
+QVector<StoredDevice> LocalStorageSqlite::loadDevices()
+{
+    QVector<StoredDevice> devices;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id,model, serial, sw_version, hw_version from device"));
+    if (!execQuery(query, QStringLiteral("loading device details")))
+        return devices;
+    while (query.next()) {
+        StoredDevice device;
+        device.id = query.value(0).toUInt();
+        device.model = query.value(1).toString();
+        device.serial = query.value(2).toString();
+        device.swVersion = query.value(3).toString();
+        device.hwVersion = query.value(4).toString();
+        devices.append(device);
+    }
+    loadDeviceMeasurementRanges(devices);
+    std::stable_sort(devices.begin(), devices.end(), [](const StoredDevice &a, const StoredDevice &b) {
+        return b.lastMeasurement < a.lastMeasurement;
+    });
+    return devices;
+}
+
+void LocalStorageSqlite::loadDeviceMeasurementRanges(QVector<StoredDevice> &devices)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "select device_id, min(timestamp), max(timestamp) from measurement_metadata group by device_id"));
+    if (!execQuery(query, QStringLiteral("loading device measurement range")))
+        return;
+    while (query.next()) {
+        const unsigned id = query.value(0).toUInt();
+        const auto it = std::find_if(devices.begin(), devices.end(),
+                                     [id](const StoredDevice &device) { return device.id == id; });
+        if (it == devices.end())
+            continue;
+        it->firstMeasurement = fromUtcMSecs(query.value(1));
+        it->lastMeasurement = fromUtcMSecs(query.value(2));
+    }
+}
+
+QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
+{
+    QMap<unsigned, QString> types;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "select id, name from measurement_type where id in (select measurement_type_id from "
+        "measurement_value "
+        "where measurement_id in (select id from measurement_metadata where device_id = :device_id))"));
+    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    if (!execQuery(query, QStringLiteral("loading measurement types")))
+        return types;
+    while (query.next())
+        types.insert(query.value(0).toUInt(), query.value(1).toString());
+    return types;
+}
+
+QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(unsigned deviceId)
+{
+    QMap<unsigned, MeasurementMetadata> metadata;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "select id, timestamp, meas_state from measurement_metadata where device_id = :device_id"));
+    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    if (!execQuery(query, QStringLiteral("loading measurement metadatas")))
+        return metadata;
+    while (query.next())
+        metadata.insert(query.value(0).toUInt(),
+                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
+    return metadata;
+}
+
+QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,
+                                                                unsigned deviceId)
+{
+    QVector<MeasurementRecord> records;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("select id, timestamp, meas_state from measurement_metadata where device_id = "
+                       ":device_id and timestamp between :from and :to order by id"));
+    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    query.bindValue(QStringLiteral(":from"), toUtcMSecs(from));
+    query.bindValue(QStringLiteral(":to"), toUtcMSecs(to));
+    if (!execQuery(query, QStringLiteral("loading measurement metadatas")))
+        return records;
+    QHash<unsigned, int> recordIndex;
+    while (query.next()) {
+        recordIndex.insert(query.value(0).toUInt(), records.size());
+        records.append(
+            { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} });
+    }
+    if (records.isEmpty())
+        return records;
+
+    // Names come from the type cache, so that every reading shares one copy of its name.
+    QHash<unsigned, QString> typeNames;
+    for (auto it = measurementTypeIds.cbegin(); it != measurementTypeIds.cend(); ++it)
+        typeNames.insert(it.value(), it.key());
+
+    query.prepare(QStringLiteral(
+        "select measurement_metadata.id, measurement_value.value, measurement_type.id from "
+        "measurement_value, "
+        "measurement_type, measurement_metadata where measurement_value.measurement_id = "
+        "measurement_metadata.id "
+        "and measurement_type.id = measurement_value.measurement_type_id and measurement_metadata.device_id "
+        "= "
+        ":device_id and measurement_metadata.timestamp between :timestamp_from and :timestamp_to"));
+    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    query.bindValue(QStringLiteral(":timestamp_from"), toUtcMSecs(from));
+    query.bindValue(QStringLiteral(":timestamp_to"), toUtcMSecs(to));
+    if (!execQuery(query, QStringLiteral("loading measurement values")))
+        return records;
+    // A poll's values arrive together: look its record up once.
+    unsigned currentId = 0;
+    MeasurementRecord *current = nullptr;
+    int lastCount = 0;
+    while (query.next()) {
+        const unsigned id = query.value(0).toUInt();
+        if (!current || id != currentId) {
+            const auto it = recordIndex.constFind(id);
+            if (it == recordIndex.constEnd()) {
+                qDebug() << "Metadata" << id << "not found!";
+                current = nullptr;
+                continue;
+            }
+            if (current)
+                lastCount = current->readings.size();
+            currentId = id;
+            current = &records[*it];
+            current->readings.reserve(lastCount);
+        }
+        current->readings.append(
+            { typeNames.value(query.value(2).toUInt()), true, query.value(1).toDouble() });
+    }
+    return records;
+}

@@ -1,0 +1,16 @@
+#include "ui/settings.h"
+
+Settings::Settings()
+    : settings(QStringLiteral("Keldane"), QStringLiteral("Zelto tool"))
+{
+}
+
+QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
+{
+    return settings.value(key, defaultValue);
+}
+
+void Settings::setValue(const QString &key, const QVariant &value)
+{
+    settings.setValue(key, value);
+}
