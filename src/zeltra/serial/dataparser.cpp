@@ -5,6 +5,7 @@
 #include <QRegExp>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
@@ -54,7 +55,6 @@ bool parseDateTime(const QString &reply, const QString &pattern, QDateTime &date
     time.setHMS(fields[3], fields[4], fields[5], 0);
     QDate date;
     date.setDate(fields[0], fields[1], fields[2]);
-    // Built directly as UTC so that no local-time adjustment touches the fields.
     dateTime = QDateTime(date, time, Qt::UTC);
     return true;
 }
@@ -77,6 +77,24 @@ bool isHexDigit(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+struct Landmark {
+    QLatin1String text;
+    int charsAfter;
+};
+
+// Whether every landmark occurs, each at least charsAfter characters after the one before.
+bool containsInOrder(const QString &reply, std::initializer_list<Landmark> landmarks)
+{
+    int from = 0;
+    for (const Landmark &landmark : landmarks) {
+        const int at = reply.indexOf(landmark.text, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return false;
+        from = at + landmark.text.size() + landmark.charsAfter;
+    }
+    return true;
 }
 
 QString replaced(QString text, bool toDevice)
@@ -206,8 +224,8 @@ LogParseResult DataParser::parseLogValue(const QString &reply, int index, QDateT
     const QString data = regExp.cap(2);
     const QStringList pieces = data.split(QLatin1Char(','), Qt::KeepEmptyParts);
     values.clear();
-    const QDateTime stamp = QDateTime::fromString(pieces.first(), Qt::ISODate);
-    time = QDateTime(stamp.date(), stamp.time(), Qt::UTC);
+    time = QDateTime::fromString(pieces.first(), Qt::ISODate);
+    time.setTimeSpec(Qt::UTC);
     values.reserve(pieces.size() - 1);
     for (int i = 1; i < pieces.size(); ++i) {
         const double value = pieces.at(i).toDouble(&ok);
@@ -249,6 +267,15 @@ bool DataParser::parseResetting(const QString &reply)
 
 bool DataParser::parseSelfTest(const QString &reply)
 {
+    // The alternations of this pattern make the engine slow on long replies, and the reply
+    // grows with every chunk of the banner: try it only once every landmark is there.
+    if (!containsInOrder(reply,
+                         { { QLatin1String("Performing selftest"), 3 },
+                           { QLatin1String("All tests passed"), 1 },
+                           { QLatin1String("Keldane Zeltra"), 0 },
+                           { QLatin1String("\r\nCompiled on "), 0 },
+                           { QLatin1String("\r\nCopyright "), 0 } }))
+        return false;
     return match(
         reply,
         QStringLiteral(".*Performing selftest...((.|\r\n)*)All tests passed.((.|\r\n)*)Keldane Zeltra.*\r\n"
