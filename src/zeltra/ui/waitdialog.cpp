@@ -1,0 +1,56 @@
+#include "ui/waitdialog.h"
+
+#include "ui_waitdialog.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+
+WaitDialog::WaitDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::WaitDialog>())
+{
+    ui->setupUi(this);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &WaitDialog::cancelClicked);
+}
+
+WaitDialog::~WaitDialog() = default;
+
+void WaitDialog::start(const QString &title, bool determinate)
+{
+    if (determinate) {
+        ui->progressBar->setRange(0, 100);
+        ui->progressBar->setValue(0);
+    } else {
+        ui->progressBar->setRange(0, 0);
+    }
+    setWindowTitle(title);
+    if (isVisible())
+        return;
+    if (running) {
+        // Closed and reopened by a handler inside our own loop, which is already on its way
+        // out: a second exec() would be refused, so just stay on screen for the new operation.
+        show();
+        return;
+    }
+    running = true;
+    QPointer<WaitDialog> self(this);
+    exec();
+    if (self)
+        running = false;
+}
+
+void WaitDialog::progress(int progress)
+{
+    ui->progressBar->setValue(progress);
+}
+
+void WaitDialog::finished()
+{
+    close();
+}
+
+void WaitDialog::closeEvent(QCloseEvent *event)
+{
+    emit cancelClicked();
+    event->accept();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace Ui
+{
+class WaitDialog;
+}
+
+// Modal progress window of a long device operation; start() blocks until it is hidden again.
+class WaitDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit WaitDialog(QWidget *parent = nullptr);
+    ~WaitDialog() override;
+
+    void start(const QString &title, bool determinate);
+
+public slots:
+    void progress(int progress);
+    void finished();
+
+signals:
+    void cancelClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::WaitDialog> ui;
+    bool running = false;
+};
