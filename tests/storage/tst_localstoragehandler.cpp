@@ -1,0 +1,126 @@
+#include "storage/localstoragehandler.h"
+#include "storage/localstoragesqlite.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+const DeviceDetails first { "1.0", "A", "S1", "Z200" };
+const DeviceDetails second { "2.0", "B", "S2", "Z300" };
+
+MeasurementMetadata poll(int minute)
+{
+    return { MeasurementState::Ready, QDateTime(QDate(2023, 5, 17), QTime(10, minute), Qt::UTC) };
+}
+
+const QVector<MeasurementReading> readings { { "t", true, 21.5 }, { "h", false, 0 } };
+
+QString setDeviceLine(unsigned id, const QString &serial)
+{
+    return QString("void LocalStorageHandler::setDevice(const DeviceDetails&) Device database id is %1 "
+                   "current device \"%2\"")
+        .arg(id)
+        .arg(serial);
+}
+
+} // namespace
+
+class TestLocalStorageHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pollBeforeDevice();
+    void filesPollsUnderCurrentDevice();
+    void failedSetDevice();
+    void failedPoll();
+
+private:
+    QVector<MeasurementRecord> stored(unsigned deviceId)
+    {
+        return handler->loadMeasurements(poll(0).timestamp, poll(59).timestamp, deviceId);
+    }
+
+    QTemporaryDir dir;
+    QScopedPointer<LocalStorageSqlite> storage;
+    QScopedPointer<LocalStorageHandler> handler;
+};
+
+void TestLocalStorageHandler::init()
+{
+    QFile::remove(dir.filePath("measurements.db"));
+    storage.reset(new LocalStorageSqlite);
+    handler.reset(new LocalStorageHandler(storage.data()));
+    QCOMPARE(handler->storage(), storage.data());
+    QVERIFY(handler->open(dir.filePath("measurements.db")));
+}
+
+void TestLocalStorageHandler::cleanup()
+{
+    handler.reset();
+    storage.reset();
+}
+
+void TestLocalStorageHandler::pollBeforeDevice()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Device details not set yet, can't add measurements yet");
+    handler->addMeasurements(poll(1), readings);
+    QVERIFY(storage->loadMeasurementMetadata(1).isEmpty());
+}
+
+void TestLocalStorageHandler::filesPollsUnderCurrentDevice()
+{
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(1, "S1")));
+    handler->setDevice(first);
+    handler->addMeasurements(poll(1), readings);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(2, "S2")));
+    handler->setDevice(second);
+    handler->addMeasurements(poll(2), readings);
+
+    // Reconnecting the first device finds its row again.
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(1, "S1")));
+    handler->setDevice({ "1.1", "A", "S1", "Z200" });
+    handler->addMeasurements(poll(3), readings);
+
+    const QVector<MeasurementRecord> firstPolls = stored(1);
+    QCOMPARE(firstPolls.size(), 2);
+    QCOMPARE(firstPolls.at(0).timestamp, poll(1).timestamp);
+    QCOMPARE(firstPolls.at(1).timestamp, poll(3).timestamp);
+    QCOMPARE(firstPolls.at(1).readings.size(), 1);
+    QCOMPARE(firstPolls.at(1).readings.at(0).name, QStringLiteral("t"));
+    QCOMPARE(stored(2).size(), 1);
+    QCOMPARE(storage->loadDevices().size(), 2);
+}
+
+void TestLocalStorageHandler::failedSetDevice()
+{
+    handler->setDevice(first);
+    storage->close();
+    QTest::ignoreMessage(QtWarningMsg, "Failed to add device to local database");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(4294967295u, "S2")));
+    handler->setDevice(second);
+
+    // The earlier device is forgotten too: nothing is filed under a wrong id.
+    QVERIFY(handler->open(dir.filePath("measurements.db")));
+    QTest::ignoreMessage(QtWarningMsg, "Device details not set yet, can't add measurements yet");
+    handler->addMeasurements(poll(1), readings);
+    QVERIFY(stored(1).isEmpty());
+}
+
+void TestLocalStorageHandler::failedPoll()
+{
+    handler->setDevice(first);
+    storage->close();
+    QTest::ignoreMessage(QtWarningMsg, "Failed to add measurements to local database");
+    handler->addMeasurements(poll(1), readings);
+    QVERIFY(handler->open(dir.filePath("measurements.db")));
+    QVERIFY(stored(1).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestLocalStorageHandler)
+#include "tst_localstoragehandler.moc"
