@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/settingsinterface.h"
+
+#include <QVariantMap>
+
+// Preferences in memory; tests preset and inspect values directly.
+class FakeSettings : public SettingsInterface
+{
+public:
+    using SettingsInterface::value;
+    QVariant value(const QString &key, const QVariant &defaultValue) const override;
+    void setValue(const QString &key, const QVariant &value) override;
+
+    QVariantMap values;
+};
