@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/configurationitem.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVector>
+
+class ConfigurationItemDelegate;
+
+// The device's configuration parameters, one row each: name, alias and editable value.
+class ConfigurationEditor : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit ConfigurationEditor(QWidget *parent = nullptr);
+
+    void setItems(const QVector<ConfigurationItem> &items);
+    void setValue(const QString &alias, const QString &value);
+    QStringList aliases() const;
+
+signals:
+    void valueChanged(QString name, QString newValue);
+
+private slots:
+    void onItemChanged(QTableWidgetItem *item);
+
+private:
+    void setUpColumns();
+    QString aliasOf(int row) const;
+
+    ConfigurationItemDelegate *delegate;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QItemDelegate>
+
+// Gives each configuration value the editor its type and limits call for.
+class ConfigurationItemDelegate : public QItemDelegate
+{
+    Q_OBJECT
+public:
+    // Data of a value cell.
+    enum Role {
+        TypeRole = Qt::UserRole + 1,
+        MinimumRole = Qt::UserRole + 2,
+        MaximumRole = Qt::UserRole + 3,
+    };
+
+    using QItemDelegate::QItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+};

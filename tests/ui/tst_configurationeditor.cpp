@@ -1,0 +1,164 @@
+#include "ui/configurationeditor.h"
+
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtTest>
+
+class TestConfigurationEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void buildsOneRowPerItem();
+    void signalsOnlyWhileEnabled();
+    void duplicateAliasesShareValues();
+    void rowsStayTogetherWhenSorted_data();
+    void rowsStayTogetherWhenSorted();
+    void operatorEditEmitsAlias();
+
+private:
+    static QVector<ConfigurationItem> fixture();
+
+    ConfigurationEditor *editor = nullptr;
+};
+
+QVector<ConfigurationItem> TestConfigurationEditor::fixture()
+{
+    return {
+        { "General", "Interval", "meas_int", 1, 3600, ConfigurationValueType::Int },
+        { "General", "Location", "loc", 0, 16, ConfigurationValueType::Text },
+        { "Sensor", "Offset", "t_off", -5, 5, ConfigurationValueType::Float },
+        { "Sensor", "Address", "addr", 0, 247, ConfigurationValueType::Int },
+    };
+}
+
+void TestConfigurationEditor::init()
+{
+    editor = new ConfigurationEditor();
+    editor->setItems(fixture());
+}
+
+void TestConfigurationEditor::cleanup()
+{
+    delete editor;
+    editor = nullptr;
+}
+
+void TestConfigurationEditor::buildsOneRowPerItem()
+{
+    QCOMPARE(editor->columnCount(), 3);
+    QCOMPARE(editor->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+    QCOMPARE(editor->horizontalHeaderItem(1)->text(), QStringLiteral("Alias"));
+    QCOMPARE(editor->horizontalHeaderItem(2)->text(), QStringLiteral("Value"));
+    QCOMPARE(editor->aliases(), QStringList({ "meas_int", "loc", "t_off", "addr" }));
+    QCOMPARE(editor->item(2, 0)->text(), QStringLiteral("Offset"));
+    QCOMPARE(editor->item(2, 0)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QCOMPARE(editor->item(2, 1)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QVERIFY(editor->item(2, 2)->flags() & Qt::ItemIsEditable);
+    QCOMPARE(editor->item(2, 2)->text(), QString());
+
+    editor->setItems({});
+    QCOMPARE(editor->rowCount(), 0);
+    QCOMPARE(editor->columnCount(), 3);
+}
+
+void TestConfigurationEditor::signalsOnlyWhileEnabled()
+{
+    QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
+    editor->setEnabled(false);
+    editor->setItems(fixture());
+    editor->setValue("meas_int", "60");
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(editor->item(0, 2)->text(), QStringLiteral("60"));
+
+    editor->setEnabled(true);
+    editor->setValue("addr", "5");
+    editor->setValue("nothing", "1");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first(), QVariantList({ "addr", "5" }));
+}
+
+void TestConfigurationEditor::duplicateAliasesShareValues()
+{
+    // Sorted by value, every new value moves its row while the others are still to be set.
+    editor->setSortingEnabled(true);
+    editor->sortByColumn(2, Qt::AscendingOrder);
+    editor->setItems({ { "A", "First", "a", 0, 9, ConfigurationValueType::Int },
+                       { "B", "Second", "a", 0, 9, ConfigurationValueType::Int },
+                       { "C", "Third", "a", 0, 9, ConfigurationValueType::Int } });
+    QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
+    editor->setEnabled(false);
+    editor->setValue("a", "7");
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(editor->item(row, 2)->text(), QStringLiteral("7"));
+
+    editor->setEnabled(true);
+    editor->item(1, 2)->setText("8");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first(), QVariantList({ "a", "8" }));
+}
+
+void TestConfigurationEditor::rowsStayTogetherWhenSorted_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::newRow("name descending") << 0 << Qt::DescendingOrder;
+    QTest::newRow("alias ascending") << 1 << Qt::AscendingOrder;
+    QTest::newRow("value descending") << 2 << Qt::DescendingOrder;
+}
+
+void TestConfigurationEditor::rowsStayTogetherWhenSorted()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    editor->setSortingEnabled(true);
+    editor->sortByColumn(column, order);
+
+    editor->setItems(fixture());
+    const QVector<ConfigurationItem> items = fixture();
+    for (const ConfigurationItem &item : items)
+        editor->setValue(item.alias, item.name.toUpper());
+
+    QCOMPARE(editor->rowCount(), items.size());
+    for (int row = 0; row < editor->rowCount(); ++row) {
+        const QString name = editor->item(row, 0)->text();
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const ConfigurationItem &item) { return item.name == name; });
+        QVERIFY(it != items.end());
+        QCOMPARE(editor->item(row, 1)->text(), it->alias);
+        QCOMPARE(editor->item(row, 2)->text(), name.toUpper());
+        QCOMPARE(editor->item(row, 2)->data(Qt::UserRole + 1).toInt(), int(it->type));
+        QCOMPARE(editor->item(row, 2)->data(Qt::UserRole + 3).toFloat(), it->max);
+    }
+    QStringList sorted = editor->aliases();
+    QStringList expected;
+    for (int row = 0; row < editor->rowCount(); ++row)
+        expected.append(editor->item(row, 1)->text());
+    QCOMPARE(sorted, expected);
+}
+
+void TestConfigurationEditor::operatorEditEmitsAlias()
+{
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    editor->setValue("addr", "1");
+    QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
+
+    editor->editItem(editor->item(3, 2));
+    auto *spinBox = editor->viewport()->findChild<QSpinBox *>();
+    QVERIFY(spinBox);
+    QCOMPARE(spinBox->value(), 1);
+    QCOMPARE(spinBox->maximum(), 247);
+    spinBox->setValue(300);
+    QTest::keyClick(spinBox, Qt::Key_Return);
+
+    // The delegate commits on Return through a queued call.
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.first(), QVariantList({ "addr", "247" }));
+    QCOMPARE(editor->item(3, 2)->text(), QStringLiteral("247"));
+}
+
+QTEST_MAIN(TestConfigurationEditor)
+#include "tst_configurationeditor.moc"
