@@ -1,0 +1,101 @@
+#include "serial/serialport.h"
+
+#include "serial/dataparser.h"
+
+#include <QDebug>
+
+SerialPort::SerialPort(const QString &portName, QObject *parent)
+    : SerialPortInterface(parent)
+    , port(portName)
+    , name(portName)
+{
+    port.setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
+    port.setDataBits(QSerialPort::Data8);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setParity(QSerialPort::NoParity);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    connect(&port, &QSerialPort::readyRead, this, &SerialPort::onReadyRead, Qt::DirectConnection);
+    connect(&port, &QSerialPort::errorOccurred, this, &SerialPort::onErrorOccurred, Qt::DirectConnection);
+}
+
+void SerialPort::write(const QString &text)
+{
+    port.write(toDeviceBytes(text));
+}
+
+void SerialPort::write(const QByteArray &data)
+{
+    port.write(data);
+}
+
+bool SerialPort::open()
+{
+    qDebug().noquote() << "Opening port" << name;
+    if (port.open(QIODevice::ReadWrite)) {
+        qDebug() << "Port opened!";
+        return true;
+    }
+    port.close();
+    qDebug() << "Port open failed!";
+    emit error(port.errorString());
+    return false;
+}
+
+void SerialPort::close()
+{
+    port.close();
+}
+
+void SerialPort::flush()
+{
+    port.flush();
+}
+
+// QSerialPort reduces a system location to a short name; callers compare against what they passed.
+QString SerialPort::portName() const
+{
+    return name;
+}
+
+bool SerialPort::isOpen() const
+{
+    return port.isOpen();
+}
+
+QByteArray SerialPort::toDeviceBytes(const QString &text)
+{
+    return DataParser::toDeviceText(text).toLatin1();
+}
+
+QString SerialPort::fromDeviceBytes(const QByteArray &bytes)
+{
+    // The device's text ends at a NUL; whatever follows it in the chunk is dropped.
+    const int end = bytes.indexOf('\0');
+    return DataParser::fromDeviceText(QString::fromLatin1(bytes.constData(), end < 0 ? bytes.size() : end));
+}
+
+void SerialPort::onReadyRead()
+{
+    emit dataReady(fromDeviceBytes(port.readAll()));
+}
+
+void SerialPort::onErrorOccurred(QSerialPort::SerialPortError portError)
+{
+    if ((portError != QSerialPort::ReadError && portError != QSerialPort::ResourceError) || lineLost)
+        return;
+    // A vanished line keeps raising this error in a busy loop until the port is closed. The close
+    // waits until QSerialPort has left its notification, as does anyone reacting to the error.
+    lineLost = true;
+    QMetaObject::invokeMethod(
+        this, [this, description = port.errorString()] { closeLostLine(description); }, Qt::QueuedConnection);
+}
+
+void SerialPort::closeLostLine(const QString &description)
+{
+    lineLost = false;
+    if (!port.isOpen())
+        return;
+    port.close();
+    qWarning().noquote() << "Serial port" << name << "lost:" << description;
+    emit error(description);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "serial/serialportinterface.h"
+
+#include <QSerialPort>
+
+// The transport over one system serial port, with the device's line settings and letter codes.
+class SerialPort : public SerialPortInterface
+{
+    Q_OBJECT
+public:
+    explicit SerialPort(const QString &portName, QObject *parent = nullptr);
+
+    void write(const QString &text) override;
+    void write(const QByteArray &data) override;
+    bool open() override;
+    void close() override;
+    void flush() override;
+    QString portName() const override;
+    bool isOpen() const override;
+
+    // Text as it travels on the line: Latin-1 bytes carrying the device's letter codes.
+    static QByteArray toDeviceBytes(const QString &text);
+    static QString fromDeviceBytes(const QByteArray &bytes);
+
+private slots:
+    void onReadyRead();
+    void onErrorOccurred(QSerialPort::SerialPortError portError);
+
+private:
+    void closeLostLine(const QString &description);
+
+    QSerialPort port;
+    QString name;
+    bool lineLost = false;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class SerialUtils
+{
+public:
+    // Makes the protocol enumerations usable in queued connections and QVariant.
+    static void registerMetaTypes();
+};
