@@ -1,0 +1,96 @@
+#include "serial/serialportjob.h"
+
+#include "serial/serialportinterface.h"
+
+#include <QDebug>
+
+SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobType, QObject *parent)
+    : SerialPortJobInterface(parent)
+    , port(port)
+    , jobType(jobType)
+{
+    timer.setInterval(500);
+    connect(&timer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
+}
+
+void SerialPortJob::start()
+{
+    // Reconnecting from scratch keeps a restarted job from receiving each chunk twice.
+    disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
+    connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady, Qt::DirectConnection);
+    timer.start();
+    running = true;
+    sendCommand();
+}
+
+void SerialPortJob::stop()
+{
+    running = false;
+    receivedText.clear();
+    timer.stop();
+    disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
+}
+
+bool SerialPortJob::restart()
+{
+    --restartAttemptsLeft;
+    if (restartAttemptsLeft > 0) {
+        qDebug() << Q_FUNC_INFO << "Restarted";
+        start();
+        return true;
+    }
+    qDebug() << Q_FUNC_INFO << "Job failed after" << maxRestartAttempts << "restart attempts";
+    return false;
+}
+
+SerialPortJobType SerialPortJob::type() const
+{
+    return jobType;
+}
+
+void SerialPortJob::setTimeout(int milliseconds)
+{
+    timer.setInterval(milliseconds);
+}
+
+int SerialPortJob::timeout() const
+{
+    return timer.interval();
+}
+
+bool SerialPortJob::isRunning() const
+{
+    return running;
+}
+
+bool SerialPortJob::canRestart() const
+{
+    return true;
+}
+
+void SerialPortJob::dataReady(QString data)
+{
+    if (!running)
+        return;
+    // The queue may drop this job while it reports; hold it until the report has returned.
+    const auto self = sharedFromThis();
+    receivedText.append(data);
+    processReply(receivedText);
+}
+
+void SerialPortJob::onTimeOut()
+{
+    const auto self = sharedFromThis();
+    stop();
+    emit timedOut();
+}
+
+void SerialPortJob::clearReceivedText()
+{
+    receivedText.clear();
+}
+
+bool SerialPortJob::fitsOnShellLine(const QString &text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "serial/serialportjobinterface.h"
+
+#include <QString>
+#include <QTimer>
+
+class SerialPortInterface;
+
+// The mechanics every job shares: the time-out, collecting the reply, the restart budget.
+class SerialPortJob : public SerialPortJobInterface
+{
+    Q_OBJECT
+public:
+    static constexpr int maxRestartAttempts = 5;
+
+    SerialPortJob(SerialPortInterface *port, SerialPortJobType jobType, QObject *parent = nullptr);
+
+    void start() override;
+    void stop() override;
+    bool restart() override;
+    SerialPortJobType type() const override;
+    void setTimeout(int milliseconds) override;
+    int timeout() const override;
+    bool isRunning() const override;
+    bool canRestart() const override;
+
+protected slots:
+    virtual void dataReady(QString data);
+    virtual void onTimeOut();
+
+protected:
+    virtual void sendCommand() = 0;
+    virtual void processReply(const QString &reply) = 0;
+
+    // Lets a job judge a repeated answer on its own, without the text that came before it.
+    void clearReceivedText();
+    // A name or value that would end the shell line early could smuggle in a second command.
+    static bool fitsOnShellLine(const QString &text);
+
+    SerialPortInterface *port;
+
+private:
+    SerialPortJobType jobType;
+    QTimer timer;
+    QString receivedText;
+    bool running = false;
+    int restartAttemptsLeft = maxRestartAttempts;
+};

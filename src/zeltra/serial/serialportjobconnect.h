@@ -1,0 +1,17 @@
+#pragma once
+
+#include "serial/serialportjob.h"
+
+class SerialPortJobConnect : public SerialPortJob
+{
+    Q_OBJECT
+public:
+    explicit SerialPortJobConnect(SerialPortInterface *port, QObject *parent = nullptr);
+
+protected:
+    void sendCommand() override;
+    void processReply(const QString &reply) override;
+
+private:
+    QString softwareVersion;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "serial/serialportjob.h"
+
+class SerialPortJobFactoryReset : public SerialPortJob
+{
+    Q_OBJECT
+public:
+    explicit SerialPortJobFactoryReset(SerialPortInterface *port, QObject *parent = nullptr);
+
+protected:
+    void sendCommand() override;
+    void processReply(const QString &reply) override;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "serial/serialporttypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QEnableSharedFromThis>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// One conversation with the device as the queue sees it. Jobs live in shared pointers; the
+// shared-from-this link lets a job keep itself alive while it is inside its own emissions.
+class SerialPortJobInterface : public QObject, public QEnableSharedFromThis<SerialPortJobInterface>
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SerialPortJobInterface() override = default;
+
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool restart() = 0;
+    virtual SerialPortJobType type() const = 0;
+    virtual void setTimeout(int milliseconds) = 0;
+    virtual int timeout() const = 0;
+    virtual bool isRunning() const = 0;
+    virtual bool canRestart() const = 0;
+
+signals:
+    void timedOut();
+    void finished();
+    void dataWritten(QString name, QString value);
+    void dataRead(QString name, QString value);
+    void measurementsRead(QDateTime timestamp, QMap<QString, QString> values);
+    void logValueRead(int index, QVector<double> values, QDateTime time);
+    void eepromBlockRead(ushort blockIndex, QByteArray data);
+    void eepromBlockWritten(ushort blockIndex);
+    void logTitlesRead(QStringList titles);
+    void error(QString message);
+    void failed(SerialPortJobType type);
+    void actionFinished(SerialPortActionType action, QVariant result);
+    void valueRead(SerialPortValueType type, QVariant value);
+};

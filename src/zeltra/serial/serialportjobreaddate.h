@@ -1,0 +1,14 @@
+#pragma once
+
+#include "serial/serialportjob.h"
+
+class SerialPortJobReadDate : public SerialPortJob
+{
+    Q_OBJECT
+public:
+    explicit SerialPortJobReadDate(SerialPortInterface *port, QObject *parent = nullptr);
+
+protected:
+    void sendCommand() override;
+    void processReply(const QString &reply) override;
+};

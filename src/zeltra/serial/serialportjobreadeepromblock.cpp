@@ -1,0 +1,28 @@
+#include "serial/serialportjobreadeepromblock.h"
+
+#include "serial/dataparser.h"
+#include "serial/serialportinterface.h"
+
+SerialPortJobReadEepromBlock::SerialPortJobReadEepromBlock(SerialPortInterface *port, ushort blockIndex,
+                                                           int progress, QObject *parent)
+    : SerialPortJob(port, JobReadEepromBlock, parent)
+    , blockIndex(blockIndex)
+    , progress(progress)
+{
+}
+
+void SerialPortJobReadEepromBlock::sendCommand()
+{
+    port->write(QStringLiteral("\r\neeprom --read_block %1\r\n").arg(blockIndex));
+}
+
+void SerialPortJobReadEepromBlock::processReply(const QString &reply)
+{
+    QByteArray bytes;
+    if (!DataParser::parseEepromBlock(reply, blockIndex, bytes))
+        return;
+    stop();
+    emit eepromBlockRead(blockIndex, bytes);
+    emit actionFinished(ActionEepromBlockRead, QVariant(progress));
+    emit finished();
+}

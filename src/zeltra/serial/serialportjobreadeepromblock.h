@@ -1,0 +1,19 @@
+#pragma once
+
+#include "serial/serialportjob.h"
+
+class SerialPortJobReadEepromBlock : public SerialPortJob
+{
+    Q_OBJECT
+public:
+    SerialPortJobReadEepromBlock(SerialPortInterface *port, ushort blockIndex, int progress,
+                                 QObject *parent = nullptr);
+
+protected:
+    void sendCommand() override;
+    void processReply(const QString &reply) override;
+
+private:
+    ushort blockIndex;
+    int progress;
+};

@@ -1,0 +1,30 @@
+#include "serial/serialportjobreboot.h"
+
+#include "serial/dataparser.h"
+#include "serial/serialportinterface.h"
+
+SerialPortJobReboot::SerialPortJobReboot(SerialPortInterface *port, Mode mode, QObject *parent)
+    : SerialPortJob(port, JobReboot, parent)
+    , mode(mode)
+{
+    setTimeout(30000);
+}
+
+void SerialPortJobReboot::sendCommand()
+{
+    port->write(QStringLiteral("reboot --really\r\n"));
+}
+
+void SerialPortJobReboot::processReply(const QString &reply)
+{
+    SerialPortActionType action;
+    if (mode == WaitForRestart && DataParser::parseSelfTest(reply))
+        action = ActionDeviceRestarted;
+    else if (mode == WaitForResetNotice && DataParser::parseResetting(reply))
+        action = ActionResetNoticed;
+    else
+        return;
+    stop();
+    emit actionFinished(action, QVariant());
+    emit finished();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "serial/serialportjob.h"
+
+class SerialPortJobUpdateFirmware : public SerialPortJob
+{
+    Q_OBJECT
+public:
+    explicit SerialPortJobUpdateFirmware(SerialPortInterface *port, QObject *parent = nullptr);
+
+protected:
+    void sendCommand() override;
+    void processReply(const QString &reply) override;
+};

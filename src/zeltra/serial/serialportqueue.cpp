@@ -1,0 +1,211 @@
+#include "serial/serialportqueue.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include <algorithm>
+
+SerialPortQueue::SerialPortQueue(QObject *parent)
+    : SerialPortQueueInterface(parent)
+{
+}
+
+SerialPortQueue::~SerialPortQueue()
+{
+    clear();
+    close();
+}
+
+QString SerialPortQueue::jobTypeName(SerialPortJobType type)
+{
+    static const QHash<int, QString> names = {
+        { JobConnect, QStringLiteral("Connect to device") },
+        { JobReadValue, QStringLiteral("Read value") },
+        { JobSetValue, QStringLiteral("Write value") },
+        { JobReadMeasurements, QStringLiteral("Read measurements") },
+        { JobReadLog, QStringLiteral("Read all log entries") },
+        { JobReadLogValue, QStringLiteral("Read single log value") },
+        { JobWriteToEeprom, QStringLiteral("Writing settings to EEPROM") },
+        { JobEraseLog, QStringLiteral("Erasing log") },
+        { JobSetDate, QStringLiteral("Set device clock") },
+        { JobReadDate, QStringLiteral("Read device clock") },
+        { JobReadModel, QStringLiteral("Read device model") },
+        { JobFactoryReset, QStringLiteral("Factory reset") },
+        { JobReboot, QStringLiteral("Restart device") },
+        { JobUpdateFirmware, QStringLiteral("Update firmware") },
+        { JobTransmitFirmwareBlock, QStringLiteral("Transmit firmware to device") },
+        { JobReadEepromBlock, QStringLiteral("Read eeprom block from device") },
+        { JobWriteEepromBlock, QStringLiteral("Write eeprom block to device") },
+    };
+    return names.value(type);
+}
+
+void SerialPortQueue::setSerialPort(QSharedPointer<SerialPortInterface> newPort)
+{
+    clear();
+    close();
+    if (port)
+        port->close();
+    port = std::move(newPort);
+}
+
+void SerialPortQueue::clear()
+{
+    jobs.clear();
+    stopCurrent();
+}
+
+void SerialPortQueue::close()
+{
+    stopCurrent();
+    clear();
+    if (port)
+        port->close();
+}
+
+bool SerialPortQueue::open()
+{
+    if (!port)
+        return false;
+    if (port->isOpen())
+        return true;
+    return port->open();
+}
+
+QString SerialPortQueue::portName() const
+{
+    return port ? port->portName() : QString();
+}
+
+void SerialPortQueue::addJob(QSharedPointer<SerialPortJobInterface> job)
+{
+    if (!job) {
+        qDebug() << "Trying to add null job";
+        return;
+    }
+    if (currentJob)
+        jobs.append(std::move(job));
+    else
+        startJob(std::move(job));
+}
+
+QSharedPointer<SerialPortInterface> SerialPortQueue::serialPort() const
+{
+    return port;
+}
+
+bool SerialPortQueue::hasJob(SerialPortJobType type) const
+{
+    return std::any_of(jobs.cbegin(), jobs.cend(), [type](const auto &job) { return job->type() == type; });
+}
+
+void SerialPortQueue::removeJobs(SerialPortJobType type)
+{
+    jobs.erase(
+        std::remove_if(jobs.begin(), jobs.end(), [type](const auto &job) { return job->type() == type; }),
+        jobs.end());
+    if (currentJob && currentJob->type() == type)
+        finishCurrent();
+}
+
+void SerialPortQueue::onJobFinished()
+{
+    const auto job = currentJob;
+    emit jobFinished(job->type());
+    if (currentJob == job)
+        finishCurrent();
+}
+
+void SerialPortQueue::onJobTimedOut()
+{
+    const auto job = currentJob;
+    qDebug().noquote() << Q_FUNC_INFO << jobTypeName(job->type()) << "timed out";
+    if (job->canRestart()) {
+        qDebug() << Q_FUNC_INFO << "Restarting current job";
+        if (job->restart())
+            return;
+    }
+    qDebug() << Q_FUNC_INFO << "Job can't be restarted, notifying user and starting next job";
+    onJobFailed(job->type());
+}
+
+void SerialPortQueue::onJobError(QString reason)
+{
+    const auto job = currentJob;
+    emit error(tr("%1 failed: %2").arg(jobTypeName(job->type()), reason));
+    moveOnFrom(job);
+}
+
+void SerialPortQueue::onJobFailed(SerialPortJobType type)
+{
+    const auto job = currentJob;
+    emit jobFailed(type);
+    moveOnFrom(job);
+}
+
+void SerialPortQueue::startJob(QSharedPointer<SerialPortJobInterface> job)
+{
+    // Taken by value: a job that fails inside start() is dropped there and must outlive the call.
+    if (!job || (currentJob && currentJob->isRunning())) {
+        qWarning() << "Unable to start job";
+        return;
+    }
+    stopCurrent();
+    currentJob = job;
+    connectJob(job.data());
+    job->start();
+}
+
+void SerialPortQueue::startNext()
+{
+    // A receiver of our signals may already have started another job.
+    if (jobs.isEmpty() || currentJob)
+        return;
+    startJob(jobs.takeFirst());
+}
+
+void SerialPortQueue::stopCurrent()
+{
+    if (!currentJob)
+        return;
+    const auto job = std::move(currentJob);
+    disconnect(job.data(), nullptr, this, nullptr);
+    job->stop();
+}
+
+void SerialPortQueue::finishCurrent()
+{
+    const SerialPortJobType type = currentJob->type();
+    stopCurrent();
+    if (jobs.isEmpty() && type != JobConnect)
+        emit allJobsDone();
+    startNext();
+}
+
+void SerialPortQueue::moveOnFrom(const QSharedPointer<SerialPortJobInterface> &job)
+{
+    // A direct receiver may already have dropped the job and started the next one.
+    if (currentJob != job)
+        return;
+    stopCurrent();
+    startNext();
+}
+
+void SerialPortQueue::connectJob(SerialPortJobInterface *job)
+{
+    using Job = SerialPortJobInterface;
+    const auto direct = Qt::DirectConnection;
+    connect(job, &Job::finished, this, &SerialPortQueue::onJobFinished, direct);
+    connect(job, &Job::timedOut, this, &SerialPortQueue::onJobTimedOut, direct);
+    connect(job, &Job::error, this, &SerialPortQueue::onJobError, direct);
+    connect(job, &Job::failed, this, &SerialPortQueue::onJobFailed, direct);
+    connect(job, &Job::dataRead, this, &SerialPortQueue::dataRead, direct);
+    connect(job, &Job::dataWritten, this, &SerialPortQueue::dataWritten, direct);
+    connect(job, &Job::measurementsRead, this, &SerialPortQueue::measurementsRead, direct);
+    connect(job, &Job::logValueRead, this, &SerialPortQueue::logValueRead, direct);
+    connect(job, &Job::logTitlesRead, this, &SerialPortQueue::logTitlesRead, direct);
+    connect(job, &Job::actionFinished, this, &SerialPortQueue::actionFinished, direct);
+    connect(job, &Job::valueRead, this, &SerialPortQueue::valueRead, direct);
+    connect(job, &Job::eepromBlockRead, this, &SerialPortQueue::eepromBlockRead, direct);
+    connect(job, &Job::eepromBlockWritten, this, &SerialPortQueue::eepromBlockWritten, direct);
+}
