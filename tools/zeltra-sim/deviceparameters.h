@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// The device's named values: identity and state (read-only) and the configuration,
+// which lives in RAM until committed and falls back to the committed copy on reset.
+class DeviceParameters
+{
+public:
+    enum class Type { ReadOnly, Text, Int, Float };
+    enum class SetResult { Set, Unknown, ReadOnly };
+
+    struct Parameter {
+        QString alias;
+        Type type;
+        double min;
+        double max; // for text: the maximum length
+        QString defaultValue;
+        QString value;
+        QString committed;
+    };
+
+    void add(const QString &alias, Type type, double min, double max, const QString &defaultValue);
+    bool contains(const QString &alias) const { return find(alias) != nullptr; }
+    QString value(const QString &alias) const;
+    // Overwrites any parameter, read-only ones included: the device itself changes its state.
+    void setInternal(const QString &alias, const QString &value);
+    // A value outside the limits is clamped; one that is not a number leaves the value as it was.
+    SetResult set(const QString &alias, const QString &text, QString &stored);
+    // Returns the size of the committed configuration in bytes.
+    int commit();
+    void revert();
+    void loadDefaults();
+
+private:
+    const Parameter *find(const QString &alias) const;
+    Parameter *find(const QString &alias);
+    static bool clamp(const Parameter &parameter, const QString &text, QString &clamped);
+
+    QVector<Parameter> parameters;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "devicelog.h"
+#include "deviceparameters.h"
+#include "measurementmodel.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <random>
+
+struct SimOptions;
+
+// Everything the device remembers, drawn from the seed.
+class DeviceState
+{
+public:
+    static constexpr int eepromSize = 65536;
+    static constexpr int eepromBlockSize = 64;
+
+    explicit DeviceState(const SimOptions &options);
+
+    QDateTime clock() const;
+    void setClock(const QDateTime &time);
+    // The measurement line's text after "meas=".
+    QString measurementLine() const;
+
+    // Writes log.txt, eeprom.bin and firmware.bin into dir.
+    bool dump(const QString &dir) const;
+
+    std::mt19937 random;
+    MeasurementModel model;
+    DeviceParameters parameters;
+    DeviceLog log;
+    QByteArray eeprom;
+    QByteArray firmware;
+    bool logOption;
+
+private:
+    qint64 clockOffsetMs = 0;
+};

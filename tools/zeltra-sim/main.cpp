@@ -1,0 +1,109 @@
+#include "precisetimer.h"
+#include "pseudoterminal.h"
+#include "serialline.h"
+#include "signalwatcher.h"
+#include "simoptions.h"
+#include "simulateddevice.h"
+#include "transcript.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace
+{
+
+SerialLine::Timing lineTiming(const SimOptions &options)
+{
+    SerialLine::Timing timing;
+    timing.baud = options.baud;
+    if (options.byteAtATime)
+        timing.delivery = SerialLine::Delivery::ByteAtATime;
+    else if (options.chunked)
+        timing.delivery = SerialLine::Delivery::Chunked;
+    return timing;
+}
+
+bool announce(const SimOptions &options, const QString &path, QString &error)
+{
+    if (!options.linkPath.isEmpty()) {
+        QFile::remove(options.linkPath);
+        if (!QFile::link(path, options.linkPath)) {
+            error = QStringLiteral("cannot create link %1").arg(options.linkPath);
+            return false;
+        }
+    }
+    if (!options.portFile.isEmpty()) {
+        QFile file(options.portFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(path.toLocal8Bit() + '\n') < 0) {
+            error = QStringLiteral("cannot write %1").arg(options.portFile);
+            return false;
+        }
+    }
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+void withdraw(const SimOptions &options)
+{
+    if (!options.linkPath.isEmpty())
+        QFile::remove(options.linkPath);
+    if (!options.portFile.isEmpty())
+        QFile::remove(options.portFile);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zeltra-sim"));
+    QTextStream err(stderr);
+
+    SimOptions options;
+    QString error;
+    if (!options.parse(QCoreApplication::arguments(), error)) {
+        err << error << '\n';
+        return 2;
+    }
+
+    PseudoTerminal terminal;
+    if (!terminal.open(error)) {
+        err << "zeltra-sim: cannot open a pseudo-terminal: " << error << '\n';
+        return 1;
+    }
+    Transcript transcript;
+    if (!options.transcriptPath.isEmpty() && !transcript.open(options.transcriptPath, PreciseTimer::now())) {
+        err << "zeltra-sim: cannot write " << options.transcriptPath << '\n';
+        return 1;
+    }
+    SerialLine line(&terminal, lineTiming(options), options.seed);
+    line.setTranscript(&transcript);
+    SimulatedDevice device(options, &line);
+    // The dump comes before the path, so a test that has the path can read the initial state.
+    if (!options.dumpDir.isEmpty() && !device.state().dump(options.dumpDir)) {
+        err << "zeltra-sim: cannot write the state to " << options.dumpDir << '\n';
+        return 1;
+    }
+    if (!announce(options, terminal.devicePath(), error)) {
+        err << "zeltra-sim: " << error << '\n';
+        withdraw(options);
+        return 1;
+    }
+
+    SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &SignalWatcher::terminateRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&signalWatcher, &SignalWatcher::resetRequested, &device, &SimulatedDevice::powerCycle);
+    const int status = app.exec();
+
+    withdraw(options);
+    if (!options.dumpDir.isEmpty() && !device.state().dump(options.dumpDir)) {
+        err << "zeltra-sim: cannot write the state to " << options.dumpDir << '\n';
+        return 1;
+    }
+    return status;
+}

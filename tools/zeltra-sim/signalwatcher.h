@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGINT and SIGHUP into signals of the event loop
+// (a handler may only write to a pipe; the loop does the rest).
+class SignalWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalWatcher(QObject *parent = nullptr);
+    ~SignalWatcher() override;
+
+signals:
+    void terminateRequested();
+    // SIGHUP plays the device's power switch.
+    void resetRequested();
+
+private:
+    void onReadable();
+    static void handler(int number);
+
+    static int pipeWrite;
+    int pipeRead = -1;
+    QSocketNotifier *notifier = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Command-line options. Every fault and realism option is off by default.
+struct SimOptions {
+    QString linkPath;
+    QString portFile;
+    QString dumpDir;
+    QString transcriptPath;
+    quint32 seed = 1;
+
+    bool chunked = false;
+    bool byteAtATime = false;
+    int baud = 0;
+    int latencyMs = 0;
+    double badChecksumRate = 0;
+    double dropRate = 0;
+    double noiseRate = 0;
+    int refusePiece = -1;
+    qint64 firmwareSize = -1;
+    bool noLog = false;
+    bool silent = false;
+
+    int resetDelayMs = 5000;
+    int bootWindowMs = 1000;
+    int logEntries = 24;
+    int measurementState = 1;
+    QString health = QStringLiteral("98%");
+
+    // Returns false with a message for the user on a bad option.
+    bool parse(const QStringList &arguments, QString &error);
+};
