@@ -1,0 +1,94 @@
+#include "ui/exportmeasurementstocsvdialog.h"
+
+#include "ui_exportmeasurementstocsvdialog.h"
+
+#include "common/measurementtypeutils.h"
+#include "storage/localstorage.h"
+
+ExportMeasurementsToCsvDialog::ExportMeasurementsToCsvDialog(LocalStorage *storage, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::ExportMeasurementsToCsvDialog>())
+    , storage(storage)
+{
+    ui->setupUi(this);
+    connect(ui->deviceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ExportMeasurementsToCsvDialog::onDeviceChanged);
+    const QDateTime now = QDateTime::currentDateTime();
+    ui->exportDateTimeFrom->setDateTime(now);
+    ui->exportDateTimeTo->setDateTime(now);
+}
+
+ExportMeasurementsToCsvDialog::~ExportMeasurementsToCsvDialog() = default;
+
+void ExportMeasurementsToCsvDialog::setMeasurementDefinitions(
+    const QVector<MeasurementDefinition> &definitions)
+{
+    this->definitions = definitions;
+}
+
+void ExportMeasurementsToCsvDialog::fillDevices()
+{
+    filling = true;
+    const QVector<StoredDevice> devices = storage->loadDevices();
+    for (const StoredDevice &device : devices) {
+        ui->deviceComboBox->addItem(QStringLiteral("%1 - %2").arg(device.model, device.serial));
+        const int index = ui->deviceComboBox->count() - 1;
+        ui->deviceComboBox->setItemData(index, device.serial, SerialRole);
+        ui->deviceComboBox->setItemData(index, device.id, DeviceIdRole);
+    }
+    ui->deviceComboBox->setCurrentIndex(0);
+    filling = false;
+    reloadMeasurementTypes();
+}
+
+void ExportMeasurementsToCsvDialog::selectDeviceBySerial(const DeviceDetails &device)
+{
+    const int index = ui->deviceComboBox->findData(device.serial, SerialRole, Qt::MatchExactly);
+    if (index >= 0)
+        ui->deviceComboBox->setCurrentIndex(index);
+}
+
+void ExportMeasurementsToCsvDialog::onDeviceChanged(int)
+{
+    if (!filling)
+        reloadMeasurementTypes();
+}
+
+void ExportMeasurementsToCsvDialog::reloadMeasurementTypes()
+{
+    ui->measurementTypeList->clear();
+    const QMap<unsigned, QString> types = storage->loadMeasurementTypes(selectedDeviceId());
+    for (auto it = types.cbegin(); it != types.cend(); ++it) {
+        auto *item = new QListWidgetItem(MeasurementTypeUtils::displayName(it.value(), definitions),
+                                         ui->measurementTypeList);
+        item->setCheckState(Qt::Checked);
+        item->setData(TypeIdRole, it.key());
+        item->setData(NameRole, it.value());
+    }
+}
+
+unsigned ExportMeasurementsToCsvDialog::selectedDeviceId() const
+{
+    return ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
+}
+
+QMap<unsigned, QString> ExportMeasurementsToCsvDialog::selectedMeasurementTypes() const
+{
+    QMap<unsigned, QString> selected;
+    for (int row = 0; row < ui->measurementTypeList->count(); ++row) {
+        const QListWidgetItem *item = ui->measurementTypeList->item(row);
+        if (item->checkState() == Qt::Checked)
+            selected.insert(item->data(TypeIdRole).toUInt(), item->data(NameRole).toString());
+    }
+    return selected;
+}
+
+QDateTime ExportMeasurementsToCsvDialog::fromTime() const
+{
+    return ui->exportDateTimeFrom->dateTime().toUTC();
+}
+
+QDateTime ExportMeasurementsToCsvDialog::toTime() const
+{
+    return ui->exportDateTimeTo->dateTime().toUTC();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/measurementdefinition.h"
+#include "storage/devicedetails.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class LocalStorage;
+
+namespace Ui
+{
+class ExportMeasurementsToCsvDialog;
+}
+
+// Lets the operator choose a stored device, a time range and the types to export.
+class ExportMeasurementsToCsvDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Role {
+        SerialRole = Qt::UserRole + 1,
+        DeviceIdRole = Qt::UserRole + 2,
+        TypeIdRole = Qt::UserRole + 3,
+        NameRole = Qt::UserRole + 4,
+    };
+
+    ExportMeasurementsToCsvDialog(LocalStorage *storage, QWidget *parent = nullptr);
+    ~ExportMeasurementsToCsvDialog() override;
+
+    void setMeasurementDefinitions(const QVector<MeasurementDefinition> &definitions);
+    void fillDevices();
+    void selectDeviceBySerial(const DeviceDetails &device);
+
+    unsigned selectedDeviceId() const;
+    QMap<unsigned, QString> selectedMeasurementTypes() const;
+    QDateTime fromTime() const;
+    QDateTime toTime() const;
+
+private slots:
+    void onDeviceChanged(int index);
+
+private:
+    void reloadMeasurementTypes();
+
+    std::unique_ptr<Ui::ExportMeasurementsToCsvDialog> ui;
+    LocalStorage *storage;
+    bool filling = false;
+    QVector<MeasurementDefinition> definitions;
+};

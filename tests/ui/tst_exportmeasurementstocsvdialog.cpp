@@ -1,0 +1,225 @@
+#include "ui/exportmeasurementstocsvdialog.h"
+
+#include "storage/localstoragesqlite.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class TestExportMeasurementsToCsvDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void preselectsConnectedDevice_data();
+    void preselectsConnectedDevice();
+    void changingDeviceRelistsItsTypes();
+    void returnsCheckedTypesOnly();
+    void returnsEditTimesInUtc();
+    void emptyDatabaseGivesNoDevice();
+    void buttonsAcceptOrReject_data();
+    void buttonsAcceptOrReject();
+
+private:
+    void storePoll(const DeviceDetails &device, const QDateTime &time, const QStringList &names);
+    std::unique_ptr<ExportMeasurementsToCsvDialog> openDialog(const QString &connectedSerial);
+    QStringList listedTexts() const;
+    QComboBox *devices() const { return dialog->findChild<QComboBox *>("deviceComboBox"); }
+    QListWidget *types() const { return dialog->findChild<QListWidget *>("measurementTypeList"); }
+
+    const DeviceDetails deviceA { "1.0", "A", "A100", "ZT-1" };
+    const DeviceDetails deviceB { "2.0", "B", "B200", "ZT-2" };
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<LocalStorageSqlite> storage;
+    std::unique_ptr<ExportMeasurementsToCsvDialog> dialog;
+};
+
+void TestExportMeasurementsToCsvDialog::initTestCase()
+{
+    // Local time away from UTC, so a missing conversion shows.
+    qputenv("TZ", "Europe/Helsinki");
+}
+
+void TestExportMeasurementsToCsvDialog::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    storage = std::make_unique<LocalStorageSqlite>();
+    QVERIFY(storage->open(dir->filePath("measurements.db")));
+    const QDateTime start(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
+    storePoll(deviceA, start, { "T", "O3" });
+    storePoll(deviceA, start.addSecs(60), { "T", "O3" });
+    storePoll(deviceB, start.addSecs(120), { "RH" });
+}
+
+void TestExportMeasurementsToCsvDialog::cleanup()
+{
+    dialog.reset();
+    storage.reset();
+    dir.reset();
+}
+
+void TestExportMeasurementsToCsvDialog::storePoll(const DeviceDetails &device, const QDateTime &time,
+                                                  const QStringList &names)
+{
+    unsigned deviceId = 0;
+    QVERIFY(storage->addDevice(device, deviceId));
+    QVector<MeasurementReading> readings;
+    for (const QString &name : names)
+        readings.append({ name, true, 1.0 });
+    QVERIFY(storage->addPoll(deviceId, { MeasurementState::Ready, time }, readings));
+}
+
+std::unique_ptr<ExportMeasurementsToCsvDialog>
+TestExportMeasurementsToCsvDialog::openDialog(const QString &connectedSerial)
+{
+    auto opened = std::make_unique<ExportMeasurementsToCsvDialog>(storage.get());
+    opened->setMeasurementDefinitions(
+        { { "T", "Temperature", MeasurementUnit::Celsius, MeasurementType::AirTemperature, 1.0 },
+          { "O3", "Ozone", MeasurementUnit::Ppm, MeasurementType::Pollutant, 2.0 } });
+    opened->fillDevices();
+    DeviceDetails connected;
+    connected.serial = connectedSerial;
+    opened->selectDeviceBySerial(connected);
+    return opened;
+}
+
+QStringList TestExportMeasurementsToCsvDialog::listedTexts() const
+{
+    QStringList texts;
+    for (int row = 0; row < types()->count(); ++row) {
+        const QListWidgetItem *item = types()->item(row);
+        texts << QStringLiteral("%1%2").arg(item->text(), item->checkState() == Qt::Checked ? "+" : "-");
+    }
+    return texts;
+}
+
+void TestExportMeasurementsToCsvDialog::preselectsConnectedDevice_data()
+{
+    QTest::addColumn<QString>("connectedSerial");
+    QTest::addColumn<QString>("selectedText");
+    QTest::addColumn<QStringList>("listed");
+
+    // The device with the newest poll comes first.
+    QTest::newRow("connected A") << "A100"
+                                 << "ZT-1 - A100" << QStringList { "Temperature+", "Ozone+" };
+    QTest::newRow("connected B") << "B200"
+                                 << "ZT-2 - B200" << QStringList { "RH+" };
+    QTest::newRow("none connected") << ""
+                                    << "ZT-2 - B200" << QStringList { "RH+" };
+    QTest::newRow("unknown device") << "C300"
+                                    << "ZT-2 - B200" << QStringList { "RH+" };
+    QTest::newRow("serial prefix only") << "A10"
+                                        << "ZT-2 - B200" << QStringList { "RH+" };
+}
+
+void TestExportMeasurementsToCsvDialog::preselectsConnectedDevice()
+{
+    QFETCH(QString, connectedSerial);
+    QFETCH(QString, selectedText);
+    QFETCH(QStringList, listed);
+
+    dialog = openDialog(connectedSerial);
+
+    QCOMPARE(devices()->count(), 2);
+    QCOMPARE(devices()->currentText(), selectedText);
+    QCOMPARE(listedTexts(), listed);
+}
+
+void TestExportMeasurementsToCsvDialog::changingDeviceRelistsItsTypes()
+{
+    dialog = openDialog("A100");
+    types()->item(0)->setCheckState(Qt::Unchecked);
+
+    devices()->setCurrentIndex(devices()->findText("ZT-2 - B200"));
+    QCOMPARE(listedTexts(), QStringList { "RH+" });
+
+    devices()->setCurrentIndex(devices()->findText("ZT-1 - A100"));
+    QCOMPARE(listedTexts(), QStringList({ "Temperature+", "Ozone+" }));
+}
+
+void TestExportMeasurementsToCsvDialog::returnsCheckedTypesOnly()
+{
+    dialog = openDialog("A100");
+    unsigned idA = 0;
+    QVERIFY(storage->addDevice(deviceA, idA));
+    QCOMPARE(dialog->selectedDeviceId(), idA);
+    const QMap<unsigned, QString> stored = storage->loadMeasurementTypes(idA);
+    QCOMPARE(dialog->selectedMeasurementTypes(), stored);
+
+    const int ozoneRow = listedTexts().indexOf("Ozone+");
+    types()->item(ozoneRow)->setCheckState(Qt::Unchecked);
+    const QMap<unsigned, QString> onlyTemperature { { stored.key("T"), "T" } };
+    QCOMPARE(dialog->selectedMeasurementTypes(), onlyTemperature);
+
+    for (int row = 0; row < types()->count(); ++row)
+        types()->item(row)->setCheckState(Qt::Unchecked);
+    QVERIFY(dialog->selectedMeasurementTypes().isEmpty());
+}
+
+void TestExportMeasurementsToCsvDialog::returnsEditTimesInUtc()
+{
+    dialog = openDialog("A100");
+    auto *from = dialog->findChild<QDateTimeEdit *>("exportDateTimeFrom");
+    auto *to = dialog->findChild<QDateTimeEdit *>("exportDateTimeTo");
+    QVERIFY(qAbs(from->dateTime().secsTo(QDateTime::currentDateTime())) < 3600);
+
+    from->setDateTime(QDateTime(QDate(2024, 1, 10), QTime(14, 0), Qt::LocalTime));
+    to->setDateTime(QDateTime(QDate(2024, 7, 10), QTime(15, 30), Qt::LocalTime));
+
+    QCOMPARE(dialog->fromTime(), QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC));
+    QCOMPARE(dialog->fromTime().timeSpec(), Qt::UTC);
+    QCOMPARE(dialog->fromTime().time(), QTime(12, 0));
+    QCOMPARE(dialog->toTime().time(), QTime(12, 30));
+}
+
+void TestExportMeasurementsToCsvDialog::emptyDatabaseGivesNoDevice()
+{
+    storage.reset();
+    storage = std::make_unique<LocalStorageSqlite>();
+    QVERIFY(storage->open(dir->filePath("empty.db")));
+
+    dialog = openDialog("A100");
+
+    QCOMPARE(devices()->count(), 0);
+    QCOMPARE(dialog->selectedDeviceId(), 0u);
+    QCOMPARE(types()->count(), 0);
+    QVERIFY(dialog->selectedMeasurementTypes().isEmpty());
+}
+
+void TestExportMeasurementsToCsvDialog::buttonsAcceptOrReject_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("ok") << int(QDialogButtonBox::Ok) << int(QDialog::Accepted);
+    QTest::newRow("cancel") << int(QDialogButtonBox::Cancel) << int(QDialog::Rejected);
+    QTest::newRow("window closed") << int(QDialogButtonBox::NoButton) << int(QDialog::Rejected);
+}
+
+void TestExportMeasurementsToCsvDialog::buttonsAcceptOrReject()
+{
+    QFETCH(int, button);
+    QFETCH(int, result);
+    dialog = openDialog("B200");
+    QTimer::singleShot(0, dialog.get(), [&] {
+        auto *box = dialog->findChild<QDialogButtonBox *>("buttonBox");
+        if (button == QDialogButtonBox::NoButton)
+            dialog->close();
+        else
+            box->button(QDialogButtonBox::StandardButton(button))->click();
+    });
+
+    QCOMPARE(dialog->exec(), result);
+}
+
+QTEST_MAIN(TestExportMeasurementsToCsvDialog)
+#include "tst_exportmeasurementstocsvdialog.moc"
