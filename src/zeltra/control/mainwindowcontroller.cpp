@@ -1,0 +1,181 @@
+#include "control/mainwindowcontroller.h"
+
+#include "serial/serialporthandlerinterface.h"
+#include "ui/configurationloader.h"
+#include "ui/mainwindowinterface.h"
+#include "ui/settingsinterface.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+MainWindowController::MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
+                                           SettingsInterface *settings, LocalStorage *storage,
+                                           QObject *parent)
+    : QObject(parent)
+    , view(view)
+    , handler(handler)
+    , settings(settings)
+    , measurementTimer(this)
+    , availabilityTimer(this)
+    , storageHandler(storage)
+{
+    // Named children, so the polls can be inspected from outside.
+    measurementTimer.setObjectName(QStringLiteral("measurementTimer"));
+    measurementTimer.setInterval(60000);
+    availabilityTimer.setObjectName(QStringLiteral("availabilityTimer"));
+    availabilityTimer.setInterval(300000);
+    connectTimers();
+    connectView();
+    connectHandler();
+}
+
+void MainWindowController::connectTimers()
+{
+    connect(&measurementTimer, &QTimer::timeout, this, &MainWindowController::onMeasurementTimer);
+    connect(&availabilityTimer, &QTimer::timeout, this,
+            &MainWindowController::onMeasurementAvailabilityTimer);
+}
+
+// By signature text: the view is known only by its interface, which is no QObject.
+void MainWindowController::connectView()
+{
+    const QObject *source = dynamic_cast<QObject *>(view);
+    connect(source, SIGNAL(synchronizeClicked()), this, SLOT(onSynchronizeClicked()));
+    connect(source, SIGNAL(connectClicked(QString)), this, SLOT(onConnectClicked(QString)));
+    connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectClicked()));
+    connect(source, SIGNAL(valueChanged(QString, QString)), this, SLOT(onValueChanged(QString, QString)));
+    connect(source, SIGNAL(startReadingLogClicked()), this, SLOT(onStartReadingLogClicked()));
+    connect(source, SIGNAL(waitDialogCancelled(WaitDialogReason)), this,
+            SLOT(onWaitDialogCancelled(WaitDialogReason)));
+    connect(source, SIGNAL(eraseLogClicked()), this, SLOT(onEraseLogClicked()));
+    connect(source, SIGNAL(writeToEepromClicked()), this, SLOT(onWriteToEepromClicked()));
+    connect(source, SIGNAL(loadSettingsClicked()), this, SLOT(onLoadSettingsClicked()));
+    connect(source, SIGNAL(exportLocalMeasurementsToCsvClicked()), this,
+            SLOT(onExportLocalMeasurementsToCsv()));
+    connect(source, SIGNAL(pollutantUnitIndexChanged(int)), this, SLOT(onPollutantUnitIndexChanged(int)));
+    connect(source, SIGNAL(temperatureUnitIndexChanged(int)), this, SLOT(onTemperatureUnitIndexChanged(int)));
+    connect(source, SIGNAL(showGraphClicked()), this, SLOT(onShowGraphClicked()));
+    connect(source, SIGNAL(synchronizeClockClicked()), this, SLOT(onSynchroniceClockClicked()));
+    connect(source, SIGNAL(graphDialogClosed()), this, SLOT(onGraphDialogClosed()));
+    connect(source, SIGNAL(updateFirmwareClicked()), this, SLOT(onUpdateFirmwareClicked()));
+    connect(source, SIGNAL(backupEepromClicked()), this, SLOT(onBackupEepromClicked()));
+    connect(source, SIGNAL(restoreEepromFromBackupClicked()), this, SLOT(onRestoreEepromClicked()));
+}
+
+void MainWindowController::connectHandler()
+{
+    using Handler = SerialPortHandlerInterface;
+    connect(handler, &Handler::connected, this, &MainWindowController::onConnected);
+    connect(handler, &Handler::error, this, &MainWindowController::onError);
+    connect(handler, &Handler::allJobsDone, this, &MainWindowController::onAllJobsDone);
+    connect(handler, &Handler::dataRead, this, &MainWindowController::onDataRead);
+    connect(handler, &Handler::measurementsRead, this, &MainWindowController::onMeasurementsRead);
+    connect(handler, &Handler::valueRead, this, &MainWindowController::onValueRead);
+    connect(handler, &Handler::logReadProgress, this, &MainWindowController::onLogReadProgress);
+    connect(handler, &Handler::logRead, this, &MainWindowController::onLogRead);
+    connect(handler, &Handler::actionFinished, this, &MainWindowController::onActionFinished);
+    connect(handler, &Handler::actionFailed, this, &MainWindowController::onActionFailed);
+}
+
+bool MainWindowController::initialize()
+{
+    view->refreshPortList(settings->value(QStringLiteral("serial port")).toString());
+    // A missing catalogue only costs the device support, not the program.
+    loadConfiguration(configurationFilePath);
+    restoreUnitSelection();
+    return ensureStorageDirectory();
+}
+
+bool MainWindowController::loadConfiguration(const QString &path)
+{
+    catalogue.clear();
+    ConfigurationLoader loader;
+    if (loader.load(catalogue, path) && !catalogue.isEmpty())
+        return selectModel(catalogue.firstKey());
+    view->showMessageBox(QMessageBox::Critical, tr("Failed to load configuration from file %1").arg(path));
+    return false;
+}
+
+bool MainWindowController::selectModel(const QString &model)
+{
+    const auto entry = catalogue.constFind(model);
+    if (entry == catalogue.constEnd())
+        return false;
+    measurementTypes = entry->measurements;
+    view->setMeasurementTypes(measurementTypes);
+    view->setConfigurationItems(entry->configurationItems);
+    return true;
+}
+
+void MainWindowController::restoreUnitSelection()
+{
+    view->setPollutantUnitIndex(settings->value(QStringLiteral("pollutant unit")).toInt());
+    view->setTemperatureUnitIndex(settings->value(QStringLiteral("temperature unit")).toInt());
+}
+
+bool MainWindowController::ensureStorageDirectory()
+{
+    return useStoredStorageDirectory() || useDefaultStorageDirectory() || askForStorageDirectory();
+}
+
+bool MainWindowController::useStoredStorageDirectory()
+{
+    const QString directory = settings->value(QStringLiteral("local storage path")).toString();
+    return !directory.isEmpty() && useStorageDirectory(directory, false);
+}
+
+bool MainWindowController::useDefaultStorageDirectory()
+{
+    const QStandardPaths::StandardLocation locations[]
+        = { QStandardPaths::AppDataLocation, QStandardPaths::HomeLocation,
+            QStandardPaths::AppLocalDataLocation };
+    for (QStandardPaths::StandardLocation location : locations) {
+        if (useStorageDirectory(QStandardPaths::writableLocation(location), false))
+            return true;
+    }
+    return false;
+}
+
+bool MainWindowController::askForStorageDirectory()
+{
+    view->showMessageBox(
+        QMessageBox::Information,
+        tr("%1 automatically stores measurements to disk. Please select a directory where the "
+           "measurements can be stored.")
+            .arg(tr("Zelto tool")));
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    forever
+    {
+        const QString directory = view->getExistingDirectory(tr("Choose where to store measurements"), home);
+        if (directory.isEmpty()) {
+            view->showMessageBox(
+                QMessageBox::Critical,
+                tr("Unable to write measurements to disk. Unable to write to default location: "
+                   "%1 and no replacement directory was chosen. Exiting!")
+                    .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+            return false;
+        }
+        if (useStorageDirectory(directory, true))
+            return true;
+    }
+}
+
+bool MainWindowController::useStorageDirectory(const QString &directory, bool warnOnFailure)
+{
+    if (storageHandler.open(databaseFilePath(directory))) {
+        settings->setValue(QStringLiteral("local storage path"), directory);
+        return true;
+    }
+    if (warnOnFailure) {
+        view->showMessageBox(
+            QMessageBox::Critical,
+            tr("Unable to write measures to %1. Please choose another directory.").arg(directory));
+    }
+    return false;
+}
+
+QString MainWindowController::databaseFilePath(const QString &directory)
+{
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(directory + QDir::separator() + QStringLiteral("measurements.db")));
+}

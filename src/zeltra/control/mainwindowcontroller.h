@@ -1,0 +1,115 @@
+#pragma once
+
+#include "common/displayunits.h"
+#include "common/logvalue.h"
+#include "common/measurementdefinition.h"
+#include "common/measurementstate.h"
+#include "serial/serialporttypes.h"
+#include "storage/devicedetails.h"
+#include "storage/localstoragehandler.h"
+#include "ui/devicedefinition.h"
+#include "ui/waitdialogreason.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVector>
+
+class LocalStorage;
+class MainWindowInterface;
+class SerialPortHandlerInterface;
+class SettingsInterface;
+
+// Turns the operator's intents and the device's reports into device operations, view updates
+// and stored measurements.
+class MainWindowController : public QObject
+{
+    Q_OBJECT
+public:
+    MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
+                         SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
+
+    // False when the program cannot run (no directory for the measurement database).
+    bool initialize();
+
+signals:
+    void measurementAvailabilityPollStarted();
+    void measurementPollStarted();
+
+public slots:
+    void onLogRead(QStringList titles, QVector<LogValue> logData);
+    void onConnected();
+    void onError(QString reason);
+    void onDataRead(QString name, QString value);
+    void onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values);
+    void onActionFinished(SerialPortActionType action, QVariant result);
+    void onActionFailed(SerialPortActionType action);
+    void onAllJobsDone();
+    void onLogReadProgress(int percentage);
+    void onValueRead(SerialPortValueType type, QVariant value);
+    void onEepromBlockReadProgress(int percentage);
+    void onEepromBlockWriteProgress(int percentage);
+    void onConnectClicked(QString portName);
+    void onSynchronizeClicked();
+    void onValueChanged(QString name, QString newValue);
+    void onPollutantUnitIndexChanged(int index);
+    void onTemperatureUnitIndexChanged(int index);
+    void onStartReadingLogClicked();
+    void onWaitDialogCancelled(WaitDialogReason reason);
+    void onEraseLogClicked();
+    void onWriteToEepromClicked();
+    void onLoadSettingsClicked();
+    void onDisconnectClicked();
+    void onExportLocalMeasurementsToCsv();
+    void onShowGraphClicked();
+    void onSynchroniceClockClicked();
+    void onGraphDialogClosed();
+    void onUpdateFirmwareClicked();
+    void onBackupEepromClicked();
+    void onRestoreEepromClicked();
+    void onMeasurementTimer();
+    void onMeasurementAvailabilityTimer();
+    void onDisconnectTimer();
+
+private:
+    void connectTimers();
+    void connectView();
+    void connectHandler();
+
+    bool loadConfiguration(const QString &path);
+    bool selectModel(const QString &model);
+    void restoreUnitSelection();
+
+    bool ensureStorageDirectory();
+    bool useStoredStorageDirectory();
+    bool useDefaultStorageDirectory();
+    bool askForStorageDirectory();
+    bool useStorageDirectory(const QString &directory, bool warnOnFailure);
+    static QString databaseFilePath(const QString &directory);
+
+    bool attachPort(const QString &portName);
+    void startMeasurementPolling();
+    QString portAccessHint() const;
+
+    void updateMeasurementState(const QString &text);
+    void updateDeviceHealth(const QString &text);
+
+    MainWindowInterface *view;
+    SerialPortHandlerInterface *handler;
+    SettingsInterface *settings;
+    bool synchronizing = true;
+    QTimer measurementTimer;
+    QTimer availabilityTimer;
+    QString configurationFilePath = QStringLiteral("settings.xml");
+    DeviceDetails deviceDetails;
+    MeasurementState measurementState;
+    LocalStorageHandler storageHandler;
+    QVector<MeasurementDefinition> measurementTypes;
+    DisplayUnits displayUnits;
+    QMap<QString, DeviceDefinition> catalogue;
+    QString eepromBackupFilePath;
+};

@@ -1,0 +1,116 @@
+#include "control/mainwindowcontroller.h"
+
+#include "serial/serialport.h"
+#include "serial/serialporthandlerinterface.h"
+#include "ui/mainwindowinterface.h"
+#include "ui/settingsinterface.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+void MainWindowController::onConnectClicked(QString portName)
+{
+    if (attachPort(portName))
+        handler->connectToDevice();
+}
+
+bool MainWindowController::attachPort(const QString &portName)
+{
+    if (portName.isEmpty()) {
+        qDebug() << "Unable to connect with empty port name";
+        return false;
+    }
+    if (handler->portName() == portName) {
+        qDebug() << "Port already opened, trying again to read sw version";
+        return true;
+    }
+    handler->setSerialPort(QSharedPointer<SerialPortInterface>(new SerialPort(portName)));
+    return true;
+}
+
+void MainWindowController::onConnected()
+{
+    synchronizing = true;
+    handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));
+    handler->readDeviceModel();
+    onSynchronizeClicked();
+    settings->setValue(QStringLiteral("serial port"), handler->portName());
+}
+
+void MainWindowController::onSynchronizeClicked()
+{
+    QStringList names { QStringLiteral("hwver"), QStringLiteral("swver"),      QStringLiteral("serial"),
+                        QStringLiteral("model"), QStringLiteral("meas_state"), QStringLiteral("health") };
+    names += view->configurationAliases();
+    handler->readValues(names);
+    handler->readDate();
+}
+
+void MainWindowController::onAllJobsDone()
+{
+    if (!synchronizing)
+        return;
+    synchronizing = false;
+    view->setConnected(true);
+    startMeasurementPolling();
+    // Registered before the first poll's reply can arrive, so that poll is stored too.
+    storageHandler.setDevice(deviceDetails);
+}
+
+void MainWindowController::startMeasurementPolling()
+{
+    onMeasurementTimer();
+    measurementTimer.start();
+}
+
+void MainWindowController::onMeasurementTimer()
+{
+    handler->readMeasurements();
+    emit measurementPollStarted();
+}
+
+void MainWindowController::onMeasurementAvailabilityTimer()
+{
+    handler->readValue(QStringLiteral("meas_state"));
+    emit measurementAvailabilityPollStarted();
+}
+
+void MainWindowController::onError(QString reason)
+{
+    QString text = tr("Error occurred with serial port communication: %1").arg(reason);
+    const QString hint = portAccessHint();
+    if (!hint.isEmpty())
+        text += QStringLiteral("\n\n") + hint;
+    view->showMessageBox(QMessageBox::Critical, text);
+}
+
+// A port the user may not open fails with a bare "unable to open": say why and how to fix it.
+QString MainWindowController::portAccessHint() const
+{
+    const QString name = handler->portName();
+    if (name.isEmpty())
+        return QString();
+    const QFileInfo port(QDir::isAbsolutePath(name) ? name : QStringLiteral("/dev/") + name);
+    if (!port.exists() || (port.isReadable() && port.isWritable()))
+        return QString();
+    const QString group = port.group().isEmpty() ? QStringLiteral("dialout") : port.group();
+    return tr("You have no permission to use %1. On Linux, add your user to the group that owns it, %2 "
+              "(usually dialout): \"sudo usermod -aG %2 $USER\", then log out and in again.")
+        .arg(port.filePath(), group);
+}
+
+void MainWindowController::onDisconnectClicked()
+{
+    measurementTimer.stop();
+    view->setDeviceClockRunning(false);
+    view->setConnected(false);
+    deviceDetails = DeviceDetails();
+    QTimer::singleShot(100, Qt::CoarseTimer, this, &MainWindowController::onDisconnectTimer);
+}
+
+void MainWindowController::onDisconnectTimer()
+{
+    view->setConnectEnabled(true);
+    handler->closePort();
+}

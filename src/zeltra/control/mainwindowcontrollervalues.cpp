@@ -1,0 +1,151 @@
+#include "control/mainwindowcontroller.h"
+
+#include "serial/serialporthandlerinterface.h"
+#include "ui/graphsettings.h"
+#include "ui/mainwindowinterface.h"
+#include "ui/settingsinterface.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+void MainWindowController::onDataRead(QString name, QString value)
+{
+    if (name == QLatin1String("hwver")) {
+        view->setHwVersion(value);
+        deviceDetails.hwVersion = value;
+    } else if (name == QLatin1String("swver")) {
+        view->setSwVersion(value);
+        deviceDetails.swVersion = value;
+    } else if (name == QLatin1String("serial")) {
+        view->setSerialNumber(value);
+        deviceDetails.serial = value;
+    } else if (name == QLatin1String("model")) {
+        view->setModelNumber(value);
+        deviceDetails.model = value;
+    } else if (name == QLatin1String("meas_state")) {
+        updateMeasurementState(value);
+    } else if (name == QLatin1String("health")) {
+        updateDeviceHealth(value);
+    } else {
+        view->setConfigurationValue(name, value);
+    }
+}
+
+void MainWindowController::updateMeasurementState(const QString &text)
+{
+    const MeasurementState state = MeasurementState::fromInt(text.toInt());
+    measurementState = state;
+    // Until the device is ready, its state is asked for again now and then.
+    if (state == MeasurementState::Ready)
+        availabilityTimer.stop();
+    else
+        availabilityTimer.start();
+    view->setDeviceState(state);
+}
+
+void MainWindowController::updateDeviceHealth(const QString &text)
+{
+    if (text.isEmpty()) {
+        view->setDeviceHealth(-1);
+        return;
+    }
+    QString digits = text;
+    view->setDeviceHealth(std::clamp(digits.remove(QLatin1Char('%')).toInt(), 0, 100));
+}
+
+void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
+{
+    switch (type) {
+    case ValueDeviceClock:
+        view->setDeviceClock(value.toDateTime());
+        view->setDeviceClockRunning(true);
+        view->closeWaitDialog();
+        break;
+    case ValueLogAvailable:
+        if (!value.toBool()) {
+            view->closeWaitDialog();
+            view->showMessageBox(QMessageBox::Warning,
+                                 tr("No LOG option installed to device, unable to read or clear log."));
+        }
+        break;
+    case ValueDeviceModel: {
+        const QString model = value.toString();
+        qDebug() << "Got model:" << model;
+        if (!selectModel(model)) {
+            view->showMessageBox(QMessageBox::Critical,
+                                 tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
+            qDebug() << "Model not supported, supported models are: " << catalogue.keys();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainWindowController::onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values)
+{
+    // The state is the last one the device reported, not one read with this poll.
+    const MeasurementMetadata metadata { measurementState, timestamp };
+    QVector<MeasurementReading> readings;
+    readings.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const bool valid = it.value() != QLatin1String("N");
+        readings.append({ it.key(), valid, valid ? it.value().toDouble() : 0.0 });
+    }
+    view->showMeasurements(metadata, readings);
+    storageHandler.addMeasurements(metadata, readings);
+}
+
+void MainWindowController::onPollutantUnitIndexChanged(int index)
+{
+    settings->setValue(QStringLiteral("pollutant unit"), index);
+    displayUnits.ppm = index == 0;
+    view->setDisplayUnits(displayUnits);
+}
+
+void MainWindowController::onTemperatureUnitIndexChanged(int index)
+{
+    settings->setValue(QStringLiteral("temperature unit"), index);
+    displayUnits.celsius = index == 0;
+    view->setDisplayUnits(displayUnits);
+}
+
+void MainWindowController::onValueChanged(QString name, QString newValue)
+{
+    // The editor reports its own filling while the values are read back.
+    if (synchronizing)
+        return;
+    handler->setValue(name, newValue);
+}
+
+// Nothing to load yet: the device takes its configuration one edit at a time.
+void MainWindowController::onLoadSettingsClicked() { }
+
+void MainWindowController::onShowGraphClicked()
+{
+    GraphSettings graph;
+    graph.from = settings->value(QStringLiteral("graph from"), QDateTime::currentDateTimeUtc()).toDateTime();
+    graph.to = settings->value(QStringLiteral("graph to"), QDateTime::currentDateTimeUtc()).toDateTime();
+    graph.measurementTypes
+        = settings->value(QStringLiteral("graph measurement types"), QStringList()).toStringList();
+    graph.manualRange = settings->value(QStringLiteral("graph range manual"), false).toBool();
+    graph.maximum = settings->value(QStringLiteral("graph maximum range"), 0.0).toDouble();
+    graph.minimum = settings->value(QStringLiteral("graph minimum range"), 0.0).toDouble();
+    graph.showLatest = settings->value(QStringLiteral("graph show latest measurements"), true).toBool();
+    view->showGraphDialog(deviceDetails, storageHandler.storage(), measurementTypes, displayUnits, graph);
+}
+
+void MainWindowController::onGraphDialogClosed()
+{
+    GraphSettings graph;
+    view->readGraphSettings(graph);
+    settings->setValue(QStringLiteral("graph from"), graph.from);
+    settings->setValue(QStringLiteral("graph to"), graph.to);
+    settings->setValue(QStringLiteral("graph range manual"), graph.manualRange);
+    settings->setValue(QStringLiteral("graph maximum range"), graph.maximum);
+    settings->setValue(QStringLiteral("graph minimum range"), graph.minimum);
+    settings->setValue(QStringLiteral("graph measurement types"), graph.measurementTypes);
+    settings->setValue(QStringLiteral("graph show latest measurements"), graph.showLatest);
+}

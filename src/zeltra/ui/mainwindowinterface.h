@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/displayunits.h"
+#include "common/measurementdefinition.h"
+#include "common/measurementstate.h"
+#include "storage/devicedetails.h"
+#include "storage/localstorage.h"
+#include "ui/configurationitem.h"
+#include "ui/exportselection.h"
+#include "ui/graphsettings.h"
+#include "ui/waitdialogreason.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The view the controller drives; the window's signals carry the operator's intents.
+class MainWindowInterface
+{
+public:
+    virtual ~MainWindowInterface() = default;
+
+    virtual void closeWaitDialog() = 0;
+    virtual void setReadLogEnabled(bool enabled) = 0;
+    virtual void showMessageBox(QMessageBox::Icon icon, const QString &text) = 0;
+    virtual QString getSaveFileName(const QString &caption, const QString &directory, const QString &filter)
+        = 0;
+    virtual QString getOpenFileName(const QString &caption, const QString &directory, const QString &filter)
+        = 0;
+    virtual QString getExistingDirectory(const QString &caption, const QString &directory) = 0;
+    virtual void setHwVersion(const QString &version) = 0;
+    virtual void setSwVersion(const QString &version) = 0;
+    virtual void setSerialNumber(const QString &serial) = 0;
+    virtual void setModelNumber(const QString &model) = 0;
+    virtual void setDeviceHealth(int percent) = 0;
+    virtual void setDeviceClock(const QDateTime &time) = 0;
+    virtual void setConfigurationValue(const QString &alias, const QString &value) = 0;
+    virtual void showMeasurements(const MeasurementMetadata &metadata,
+                                  const QVector<MeasurementReading> &readings)
+        = 0;
+    virtual QStringList configurationAliases() = 0;
+    virtual void closeAll() = 0;
+    virtual void setConnected(bool connected) = 0;
+    virtual void setDeviceState(MeasurementState state) = 0;
+    virtual void addPort(const QString &text, const QString &location) = 0;
+    virtual void setSelectedPortIndex(int index) = 0;
+    virtual void refreshPortList(const QString &preferredPort) = 0;
+    virtual void setConfigurationItems(const QVector<ConfigurationItem> &items) = 0;
+    virtual void setMeasurementTypes(const QVector<MeasurementDefinition> &definitions) = 0;
+    virtual void setPollutantUnitIndex(int index) = 0;
+    virtual void setTemperatureUnitIndex(int index) = 0;
+    virtual void setConnectEnabled(bool enabled) = 0;
+    virtual void showProgressWaitDialog(WaitDialogReason reason, const QString &title) = 0;
+    virtual void showBusyWaitDialog(WaitDialogReason reason, const QString &title) = 0;
+    virtual bool askYesNo(const QString &title, const QString &text) = 0;
+    virtual void setWaitDialogProgress(int percent) = 0;
+    virtual bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
+                                            const QVector<MeasurementDefinition> &definitions,
+                                            ExportSelection &out)
+        = 0;
+    virtual void showGraphDialog(const DeviceDetails &device, LocalStorage *storage,
+                                 const QVector<MeasurementDefinition> &definitions, const DisplayUnits &units,
+                                 const GraphSettings &settings)
+        = 0;
+    virtual void setDeviceClockRunning(bool running) = 0;
+    virtual void readGraphSettings(GraphSettings &out) = 0;
+    virtual void setDisplayUnits(const DisplayUnits &units) = 0;
+    virtual QString selectedPortName() = 0;
+};

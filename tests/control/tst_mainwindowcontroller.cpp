@@ -1,0 +1,604 @@
+#include "control/mainwindowcontroller.h"
+#include "storage/localstoragesqlite.h"
+#include "support/fakemainwindow.h"
+#include "support/fakeserialporthandler.h"
+#include "support/fakesettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+const char catalogue[] = R"(<?xml version="1.0"?>
+<ZeltraConfig><Devices>
+  <Device name="ZT-300">
+    <Configuration><ConfigurationItemGroup group="Output">
+      <ConfigurationItem type="int" min="1" max="60" name="Average" alias="avg"/>
+    </ConfigurationItemGroup></Configuration>
+    <Measurements><Measurement name="NO2" type="pollutant" unit="ppm"/></Measurements>
+  </Device>
+  <Device name="ZT-100">
+    <Configuration><ConfigurationItemGroup group="Line">
+      <ConfigurationItem type="int" min="0" max="9" name="Address" alias="addr"/>
+      <ConfigurationItem type="text" min="0" max="8" name="Site" alias="site"/>
+    </ConfigurationItemGroup></Configuration>
+    <Measurements>
+      <Measurement name="T" type="air temperature" unit="c"/>
+      <Measurement name="RH" type="air humidity" unit="rh"/>
+    </Measurements>
+  </Device>
+</Devices></ZeltraConfig>
+)";
+
+const QStringList identityNames { "hwver", "swver", "serial", "model", "meas_state", "health" };
+
+QTimer *timer(QObject *controller, const char *name)
+{
+    return controller->findChild<QTimer *>(QLatin1String(name));
+}
+
+} // namespace
+
+// Everything a controller is built over; the database lives in the fixture's own directory.
+struct Fixture {
+    explicit Fixture(bool withStorage = true)
+    {
+        if (withStorage)
+            settings.setValue("local storage path", dir.path());
+    }
+
+    bool start() { return controller.initialize(); }
+
+    // A device answering the identification and the synchronisation.
+    void synchronise(const QString &serial = "Z1234")
+    {
+        emit handler.connected();
+        emit handler.dataRead("serial", serial);
+        emit handler.dataRead("model", "ZT-100");
+        emit handler.allJobsDone();
+    }
+
+    QTemporaryDir dir;
+    FakeMainWindow view;
+    FakeSerialPortHandler handler;
+    FakeSettings settings;
+    LocalStorageSqlite storage;
+    MainWindowController controller { &view, &handler, &settings, &storage };
+};
+
+class tst_MainWindowController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void startsWithStorageDirectory_data();
+    void startsWithStorageDirectory();
+    void selectsFirstModelInSortOrder();
+    void reportsMissingCatalogue();
+    void restoresUnitSelection();
+
+    void attachesPortOnce();
+    void ignoresEmptyPortName();
+    void synchronisesOnConnection();
+    void endsSynchronisationOnFirstAllJobsDone();
+    void ignoresEditsWhileSynchronising();
+    void showsErrors();
+    void disconnects();
+
+    void showsIdentity();
+    void showsDeviceHealth_data();
+    void showsDeviceHealth();
+    void followsMeasurementState_data();
+    void followsMeasurementState();
+    void handlesValueReads();
+    void rejectsUnknownModel();
+    void turnsMeasurementsIntoReadings();
+    void storesFirstPollUnderDevice();
+    void appliesDisplayUnits();
+    void restoresGraphSettings();
+    void storesGraphSettings();
+
+private:
+    QTemporaryDir workDir;
+    QString originalDir;
+};
+
+void tst_MainWindowController::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(workDir.isValid());
+    originalDir = QDir::currentPath();
+    // The catalogue is found in the working directory, as in the program.
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QFile file("settings.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(catalogue);
+}
+
+void tst_MainWindowController::init()
+{
+    // The standard locations all lie below the home directory: keep them in the test's own folder.
+    qputenv("HOME", workDir.filePath("home").toLocal8Bit());
+}
+
+void tst_MainWindowController::cleanupTestCase()
+{
+    QDir::setCurrent(originalDir);
+}
+
+void tst_MainWindowController::startsWithStorageDirectory_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("homeUsable");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<QList<int>>("icons");
+
+    const QList<int> none;
+    const int info = QMessageBox::Information;
+    const int critical = QMessageBox::Critical;
+    QTest::newRow("stored directory") << "good" << true << QStringList() << true << "good" << none;
+    QTest::newRow("stored directory gone, home") << "gone" << true << QStringList() << true << "home" << none;
+    QTest::newRow("no preferences, home") << "" << true << QStringList() << true << "home" << none;
+    QTest::newRow("nothing usable, chooser cancelled")
+        << "" << false << QStringList() << false << "" << QList<int> { info, critical };
+    QTest::newRow("unusable choice, then a good one") << "gone" << false << QStringList { "gone", "good" }
+                                                      << true << "good" << QList<int> { info, critical };
+}
+
+void tst_MainWindowController::startsWithStorageDirectory()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, homeUsable);
+    QFETCH(QStringList, chosen);
+    QFETCH(bool, runs);
+    QFETCH(QString, used);
+    QFETCH(QList<int>, icons);
+
+    Fixture f(false);
+    const QString home = f.dir.filePath("home");
+    qputenv("HOME", home.toLocal8Bit());
+    if (homeUsable)
+        QVERIFY(QDir().mkpath(home));
+    QVERIFY(QDir().mkpath(f.dir.filePath("good")));
+    const auto path = [&](const QString &tag) {
+        return tag.isEmpty() ? QString() : f.dir.filePath(tag == "gone" ? "gone/below" : tag);
+    };
+    if (!stored.isEmpty())
+        f.settings.setValue("local storage path", path(stored));
+    for (const QString &tag : chosen)
+        f.view.directoryAnswers << path(tag);
+
+    QCOMPARE(f.start(), runs);
+
+    QCOMPARE(f.settings.value("local storage path").toString(), path(used));
+    if (runs)
+        QVERIFY(QFile::exists(QDir(path(used)).filePath("measurements.db")));
+    QList<int> shown;
+    for (const FakeMainWindow::Message &message : qAsConst(f.view.messages))
+        shown << message.first;
+    QCOMPARE(shown, icons);
+    if (chosen.contains("gone"))
+        QCOMPARE(
+            f.view.messages.last().second,
+            QString("Unable to write measures to %1. Please choose another directory.").arg(path("gone")));
+    if (!runs) {
+        QCOMPARE(
+            f.view.messages.last().second,
+            QString("Unable to write measurements to disk. Unable to write to default location: %1 and no "
+                    "replacement directory was chosen. Exiting!")
+                .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    }
+}
+
+void tst_MainWindowController::selectsFirstModelInSortOrder()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    QCOMPARE(f.view.measurementTypes.size(), 2);
+    QCOMPARE(f.view.measurementTypes.at(0).name, QString("T"));
+    QCOMPARE(f.view.configurationItems.size(), 2);
+    QCOMPARE(f.view.configurationItems.at(0).alias, QString("addr"));
+    QVERIFY(f.view.messages.isEmpty());
+}
+
+void tst_MainWindowController::reportsMissingCatalogue()
+{
+    QVERIFY(QFile::rename("settings.xml", "settings.xml.away"));
+    Fixture f;
+    const bool started = f.start();
+    QFile::rename("settings.xml.away", "settings.xml");
+
+    QVERIFY(started);
+    QCOMPARE(f.view.messages.size(), 1);
+    QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
+    QCOMPARE(f.view.messages.at(0).second, QString("Failed to load configuration from file settings.xml"));
+    QVERIFY(!f.view.calls.contains("setMeasurementTypes"));
+}
+
+void tst_MainWindowController::restoresUnitSelection()
+{
+    Fixture f;
+    f.settings.setValue("serial port", "/dev/ttyUSB1");
+    f.settings.setValue("pollutant unit", 1);
+    f.settings.setValue("temperature unit", 1);
+    QVERIFY(f.start());
+    QCOMPARE(f.view.preferredPort, QString("/dev/ttyUSB1"));
+    QCOMPARE(f.view.pollutantUnitIndex, 1);
+    QCOMPARE(f.view.temperatureUnitIndex, 1);
+    QVERIFY(!f.view.displayUnits.ppm);
+    QVERIFY(!f.view.displayUnits.celsius);
+    QVERIFY(f.view.displayUnits.hideUndefinedUnit);
+
+    Fixture fresh;
+    QVERIFY(fresh.start());
+    QCOMPARE(fresh.view.pollutantUnitIndex, 0);
+    QCOMPARE(fresh.view.temperatureUnitIndex, 0);
+    QVERIFY(fresh.view.displayUnits.ppm);
+    QVERIFY(fresh.view.displayUnits.celsius);
+}
+
+void tst_MainWindowController::attachesPortOnce()
+{
+    Fixture f;
+    emit f.view.connectClicked("/dev/ttyZ0");
+    QVERIFY(f.handler.serialPort);
+    const QSharedPointer<SerialPortInterface> first = f.handler.serialPort;
+    QCOMPARE(f.handler.calls, QStringList({ "setSerialPort(/dev/ttyZ0)", "connectToDevice()" }));
+
+    // The same port again keeps the transport and identifies the device once more.
+    emit f.view.connectClicked("/dev/ttyZ0");
+    QCOMPARE(f.handler.serialPort, first);
+    QCOMPARE(f.handler.calls.count("connectToDevice()"), 2);
+
+    emit f.view.connectClicked("/dev/ttyZ1");
+    QVERIFY(f.handler.serialPort != first);
+    QCOMPARE(f.handler.calls.count("connectToDevice()"), 3);
+}
+
+void tst_MainWindowController::ignoresEmptyPortName()
+{
+    Fixture f;
+    emit f.view.connectClicked(QString());
+    QVERIFY(f.handler.calls.isEmpty());
+}
+
+void tst_MainWindowController::synchronisesOnConnection()
+{
+    Fixture f;
+    f.view.aliases = QStringList { "addr", "site" };
+    f.handler.currentPortName = "/dev/ttyZ0";
+    emit f.handler.connected();
+
+    QCOMPARE(f.handler.calls,
+             QStringList({ "setValue(debug,0)", "readDeviceModel()",
+                           "readValues(" + (identityNames + f.view.aliases).join(',') + ")", "readDate()" }));
+    QCOMPARE(f.settings.value("serial port").toString(), QString("/dev/ttyZ0"));
+
+    // The button reads everything again but neither restarts polling nor registers the device.
+    f.handler.calls.clear();
+    emit f.view.synchronizeClicked();
+    QCOMPARE(f.handler.calls,
+             QStringList({ "readValues(" + (identityNames + f.view.aliases).join(',') + ")", "readDate()" }));
+}
+
+void tst_MainWindowController::endsSynchronisationOnFirstAllJobsDone()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    QSignalSpy polls(&f.controller, &MainWindowController::measurementPollStarted);
+    f.synchronise();
+    QVERIFY(f.view.connected);
+    QCOMPARE(polls.count(), 1);
+    QCOMPARE(f.handler.calls.count("readMeasurements()"), 1);
+    QVERIFY(timer(&f.controller, "measurementTimer")->isActive());
+    QCOMPARE(timer(&f.controller, "measurementTimer")->interval(), 60000);
+    QCOMPARE(f.storage.loadDevices().size(), 1);
+
+    f.view.calls.clear();
+    emit f.handler.allJobsDone();
+    QVERIFY(f.view.calls.isEmpty());
+    QCOMPARE(polls.count(), 1);
+    QCOMPARE(f.storage.loadDevices().size(), 1);
+}
+
+void tst_MainWindowController::ignoresEditsWhileSynchronising()
+{
+    Fixture f;
+    emit f.view.valueChanged("avg", "10");
+    emit f.handler.connected();
+    emit f.view.valueChanged("avg", "11");
+    QVERIFY(!f.handler.calls.contains("setValue(avg,10)"));
+    QVERIFY(!f.handler.calls.contains("setValue(avg,11)"));
+
+    emit f.handler.allJobsDone();
+    emit f.view.valueChanged("avg", "12");
+    QCOMPARE(f.handler.calls.last(), QString("setValue(avg,12)"));
+}
+
+void tst_MainWindowController::showsErrors()
+{
+    Fixture f;
+    emit f.handler.error("Unable to open port!");
+    QCOMPARE(f.view.messages.size(), 1);
+    QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
+    QCOMPARE(f.view.messages.at(0).second,
+             QString("Error occurred with serial port communication: Unable to open port!"));
+}
+
+void tst_MainWindowController::disconnects()
+{
+    Fixture f;
+    f.synchronise();
+    f.view.connectEnabled = false;
+    f.view.deviceClockRunning = true;
+    f.handler.calls.clear();
+
+    emit f.view.disconnectClicked();
+    QVERIFY(!timer(&f.controller, "measurementTimer")->isActive());
+    QVERIFY(!f.view.connected);
+    QVERIFY(!f.view.deviceClockRunning);
+    QVERIFY(!f.handler.calls.contains("closePort()"));
+    // The view's device fields stay; the port closes a moment later.
+    QCOMPARE(f.view.serialNumber, QString("Z1234"));
+    QTRY_VERIFY(f.handler.calls.contains("closePort()"));
+    QVERIFY(f.view.connectEnabled);
+    emit f.view.showGraphClicked();
+    QVERIFY(f.view.shownGraphDevice.serial.isEmpty());
+}
+
+void tst_MainWindowController::showsIdentity()
+{
+    Fixture f;
+    emit f.handler.dataRead("hwver", "H2");
+    emit f.handler.dataRead("swver", "S1.4");
+    emit f.handler.dataRead("serial", "Z77");
+    emit f.handler.dataRead("model", "ZT-100");
+    emit f.handler.dataRead("addr", "3");
+    emit f.handler.dataRead("Serial", "not identity");
+    QCOMPARE(f.view.hwVersion, QString("H2"));
+    QCOMPARE(f.view.swVersion, QString("S1.4"));
+    QCOMPARE(f.view.serialNumber, QString("Z77"));
+    QCOMPARE(f.view.modelNumber, QString("ZT-100"));
+    QCOMPARE(f.view.configurationValues.value("addr"), QString("3"));
+    QCOMPARE(f.view.configurationValues.value("Serial"), QString("not identity"));
+
+    emit f.view.showGraphClicked();
+    QCOMPARE(f.view.shownGraphDevice.serial, QString("Z77"));
+    QCOMPARE(f.view.shownGraphDevice.swVersion, QString("S1.4"));
+    QCOMPARE(f.view.shownGraphStorage, &f.storage);
+}
+
+void tst_MainWindowController::showsDeviceHealth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("percent sign") << "85%" << 85;
+    QTest::newRow("over 100") << "150" << 100;
+    QTest::newRow("negative") << "-5" << 0;
+    QTest::newRow("no digits") << "good" << 0;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void tst_MainWindowController::showsDeviceHealth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, shown);
+    Fixture f;
+    emit f.handler.dataRead("health", text);
+    QCOMPARE(f.view.deviceHealth, shown);
+}
+
+void tst_MainWindowController::followsMeasurementState_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("polling");
+    QTest::newRow("ready") << "1" << int(MeasurementState::Ready) << false;
+    QTest::newRow("warming up") << "0" << int(MeasurementState::WarmingUp) << true;
+    QTest::newRow("not stabilised") << "3" << int(MeasurementState::NotStabilized) << true;
+    QTest::newRow("undefined") << "7" << int(MeasurementState::WarmingUp) << true;
+    QTest::newRow("no number") << "x" << int(MeasurementState::WarmingUp) << true;
+}
+
+void tst_MainWindowController::followsMeasurementState()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QFETCH(bool, polling);
+    Fixture f;
+    QTimer *availability = timer(&f.controller, "availabilityTimer");
+    QCOMPARE(availability->interval(), 300000);
+    QVERIFY(!availability->isActive());
+
+    emit f.handler.dataRead("meas_state", text);
+    QCOMPARE(int(f.view.deviceState), state);
+    QCOMPARE(availability->isActive(), polling);
+
+    emit f.handler.dataRead("meas_state", "1");
+    QVERIFY(!availability->isActive());
+
+    QSignalSpy polls(&f.controller, &MainWindowController::measurementAvailabilityPollStarted);
+    QVERIFY(QMetaObject::invokeMethod(availability, "timeout"));
+    QCOMPARE(f.handler.calls.last(), QString("readValue(meas_state)"));
+    QCOMPARE(polls.count(), 1);
+}
+
+void tst_MainWindowController::handlesValueReads()
+{
+    Fixture f;
+    const QDateTime clock(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    emit f.handler.valueRead(ValueDeviceClock, clock);
+    QCOMPARE(f.view.deviceClock, clock);
+    QVERIFY(f.view.deviceClockRunning);
+    QCOMPARE(f.view.calls.last(), QString("closeWaitDialog"));
+
+    f.view.calls.clear();
+    emit f.handler.valueRead(ValueLogAvailable, true);
+    emit f.handler.valueRead(ValueLogCount, 12);
+    QVERIFY(f.view.calls.isEmpty());
+
+    emit f.handler.valueRead(ValueLogAvailable, false);
+    QCOMPARE(f.view.calls, QStringList({ "closeWaitDialog", "showMessageBox" }));
+    QCOMPARE(f.view.messages.last().first, QMessageBox::Warning);
+    QCOMPARE(f.view.messages.last().second,
+             QString("No LOG option installed to device, unable to read or clear log."));
+}
+
+void tst_MainWindowController::rejectsUnknownModel()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    emit f.handler.valueRead(ValueDeviceModel, "ZT-300");
+    QCOMPARE(f.view.measurementTypes.at(0).name, QString("NO2"));
+    QVERIFY(f.view.messages.isEmpty());
+
+    f.view.calls.clear();
+    emit f.handler.valueRead(ValueDeviceModel, "ZT-999");
+    QCOMPARE(f.view.calls, QStringList { "showMessageBox" });
+    QCOMPARE(f.view.messages.last().first, QMessageBox::Critical);
+    QCOMPARE(f.view.messages.last().second,
+             QString("Device ZT-999 not supported. Please update Zelto Tool."));
+    QCOMPARE(f.view.measurementTypes.at(0).name, QString("NO2"));
+}
+
+void tst_MainWindowController::turnsMeasurementsIntoReadings()
+{
+    Fixture f;
+    emit f.handler.dataRead("meas_state", "3");
+    const QDateTime time(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const QMap<QString, QString> values { { "T", "21.5" }, { "NO2", "N" }, { "RH", "n" }, { "P", "" } };
+    emit f.handler.measurementsRead(time, values);
+
+    QCOMPARE(f.view.shownMetadata.timestamp, time);
+    QCOMPARE(f.view.shownMetadata.state, MeasurementState(MeasurementState::NotStabilized));
+    const QVector<MeasurementReading> &readings = f.view.shownReadings;
+    QCOMPARE(readings.size(), 4);
+    // In the map's key order.
+    QCOMPARE(readings.at(0).name, QString("NO2"));
+    QVERIFY(!readings.at(0).valid);
+    QCOMPARE(readings.at(0).value, 0.0);
+    QCOMPARE(readings.at(1).name, QString("P"));
+    QVERIFY(readings.at(1).valid);
+    QCOMPARE(readings.at(2).name, QString("RH"));
+    QVERIFY(readings.at(2).valid);
+    QCOMPARE(readings.at(2).value, 0.0);
+    QCOMPARE(readings.at(3).name, QString("T"));
+    QVERIFY(readings.at(3).valid);
+    QCOMPARE(readings.at(3).value, 21.5);
+}
+
+void tst_MainWindowController::storesFirstPollUnderDevice()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    const QDateTime early = QDateTime::currentDateTimeUtc().addSecs(-10);
+    // Not stored: no device identified yet.
+    emit f.handler.measurementsRead(early, { { "T", "20" } });
+    f.synchronise("Z42");
+    const QDateTime time = early.addSecs(5);
+    emit f.handler.measurementsRead(time, { { "T", "21.5" }, { "RH", "N" } });
+
+    const QVector<StoredDevice> devices = f.storage.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.at(0).serial, QString("Z42"));
+    QCOMPARE(devices.at(0).model, QString("ZT-100"));
+    const QVector<MeasurementRecord> records
+        = f.storage.loadMeasurements(early.addSecs(-1), time.addSecs(1), devices.at(0).id);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).readings.size(), 1);
+    QCOMPARE(records.at(0).readings.at(0).name, QString("T"));
+    QCOMPARE(records.at(0).readings.at(0).value, 21.5);
+}
+
+void tst_MainWindowController::appliesDisplayUnits()
+{
+    Fixture f;
+    emit f.view.pollutantUnitIndexChanged(1);
+    QCOMPARE(f.settings.value("pollutant unit").toInt(), 1);
+    QVERIFY(!f.view.displayUnits.ppm);
+    QVERIFY(f.view.displayUnits.celsius);
+
+    emit f.view.temperatureUnitIndexChanged(1);
+    QCOMPARE(f.settings.value("temperature unit").toInt(), 1);
+    QVERIFY(!f.view.displayUnits.celsius);
+
+    emit f.view.pollutantUnitIndexChanged(0);
+    QVERIFY(f.view.displayUnits.ppm);
+    QVERIFY(!f.view.displayUnits.celsius);
+
+    emit f.view.showGraphClicked();
+    QCOMPARE(f.view.calls.last(), QString("showGraphDialog"));
+}
+
+void tst_MainWindowController::restoresGraphSettings()
+{
+    Fixture fresh;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    emit fresh.view.showGraphClicked();
+    const GraphSettings &first = fresh.view.shownGraphSettings;
+    QVERIFY(first.from.isValid());
+    QVERIFY(qAbs(first.from.secsTo(now)) < 60);
+    QVERIFY(qAbs(first.to.secsTo(now)) < 60);
+    QVERIFY(first.measurementTypes.isEmpty());
+    QVERIFY(!first.manualRange);
+    QVERIFY(first.showLatest);
+    QCOMPARE(first.minimum, 0.0);
+    QCOMPARE(first.maximum, 0.0);
+
+    Fixture f;
+    const QDateTime from(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+    f.settings.setValue("graph from", from);
+    f.settings.setValue("graph to", from.addDays(2));
+    f.settings.setValue("graph measurement types", QStringList { "T", "RH" });
+    f.settings.setValue("graph range manual", true);
+    f.settings.setValue("graph maximum range", 40.0);
+    f.settings.setValue("graph minimum range", -5.0);
+    f.settings.setValue("graph show latest measurements", false);
+    emit f.view.showGraphClicked();
+    const GraphSettings &shown = f.view.shownGraphSettings;
+    QCOMPARE(shown.from, from);
+    QCOMPARE(shown.to, from.addDays(2));
+    QCOMPARE(shown.measurementTypes, QStringList({ "T", "RH" }));
+    QVERIFY(shown.manualRange);
+    QCOMPARE(shown.maximum, 40.0);
+    QCOMPARE(shown.minimum, -5.0);
+    QVERIFY(!shown.showLatest);
+}
+
+void tst_MainWindowController::storesGraphSettings()
+{
+    Fixture f;
+    GraphSettings &answer = f.view.graphAnswer;
+    answer.from = QDateTime(QDate(2024, 4, 1), QTime(12, 0), Qt::UTC);
+    answer.to = answer.from.addSecs(3600);
+    answer.measurementTypes = QStringList { "NO2" };
+    answer.manualRange = true;
+    answer.showLatest = false;
+    answer.minimum = 1.5;
+    answer.maximum = 9.5;
+    emit f.view.graphDialogClosed();
+
+    QCOMPARE(f.settings.value("graph from").toDateTime(), answer.from);
+    QCOMPARE(f.settings.value("graph to").toDateTime(), answer.to);
+    QCOMPARE(f.settings.value("graph measurement types").toStringList(), answer.measurementTypes);
+    QCOMPARE(f.settings.value("graph range manual").toBool(), true);
+    QCOMPARE(f.settings.value("graph maximum range").toDouble(), 9.5);
+    QCOMPARE(f.settings.value("graph minimum range").toDouble(), 1.5);
+    QCOMPARE(f.settings.value("graph show latest measurements").toBool(), false);
+}
+
+QTEST_GUILESS_MAIN(tst_MainWindowController)
+#include "tst_mainwindowcontroller.moc"

@@ -1,0 +1,227 @@
+#include "support/fakemainwindow.h"
+
+void FakeMainWindow::closeWaitDialog()
+{
+    calls << QStringLiteral("closeWaitDialog");
+}
+
+void FakeMainWindow::setReadLogEnabled(bool enabled)
+{
+    calls << QStringLiteral("setReadLogEnabled");
+    readLogEnabled = enabled;
+}
+
+void FakeMainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
+{
+    calls << QStringLiteral("showMessageBox");
+    messages.append({ icon, text });
+}
+
+QString FakeMainWindow::getSaveFileName(const QString &, const QString &, const QString &)
+{
+    calls << QStringLiteral("getSaveFileName");
+    return saveFileAnswer;
+}
+
+QString FakeMainWindow::getOpenFileName(const QString &, const QString &, const QString &)
+{
+    calls << QStringLiteral("getOpenFileName");
+    return openFileAnswer;
+}
+
+QString FakeMainWindow::getExistingDirectory(const QString &, const QString &)
+{
+    calls << QStringLiteral("getExistingDirectory");
+    return directoryAnswers.isEmpty() ? QString() : directoryAnswers.takeFirst();
+}
+
+void FakeMainWindow::setHwVersion(const QString &version)
+{
+    calls << QStringLiteral("setHwVersion");
+    hwVersion = version;
+}
+
+void FakeMainWindow::setSwVersion(const QString &version)
+{
+    calls << QStringLiteral("setSwVersion");
+    swVersion = version;
+}
+
+void FakeMainWindow::setSerialNumber(const QString &serial)
+{
+    calls << QStringLiteral("setSerialNumber");
+    serialNumber = serial;
+}
+
+void FakeMainWindow::setModelNumber(const QString &model)
+{
+    calls << QStringLiteral("setModelNumber");
+    modelNumber = model;
+}
+
+void FakeMainWindow::setDeviceHealth(int percent)
+{
+    calls << QStringLiteral("setDeviceHealth");
+    deviceHealth = percent;
+}
+
+void FakeMainWindow::setDeviceClock(const QDateTime &time)
+{
+    calls << QStringLiteral("setDeviceClock");
+    deviceClock = time;
+}
+
+void FakeMainWindow::setConfigurationValue(const QString &alias, const QString &value)
+{
+    calls << QStringLiteral("setConfigurationValue");
+    configurationValues.insert(alias, value);
+}
+
+void FakeMainWindow::showMeasurements(const MeasurementMetadata &metadata,
+                                      const QVector<MeasurementReading> &readings)
+{
+    calls << QStringLiteral("showMeasurements");
+    shownMetadata = metadata;
+    shownReadings = readings;
+}
+
+QStringList FakeMainWindow::configurationAliases()
+{
+    calls << QStringLiteral("configurationAliases");
+    return aliases;
+}
+
+void FakeMainWindow::closeAll()
+{
+    calls << QStringLiteral("closeAll");
+}
+
+void FakeMainWindow::setConnected(bool value)
+{
+    calls << QStringLiteral("setConnected");
+    connected = value;
+}
+
+void FakeMainWindow::setDeviceState(MeasurementState state)
+{
+    calls << QStringLiteral("setDeviceState");
+    deviceState = state;
+}
+
+void FakeMainWindow::addPort(const QString &, const QString &)
+{
+    calls << QStringLiteral("addPort");
+}
+
+void FakeMainWindow::setSelectedPortIndex(int)
+{
+    calls << QStringLiteral("setSelectedPortIndex");
+}
+
+void FakeMainWindow::refreshPortList(const QString &port)
+{
+    calls << QStringLiteral("refreshPortList");
+    preferredPort = port;
+}
+
+void FakeMainWindow::setConfigurationItems(const QVector<ConfigurationItem> &items)
+{
+    calls << QStringLiteral("setConfigurationItems");
+    configurationItems = items;
+}
+
+void FakeMainWindow::setMeasurementTypes(const QVector<MeasurementDefinition> &definitions)
+{
+    calls << QStringLiteral("setMeasurementTypes");
+    measurementTypes = definitions;
+}
+
+// Like the window, these tell the controller even when the index stays the same.
+void FakeMainWindow::setPollutantUnitIndex(int index)
+{
+    calls << QStringLiteral("setPollutantUnitIndex");
+    pollutantUnitIndex = index;
+    emit pollutantUnitIndexChanged(index);
+}
+
+void FakeMainWindow::setTemperatureUnitIndex(int index)
+{
+    calls << QStringLiteral("setTemperatureUnitIndex");
+    temperatureUnitIndex = index;
+    emit temperatureUnitIndexChanged(index);
+}
+
+void FakeMainWindow::setConnectEnabled(bool enabled)
+{
+    calls << QStringLiteral("setConnectEnabled");
+    connectEnabled = enabled;
+}
+
+void FakeMainWindow::showProgressWaitDialog(WaitDialogReason reason, const QString &title)
+{
+    calls << QStringLiteral("showProgressWaitDialog");
+    waitReason = reason;
+    waitTitle = title;
+}
+
+void FakeMainWindow::showBusyWaitDialog(WaitDialogReason reason, const QString &title)
+{
+    calls << QStringLiteral("showBusyWaitDialog");
+    waitReason = reason;
+    waitTitle = title;
+}
+
+bool FakeMainWindow::askYesNo(const QString &, const QString &)
+{
+    calls << QStringLiteral("askYesNo");
+    return yesNoAnswer;
+}
+
+void FakeMainWindow::setWaitDialogProgress(int percent)
+{
+    calls << QStringLiteral("setWaitDialogProgress");
+    waitProgress = percent;
+}
+
+bool FakeMainWindow::selectMeasurementsToExport(const DeviceDetails &, LocalStorage *,
+                                                const QVector<MeasurementDefinition> &, ExportSelection &out)
+{
+    calls << QStringLiteral("selectMeasurementsToExport");
+    if (exportAccepted)
+        out = exportAnswer;
+    return exportAccepted;
+}
+
+void FakeMainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *storage,
+                                     const QVector<MeasurementDefinition> &, const DisplayUnits &,
+                                     const GraphSettings &settings)
+{
+    calls << QStringLiteral("showGraphDialog");
+    shownGraphDevice = device;
+    shownGraphStorage = storage;
+    shownGraphSettings = settings;
+}
+
+void FakeMainWindow::setDeviceClockRunning(bool running)
+{
+    calls << QStringLiteral("setDeviceClockRunning");
+    deviceClockRunning = running;
+}
+
+void FakeMainWindow::readGraphSettings(GraphSettings &out)
+{
+    calls << QStringLiteral("readGraphSettings");
+    out = graphAnswer;
+}
+
+void FakeMainWindow::setDisplayUnits(const DisplayUnits &units)
+{
+    calls << QStringLiteral("setDisplayUnits");
+    displayUnits = units;
+}
+
+QString FakeMainWindow::selectedPortName()
+{
+    calls << QStringLiteral("selectedPortName");
+    return portName;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ui/mainwindowinterface.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+
+// A view without widgets: remembers what it was told and answers the controller's questions
+// with prepared replies. Its signals match the window's, so the same text connections work.
+class FakeMainWindow : public QObject, public MainWindowInterface
+{
+    Q_OBJECT
+public:
+    using Message = QPair<QMessageBox::Icon, QString>;
+
+    void closeWaitDialog() override;
+    void setReadLogEnabled(bool enabled) override;
+    void showMessageBox(QMessageBox::Icon icon, const QString &text) override;
+    QString getSaveFileName(const QString &caption, const QString &directory, const QString &filter) override;
+    QString getOpenFileName(const QString &caption, const QString &directory, const QString &filter) override;
+    QString getExistingDirectory(const QString &caption, const QString &directory) override;
+    void setHwVersion(const QString &version) override;
+    void setSwVersion(const QString &version) override;
+    void setSerialNumber(const QString &serial) override;
+    void setModelNumber(const QString &model) override;
+    void setDeviceHealth(int percent) override;
+    void setDeviceClock(const QDateTime &time) override;
+    void setConfigurationValue(const QString &alias, const QString &value) override;
+    void showMeasurements(const MeasurementMetadata &metadata,
+                          const QVector<MeasurementReading> &readings) override;
+    QStringList configurationAliases() override;
+    void closeAll() override;
+    void setConnected(bool connected) override;
+    void setDeviceState(MeasurementState state) override;
+    void addPort(const QString &text, const QString &location) override;
+    void setSelectedPortIndex(int index) override;
+    void refreshPortList(const QString &preferredPort) override;
+    void setConfigurationItems(const QVector<ConfigurationItem> &items) override;
+    void setMeasurementTypes(const QVector<MeasurementDefinition> &definitions) override;
+    void setPollutantUnitIndex(int index) override;
+    void setTemperatureUnitIndex(int index) override;
+    void setConnectEnabled(bool enabled) override;
+    void showProgressWaitDialog(WaitDialogReason reason, const QString &title) override;
+    void showBusyWaitDialog(WaitDialogReason reason, const QString &title) override;
+    bool askYesNo(const QString &title, const QString &text) override;
+    void setWaitDialogProgress(int percent) override;
+    bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
+                                    const QVector<MeasurementDefinition> &definitions,
+                                    ExportSelection &out) override;
+    void showGraphDialog(const DeviceDetails &device, LocalStorage *storage,
+                         const QVector<MeasurementDefinition> &definitions, const DisplayUnits &units,
+                         const GraphSettings &settings) override;
+    void setDeviceClockRunning(bool running) override;
+    void readGraphSettings(GraphSettings &out) override;
+    void setDisplayUnits(const DisplayUnits &units) override;
+    QString selectedPortName() override;
+
+    // Names of the operations called, in order.
+    QStringList calls;
+
+    // Prepared replies.
+    QStringList directoryAnswers; // taken from the front; empty once used up (a cancelled dialog)
+    QString saveFileAnswer;
+    QString openFileAnswer;
+    bool yesNoAnswer = false;
+    QStringList aliases;
+    QString portName;
+    bool exportAccepted = false;
+    ExportSelection exportAnswer;
+    GraphSettings graphAnswer;
+
+    // What the view was told last.
+    QVector<Message> messages;
+    QString hwVersion;
+    QString swVersion;
+    QString serialNumber;
+    QString modelNumber;
+    int deviceHealth = -2;
+    QDateTime deviceClock;
+    bool deviceClockRunning = false;
+    QMap<QString, QString> configurationValues;
+    MeasurementMetadata shownMetadata;
+    QVector<MeasurementReading> shownReadings;
+    bool connected = false;
+    bool connectEnabled = true;
+    bool readLogEnabled = true;
+    MeasurementState deviceState;
+    QString preferredPort;
+    QVector<ConfigurationItem> configurationItems;
+    QVector<MeasurementDefinition> measurementTypes;
+    int pollutantUnitIndex = -1;
+    int temperatureUnitIndex = -1;
+    DisplayUnits displayUnits;
+    GraphSettings shownGraphSettings;
+    DeviceDetails shownGraphDevice;
+    LocalStorage *shownGraphStorage = nullptr;
+    WaitDialogReason waitReason = WaitDialogReason::NoReason;
+    QString waitTitle;
+    int waitProgress = -1;
+
+signals:
+    void synchronizeClicked();
+    void connectClicked(QString portName);
+    void disconnectClicked();
+    void valueChanged(QString name, QString newValue);
+    void startReadingLogClicked();
+    void showGraphClicked();
+    void waitDialogCancelled(WaitDialogReason reason);
+    void eraseLogClicked();
+    void writeToEepromClicked();
+    void loadSettingsClicked();
+    void exportLocalMeasurementsToCsvClicked();
+    void synchronizeClockClicked();
+    void pollutantUnitIndexChanged(int index);
+    void temperatureUnitIndexChanged(int index);
+    void graphDialogClosed();
+    void updateFirmwareClicked();
+    void backupEepromClicked();
+    void restoreEepromFromBackupClicked();
+};
