@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ui/mainwindowinterface.h"
+#include "ui/measurementgraph.h"
+#include "ui/waitdialog.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+namespace Ui
+{
+class MainWindow;
+}
+
+// The program's window: shows what the controller tells it and raises the operator's intents.
+class MainWindow : public QMainWindow, public MainWindowInterface
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void closeWaitDialog() override;
+    void setReadLogEnabled(bool enabled) override;
+    void showMessageBox(QMessageBox::Icon icon, const QString &text) override;
+    QString getSaveFileName(const QString &caption, const QString &directory, const QString &filter) override;
+    QString getOpenFileName(const QString &caption, const QString &directory, const QString &filter) override;
+    QString getExistingDirectory(const QString &caption, const QString &directory) override;
+    void setHwVersion(const QString &version) override;
+    void setSwVersion(const QString &version) override;
+    void setSerialNumber(const QString &serial) override;
+    void setModelNumber(const QString &model) override;
+    void setDeviceHealth(int percent) override;
+    void setDeviceClock(const QDateTime &time) override;
+    void setConfigurationValue(const QString &alias, const QString &value) override;
+    void showMeasurements(const MeasurementMetadata &metadata,
+                          const QVector<MeasurementReading> &readings) override;
+    QStringList configurationAliases() override;
+    void closeAll() override;
+    void setConnected(bool connected) override;
+    void setDeviceState(MeasurementState state) override;
+    void addPort(const QString &text, const QString &location) override;
+    void setSelectedPortIndex(int index) override;
+    void refreshPortList(const QString &preferredPort) override;
+    void setConfigurationItems(const QVector<ConfigurationItem> &items) override;
+    void setMeasurementTypes(const QVector<MeasurementDefinition> &definitions) override;
+    void setPollutantUnitIndex(int index) override;
+    void setTemperatureUnitIndex(int index) override;
+    void setConnectEnabled(bool enabled) override;
+    void showProgressWaitDialog(WaitDialogReason reason, const QString &title) override;
+    void showBusyWaitDialog(WaitDialogReason reason, const QString &title) override;
+    bool askYesNo(const QString &title, const QString &text) override;
+    void setWaitDialogProgress(int percent) override;
+    bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
+                                    const QVector<MeasurementDefinition> &definitions,
+                                    ExportSelection &out) override;
+    void showGraphDialog(const DeviceDetails &device, LocalStorage *storage,
+                         const QVector<MeasurementDefinition> &definitions, const DisplayUnits &units,
+                         const GraphSettings &settings) override;
+    void setDeviceClockRunning(bool running) override;
+    void readGraphSettings(GraphSettings &out) override;
+    void setDisplayUnits(const DisplayUnits &units) override;
+    QString selectedPortName() override;
+
+    // Selects the port at this system location, listing it first when the system does not.
+    void selectPort(const QString &location);
+    // The last of the names that occurs inside the preferred port's text; 0 when none does.
+    static int preferredPortIndex(const QStringList &portNames, const QString &preferredPort);
+
+signals:
+    void synchronizeClicked();
+    void connectClicked(QString portName);
+    void disconnectClicked();
+    void valueChanged(QString name, QString newValue);
+    void startReadingLogClicked();
+    void showGraphClicked();
+    void waitDialogCancelled(WaitDialogReason reason);
+    void eraseLogClicked();
+    void writeToEepromClicked();
+    void loadSettingsClicked();
+    void exportLocalMeasurementsToCsvClicked();
+    void synchronizeClockClicked();
+    void pollutantUnitIndexChanged(int index);
+    void temperatureUnitIndexChanged(int index);
+    void graphDialogClosed();
+    void updateFirmwareClicked();
+    void backupEepromClicked();
+    void restoreEepromFromBackupClicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void onConnectClicked();
+    void onPollutantUnitChanged(int index);
+    void onTemperatureUnitChanged(int index);
+    void onDeviceClockTimer();
+    void onWaitDialogCancelled();
+
+private:
+    void connectControls();
+    void closeDialogs();
+    void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
+
+    Ui::MainWindow *ui;
+    WaitDialog waitDialog;
+    MeasurementGraph graphDialog;
+    QTimer deviceClockTimer;
+    WaitDialogReason waitReason = WaitDialogReason::NoReason;
+};
