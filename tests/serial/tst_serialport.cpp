@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -187,7 +190,7 @@ void TestSerialPort::openMissingPort()
     QVERIFY(!missing.open());
     QVERIFY(!missing.isOpen());
     QCOMPARE(errors.count(), 1);
-    QVERIFY(!errors.at(0).at(0).toString().isEmpty());
+    QCOMPARE(errors.at(0).at(0).toString(), QString::fromLocal8Bit(strerror(ENOENT)));
 }
 
 void TestSerialPort::lineLost()

@@ -16,7 +16,7 @@ enum class LogParseResult {
 };
 
 // Stateless recognisers of the device shell's replies. Each takes the whole
-// reply collected so far and writes its outputs only on success.
+// reply collected so far; its outputs are meaningful only on success.
 class DataParser
 {
 public:

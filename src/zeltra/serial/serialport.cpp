@@ -35,9 +35,11 @@ bool SerialPort::open()
         qDebug() << "Port opened!";
         return true;
     }
+    // Closing a port that is not open replaces the reason with "Device is not open".
+    const QString description = port.errorString();
     port.close();
     qDebug() << "Port open failed!";
-    emit error(port.errorString());
+    emit error(description);
     return false;
 }
 
