@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -94,6 +95,7 @@ private slots:
     void endsSynchronisationOnFirstAllJobsDone();
     void ignoresEditsWhileSynchronising();
     void showsErrors();
+    void explainsPortWithoutPermission();
     void disconnects();
 
     void showsIdentity();
@@ -336,6 +338,25 @@ void tst_MainWindowController::showsErrors()
     QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
     QCOMPARE(f.view.messages.at(0).second,
              QString("Error occurred with serial port communication: Unable to open port!"));
+}
+
+void tst_MainWindowController::explainsPortWithoutPermission()
+{
+    Fixture f;
+    const QString port = f.dir.filePath("ttyLocked");
+    QFile file(port);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+    if (QFileInfo(port).isWritable())
+        QSKIP("this user may write any file");
+    f.handler.currentPortName = port;
+
+    emit f.handler.error("Unable to open port!");
+    QCOMPARE(f.view.messages.size(), 1);
+    const QString text = f.view.messages.at(0).second;
+    QVERIFY(text.startsWith("Error occurred with serial port communication: Unable to open port!"));
+    QVERIFY2(text.contains(port) && text.contains("usermod -aG"), qPrintable(text));
 }
 
 void tst_MainWindowController::disconnects()
