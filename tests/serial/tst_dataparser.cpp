@@ -391,6 +391,9 @@ void TestDataParser::logTitles_data()
     QTest::newRow("checked over the device's letter codes")
         << head + letters + "#" + wireCrc(wire) + prompt << LogParseResult::Parsed
         << QStringList { "Time", "CO2", QString::fromUtf8("Lämpötila") };
+    QTest::newRow("newest answer after a resend")
+        << head + "Time,CO2#00" + prompt + " log --read=0\r\n00000=Time,CO2#" + wireCrc("Time,CO2") + prompt
+        << LogParseResult::Parsed << QStringList { "Time", "CO2" };
     QTest::newRow("checksum wrong") << head + "Time,CO2#00" << LogParseResult::ChecksumMismatch
                                     << QStringList();
     QTest::newRow("checksum not hexadecimal")
@@ -431,6 +434,12 @@ void TestDataParser::logValue_data()
                                     << LogParseResult::ChecksumMismatch << QVector<double>();
     QTest::newRow("checksum beyond f")
         << logReply(5, "00005=" + entry + "#gz") << 5 << LogParseResult::Incomplete << QVector<double>();
+    QTest::newRow("newest answer after a resend")
+        << logReply(5, "00005=" + entry + "#00") + logReply(5, "00005=" + entry + "#" + crc) << 5
+        << LogParseResult::Parsed << values;
+    QTest::newRow("resent, new answer not there yet")
+        << logReply(5, "00005=" + entry + "#00") + "\r\n$ log --read=5\r\n00005=2019" << 5
+        << LogParseResult::Incomplete << QVector<double>();
     QTest::newRow("empty value") << logReply(5, "00005=2019-03-04T13:05:00,,40#00") << 5
                                  << LogParseResult::Incomplete << QVector<double>();
 }

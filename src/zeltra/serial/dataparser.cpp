@@ -97,6 +97,15 @@ bool containsInOrder(const QString &reply, std::initializer_list<Landmark> landm
     return true;
 }
 
+// A log entry that failed its check is asked for again without dropping the text collected so
+// far. The captures would then span the old answer and the new one and never parse, so only the
+// text from the last echo of the command on is read.
+QString newestAnswer(const QString &reply, const QString &echoPattern)
+{
+    const int at = reply.lastIndexOf(QRegExp(echoPattern, Qt::CaseInsensitive));
+    return at > 0 ? reply.mid(at) : reply;
+}
+
 QString replaced(QString text, bool toDevice)
 {
     for (const LetterCode &entry : letterCodes) {
@@ -197,8 +206,10 @@ bool DataParser::parseLogErased(const QString &reply)
 
 LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &titles)
 {
+    const QString echo = QStringLiteral("\\$\\s+log --read=0\r\n");
     QRegExp regExp;
-    if (!matchReply(reply, QStringLiteral(".*\\$\\s+log --read=0\r\n00000=(.*)#(\\w\\w).*"), 2, regExp))
+    if (!matchReply(newestAnswer(reply, echo),
+                    QStringLiteral(".*") + echo + QStringLiteral("00000=(.*)#(\\w\\w).*"), 2, regExp))
         return LogParseResult::Incomplete;
     uint crc = 0;
     if (!readHex(regExp.cap(2), crc))
@@ -213,9 +224,10 @@ LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &tit
 LogParseResult DataParser::parseLogValue(const QString &reply, int index, QDateTime &time,
                                          QVector<double> &values)
 {
+    const QString echo = QStringLiteral("log\\s--read=%1\r\n").arg(index);
     QRegExp regExp;
-    if (!matchReply(reply, QStringLiteral(".*log\\s--read=%1\r\n(\\d+)=(.*)#(\\w\\w).*").arg(index), 3,
-                    regExp))
+    if (!matchReply(newestAnswer(reply, echo),
+                    QStringLiteral(".*") + echo + QStringLiteral("(\\d+)=(.*)#(\\w\\w).*"), 3, regExp))
         return LogParseResult::Incomplete;
     bool ok = false;
     if (regExp.cap(1).toInt(&ok, 10) != index || !ok)
