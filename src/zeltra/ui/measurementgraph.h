@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/displayunits.h"
+#include "common/measurementdefinition.h"
+#include "storage/devicedetails.h"
+#include "storage/measurementrecord.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class LocalStorage;
+class QListWidgetItem;
+
+namespace Ui
+{
+class MeasurementGraph;
+}
+
+// Plots the stored measurements of one device over a date range, one line per checked type.
+class MeasurementGraph : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Role {
+        DeviceIdRole = Qt::UserRole,
+        NameRole = Qt::UserRole + 2,
+        SerialRole = Qt::UserRole + 3,
+    };
+
+    explicit MeasurementGraph(QWidget *parent = nullptr);
+    ~MeasurementGraph() override;
+
+    void setDisplayUnits(const DisplayUnits &units);
+    void setFrom(const QDateTime &from);
+    void setTo(const QDateTime &to);
+    void setMinimum(double minimum);
+    void setMaximum(double maximum);
+    void setManualRange(bool manual);
+    void setShowLatest(bool showLatest);
+    void setStorage(LocalStorage *storage);
+    void setMeasurementDefinitions(const QVector<MeasurementDefinition> &definitions);
+    void fillDevices();
+    void selectDeviceBySerial(const DeviceDetails &device);
+    void endUpdate();
+    void applySelection(const QStringList &names);
+    void refresh();
+
+    QStringList selectedTypes() const;
+    QDateTime fromTime() const;
+    QDateTime toTime() const;
+    double minimum() const;
+    double maximum() const;
+    bool isManualRange() const;
+    bool isShowLatest() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void selectDevice(int index);
+    void onDateChanged();
+    void reloadGraph();
+    void onClearClicked();
+    void itemChanged(QListWidgetItem *item);
+    void onGraphManualRangeChanged();
+    void onGraphManualRangeToggled();
+    void onShowLatestToggled();
+
+private:
+    void load();
+    // The type names of the first loaded poll, in its order.
+    QStringList listedTypes() const;
+    QString typeText(const QString &name) const;
+    void fillTypeList();
+
+    std::unique_ptr<Ui::MeasurementGraph> ui;
+    LocalStorage *storage = nullptr;
+    QVector<MeasurementRecord> records;
+    QStringList checkedTypes;
+    QVector<MeasurementDefinition> definitions;
+    DisplayUnits units;
+    bool updating = true;
+};

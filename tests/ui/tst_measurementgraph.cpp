@@ -1,0 +1,329 @@
+#include "ui/measurementgraph.h"
+
+#include "graph/graphqt.h"
+#include "storage/localstoragesqlite.h"
+#include "ui/graphsettings.h"
+#include "ui/typecolors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+using namespace QtCharts;
+
+class TestMeasurementGraph : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void openingLoadsDeviceAndSavedSelection();
+    void reopeningShowsNewPollsAndSelection();
+    void checkingTypesAddsAndRemovesLines();
+    void clearUnchecksEverything();
+    void changingDeviceListsItsTypes();
+    void valueAxisSpansLinesWithMargin_data();
+    void valueAxisSpansLinesWithMargin();
+    void unitsConvertLinesAndLabels();
+    void showLatestEndsRangeNow();
+    void nonFiniteStoredValuesAreSkipped();
+    void withoutStorageNothingLoads();
+
+private:
+    void storePoll(const DeviceDetails &device, const QDateTime &time,
+                   const QVector<MeasurementReading> &readings);
+    void open(const GraphSettings &settings, const QString &serial = "A100");
+    GraphSettings settingsWith(const QStringList &types) const;
+    QStringList listed() const;
+    QListWidgetItem *listItem(const QString &name) const;
+    QChart *chart() const { return dialog->findChild<GraphQt *>()->chart(); }
+    QList<QLineSeries *> lines() const;
+    QValueAxis *valueAxis() const { return qobject_cast<QValueAxis *>(chart()->axes(Qt::Vertical).value(0)); }
+
+    const DeviceDetails deviceA { "1.0", "A", "A100", "ZT-1" };
+    const DeviceDetails deviceB { "2.0", "B", "B200", "ZT-2" };
+    const QDateTime start = QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<LocalStorageSqlite> storage;
+    std::unique_ptr<MeasurementGraph> dialog;
+};
+
+void TestMeasurementGraph::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    storage = std::make_unique<LocalStorageSqlite>();
+    QVERIFY(storage->open(dir->filePath("measurements.db")));
+    for (int minute = 0; minute < 3; ++minute)
+        storePoll(deviceA, start.addSecs(60 * minute),
+                  { { "T", true, 10.0 + 5 * minute }, { "O3", true, 0.5 }, { "X1", true, -3.0 } });
+    storePoll(deviceB, start.addSecs(30), { { "RH", true, 40.0 } });
+    dialog = std::make_unique<MeasurementGraph>();
+}
+
+void TestMeasurementGraph::cleanup()
+{
+    dialog.reset();
+    storage.reset();
+    dir.reset();
+}
+
+void TestMeasurementGraph::storePoll(const DeviceDetails &device, const QDateTime &time,
+                                     const QVector<MeasurementReading> &readings)
+{
+    unsigned deviceId = 0;
+    QVERIFY(storage->addDevice(device, deviceId));
+    QVERIFY(storage->addPoll(deviceId, { MeasurementState::Ready, time }, readings));
+}
+
+// The main window's opening sequence.
+void TestMeasurementGraph::open(const GraphSettings &settings, const QString &serial)
+{
+    DeviceDetails connected;
+    connected.serial = serial;
+    dialog->setDisplayUnits({});
+    dialog->setFrom(settings.from);
+    dialog->setTo(settings.to);
+    dialog->setMaximum(settings.maximum);
+    dialog->setMinimum(settings.minimum);
+    dialog->setManualRange(settings.manualRange);
+    dialog->setStorage(storage.get());
+    dialog->setMeasurementDefinitions(
+        { { "T", "Temperature", MeasurementUnit::Celsius, MeasurementType::AirTemperature, 1.0 },
+          { "O3", "Ozone", MeasurementUnit::Ppm, MeasurementType::Pollutant, 2.0 },
+          { "RH", "Humidity", MeasurementUnit::RelativeHumidity, MeasurementType::AirHumidity, 1.0 } });
+    dialog->setShowLatest(settings.showLatest);
+    dialog->fillDevices();
+    dialog->selectDeviceBySerial(connected);
+    dialog->endUpdate();
+    dialog->applySelection(settings.measurementTypes);
+    dialog->show();
+}
+
+GraphSettings TestMeasurementGraph::settingsWith(const QStringList &types) const
+{
+    GraphSettings settings;
+    settings.from = start.addSecs(-3600);
+    settings.to = start.addSecs(3600);
+    settings.measurementTypes = types;
+    settings.showLatest = false;
+    return settings;
+}
+
+QStringList TestMeasurementGraph::listed() const
+{
+    auto *list = dialog->findChild<QListWidget *>("list");
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? "+" : "-");
+    return texts;
+}
+
+QListWidgetItem *TestMeasurementGraph::listItem(const QString &name) const
+{
+    auto *list = dialog->findChild<QListWidget *>("list");
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->data(Qt::UserRole + 2).toString() == name)
+            return list->item(row);
+    }
+    return nullptr;
+}
+
+QList<QLineSeries *> TestMeasurementGraph::lines() const
+{
+    QList<QLineSeries *> result;
+    for (QAbstractSeries *series : chart()->series())
+        result << qobject_cast<QLineSeries *>(series);
+    return result;
+}
+
+void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
+{
+    open(settingsWith({ "T" }));
+
+    QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->currentText(), QStringLiteral("ZT-1 - A100"));
+    QVERIFY(dialog->findChild<QListWidget *>("list")->isEnabled());
+    QCOMPARE(listed(), QStringList({ "Temperature (°C)+", "Ozone (ppm)-", "X1 -" }));
+    QCOMPARE(listItem("T")->foreground().color(), TypeColors::colorOf("T"));
+    QCOMPARE(lines().size(), 1);
+    QCOMPARE(lines().first()->name(), QStringLiteral("Temperature (°C)"));
+    QCOMPARE(lines().first()->pen().color(), TypeColors::colorOf("T"));
+    const QVector<QPointF> expected { { double(start.toMSecsSinceEpoch()), 10.0 },
+                                      { double(start.addSecs(60).toMSecsSinceEpoch()), 15.0 },
+                                      { double(start.addSecs(120).toMSecsSinceEpoch()), 20.0 } };
+    QCOMPARE(lines().first()->pointsVector(), expected);
+    auto *dateAxis = qobject_cast<QDateTimeAxis *>(chart()->axes(Qt::Horizontal).value(0));
+    QCOMPARE(dateAxis->min().toMSecsSinceEpoch(), start.addSecs(-3600).toMSecsSinceEpoch());
+    QCOMPARE(dateAxis->max().toMSecsSinceEpoch(), start.addSecs(3600).toMSecsSinceEpoch());
+    QCOMPARE(dialog->selectedTypes(), QStringList { "T" });
+}
+
+void TestMeasurementGraph::reopeningShowsNewPollsAndSelection()
+{
+    open(settingsWith({ "T" }));
+    dialog->close();
+    storePoll(deviceA, start.addSecs(180),
+              { { "T", true, 25.0 }, { "O3", true, 0.5 }, { "X1", true, -3.0 } });
+
+    open(settingsWith({ "O3", "X1" }));
+
+    QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)+", "X1 +" }));
+    QCOMPARE(lines().size(), 2);
+    QCOMPARE(lines().at(0)->name(), QStringLiteral("Ozone (ppm)"));
+    QCOMPARE(lines().at(0)->count(), 4);
+    QCOMPARE(lines().at(1)->name(), QStringLiteral("X1 "));
+}
+
+void TestMeasurementGraph::checkingTypesAddsAndRemovesLines()
+{
+    open(settingsWith({ "T" }));
+    QPointer<QChart> before = chart();
+
+    listItem("O3")->setCheckState(Qt::Checked);
+    QVERIFY(before.isNull());
+    QCOMPARE(lines().size(), 2);
+    QCOMPARE(dialog->selectedTypes(), QStringList({ "T", "O3" }));
+
+    listItem("T")->setCheckState(Qt::Unchecked);
+    QCOMPARE(lines().size(), 1);
+    QCOMPARE(lines().first()->name(), QStringLiteral("Ozone (ppm)"));
+    QCOMPARE(dialog->selectedTypes(), QStringList { "O3" });
+}
+
+void TestMeasurementGraph::clearUnchecksEverything()
+{
+    open(settingsWith({ "T", "O3" }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>("buttonClear"), Qt::LeftButton);
+
+    QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)-", "X1 -" }));
+    QVERIFY(lines().isEmpty());
+    QCOMPARE(chart()->axes().size(), 2);
+    QVERIFY(dialog->selectedTypes().isEmpty());
+}
+
+void TestMeasurementGraph::changingDeviceListsItsTypes()
+{
+    open(settingsWith({ "T", "RH" }));
+    auto *devices = dialog->findChild<QComboBox *>("deviceComboBox");
+    QCOMPARE(devices->count(), 2);
+
+    devices->setCurrentIndex(devices->findText("ZT-2 - B200"));
+
+    QCOMPARE(listed(), QStringList { "Humidity (%RH)+" });
+    QCOMPARE(lines().size(), 1);
+    QCOMPARE(lines().first()->pointsVector().first().y(), 40.0);
+    // The selection of the other device's types is kept for when it comes back.
+    QCOMPARE(dialog->selectedTypes(), QStringList({ "T", "RH" }));
+}
+
+void TestMeasurementGraph::valueAxisSpansLinesWithMargin_data()
+{
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<double>("manualMinimum");
+    QTest::addColumn<double>("manualMaximum");
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<double>("top");
+
+    QTest::newRow("values 10 to 20") << QStringList { "T" } << false << 0.0 << 0.0 << 9.9 << 20.2;
+    QTest::newRow("negative and positive")
+        << QStringList { "T", "X1" } << false << 0.0 << 0.0 << -3.03 << 20.2;
+    QTest::newRow("negative only") << QStringList { "X1" } << false << 0.0 << 0.0 << -3.03 << -2.97;
+    QTest::newRow("manual") << QStringList { "T" } << true << 0.0 << 100.0 << 0.0 << 101.0;
+    QTest::newRow("manual flat at zero") << QStringList { "T" } << true << 0.0 << 0.0 << -1.0 << 1.0;
+    const double huge = std::numeric_limits<double>::max();
+    QTest::newRow("manual at the limits") << QStringList { "T" } << true << -huge << huge << -huge << huge;
+}
+
+void TestMeasurementGraph::valueAxisSpansLinesWithMargin()
+{
+    QFETCH(QStringList, types);
+    QFETCH(bool, manual);
+    QFETCH(double, manualMinimum);
+    QFETCH(double, manualMaximum);
+    QFETCH(double, bottom);
+    QFETCH(double, top);
+    GraphSettings settings = settingsWith(types);
+    settings.manualRange = manual;
+    settings.minimum = manualMinimum;
+    settings.maximum = manualMaximum;
+
+    open(settings);
+
+    QVERIFY(valueAxis());
+    QVERIFY2(qFuzzyCompare(valueAxis()->min(), bottom), qPrintable(QString::number(valueAxis()->min())));
+    QVERIFY2(qFuzzyCompare(valueAxis()->max(), top), qPrintable(QString::number(valueAxis()->max())));
+}
+
+void TestMeasurementGraph::unitsConvertLinesAndLabels()
+{
+    open(settingsWith({ "T", "O3" }));
+
+    dialog->setDisplayUnits({ false, false, true });
+
+    QCOMPARE(listed(), QStringList({ "Temperature (°F)+", "Ozone (µg/m³)+", "X1 -" }));
+    QCOMPARE(lines().at(0)->name(), QStringLiteral("Temperature (°F)"));
+    QCOMPARE(lines().at(0)->pointsVector().first().y(), 10.0 * double(1.8f) + 32);
+    QCOMPARE(lines().at(1)->pointsVector().first().y(), 1.0);
+    QVERIFY(qFuzzyCompare(valueAxis()->max(), (20.0 * double(1.8f) + 32) * 1.01));
+}
+
+void TestMeasurementGraph::showLatestEndsRangeNow()
+{
+    GraphSettings settings = settingsWith({ "T" });
+    settings.showLatest = true;
+    settings.to = start.addSecs(-1800);
+    open(settings);
+
+    QVERIFY(!dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
+    QVERIFY(qAbs(dialog->toTime().secsTo(QDateTime::currentDateTimeUtc())) <= 1);
+    QCOMPARE(dialog->toTime().timeSpec(), Qt::UTC);
+    QCOMPARE(lines().first()->count(), 3);
+
+    dialog->findChild<QCheckBox *>("showLatestCheckBox")->click();
+    QVERIFY(dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
+    QCOMPARE(dialog->toTime(), start.addSecs(-1800));
+    QVERIFY(listed().isEmpty());
+    QVERIFY(lines().isEmpty());
+}
+
+void TestMeasurementGraph::nonFiniteStoredValuesAreSkipped()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    storePoll(deviceA, start.addSecs(150), { { "T", true, inf }, { "O3", true, 0.5 }, { "X1", true, -inf } });
+
+    open(settingsWith({ "T", "X1" }));
+
+    QCOMPARE(lines().at(0)->count(), 3);
+    QCOMPARE(lines().at(1)->count(), 3);
+    QVERIFY(qFuzzyCompare(valueAxis()->min(), -3.03));
+    QVERIFY(qFuzzyCompare(valueAxis()->max(), 20.2));
+}
+
+void TestMeasurementGraph::withoutStorageNothingLoads()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Database not set!");
+    dialog->fillDevices();
+    dialog->endUpdate();
+    QTest::ignoreMessage(QtWarningMsg, "Database not set!");
+    dialog->show();
+
+    QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->count(), 0);
+    QVERIFY(!dialog->findChild<QListWidget *>("list")->isEnabled());
+}
+
+QTEST_MAIN(TestMeasurementGraph)
+#include "tst_measurementgraph.moc"
