@@ -1,0 +1,102 @@
+#include "support/simulatorprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+namespace
+{
+
+constexpr int startTimeoutMs = 10000;
+constexpr int stopTimeoutMs = 10000;
+
+QByteArray unescape(const QByteArray &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '\\' || i + 1 >= text.size()) {
+            bytes += text.at(i);
+            continue;
+        }
+        const char code = text.at(++i);
+        if (code == 'r') {
+            bytes += '\r';
+        } else if (code == 'n') {
+            bytes += '\n';
+        } else if (code == 'x' && i + 2 < text.size()) {
+            bytes += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            bytes += code;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+SimulatorProcess::~SimulatorProcess()
+{
+    stop();
+}
+
+bool SimulatorProcess::start(const QStringList &options)
+{
+    if (!folder.isValid() || process.state() != QProcess::NotRunning)
+        return false;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(ZELTRA_SIM_PATH),
+                  options
+                      + QStringList { QStringLiteral("--dump-dir"), folder.path(),
+                                      QStringLiteral("--transcript"),
+                                      folder.filePath(QStringLiteral("transcript.txt")) });
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!process.canReadLine()) {
+        if (process.state() == QProcess::NotRunning
+            || !process.waitForReadyRead(int(deadline.remainingTime()))) {
+            stop();
+            return false;
+        }
+    }
+    port = QString::fromLocal8Bit(process.readLine().trimmed());
+    return !port.isEmpty();
+}
+
+bool SimulatorProcess::stop()
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    process.terminate();
+    if (!process.waitForFinished(stopTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QByteArray SimulatorProcess::dump(const QString &name) const
+{
+    QFile file(QDir(folder.path()).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray SimulatorProcess::transcript(const QByteArray &direction) const
+{
+    QFile file(folder.filePath(QStringLiteral("transcript.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes;
+    // Each line: "<milliseconds> in|out <escaped bytes>".
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        const int first = line.indexOf(' ');
+        const int second = line.indexOf(' ', first + 1);
+        if (first > 0 && second > first && line.mid(first + 1, second - first - 1) == direction)
+            bytes += unescape(line.mid(second + 1));
+    }
+    return bytes;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The simulated transmitter as a child process of a test. Its state dumps and transcript
+// go to a temporary folder of its own; the process never outlives this object.
+class SimulatorProcess
+{
+public:
+    SimulatorProcess() = default;
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess &) = delete;
+    SimulatorProcess &operator=(const SimulatorProcess &) = delete;
+
+    // Starts zeltra-sim with options and waits until it names its port.
+    bool start(const QStringList &options = {});
+    // SIGTERM, then SIGKILL if it lingers; true when it ended by itself with status 0.
+    bool stop();
+
+    QString portPath() const { return port; }
+    // A file of the state dump: "log.txt", "eeprom.bin", "firmware.bin".
+    QByteArray dump(const QString &name) const;
+    // Every byte the simulator received from the line, or sent to it.
+    QByteArray received() const { return transcript("in"); }
+    QByteArray sent() const { return transcript("out"); }
+
+private:
+    QByteArray transcript(const QByteArray &direction) const;
+
+    QTemporaryDir folder;
+    QProcess process;
+    QString port;
+};
