@@ -1,0 +1,189 @@
+#include "control/mainwindowcontroller.h"
+#include "serial/serialporthandler.h"
+#include "serial/serialportqueue.h"
+#include "storage/localstoragesqlite.h"
+#include "support/fakesettings.h"
+#include "support/simulatorprocess.h"
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+constexpr int answerTimeoutMs = 20000;
+
+QString configurationValue(const QTableWidget *editor, const QString &alias)
+{
+    for (int row = 0; row < editor->rowCount(); ++row) {
+        const QTableWidgetItem *aliasItem = editor->item(row, 1);
+        const QTableWidgetItem *valueItem = editor->item(row, 2);
+        if (aliasItem && valueItem && aliasItem->text() == alias)
+            return valueItem->text();
+    }
+    return QString();
+}
+
+} // namespace
+
+// The whole program as main builds it, on a simulated transmitter.
+struct Session {
+    bool start()
+    {
+        settings.setValue("local storage path", dir.path());
+        if (!simulator.start() || !controller.initialize())
+            return false;
+        window.selectPort(simulator.portPath());
+        window.show();
+        button("connectButton")->click();
+        return true;
+    }
+
+    QPushButton *button(const char *name) { return window.findChild<QPushButton *>(name); }
+    QString field(const char *name) { return window.findChild<QLineEdit *>(name)->text(); }
+    bool connected() { return button("disconnectButton")->isVisible(); }
+
+    SimulatorProcess simulator;
+    QTemporaryDir dir;
+    FakeSettings settings;
+    QSharedPointer<SerialPortQueue> queue { new SerialPortQueue(nullptr) };
+    SerialPortHandler handler { queue };
+    LocalStorageSqlite storage;
+    MainWindow window;
+    MainWindowController controller { &window, &handler, &settings, &storage };
+};
+
+class tst_MainWindowSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void showsAndStoresTheDevice();
+    void disconnectClosesPortAMomentLater();
+
+private:
+    void onModalTimer();
+
+    QTemporaryDir workDir;
+    QString originalDir;
+    QTimer modalTimer;
+    QStringList unexpectedMessages;
+};
+
+void tst_MainWindowSession::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(workDir.isValid());
+    originalDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QVERIFY(QFile::copy(ZELTRA_SAMPLE_CATALOGUE, "settings.xml"));
+    // A message box would stop the session in its modal loop: close it and fail the test.
+    modalTimer.setInterval(50);
+    connect(&modalTimer, &QTimer::timeout, this, &tst_MainWindowSession::onModalTimer);
+}
+
+void tst_MainWindowSession::init()
+{
+    unexpectedMessages.clear();
+    modalTimer.start();
+}
+
+void tst_MainWindowSession::cleanup()
+{
+    modalTimer.stop();
+    QCOMPARE(unexpectedMessages, QStringList());
+}
+
+void tst_MainWindowSession::cleanupTestCase()
+{
+    QDir::setCurrent(originalDir);
+}
+
+void tst_MainWindowSession::onModalTimer()
+{
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        unexpectedMessages << box->text();
+        box->reject();
+    }
+}
+
+void tst_MainWindowSession::showsAndStoresTheDevice()
+{
+    Session s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+
+    QCOMPARE(s.field("modelNumber"), QString("ZT-500"));
+    QCOMPARE(s.field("swVersion"), QString("2.4.1"));
+    QCOMPARE(s.field("hwVersion"), QString("1.2"));
+    QVERIFY2(QRegExp("Z5\\d{6}").exactMatch(s.field("serialNumber")), qPrintable(s.field("serialNumber")));
+    QCOMPARE(s.field("deviceHealth"), QString("98%"));
+
+    const auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    QCOMPARE(configurationValue(editor, "site"), QString("J\u00e4rvenp\u00e4\u00e4"));
+    QCOMPARE(configurationValue(editor, "meas_interval"), QString("60"));
+
+    const QDateTime clock = s.window.findChild<QDateTimeEdit *>("deviceClockDateTimeEdit")->dateTime();
+    const QDateTime now = QDateTime::currentDateTime();
+    QCOMPARE(clock.date().year(), now.date().year());
+    QVERIFY2(qAbs(clock.secsTo(now)) < 600, qPrintable(clock.toString(Qt::ISODate)));
+
+    // The first poll is queued when the synchronisation ends.
+    const auto *table = s.window.findChild<QTableWidget *>("measurements");
+    QVERIFY(table->rowCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, 1) && !table->item(0, 1)->text().isEmpty(), answerTimeoutMs);
+    for (int row = 0; row < table->rowCount(); ++row)
+        QVERIFY2(!table->item(row, 1)->text().isEmpty(), qPrintable(table->item(row, 0)->text()));
+
+    const QVector<StoredDevice> devices = s.storage.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.at(0).serial, s.field("serialNumber"));
+    QCOMPARE(devices.at(0).model, QString("ZT-500"));
+    const QVector<MeasurementRecord> records
+        = s.storage.loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                     QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).readings.size(), table->rowCount());
+    QCOMPARE(records.at(0).state, MeasurementState(MeasurementState::Ready));
+}
+
+void tst_MainWindowSession::disconnectClosesPortAMomentLater()
+{
+    Session s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const QSharedPointer<SerialPortInterface> port = s.queue->serialPort();
+    QVERIFY(port && port->isOpen());
+
+    s.button("disconnectButton")->click();
+    QVERIFY(!s.connected());
+    QVERIFY(s.button("connectButton")->isVisible());
+    QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+    QVERIFY(port->isOpen());
+    QTRY_VERIFY(!port->isOpen());
+    QVERIFY(s.button("connectButton")->isEnabled());
+
+    // Connecting again reuses the transport and synchronises once more.
+    s.button("connectButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.queue->serialPort(), port);
+    QVERIFY(port->isOpen());
+}
+
+QTEST_MAIN(tst_MainWindowSession)
+#include "tst_mainwindowsession.moc"
