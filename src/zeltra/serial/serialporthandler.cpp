@@ -1,0 +1,410 @@
+#include "serial/serialporthandler.h"
+
+#include "serial/serialportjobconnect.h"
+#include "serial/serialportjoberaselog.h"
+#include "serial/serialportjobfactoryreset.h"
+#include "serial/serialportjobreaddate.h"
+#include "serial/serialportjobreadeepromblock.h"
+#include "serial/serialportjobreadlog.h"
+#include "serial/serialportjobreadlogvalue.h"
+#include "serial/serialportjobreadmeasurements.h"
+#include "serial/serialportjobreadmodel.h"
+#include "serial/serialportjobreadvalue.h"
+#include "serial/serialportjobreboot.h"
+#include "serial/serialportjobsetdate.h"
+#include "serial/serialportjobsetvalue.h"
+#include "serial/serialportjobtransmitfirmwareblock.h"
+#include "serial/serialportjobupdatefirmware.h"
+#include "serial/serialportjobwriteeepromblock.h"
+#include "serial/serialportjobwritetoeeprom.h"
+#include "serial/serialutils.h"
+
+#include <QDebug>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int eepromBlockSize = 64;
+constexpr int eepromBlockCount = 1024;
+// The device accepts nothing else: every block write expects 64 raw bytes after its command.
+constexpr int eepromImageSize = eepromBlockSize * eepromBlockCount;
+constexpr int firmwarePieceSize = 16;
+// Log entries are numbered with five digits.
+constexpr int maxLogEntries = 99999;
+
+int eepromProgress(int block)
+{
+    return static_cast<int>(double(block) / (eepromBlockCount - 1) * 100);
+}
+
+} // namespace
+
+template<class Job, class... Arguments> void SerialPortHandler::addJob(Arguments &&...arguments)
+{
+    const auto port = queue->serialPort();
+    if (!port) {
+        qWarning() << "No serial port to run a job on";
+        return;
+    }
+    queue->addJob(QSharedPointer<Job>::create(port.data(), std::forward<Arguments>(arguments)...));
+}
+
+template<class Job, class... Arguments> void SerialPortHandler::addJobIfConnected(Arguments &&...arguments)
+{
+    if (isConnected())
+        addJob<Job>(std::forward<Arguments>(arguments)...);
+}
+
+SerialPortHandler::SerialPortHandler(QSharedPointer<SerialPortQueueInterface> queue, QObject *parent)
+    : SerialPortHandlerInterface(parent)
+    , queue(std::move(queue))
+{
+    SerialUtils::registerMetaTypes();
+    using Queue = SerialPortQueueInterface;
+    const Queue *source = this->queue.data();
+    const auto queued = Qt::QueuedConnection;
+    const auto direct = Qt::DirectConnection;
+    connect(source, &Queue::error, this, &SerialPortHandler::error, queued);
+    connect(source, &Queue::dataWritten, this, &SerialPortHandler::dataWritten, queued);
+    connect(source, &Queue::dataRead, this, &SerialPortHandler::dataRead, queued);
+    connect(source, &Queue::measurementsRead, this, &SerialPortHandler::measurementsRead, queued);
+    connect(source, &Queue::allJobsDone, this, &SerialPortHandler::allJobsDone, queued);
+    connect(source, &Queue::jobFinished, this, &SerialPortHandler::onJobFinished, queued);
+    connect(source, &Queue::logValueRead, this, &SerialPortHandler::onLogValueRead, queued);
+    connect(source, &Queue::logTitlesRead, this, &SerialPortHandler::onLogTitlesRead, queued);
+    connect(source, &Queue::actionFinished, this, &SerialPortHandler::actionFinished, queued);
+    connect(source, &Queue::valueRead, this, &SerialPortHandler::onValueRead, queued);
+    // These receivers must see the queue as it is inside the reporting job's emission.
+    connect(source, &Queue::jobFailed, this, &SerialPortHandler::onJobFailed, direct);
+    connect(source, &Queue::eepromBlockRead, this, &SerialPortHandler::onEepromBlockRead, direct);
+    connect(source, &Queue::eepromBlockWritten, this, &SerialPortHandler::onEepromBlockWritten, direct);
+}
+
+SerialPortHandler::~SerialPortHandler()
+{
+    clearJobs();
+    closePort();
+}
+
+void SerialPortHandler::setSerialPort(QSharedPointer<SerialPortInterface> port)
+{
+    if (const auto old = queue->serialPort())
+        disconnect(old.data(), nullptr, this, nullptr);
+    queue->setSerialPort(port);
+    if (port)
+        connect(port.data(), &SerialPortInterface::error, this, &SerialPortHandler::onPortError);
+}
+
+void SerialPortHandler::readValue(const QString &name)
+{
+    if (!isConnected() || name.isEmpty()) {
+        qWarning() << "Unable to add job" << isConnected() << name.isEmpty();
+        return;
+    }
+    addJob<SerialPortJobReadValue>(name);
+}
+
+void SerialPortHandler::readValues(const QStringList &names)
+{
+    for (const QString &name : names)
+        readValue(name);
+}
+
+void SerialPortHandler::readMeasurements()
+{
+    addJobIfConnected<SerialPortJobReadMeasurements>();
+}
+
+void SerialPortHandler::setValue(const QString &name, const QString &value)
+{
+    if (!name.isEmpty())
+        addJobIfConnected<SerialPortJobSetValue>(name, value);
+}
+
+void SerialPortHandler::setValues(const QStringList &pairs)
+{
+    for (const QString &pair : pairs) {
+        const QStringList parts = pair.split(QLatin1Char('='), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        if (parts.size() == 2)
+            setValue(parts.at(0), parts.at(1));
+        else
+            qDebug() << "Invalid key value pair" << parts;
+    }
+}
+
+void SerialPortHandler::setValuesFromText(const QString &text)
+{
+    setValues(text.trimmed().remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::KeepEmptyParts));
+}
+
+void SerialPortHandler::clearJobs()
+{
+    queue->clear();
+}
+
+void SerialPortHandler::closePort()
+{
+    queue->close();
+}
+
+QString SerialPortHandler::portName() const
+{
+    return queue->portName();
+}
+
+void SerialPortHandler::readLog()
+{
+    if (logCount >= 1) {
+        qDebug() << Q_FUNC_INFO << "Already reading log";
+        return;
+    }
+    addJobIfConnected<SerialPortJobReadLog>();
+}
+
+void SerialPortHandler::writeToEeprom()
+{
+    addJobIfConnected<SerialPortJobWriteToEeprom>();
+}
+
+void SerialPortHandler::cancelLogRead()
+{
+    clearJobs();
+    logTitles.clear();
+    logValues.clear();
+    logCount = -1;
+}
+
+void SerialPortHandler::eraseLog()
+{
+    addJobIfConnected<SerialPortJobEraseLog>();
+}
+
+void SerialPortHandler::setDate(const QDateTime &time)
+{
+    addJobIfConnected<SerialPortJobSetDate>(time);
+}
+
+void SerialPortHandler::readDate()
+{
+    addJobIfConnected<SerialPortJobReadDate>();
+}
+
+void SerialPortHandler::readDeviceModel()
+{
+    addJobIfConnected<SerialPortJobReadModel>();
+}
+
+bool SerialPortHandler::openPort()
+{
+    bool opened = false;
+    {
+        const QScopedValueRollback<bool> guard(opening, true);
+        opened = queue->open();
+    }
+    if (!opened) {
+        qDebug() << "Unable open port";
+        emit error(tr("Unable to open port!"));
+    }
+    return opened;
+}
+
+bool SerialPortHandler::isConnected() const
+{
+    return deviceConnected;
+}
+
+void SerialPortHandler::factoryReset()
+{
+    addJobIfConnected<SerialPortJobFactoryReset>();
+}
+
+void SerialPortHandler::rebootAndWaitForRestart()
+{
+    addJobIfConnected<SerialPortJobReboot>(SerialPortJobReboot::WaitForRestart);
+}
+
+void SerialPortHandler::rebootAndWaitForResetNotice()
+{
+    addJobIfConnected<SerialPortJobReboot>(SerialPortJobReboot::WaitForResetNotice);
+}
+
+void SerialPortHandler::updateFirmware(const QByteArray &image)
+{
+    addJob<SerialPortJobUpdateFirmware>();
+    const int size = image.size();
+    for (int offset = 0; offset < size; offset += firmwarePieceSize) {
+        const double progress = double(std::min(offset + firmwarePieceSize, size)) / size * 100;
+        addJob<SerialPortJobTransmitFirmwareBlock>(image.mid(offset, firmwarePieceSize), progress);
+    }
+}
+
+void SerialPortHandler::cancelFirmwareUpdate()
+{
+    queue->removeJobs(JobTransmitFirmwareBlock);
+    queue->removeJobs(JobUpdateFirmware);
+}
+
+void SerialPortHandler::cancelEepromBackup()
+{
+    queue->removeJobs(JobReadEepromBlock);
+}
+
+void SerialPortHandler::cancelEepromRestore()
+{
+    queue->removeJobs(JobWriteEepromBlock);
+}
+
+void SerialPortHandler::backupEeprom()
+{
+    eepromBackup.clear();
+    eepromBackup.fill('\0', eepromImageSize - 1);
+    if (!isConnected())
+        return;
+    for (int block = 0; block < eepromBlockCount; ++block)
+        addJob<SerialPortJobReadEepromBlock>(ushort(block), eepromProgress(block));
+}
+
+void SerialPortHandler::restoreEeprom(const QByteArray &image)
+{
+    if (image.size() != eepromImageSize) {
+        qWarning() << "Refusing to restore an EEPROM image of" << image.size() << "bytes instead of"
+                   << eepromImageSize;
+        emit actionFailed(ActionEepromRestored);
+        return;
+    }
+    if (!isConnected())
+        return;
+    for (int block = 0; block < eepromBlockCount; ++block) {
+        addJob<SerialPortJobWriteEepromBlock>(
+            ushort(block), image.mid(block * eepromBlockSize, eepromBlockSize), eepromProgress(block));
+    }
+}
+
+void SerialPortHandler::connectToDevice()
+{
+    clearJobs();
+    if (openPort())
+        addJob<SerialPortJobConnect>();
+}
+
+void SerialPortHandler::onValueRead(SerialPortValueType type, QVariant value)
+{
+    switch (type) {
+    case ValueLogCount:
+        onLogCountRead(value.toInt());
+        break;
+    case ValueDeviceClock:
+    case ValueLogAvailable:
+    case ValueDeviceModel:
+        emit valueRead(type, value);
+        break;
+    }
+}
+
+void SerialPortHandler::onLogValueRead(int index, QVector<double> values, QDateTime time)
+{
+    qDebug() << Q_FUNC_INFO << "Got log value" << index << "which contains" << values.size() << "entries";
+    logValues.append({ values, time });
+    checkIfLogRead();
+}
+
+void SerialPortHandler::onLogTitlesRead(QStringList titles)
+{
+    qDebug() << Q_FUNC_INFO << "Got" << titles.size() << "log titles";
+    logTitles = titles;
+    checkIfLogRead();
+}
+
+void SerialPortHandler::onJobFinished(SerialPortJobType type)
+{
+    if (type != JobConnect)
+        return;
+    deviceConnected = true;
+    emit connected();
+}
+
+void SerialPortHandler::onJobFailed(SerialPortJobType type)
+{
+    switch (type) {
+    case JobReadModel:
+        emit error(tr("Unable to determine connected device type"));
+        break;
+    case JobUpdateFirmware:
+        qDebug() << "Firmware update job failed, bootloader was not accessible. Canceling firmware update";
+        cancelFirmwareUpdate();
+        emit actionFailed(ActionBootloaderReady);
+        break;
+    case JobTransmitFirmwareBlock:
+        qDebug() << "Firmware transfer job failed. Canceling firmware update";
+        cancelFirmwareUpdate();
+        emit actionFailed(ActionFirmwareBlockSent);
+        break;
+    case JobReadEepromBlock:
+        cancelEepromBackup();
+        emit actionFailed(ActionEepromBackedUp);
+        break;
+    case JobWriteEepromBlock:
+        cancelEepromRestore();
+        emit actionFailed(ActionEepromRestored);
+        break;
+    default:
+        break;
+    }
+}
+
+void SerialPortHandler::onEepromBlockRead(ushort blockIndex, QByteArray data)
+{
+    eepromBackup.replace(blockIndex * eepromBlockSize, data.size(), data);
+    if (!queue->hasJob(JobReadEepromBlock))
+        emit actionFinished(ActionEepromBackedUp, eepromBackup);
+}
+
+void SerialPortHandler::onEepromBlockWritten(ushort)
+{
+    if (!queue->hasJob(JobWriteEepromBlock))
+        emit actionFinished(ActionEepromRestored, QVariant());
+}
+
+void SerialPortHandler::onPortError(QString description)
+{
+    if (opening)
+        return;
+    // The line is gone: every job still waiting would only time out.
+    closePort();
+    emit error(description);
+}
+
+void SerialPortHandler::checkIfLogRead()
+{
+    if (logValues.size() != logCount) {
+        qDebug() << Q_FUNC_INFO << "Got" << logValues.size() << "/" << logCount << "log values";
+        // With a single entry the titles alone leave nothing else to wait for.
+        const int percentage
+            = logCount == 1 ? 100 : static_cast<int>(double(logValues.size()) / (logCount - 1) * 100);
+        emit logReadProgress(percentage);
+    } else if (logTitles.isEmpty()) {
+        qDebug() << Q_FUNC_INFO << "Got all log values, but log titles are msising";
+    } else {
+        qDebug() << Q_FUNC_INFO << "All log values read";
+        emit logRead(logTitles, logValues);
+        logTitles.clear();
+        logValues.clear();
+        logCount = -1;
+    }
+}
+
+void SerialPortHandler::onLogCountRead(int count)
+{
+    if (count > maxLogEntries) {
+        qWarning() << Q_FUNC_INFO << "Refusing a log of" << count << "entries";
+        emit error(tr("The device reported %1 log entries, more than a log can hold").arg(count));
+        return;
+    }
+    logCount = count;
+    qDebug() << Q_FUNC_INFO << "Log has" << count << "entries, reading them";
+    for (int index = 0; index <= count; ++index)
+        addJobIfConnected<SerialPortJobReadLogValue>(index);
+}

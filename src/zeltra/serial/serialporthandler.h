@@ -1,0 +1,72 @@
+#pragma once
+
+#include "serial/serialporthandlerinterface.h"
+#include "serial/serialportqueueinterface.h"
+
+// Device operations as jobs on the queue, and the procedures that span many jobs: the whole
+// log, EEPROM backup and restore, the firmware update.
+class SerialPortHandler : public SerialPortHandlerInterface
+{
+    Q_OBJECT
+public:
+    explicit SerialPortHandler(QSharedPointer<SerialPortQueueInterface> queue, QObject *parent = nullptr);
+    ~SerialPortHandler() override;
+
+    void setSerialPort(QSharedPointer<SerialPortInterface> port) override;
+    void readValue(const QString &name) override;
+    void readValues(const QStringList &names) override;
+    void readMeasurements() override;
+    void setValue(const QString &name, const QString &value) override;
+    void setValues(const QStringList &pairs) override;
+    void setValuesFromText(const QString &text) override;
+    void clearJobs() override;
+    void closePort() override;
+    QString portName() const override;
+    void readLog() override;
+    void writeToEeprom() override;
+    void cancelLogRead() override;
+    void eraseLog() override;
+    void setDate(const QDateTime &time) override;
+    void readDate() override;
+    void readDeviceModel() override;
+    bool openPort() override;
+    bool isConnected() const override;
+    void factoryReset() override;
+    void rebootAndWaitForRestart() override;
+    void rebootAndWaitForResetNotice() override;
+    void updateFirmware(const QByteArray &image) override;
+    void cancelFirmwareUpdate() override;
+    void cancelEepromBackup() override;
+    void cancelEepromRestore() override;
+    void backupEeprom() override;
+    void restoreEeprom(const QByteArray &image) override;
+
+public slots:
+    void connectToDevice() override;
+
+private slots:
+    void onValueRead(SerialPortValueType type, QVariant value);
+    void onLogValueRead(int index, QVector<double> values, QDateTime time);
+    void onLogTitlesRead(QStringList titles);
+    void onJobFinished(SerialPortJobType type);
+    void onJobFailed(SerialPortJobType type);
+    void onEepromBlockRead(ushort blockIndex, QByteArray data);
+    void onEepromBlockWritten(ushort blockIndex);
+    void onPortError(QString description);
+
+private:
+    void checkIfLogRead();
+    void onLogCountRead(int count);
+    template<class Job, class... Arguments> void addJob(Arguments &&...arguments);
+    template<class Job, class... Arguments> void addJobIfConnected(Arguments &&...arguments);
+
+    // Named apart from the signal connected(); set once the device has answered, never cleared.
+    bool deviceConnected = false;
+    QSharedPointer<SerialPortQueueInterface> queue;
+    QStringList logTitles;
+    QVector<LogValue> logValues;
+    QByteArray eepromBackup;
+    int logCount = -1;
+    // The port reports its own open failure as an error; openPort() words that one itself.
+    bool opening = false;
+};

@@ -1,0 +1,445 @@
+#include "common/utils.h"
+#include "serial/serialporthandler.h"
+#include "serial/serialportqueue.h"
+#include "support/fakeserialport.h"
+#include "support/signallog.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <set>
+
+using HandlerCall = std::function<void(SerialPortHandler &)>;
+Q_DECLARE_METATYPE(HandlerCall)
+
+namespace
+{
+
+QString logLine(int index, const QString &data, bool damaged = false)
+{
+    const int checksum = Utils::checksum(data) ^ (damaged ? 0x01 : 0x00);
+    return QStringLiteral("$ log --read=%1\r\n%2=%3#%4\r\n$ ")
+        .arg(index)
+        .arg(index, 5, 10, QLatin1Char('0'))
+        .arg(data)
+        .arg(checksum, 2, 16, QLatin1Char('0'));
+}
+
+QByteArray eepromBlock(int block)
+{
+    QByteArray bytes(64, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((block * 3 + i) & 0xff);
+    return bytes;
+}
+
+QByteArray eepromImage()
+{
+    QByteArray image;
+    for (int block = 0; block < 1024; ++block)
+        image.append(eepromBlock(block));
+    return image;
+}
+
+// Answers like a device does: the shell's commands, EEPROM blocks and their raw bytes.
+struct Device {
+    int logEntries = 0;
+    std::set<int> damagedOnce;
+    std::set<int> silentBlocks;
+
+    QString answer(const FakeSerialPort::Write &write)
+    {
+        if (write.raw)
+            return write.data.size() == 64 ? QStringLiteral("\r\nPlease input 64 bytes\r\n\r\nDone\r\n")
+                                           : QString();
+        const QString command = write.text.trimmed();
+        QRegularExpressionMatch match;
+        if (command == "show swver")
+            return "$ show swver\r\nshow: swver=1.0\r\n$ ";
+        if (command == "log --count")
+            return QStringLiteral("$ log --count\r\ncount=%1\r\n$ ").arg(logEntries);
+        if ((match = QRegularExpression("^log --read=(\\d+)$").match(command)).hasMatch()) {
+            const int index = match.captured(1).toInt();
+            const QString data = index == 0 ? QStringLiteral("time,co2,t")
+                                            : QStringLiteral("2019-03-04T13:0%1:00,%1.5,40").arg(index);
+            return logLine(index, data, damagedOnce.erase(index) > 0);
+        }
+        if ((match = QRegularExpression("^eeprom --read_block (\\d+)$").match(command)).hasMatch()) {
+            const int block = match.captured(1).toInt();
+            if (silentBlocks.count(block))
+                return QString();
+            return "$ " + command + "\r\n" + QString::fromLatin1(eepromBlock(block).toHex()) + "\r\nDone\r\n";
+        }
+        if ((match = QRegularExpression("^set (.*)$").match(command)).hasMatch())
+            return "$ " + command + "\r\nset: " + match.captured(1) + "\r\n$ ";
+        return QString();
+    }
+};
+
+} // namespace
+
+class TestSerialPortHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void connectToDevice();
+    void openFailureIsReportedOnce();
+    void operationsNeedConnectionAndName();
+    void setValuesFromTextSkipsMalformedLines();
+    void queuedSignalsArriveFromTheEventLoop_data();
+    void queuedSignalsArriveFromTheEventLoop();
+    void logRead_data();
+    void logRead();
+    void readLogWhileReading();
+    void implausibleLogCountIsRefused();
+    void backupAssemblesTheImage();
+    void backupFailureCancelsTheRest();
+    void restoreWritesEveryBlock();
+    void restoreRefusesAnImageOfTheWrongSize_data();
+    void restoreRefusesAnImageOfTheWrongSize();
+    void firmwareUpdate();
+    void refusedFirmwarePieceCancelsTheUpdate();
+    void lostLineIsReportedOnceAndDropsTheJobs();
+
+private:
+    void connectDevice();
+
+    QSharedPointer<SerialPortQueue> queue;
+    SerialPortHandler *handler = nullptr;
+    FakeSerialPort *port = nullptr;
+    SignalLog *log = nullptr;
+    Device device;
+};
+
+void TestSerialPortHandler::init()
+{
+    queue = QSharedPointer<SerialPortQueue>::create();
+    handler = new SerialPortHandler(queue);
+    const auto shared = QSharedPointer<FakeSerialPort>::create();
+    port = shared.data();
+    handler->setSerialPort(shared);
+    log = new SignalLog;
+    log->watch(handler);
+    device = Device();
+}
+
+void TestSerialPortHandler::cleanup()
+{
+    delete log;
+    delete handler;
+    queue.reset();
+}
+
+void TestSerialPortHandler::connectDevice()
+{
+    port->setResponder([this](const FakeSerialPort::Write &write) { return device.answer(write); });
+    handler->connectToDevice();
+    QTRY_VERIFY(handler->isConnected());
+    log->events.clear();
+    port->writes.clear();
+}
+
+void TestSerialPortHandler::connectToDevice()
+{
+    QCOMPARE(handler->portName(), QString("ttyFAKE0"));
+    handler->connectToDevice();
+    QVERIFY(port->isOpen());
+    QCOMPARE(port->texts(), QStringList { "\r\nshow swver\r\n" });
+    port->feed("$ show swver\r\nshow: swver=1.0\r\n$ ");
+    QVERIFY(!handler->isConnected());
+    QTRY_VERIFY(handler->isConnected());
+    QCOMPARE(log->events, QStringList { "connected()" });
+}
+
+void TestSerialPortHandler::openFailureIsReportedOnce()
+{
+    port->openSucceeds = false;
+    QTest::ignoreMessage(QtDebugMsg, "Unable open port");
+    handler->connectToDevice();
+    QCOMPARE(log->events, QStringList { "error(Unable to open port!)" });
+    QVERIFY(port->writes.isEmpty());
+    QVERIFY(!handler->openPort());
+    QCOMPARE(log->events.size(), 2);
+}
+
+void TestSerialPortHandler::operationsNeedConnectionAndName()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Unable to add job false false");
+    handler->readValue("swver");
+    handler->readMeasurements();
+    handler->setValue("a", "1");
+    handler->readLog();
+    handler->backupEeprom();
+    QVERIFY(port->writes.isEmpty());
+
+    connectDevice();
+    QTest::ignoreMessage(QtWarningMsg, "Unable to add job true true");
+    handler->readValue(QString());
+    handler->setValue(QString(), "1");
+    QVERIFY(port->writes.isEmpty());
+}
+
+void TestSerialPortHandler::setValuesFromTextSkipsMalformedLines()
+{
+    connectDevice();
+    QTest::ignoreMessage(QtDebugMsg, "Invalid key value pair (\"b\")");
+    handler->setValuesFromText("  a=1\r\nb\r\nc=2\r\n\r\n");
+    QTRY_COMPARE(log->events, (QStringList { "dataWritten(a,1)", "dataWritten(c,2)", "allJobsDone()" }));
+    QCOMPARE(port->texts(), (QStringList { "\r\nset a=1\r\n", "\r\nset c=2\r\n" }));
+}
+
+void TestSerialPortHandler::queuedSignalsArriveFromTheEventLoop_data()
+{
+    QTest::addColumn<HandlerCall>("call");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("events");
+    const QString allDone = "allJobsDone()";
+    QTest::newRow("read value") << HandlerCall([](auto &h) { h.readValue("x"); }) << "show: x=1\r\n$ "
+                                << QStringList { "dataRead(x,1)", allDone };
+    QTest::newRow("write value") << HandlerCall([](auto &h) { h.setValue("x", "2"); }) << "set: x=3\r\n$ "
+                                 << QStringList { "dataWritten(x,3)", allDone };
+    QTest::newRow("measurements") << HandlerCall([](auto &h) { h.readMeasurements(); })
+                                  << "show: meas=\"co2=400\"\r\n$ "
+                                  << QStringList { "measurementsRead(co2=400)", allDone };
+    QTest::newRow("device clock") << HandlerCall([](auto &h) { h.readDate(); }) << "2020-01-02T03:04:05\r\n$ "
+                                  << QStringList { "valueRead(0,2020-01-02T03:04:05Z)", allDone };
+    QTest::newRow("device model") << HandlerCall([](auto &h) { h.readDeviceModel(); })
+                                  << "Model: ZT-100\r\nSerial: 1"
+                                  << QStringList { "valueRead(3,ZT-100)", allDone };
+    QTest::newRow("log availability, count kept back")
+        << HandlerCall([](auto &h) { h.readLog(); }) << "No LOG option installed!\r\n$ "
+        << QStringList { "valueRead(1,false)", allDone };
+    QTest::newRow("erase log") << HandlerCall([](auto &h) { h.eraseLog(); }) << "Log erased!\r\n$ "
+                               << QStringList { "actionFinished(2,)", allDone };
+    QTest::newRow("job error") << HandlerCall([](auto &h) { h.setDate(QDateTime()); }) << QString()
+                               << QStringList { "error(Set device clock failed: Unable to set time, invalid "
+                                                "timestamp given: )" };
+}
+
+void TestSerialPortHandler::queuedSignalsArriveFromTheEventLoop()
+{
+    QFETCH(HandlerCall, call);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, events);
+    connectDevice();
+    port->setResponder({});
+
+    call(*handler);
+    if (!reply.isEmpty())
+        port->feed(reply);
+    QVERIFY(log->events.isEmpty());
+    QTRY_COMPARE(log->events, events);
+}
+
+void TestSerialPortHandler::logRead_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QList<int>>("damaged");
+    QTest::addColumn<QStringList>("events");
+    const QString titles = "time,co2,t";
+    QTest::newRow("no entries") << 0 << QList<int> {}
+                                << QStringList { "valueRead(1,true)", "logRead(" + titles + ",)" };
+    QTest::newRow("one entry") << 1 << QList<int> {}
+                               << QStringList { "valueRead(1,true)", "logReadProgress(100)",
+                                                "logRead(" + titles + ",2019-03-04T13:01:00Z/1.5,40)" };
+    const QStringList three {
+        "valueRead(1,true)", "logReadProgress(0)", "logReadProgress(50)", "logReadProgress(100)",
+        "logRead(" + titles
+            + ",2019-03-04T13:01:00Z/1.5,40|2019-03-04T13:02:00Z/2.5,40|2019-03-04T13:03:00Z/"
+              "3.5,40)"
+    };
+    QTest::newRow("three entries") << 3 << QList<int> {} << three;
+    QTest::newRow("three entries, damaged answers asked again") << 3 << QList<int> { 0, 2 } << three;
+}
+
+void TestSerialPortHandler::logRead()
+{
+    QFETCH(int, entries);
+    QFETCH(QList<int>, damaged);
+    QFETCH(QStringList, events);
+    connectDevice();
+    device.logEntries = entries;
+    device.damagedOnce = std::set<int>(damaged.cbegin(), damaged.cend());
+
+    handler->readLog();
+    // The queue runs empty once between the count and the entries it brings.
+    events.insert(1, "allJobsDone()");
+    events.append("allJobsDone()");
+    QTRY_COMPARE(log->events, events);
+    QCOMPARE(port->texts().count("\r\nlog --read=0\r\n"), damaged.contains(0) ? 2 : 1);
+
+    // The read is over: the next one asks for the count again.
+    port->writes.clear();
+    handler->readLog();
+    QCOMPARE(port->texts(), QStringList { "\r\nlog --count\r\n" });
+}
+
+void TestSerialPortHandler::readLogWhileReading()
+{
+    connectDevice();
+    port->setResponder({});
+    handler->readLog();
+    port->feed("$ log --count\r\ncount=2\r\n$ ");
+    QTRY_COMPARE(port->lastText(), QString("\r\nlog --read=0\r\n"));
+    QTest::ignoreMessage(QtDebugMsg, "virtual void SerialPortHandler::readLog() Already reading log");
+    handler->readLog();
+
+    handler->cancelLogRead();
+    port->writes.clear();
+    handler->readLog();
+    QCOMPARE(port->texts(), QStringList { "\r\nlog --count\r\n" });
+}
+
+void TestSerialPortHandler::implausibleLogCountIsRefused()
+{
+    connectDevice();
+    device.logEntries = 100000;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "void SerialPortHandler::onLogCountRead(int) Refusing a log of 100000 entries");
+    handler->readLog();
+    QTRY_COMPARE(log->events,
+                 (QStringList { "valueRead(1,true)",
+                                "error(The device reported 100000 log entries, more than a log can hold)",
+                                "allJobsDone()" }));
+    QCOMPARE(port->texts(), QStringList { "\r\nlog --count\r\n" });
+}
+
+void TestSerialPortHandler::backupAssemblesTheImage()
+{
+    connectDevice();
+    QSignalSpy actions(handler, &SerialPortHandlerInterface::actionFinished);
+    handler->backupEeprom();
+    QTRY_COMPARE_WITH_TIMEOUT(log->events.size(), 1024 + 2, 60000);
+    QCOMPARE(port->texts().first(), QString("\r\neeprom --read_block 0\r\n"));
+    QCOMPARE(port->texts().last(), QString("\r\neeprom --read_block 1023\r\n"));
+    // The image is complete inside the last block's report, before its progress passes the queue.
+    QCOMPARE(log->events.mid(1022),
+             (QStringList { "actionFinished(10,99)", "actionFinished(8,65536 bytes)",
+                            "actionFinished(10,100)", "allJobsDone()" }));
+    const QByteArray image = actions.at(1023).at(1).toByteArray();
+    QCOMPARE(image.size(), 65536);
+    QCOMPARE(image.mid(320, 64), eepromBlock(5));
+    QCOMPARE(image, eepromImage());
+}
+
+void TestSerialPortHandler::backupFailureCancelsTheRest()
+{
+    connectDevice();
+    device.silentBlocks = { 2 };
+    handler->backupEeprom();
+    handler->readValue("after");
+    port->setResponder([this](const FakeSerialPort::Write &write) {
+        return write.text == "\r\nshow after\r\n" ? QString("show: after=1\r\n$ ") : device.answer(write);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("actionFailed(8)"), 20000);
+    QTRY_COMPARE(log->events.last(), QString("allJobsDone()"));
+    QCOMPARE(log->events.filter("actionFinished(8").size(), 0);
+    QVERIFY(log->events.contains("dataRead(after,1)"));
+    QCOMPARE(port->texts().filter("read_block").size(), 2 + 5);
+}
+
+void TestSerialPortHandler::restoreWritesEveryBlock()
+{
+    connectDevice();
+    const QByteArray image = eepromImage();
+    handler->restoreEeprom(image);
+    QTRY_COMPARE_WITH_TIMEOUT(log->events.size(), 1024 + 2, 60000);
+
+    QCOMPARE(port->writes.size(), 2 * 1024);
+    QCOMPARE(port->writes.at(2).text, QString("\r\neeprom --write_block 1\r\n"));
+    QCOMPARE(port->writes.at(3).data, image.mid(64, 64));
+    QCOMPARE(port->writes.last().data, image.right(64));
+    QCOMPARE(log->events.mid(1023),
+             (QStringList { "actionFinished(9,)", "actionFinished(11,100)", "allJobsDone()" }));
+}
+
+void TestSerialPortHandler::restoreRefusesAnImageOfTheWrongSize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("100 bytes") << 100;
+    QTest::newRow("one byte short") << 65535;
+    QTest::newRow("one byte over") << 65537;
+}
+
+void TestSerialPortHandler::restoreRefusesAnImageOfTheWrongSize()
+{
+    QFETCH(int, size);
+    connectDevice();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to restore an EEPROM image"));
+    handler->restoreEeprom(QByteArray(size, 'x'));
+    QCOMPARE(log->events, QStringList { "actionFailed(9)" });
+    QVERIFY(port->writes.isEmpty());
+}
+
+void TestSerialPortHandler::firmwareUpdate()
+{
+    QByteArray image;
+    for (int i = 0; i < 33; ++i)
+        image.append(char(0x80 + i));
+    QSignalSpy actions(handler, &SerialPortHandlerInterface::actionFinished);
+    handler->updateFirmware(image);
+    QVERIFY(port->writes.isEmpty());
+
+    port->feed("Keldane loader\r\nBOOT");
+    QCOMPARE(port->texts(), QStringList { "b" });
+    for (int piece = 0; piece < 3; ++piece) {
+        QCOMPARE(port->writes.size(), piece + 2);
+        QVERIFY(port->writes.last().raw);
+        QCOMPARE(port->writes.last().data, image.mid(16 * piece, 16));
+        port->feed("*");
+    }
+    QTRY_COMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(0).at(0).value<SerialPortActionType>(), ActionBootloaderReady);
+    const double expected[] = { 1600.0 / 33, 3200.0 / 33, 100.0 };
+    for (int piece = 0; piece < 3; ++piece) {
+        QCOMPARE(actions.at(piece + 1).at(0).value<SerialPortActionType>(), ActionFirmwareBlockSent);
+        QCOMPARE(actions.at(piece + 1).at(1).toDouble(), expected[piece]);
+    }
+}
+
+void TestSerialPortHandler::refusedFirmwarePieceCancelsTheUpdate()
+{
+    QTest::ignoreMessage(QtDebugMsg, "Firmware transfer job failed. Canceling firmware update");
+    handler->updateFirmware(QByteArray(64, 'f'));
+    port->feed("BOOT");
+    port->feed("*");
+    port->feed("!");
+    QCOMPARE(log->events, QStringList { "actionFailed(5)" });
+    QCOMPARE(port->writes.size(), 3);
+    QVERIFY(!queue->hasJob(JobTransmitFirmwareBlock));
+    QTRY_COMPARE(log->events.last(), QString("allJobsDone()"));
+    QCOMPARE(
+        log->events,
+        (QStringList { "actionFailed(5)", "actionFinished(6,)", "actionFinished(5,25)", "allJobsDone()" }));
+}
+
+void TestSerialPortHandler::lostLineIsReportedOnceAndDropsTheJobs()
+{
+    connectDevice();
+    port->setResponder({});
+    handler->readValues({ "a", "b", "c" });
+    QCOMPARE(port->texts(), QStringList { "\r\nshow a\r\n" });
+
+    port->loseLine("Input/output error");
+    QCOMPARE(log->events, QStringList { "error(Input/output error)" });
+    QVERIFY(!port->isOpen());
+    QVERIFY(!queue->hasJob(JobReadValue));
+    port->feed("show: a=1\r\n$ ");
+    QCoreApplication::processEvents();
+    QCOMPARE(log->events, QStringList { "error(Input/output error)" });
+    QCOMPARE(port->texts().size(), 1);
+
+    // Connecting again opens the same line anew.
+    port->setResponder([this](const FakeSerialPort::Write &write) { return device.answer(write); });
+    handler->connectToDevice();
+    QVERIFY(port->isOpen());
+    QCOMPARE(port->lastText(), QString("\r\nshow swver\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSerialPortHandler)
+#include "tst_serialporthandler.moc"
