@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@ PreciseTimer::PreciseTimer(QObject *parent)
 {
     if (descriptor < 0)
         qFatal("timerfd_create failed");
+    // The default 50 us of slack is more than half a byte's time at 115200 baud.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &PreciseTimer::onReadable);
 }
