@@ -260,6 +260,7 @@ void SerialPortHandler::cancelEepromRestore()
 void SerialPortHandler::backupEeprom()
 {
     eepromBackup.clear();
+    // One byte short of the image: the last block's bytes grow it to its full size.
     eepromBackup.fill('\0', eepromImageSize - 1);
     if (!isConnected())
         return;
