@@ -1,0 +1,105 @@
+#include "support/devicestack.h"
+#include "support/signallog.h"
+#include "support/simulatorprocess.h"
+
+#include <QtTest>
+
+namespace
+{
+
+constexpr int timeoutMs = 30000;
+const QStringList restartFast { "--reset-delay", "200", "--boot-window", "3000" };
+
+QByteArray image(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 31 + 17);
+    return bytes;
+}
+
+// What reached the device after it was told to take firmware.
+QByteArray sentAfterBootPrompt(const SimulatorProcess &sim)
+{
+    const QByteArray received = sim.received();
+    const QByteArray reboot = "reboot --really\r\nb";
+    const int at = received.indexOf(reboot);
+    return at < 0 ? QByteArray() : received.mid(at + reboot.size());
+}
+
+} // namespace
+
+// The firmware update as the controller runs it: reboot, boot loader, the image in pieces.
+class TestDeviceFirmware : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void updateDeliversImage_data();
+    void updateDeliversImage();
+    void refusedPieceEndsUpdate();
+};
+
+void TestDeviceFirmware::updateDeliversImage_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("short last piece") << 1000 << QStringList();
+    QTest::newRow("size told, whole pieces") << 1024 << QStringList { "--firmware-size", "1024" };
+    QTest::newRow("chunked") << 333 << QStringList { "--chunked" };
+}
+
+void TestDeviceFirmware::updateDeliversImage()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, options);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(restartFast + options));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(stack.connectDevice());
+
+    SignalLog log;
+    log.watch(&stack.handler);
+    const QByteArray firmware = image(size);
+    stack.handler.rebootAndWaitForResetNotice();
+    stack.handler.updateFirmware(firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("actionFinished(7,100)"), timeoutMs);
+
+    const int pieces = (size + 15) / 16;
+    QStringList expected { "actionFinished(4,)", "actionFinished(6,)" };
+    for (int piece = 1; piece < pieces; ++piece)
+        expected.append(
+            QStringLiteral("actionFinished(5,%1)").arg(QString::number(100.0 * piece * 16 / size)));
+    expected.append("actionFinished(7,100)");
+    QCOMPARE(log.events.mid(0, expected.size()), expected);
+    QVERIFY(sim.stop());
+    QVERIFY(sim.dump("firmware.bin") == firmware);
+    QVERIFY(sentAfterBootPrompt(sim) == firmware);
+}
+
+void TestDeviceFirmware::refusedPieceEndsUpdate()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start(restartFast + QStringList { "--refuse-piece", "3" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(stack.connectDevice());
+
+    SignalLog log;
+    log.watch(&stack.handler);
+    const QByteArray firmware = image(320);
+    stack.handler.rebootAndWaitForResetNotice();
+    stack.handler.updateFirmware(firmware);
+    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("allJobsDone()"), timeoutMs);
+
+    QCOMPARE(
+        log.events,
+        QStringList({ "actionFinished(4,)", "actionFinished(6,)", "actionFinished(5,5)",
+                      "actionFinished(5,10)", "actionFinished(5,15)", "actionFailed(5)", "allJobsDone()" }));
+    QVERIFY(sim.stop());
+    // Nothing follows the refused fourth piece.
+    QVERIFY(sentAfterBootPrompt(sim) == firmware.left(64));
+    QVERIFY(sim.dump("firmware.bin") == firmware.left(48));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceFirmware)
+#include "tst_devicefirmware.moc"

@@ -1,0 +1,74 @@
+#include "support/devicestack.h"
+#include "support/simulatorprocess.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int timeoutMs = 20000;
+// A job runs once and is restarted four times before the queue gives up on it.
+constexpr int attempts = 5;
+
+} // namespace
+
+// A device that never answers: every job times out, is retried, and ends in its failure signal.
+class TestSilentDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectGivesUp();
+    void operationsFail();
+};
+
+void TestSilentDevice::connectGivesUp()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent" }));
+    DeviceStack stack(sim.portPath());
+    QSignalSpy jobFailed(stack.queue.data(), &SerialPortQueueInterface::jobFailed);
+    QSignalSpy connected(&stack.handler, &SerialPortHandlerInterface::connected);
+    stack.handler.connectToDevice();
+    QVERIFY(jobFailed.wait(timeoutMs));
+
+    QCOMPARE(jobFailed.at(0).at(0).value<SerialPortJobType>(), JobConnect);
+    QVERIFY(connected.isEmpty());
+    QVERIFY(!stack.handler.isConnected());
+    QVERIFY(sim.stop());
+    QCOMPARE(sim.received().count("\r\nshow swver\r\n"), attempts);
+}
+
+void TestSilentDevice::operationsFail()
+{
+    SimulatorProcess answering;
+    QVERIFY(answering.start());
+    DeviceStack stack(answering.portPath());
+    QVERIFY(stack.connectDevice());
+    // The same facade, still connected, now talks to a device that has gone quiet.
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent" }));
+    stack.attach(sim.portPath());
+    QVERIFY(stack.handler.openPort());
+
+    QSignalSpy failed(&stack.handler, &SerialPortHandlerInterface::actionFailed);
+    QSignalSpy errors(&stack.handler, &SerialPortHandlerInterface::error);
+    stack.handler.backupEeprom();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, timeoutMs);
+    QCOMPARE(failed.at(0).at(0).value<SerialPortActionType>(), ActionEepromBackedUp);
+    stack.handler.readDeviceModel();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, timeoutMs);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Unable to determine connected device type"));
+
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(sim.stop());
+    const QByteArray received = sim.received();
+    QCOMPARE(received.count("\r\neeprom --read_block 0\r\n"), attempts);
+    QCOMPARE(received.count("--read_block"), attempts);
+    QCOMPARE(received.count("\r\nshow unit\r\n"), attempts);
+    QVERIFY(answering.stop());
+}
+
+QTEST_GUILESS_MAIN(TestSilentDevice)
+#include "tst_silentdevice.moc"
