@@ -1,0 +1,161 @@
+// Device exchanges through the real transport, queue and facade against zeltra-sim:
+// how many the tool manages per second and what each costs it in CPU time, and how close a
+// paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line.
+
+#include "support/devicestack.h"
+#include "support/simulatorprocess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace
+{
+
+constexpr int baud = 115200;
+constexpr double bitsPerByte = 10;
+constexpr int blocks = 1024;
+// Bytes the device can only send once a command has fully arrived: a block read's hex line and
+// "\r\nDone\r\n" follow its CR (one byte before the end); a block write's "\r\nDone\r\n" its last byte.
+constexpr int readTail = 128 + 8 - 1;
+constexpr int writeTail = 8;
+
+double cpuSeconds()
+{
+    timespec spec {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spec);
+    return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
+}
+
+// Runs the event loop until done() holds; false after the time-out.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+struct Run {
+    double seconds = 0;
+    double cpu = 0;
+};
+
+Run timed(const std::function<void()> &start, const std::function<bool()> &done)
+{
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    if (!waitUntil(done, 600000)) {
+        std::fprintf(stderr, "bench_device: the device did not finish\n");
+        std::exit(1);
+    }
+    return { double(clock.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore };
+}
+
+void reportExchanges(const char *what, int count, const Run &run)
+{
+    std::printf("%-34s %6d exchanges  %8.0f /s  wall %6.3f ms  tool CPU %6.3f ms per exchange\n", what, count,
+                count / run.seconds, run.seconds * 1e3 / count, run.cpu * 1e3 / count);
+}
+
+void benchExchanges()
+{
+    SimulatorProcess sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "bench_device: zeltra-sim did not start\n");
+        std::exit(1);
+    }
+    DeviceStack stack(sim.portPath());
+    if (!stack.connectDevice())
+        std::exit(1);
+
+    int done = 0;
+    QObject::connect(&stack.handler, &SerialPortHandlerInterface::allJobsDone, [&] { ++done; });
+    constexpr int reads = 3000;
+    Run run = timed(
+        [&] {
+            for (int i = 0; i < reads; ++i)
+                stack.handler.readValue(QStringLiteral("swver"));
+        },
+        [&] { return done == 1; });
+    reportExchanges("read value", reads, run);
+
+    constexpr int polls = 2000;
+    run = timed(
+        [&] {
+            for (int i = 0; i < polls; ++i)
+                stack.handler.readMeasurements();
+        },
+        [&] { return done == 2; });
+    reportExchanges("read measurements (14 values)", polls, run);
+
+    bool backedUp = false;
+    QObject::connect(
+        &stack.handler, &SerialPortHandlerInterface::actionFinished,
+        [&](SerialPortActionType action) { backedUp = backedUp || action == ActionEepromBackedUp; });
+    run = timed([&] { stack.handler.backupEeprom(); }, [&] { return backedUp && done == 3; });
+    reportExchanges("EEPROM block read (64 bytes)", blocks, run);
+    sim.stop();
+}
+
+void reportPaced(const char *what, const Run &run, qint64 in, qint64 out, int tail)
+{
+    const double byteSeconds = bitsPerByte / baud;
+    const double bound = double(std::max(out, in + qint64(blocks) * tail)) * byteSeconds;
+    std::printf("%-34s %7.3f s  bound %7.3f s  (%lld bytes in, %lld out)  %+5.1f %%\n", what, run.seconds,
+                bound, static_cast<long long>(in), static_cast<long long>(out),
+                (run.seconds / bound - 1) * 100);
+}
+
+void benchPacedBlocks()
+{
+    SimulatorProcess sim;
+    if (!sim.start({ QStringLiteral("--baud"), QString::number(baud) })) {
+        std::fprintf(stderr, "bench_device: zeltra-sim did not start\n");
+        std::exit(1);
+    }
+    DeviceStack stack(sim.portPath());
+    if (!stack.connectDevice())
+        std::exit(1);
+
+    QByteArray image;
+    bool restored = false;
+    QObject::connect(&stack.handler, &SerialPortHandlerInterface::actionFinished,
+                     [&](SerialPortActionType action, const QVariant &result) {
+                         if (action == ActionEepromBackedUp)
+                             image = result.toByteArray();
+                         restored = restored || action == ActionEepromRestored;
+                     });
+    qint64 inBefore = sim.received().size(), outBefore = sim.sent().size();
+    Run run = timed([&] { stack.handler.backupEeprom(); }, [&] { return !image.isEmpty(); });
+    qint64 in = sim.received().size(), out = sim.sent().size();
+    reportPaced("EEPROM backup at 115200 baud", run, in - inBefore, out - outBefore, readTail);
+
+    inBefore = in;
+    outBefore = out;
+    run = timed([&] { stack.handler.restoreEeprom(image); }, [&] { return restored; });
+    reportPaced("EEPROM restore at 115200 baud", run, sim.received().size() - inBefore,
+                sim.sent().size() - outBefore, writeTail);
+    sim.stop();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    benchExchanges();
+    benchPacedBlocks();
+    return 0;
+}
