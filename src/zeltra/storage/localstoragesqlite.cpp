@@ -270,7 +270,11 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
     QVector<StoredDevice> devices;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id,model, serial, sw_version, hw_version from device"));
+    // Per device, the time index answers min and max at once; a group-by would scan every poll.
+    query.prepare(QStringLiteral(
+        "SELECT id, model, serial, sw_version, hw_version, "
+        "(select min(timestamp) from measurement_metadata where device_id = device.id), "
+        "(select max(timestamp) from measurement_metadata where device_id = device.id) from device"));
     if (!execQuery(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
@@ -280,32 +284,16 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
         device.serial = query.value(2).toString();
         device.swVersion = query.value(3).toString();
         device.hwVersion = query.value(4).toString();
+        if (!query.isNull(5)) {
+            device.firstMeasurement = fromUtcMSecs(query.value(5));
+            device.lastMeasurement = fromUtcMSecs(query.value(6));
+        }
         devices.append(device);
     }
-    loadDeviceMeasurementRanges(devices);
     std::stable_sort(devices.begin(), devices.end(), [](const StoredDevice &a, const StoredDevice &b) {
         return b.lastMeasurement < a.lastMeasurement;
     });
     return devices;
-}
-
-void LocalStorageSqlite::loadDeviceMeasurementRanges(QVector<StoredDevice> &devices)
-{
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select device_id, min(timestamp), max(timestamp) from measurement_metadata group by device_id"));
-    if (!execQuery(query, QStringLiteral("loading device measurement range")))
-        return;
-    while (query.next()) {
-        const unsigned id = query.value(0).toUInt();
-        const auto it = std::find_if(devices.begin(), devices.end(),
-                                     [id](const StoredDevice &device) { return device.id == id; });
-        if (it == devices.end())
-            continue;
-        it->firstMeasurement = fromUtcMSecs(query.value(1));
-        it->lastMeasurement = fromUtcMSecs(query.value(2));
-    }
 }
 
 QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
@@ -344,65 +332,76 @@ QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                                 unsigned deviceId)
 {
-    QVector<MeasurementRecord> records;
+    QVector<QPair<unsigned, MeasurementRecord>> polls;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("select id, timestamp, meas_state from measurement_metadata where device_id = "
-                       ":device_id and timestamp between :from and :to order by id"));
+                       ":device_id and timestamp between :from and :to"));
     query.bindValue(QStringLiteral(":device_id"), deviceId);
     query.bindValue(QStringLiteral(":from"), toUtcMSecs(from));
     query.bindValue(QStringLiteral(":to"), toUtcMSecs(to));
     if (!execQuery(query, QStringLiteral("loading measurement metadatas")))
-        return records;
-    QHash<unsigned, int> recordIndex;
+        return {};
     while (query.next()) {
-        recordIndex.insert(query.value(0).toUInt(), records.size());
-        records.append(
-            { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} });
+        polls.append(
+            { query.value(0).toUInt(),
+              { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} } });
     }
+    // The index yields time order, which is id order unless the clock went back; sorting in SQL would cost
+    // a temporary b-tree every time.
+    const auto byId = [](const QPair<unsigned, MeasurementRecord> &a,
+                         const QPair<unsigned, MeasurementRecord> &b) { return a.first < b.first; };
+    if (!std::is_sorted(polls.cbegin(), polls.cend(), byId))
+        std::sort(polls.begin(), polls.end(), byId);
+    QVector<unsigned> ids;
+    QVector<MeasurementRecord> records;
+    ids.reserve(polls.size());
+    records.reserve(polls.size());
+    for (auto &poll : polls) {
+        ids.append(poll.first);
+        records.append(std::move(poll.second));
+    }
+    polls = {};
     if (records.isEmpty())
         return records;
 
-    // Names come from the type cache, so that every reading shares one copy of its name.
+    // Names come from the type cache, which mirrors the type table: every reading shares one copy of its
+    // name, and a value without a type row is passed over.
     QHash<unsigned, QString> typeNames;
     for (auto it = measurementTypeIds.cbegin(); it != measurementTypeIds.cend(); ++it)
         typeNames.insert(it.value(), it.key());
 
-    query.prepare(QStringLiteral(
-        "select measurement_metadata.id, measurement_value.value, measurement_type.id from "
-        "measurement_value, "
-        "measurement_type, measurement_metadata where measurement_value.measurement_id = "
-        "measurement_metadata.id "
-        "and measurement_type.id = measurement_value.measurement_type_id and measurement_metadata.device_id "
-        "= "
-        ":device_id and measurement_metadata.timestamp between :timestamp_from and :timestamp_to"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    query.bindValue(QStringLiteral(":timestamp_from"), toUtcMSecs(from));
-    query.bindValue(QStringLiteral(":timestamp_to"), toUtcMSecs(to));
+    // One range scan over the polls' id span, far cheaper than a join per value; rows of polls outside the
+    // selection (another device, a time out of range) are passed over.
+    query.prepare(QStringLiteral("select measurement_id, measurement_type_id, value from measurement_value "
+                                 "where measurement_id between :first and :last"));
+    query.bindValue(QStringLiteral(":first"), ids.first());
+    query.bindValue(QStringLiteral(":last"), ids.last());
     if (!execQuery(query, QStringLiteral("loading measurement values")))
         return records;
-    // A poll's values arrive together: look its record up once.
+    // A poll's values arrive together: find its record once.
+    bool started = false;
     unsigned currentId = 0;
     MeasurementRecord *current = nullptr;
     int lastCount = 0;
     while (query.next()) {
         const unsigned id = query.value(0).toUInt();
-        if (!current || id != currentId) {
-            const auto it = recordIndex.constFind(id);
-            if (it == recordIndex.constEnd()) {
-                qDebug() << "Metadata" << id << "not found!";
-                current = nullptr;
-                continue;
-            }
-            if (current)
-                lastCount = current->readings.size();
+        if (!started || id != currentId) {
+            started = true;
             currentId = id;
-            current = &records[*it];
-            current->readings.reserve(lastCount);
+            const auto it = std::lower_bound(ids.cbegin(), ids.cend(), id);
+            current = it != ids.cend() && *it == id ? &records[int(it - ids.cbegin())] : nullptr;
+            if (current)
+                current->readings.reserve(lastCount);
         }
-        current->readings.append(
-            { typeNames.value(query.value(2).toUInt()), true, query.value(1).toDouble() });
+        if (!current)
+            continue;
+        const auto name = typeNames.constFind(query.value(1).toUInt());
+        if (name == typeNames.constEnd())
+            continue;
+        current->readings.append({ *name, true, query.value(2).toDouble() });
+        lastCount = current->readings.size();
     }
     return records;
 }

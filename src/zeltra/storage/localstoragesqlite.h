@@ -42,7 +42,6 @@ private:
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
     bool resolveMeasurementTypeId(const QString &name, unsigned &typeId);
     bool loadMeasurementTypeCache();
-    void loadDeviceMeasurementRanges(QVector<StoredDevice> &devices);
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
     // Runs work in one transaction; on failure rolls back and restores the type cache.
     bool inTransaction(const std::function<bool()> &work);
