@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Measurement databases of benchmark size, written the way the tool's own store lays them out.
+class BenchDatabase
+{
+public:
+    static constexpr int minutesPerYear = 525600;
+    // The device every generated poll belongs to.
+    static constexpr unsigned deviceId = 1;
+
+    // The eight values of every poll.
+    static QStringList measurementNames();
+
+    // Writes a new file at path: one device, `polls` polls one minute apart ending at lastPoll, each with
+    // the eight values, in one transaction. Call it while no LocalStorageSqlite exists (it borrows the
+    // default connection); false if the file exists or cannot be written.
+    static bool create(const QString &path, const QDateTime &lastPoll, int polls = minutesPerYear);
+};
