@@ -24,6 +24,7 @@ private slots:
     void resetDisposesPreviousChart();
     void addSeriesDrawsPointsWithColourAndAxes();
     void emptySeriesIsListedInLegend();
+    void longSeriesKeepsShapeWithFewerPoints();
 
 private:
     QChart *chart() const { return graph->findChild<GraphQt *>()->chart(); }
@@ -153,6 +154,36 @@ void TestGraph::emptySeriesIsListedInLegend()
     QCOMPARE(markers.size(), 1);
     QCOMPARE(markers.first()->label(), QStringLiteral("Temperature"));
     QCOMPARE(line->pen().color(), QColor(Qt::blue));
+}
+
+void TestGraph::longSeriesKeepsShapeWithFewerPoints()
+{
+    const int count = 525600;
+    GraphSeries series { QStringLiteral("year"), Qt::red, {} };
+    series.points.reserve(count);
+    for (int minute = 0; minute < count; ++minute)
+        series.points.append({ from.addSecs(60 * minute), double(minute % 1440) });
+    series.points[123457].value = 5000.0;
+    series.points[400001].value = -5000.0;
+    graph->resetChart();
+
+    graph->addSeries(series);
+
+    const QVector<QPointF> drawn = qobject_cast<QLineSeries *>(chart()->series().first())->pointsVector();
+    QVERIFY(drawn.size() > 2000);
+    QVERIFY(drawn.size() <= 8192);
+    QCOMPARE(drawn.first().x(), double(from.toMSecsSinceEpoch()));
+    QCOMPARE(drawn.last().x(), double(series.points.last().time.toMSecsSinceEpoch()));
+    QVERIFY(std::is_sorted(drawn.begin(), drawn.end(),
+                           [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); }));
+    const auto extremes = std::minmax_element(
+        drawn.begin(), drawn.end(), [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
+    QCOMPARE(extremes.first->y(), -5000.0);
+    QCOMPARE(extremes.first->x(), double(series.points[400001].time.toMSecsSinceEpoch()));
+    QCOMPARE(extremes.second->y(), 5000.0);
+    // Every daily low and high is still drawn.
+    QCOMPARE(int(std::count_if(drawn.begin(), drawn.end(), [](const QPointF &p) { return p.y() == 1439.0; })),
+             count / 1440);
 }
 
 QTEST_MAIN(TestGraph)

@@ -8,7 +8,50 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
+
 using namespace QtCharts;
+
+namespace
+{
+
+// Qt Charts builds a path and a hit-test outline through every point, so a year of minute polls
+// would take seconds; a line longer than the screen is wide keeps, per chunk of samples, the first,
+// lowest, highest and last one, which draws the same picture.
+constexpr int chunks = 2048;
+
+QPointF pointOf(const GraphPoint &sample)
+{
+    return QPointF(static_cast<qreal>(sample.time.toMSecsSinceEpoch()), sample.value);
+}
+
+QVector<QPointF> drawnPoints(const QVector<GraphPoint> &samples)
+{
+    QVector<QPointF> points;
+    const int count = samples.size();
+    if (count <= 4 * chunks) {
+        points.reserve(count);
+        for (const GraphPoint &sample : samples)
+            points.append(pointOf(sample));
+        return points;
+    }
+    points.reserve(4 * chunks);
+    const auto byValue = [](const GraphPoint &a, const GraphPoint &b) { return a.value < b.value; };
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const int begin = static_cast<int>(qint64(count) * chunk / chunks);
+        const int end = static_cast<int>(qint64(count) * (chunk + 1) / chunks);
+        const auto extremes = std::minmax_element(samples.cbegin() + begin, samples.cbegin() + end, byValue);
+        int kept[] = { begin, static_cast<int>(extremes.first - samples.cbegin()),
+                       static_cast<int>(extremes.second - samples.cbegin()), end - 1 };
+        std::sort(std::begin(kept), std::end(kept));
+        const int *last = std::unique(std::begin(kept), std::end(kept));
+        for (const int *index = kept; index != last; ++index)
+            points.append(pointOf(samples.at(*index)));
+    }
+    return points;
+}
+
+}
 
 GraphQt::GraphQt(QWidget *parent)
     : QChartView(parent)
@@ -59,11 +102,7 @@ void GraphQt::addSeries(const GraphSeries &series)
     auto *line = new QLineSeries();
     line->setName(series.name);
 
-    QVector<QPointF> points;
-    points.reserve(series.points.size());
-    for (const GraphPoint &point : series.points)
-        points.append(QPointF(static_cast<qreal>(point.time.toMSecsSinceEpoch()), point.value));
-    line->replace(points);
+    line->replace(drawnPoints(series.points));
 
     QPen pen = line->pen();
     pen.setColor(series.color);
