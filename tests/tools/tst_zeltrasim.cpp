@@ -1,0 +1,195 @@
+#include "support/devicestack.h"
+#include "support/simulatorprocess.h"
+#include "ui/configurationloader.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int timeoutMs = 10000;
+
+// Talks to the simulator's port directly, byte for byte, as no well-behaved tool would.
+class RawPort
+{
+public:
+    explicit RawPort(const QString &path)
+        : descriptor(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        termios settings {};
+        if (descriptor >= 0 && tcgetattr(descriptor, &settings) == 0) {
+            cfmakeraw(&settings);
+            tcsetattr(descriptor, TCSANOW, &settings);
+        }
+    }
+    ~RawPort()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    RawPort(const RawPort &) = delete;
+    RawPort &operator=(const RawPort &) = delete;
+
+    bool isOpen() const { return descriptor >= 0; }
+
+    // Writes everything while draining the echo, so neither side's buffer fills up.
+    QByteArray exchange(const QByteArray &bytes, const QByteArray &until)
+    {
+        QByteArray answer;
+        int written = 0;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && (written < bytes.size() || !answer.contains(until))) {
+            pollfd entry { descriptor, short(POLLIN | (written < bytes.size() ? POLLOUT : 0)), 0 };
+            if (::poll(&entry, 1, 50) <= 0)
+                continue;
+            if (entry.revents & POLLOUT) {
+                const ssize_t count
+                    = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+                written += count > 0 ? int(count) : 0;
+            }
+            char buffer[4096];
+            const ssize_t count = (entry.revents & POLLIN) ? ::read(descriptor, buffer, sizeof buffer) : 0;
+            if (count > 0)
+                answer.append(buffer, int(count));
+        }
+        return answer;
+    }
+
+private:
+    int descriptor;
+};
+
+} // namespace
+
+// The simulator itself: what it does with hostile input, how it announces its port, and
+// whether the sample catalogue describes the model it plays.
+class TestZeltraSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void survivesUntrustedInput_data();
+    void survivesUntrustedInput();
+    void announcesAndWithdrawsPort();
+    void catalogueDescribesSimulatedModel();
+};
+
+void TestZeltraSim::initTestCase()
+{
+    qRegisterMetaType<QMap<QString, QString>>();
+}
+
+void TestZeltraSim::survivesUntrustedInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    // What the device says once it has dealt with the input, if it says anything.
+    QTest::addColumn<QByteArray>("until");
+    std::mt19937 random(7);
+    QByteArray noise(200000, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(random());
+    QTest::newRow("random bytes") << noise << QByteArray();
+    QTest::newRow("endless line") << QByteArray(500000, 'x') << QByteArray();
+    QTest::newRow("endless set") << QByteArray("\r\nset site=") + QByteArray(100000, 'y') << QByteArray();
+    QTest::newRow("control bytes") << QByteArray("\x00\x01\x7f\x7f\x7f\b\b\x1b[A\x00", 11) << QByteArray();
+    QTest::newRow("half a block") << QByteArray("\r\neeprom --write_block 9\r\n") + QByteArray(20, '\xff')
+                                  << QByteArray("Timeout!\r\nzeltra$ ");
+    QTest::newRow("bad block number")
+        << QByteArray("\r\neeprom --read_block 99999999999999999999\r\n") << QByteArray();
+}
+
+void TestZeltraSim::survivesUntrustedInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, until);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    RawPort port(sim.portPath());
+    QVERIFY(port.isOpen());
+
+    QVERIFY(port.exchange(input, until).contains(until));
+    const QByteArray answer = port.exchange("\r\nshow swver\r\n", "show: swver=2.4.1\r\nzeltra$ ");
+    QVERIFY2(answer.contains("show: swver=2.4.1\r\nzeltra$ "), answer.right(200).constData());
+    QVERIFY(sim.stop());
+}
+
+void TestZeltraSim::announcesAndWithdrawsPort()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath("zeltra0");
+    const QString portFile = folder.filePath("port");
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--link", link, "--port-file", portFile }));
+
+    QCOMPARE(QFile::symLinkTarget(link), sim.portPath());
+    QFile file(portFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll().trimmed()), sim.portPath());
+    RawPort port(link);
+    QVERIFY(port.exchange("\r\nshow model\r\n", "zeltra$ ").contains("show: model=ZT-500\r\n"));
+
+    QVERIFY(sim.stop());
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(portFile));
+}
+
+void TestZeltraSim::catalogueDescribesSimulatedModel()
+{
+    QMap<QString, DeviceDefinition> catalogue;
+    QVERIFY(ConfigurationLoader().load(catalogue, QStringLiteral(ZELTRA_CATALOGUE)));
+    QCOMPARE(catalogue.keys(), QStringList { "ZT-500" });
+    const DeviceDefinition model = catalogue.value("ZT-500");
+
+    std::set<MeasurementType> types;
+    std::set<MeasurementUnit> units;
+    QStringList names;
+    for (const MeasurementDefinition &measurement : model.measurements) {
+        types.insert(measurement.type);
+        units.insert(measurement.unit);
+        names.append(measurement.name);
+    }
+    // Every kind and every unit but Undefined, so the tool shows each of them on the simulator.
+    QCOMPARE(int(types.size()), int(MeasurementType::SolarRadiation));
+    QCOMPARE(int(units.size()), int(MeasurementUnit::WattsPerSquareMeter));
+    std::set<ConfigurationValueType> valueTypes;
+    QStringList aliases;
+    for (const ConfigurationItem &item : model.configurationItems) {
+        valueTypes.insert(item.type);
+        aliases.append(item.alias);
+    }
+    QCOMPARE(int(valueTypes.size()), 3);
+
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(stack.connectDevice());
+    QSignalSpy read(&stack.handler, &SerialPortHandlerInterface::dataRead);
+    QSignalSpy measured(&stack.handler, &SerialPortHandlerInterface::measurementsRead);
+    stack.handler.readValues(aliases);
+    stack.handler.readMeasurements();
+    QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 1, timeoutMs);
+
+    QCOMPARE(read.count(), aliases.size());
+    for (const QList<QVariant> &arguments : read)
+        QVERIFY2(!arguments.at(1).toString().isEmpty(), qPrintable(arguments.at(0).toString()));
+    names.sort();
+    const auto values = measured.at(0).at(1).value<QMap<QString, QString>>();
+    QCOMPARE(values.keys(), names);
+    QVERIFY(sim.stop());
+}
+
+QTEST_GUILESS_MAIN(TestZeltraSim)
+#include "tst_zeltrasim.moc"
