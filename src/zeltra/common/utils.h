@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/logvalue.h"
+
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,4 +16,8 @@ public:
     static std::uint8_t crc8(const std::uint8_t *data, std::size_t length);
     // CRC-8 of the text's Latin-1 bytes.
     static std::uint8_t checksum(const QString &text);
+    // A title line, then one line per row: its local ISO time, then its values. A NaN value
+    // is written as an empty field, for a row without a reading in that column.
+    static bool writeLogCsv(const QString &fileName, const QStringList &titles, const QVector<LogValue> &rows,
+                            QString &error);
 };
