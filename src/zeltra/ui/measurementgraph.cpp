@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
