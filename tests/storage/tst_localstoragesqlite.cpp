@@ -110,6 +110,7 @@ private slots:
     void failedValuesRollBack();
     void timesAreUtc();
     void loadMeasurements();
+    void loadMeasurementsAfterClockWentBack();
     void loadDevices();
     void loadMeasurementTypes();
 
@@ -420,6 +421,26 @@ void TestLocalStorageSqlite::loadMeasurements()
     QCOMPARE(metadata.size(), 3);
     QCOMPARE(metadata.first().timestamp, utc(10));
     QCOMPARE(metadata.last().timestamp, utc(12));
+}
+
+void TestLocalStorageSqlite::loadMeasurementsAfterClockWentBack()
+{
+    LocalStorageSqlite storage;
+    unsigned first = 0;
+    unsigned second = 0;
+    fill(storage, first, second);
+    QVERIFY(
+        storage.addPoll(first, { MeasurementState::Ready, utc(9) }, { reading("h", 50), reading("t", 19) }));
+
+    // Still in the order the polls were stored, each with its own values.
+    const QVector<MeasurementRecord> records = storage.loadMeasurements(utc(9), utc(11), first);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records.at(0).timestamp, utc(10));
+    QCOMPARE(records.at(1).timestamp, utc(11));
+    QCOMPARE(records.at(2).timestamp, utc(9));
+    QCOMPARE(names(records.at(2)), QStringList({ "h", "t" }));
+    QCOMPARE(records.at(2).readings.at(1).value, 19.0);
+    QCOMPARE(names(records.at(0)), QStringList({ "t", "h" }));
 }
 
 void TestLocalStorageSqlite::loadDevices()
