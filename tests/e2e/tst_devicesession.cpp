@@ -10,13 +10,14 @@ namespace
 
 constexpr int timeoutMs = 20000;
 
-const QStringList deliveryRows { QStringLiteral("whole"), QStringLiteral("chunked"),
-                                 QStringLiteral("byte at a time"), QStringLiteral("noise and latency") };
-const QList<QStringList> deliveryOptions {
-    {},
-    { QStringLiteral("--chunked") },
-    { QStringLiteral("--byte-at-a-time") },
-    { QStringLiteral("--noise"), QStringLiteral("1"), QStringLiteral("--latency"), QStringLiteral("20") },
+// Each row: how the device's bytes reach the tool, and the options that make the simulator do so.
+const QList<QPair<const char *, QStringList>> deliveries {
+    { "whole", {} },
+    { "chunked", { "--chunked" } },
+    { "byte at a time", { "--byte-at-a-time" } },
+    { "noise and latency", { "--noise", "1", "--latency", "20" } },
+    // Lost answers are asked for again; the seed keeps which ones are lost the same every run.
+    { "dropped answers", { "--drop", "0.2", "--seed", "3" } },
 };
 
 QMap<QString, QString> pairs(const QSignalSpy &spy)
@@ -60,8 +61,8 @@ void TestDeviceSession::initTestCase()
 void TestDeviceSession::addDeliveryRows()
 {
     QTest::addColumn<QStringList>("options");
-    for (int i = 0; i < deliveryRows.size(); ++i)
-        QTest::newRow(qPrintable(deliveryRows.at(i))) << deliveryOptions.at(i);
+    for (const auto &delivery : deliveries)
+        QTest::newRow(delivery.first) << delivery.second;
 }
 
 void TestDeviceSession::identityAndConfiguration_data()
