@@ -139,7 +139,8 @@ void TestZeltraSim::announcesAndWithdrawsPort()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(file.readAll().trimmed()), sim.portPath());
     RawPort port(link);
-    QVERIFY(port.exchange("\r\nshow model\r\n", "zeltra$ ").contains("show: model=ZT-500\r\n"));
+    const QByteArray model = "show: model=ZT-500\r\nzeltra$ ";
+    QVERIFY(port.exchange("\r\nshow model\r\n", model).contains(model));
 
     QVERIFY(sim.stop());
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
