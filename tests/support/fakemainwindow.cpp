@@ -3,6 +3,12 @@
 void FakeMainWindow::closeWaitDialog()
 {
     calls << QStringLiteral("closeWaitDialog");
+    if (!emulateWaitDialog || waitDialogClosing)
+        return;
+    waitDialogClosing = true;
+    emit waitDialogCancelled(waitReason);
+    waitDialogClosing = false;
+    waitDialogOpen = false;
 }
 
 void FakeMainWindow::setReadLogEnabled(bool enabled)
@@ -159,16 +165,24 @@ void FakeMainWindow::setConnectEnabled(bool enabled)
 
 void FakeMainWindow::showProgressWaitDialog(WaitDialogReason reason, const QString &title)
 {
-    calls << QStringLiteral("showProgressWaitDialog");
-    waitReason = reason;
-    waitTitle = title;
+    showWaitDialog(QStringLiteral("showProgressWaitDialog"), reason, title);
 }
 
 void FakeMainWindow::showBusyWaitDialog(WaitDialogReason reason, const QString &title)
 {
-    calls << QStringLiteral("showBusyWaitDialog");
+    showWaitDialog(QStringLiteral("showBusyWaitDialog"), reason, title);
+}
+
+void FakeMainWindow::showWaitDialog(const QString &call, WaitDialogReason reason, const QString &title)
+{
+    calls << call;
     waitReason = reason;
     waitTitle = title;
+    if (!emulateWaitDialog || waitDialogOpen)
+        return;
+    waitDialogOpen = true;
+    if (whileWaiting)
+        whileWaiting();
 }
 
 bool FakeMainWindow::askYesNo(const QString &, const QString &)

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
+
 // A view without widgets: remembers what it was told and answers the controller's questions
 // with prepared replies. Its signals match the window's, so the same text connections work.
 class FakeMainWindow : public QObject, public MainWindowInterface
@@ -99,6 +101,19 @@ public:
     WaitDialogReason waitReason = WaitDialogReason::NoReason;
     QString waitTitle;
     int waitProgress = -1;
+
+    // The window's wait dialog, for tests that need it: every close reports the last reason
+    // through waitDialogCancelled (a close inside that report only returns), and a show while
+    // none is open runs whileWaiting inside the show call, as the window's modal loop runs the
+    // device's reports.
+    bool emulateWaitDialog = false;
+    std::function<void()> whileWaiting;
+    bool waitDialogOpen = false;
+
+private:
+    void showWaitDialog(const QString &call, WaitDialogReason reason, const QString &title);
+
+    bool waitDialogClosing = false;
 
 signals:
     void synchronizeClicked();

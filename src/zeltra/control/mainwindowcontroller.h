@@ -20,6 +20,8 @@
 #include <QVector>
 
 class LocalStorage;
+struct ExportSelection;
+struct MeasurementRecord;
 class MainWindowInterface;
 class SerialPortHandlerInterface;
 class SettingsInterface;
@@ -35,6 +37,7 @@ public:
 
     // False when the program cannot run (no directory for the measurement database).
     bool initialize();
+    void exportMeasurementsToCsv(const QStringList &titles, const QVector<LogValue> &rows);
 
 signals:
     void measurementAvailabilityPollStarted();
@@ -97,6 +100,26 @@ private:
 
     void updateMeasurementState(const QString &text);
     void updateDeviceHealth(const QString &text);
+
+    QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
+                                  const QString &fileKind);
+    QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
+                               const QString &filter);
+    QByteArray readFirmwareFile();
+    void writeEepromBackup(const QByteArray &image);
+    static QByteArray eepromImage(const QByteArray &backupFile);
+    void showWritingToEeprom();
+    bool reopenPortForFirmwareUpdate();
+    void showFirmwareUpdateStarting();
+    void showFirmwareTransfer();
+    void showFirmwareProgress(double percentage);
+    void finishFirmwareUpdate();
+
+    static QStringList selectedMeasurementNames(const QVector<MeasurementRecord> &records,
+                                                const ExportSelection &selection);
+    QStringList measurementTitles(const QStringList &names) const;
+    QVector<LogValue> toLogValues(const QVector<MeasurementRecord> &records, const QStringList &names) const;
+    double convertValue(double value, const QString &name) const;
 
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;

@@ -1,34 +1,339 @@
 #include "control/mainwindowcontroller.h"
 
-// The maintenance operations (log, EEPROM, clock, firmware) and the CSV exports are not offered yet;
-// their slots exist so that the window's controls are wired from the start.
+#include "common/utils.h"
+#include "serial/serialporthandlerinterface.h"
+#include "ui/mainwindowinterface.h"
+#include "ui/settingsinterface.h"
 
-void MainWindowController::onLogRead(QStringList, QVector<LogValue>) { }
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
 
-void MainWindowController::onActionFinished(SerialPortActionType, QVariant) { }
+namespace
+{
 
-void MainWindowController::onActionFailed(SerialPortActionType) { }
+// A backup of this device family: the image's 32-bit length, then 1024 blocks of 64 bytes.
+constexpr int eepromImageSize = 65536;
+constexpr int eepromBackupFileSize = 4 + eepromImageSize;
 
-void MainWindowController::onLogReadProgress(int) { }
+} // namespace
 
-void MainWindowController::onEepromBlockReadProgress(int) { }
+QByteArray MainWindowController::readFileWithDialog(const QString &caption, const QString &settingsKey,
+                                                    const QString &filter, const QString &fileKind)
+{
+    const QString fileName = view->getOpenFileName(caption, settings->value(settingsKey).toString(), filter);
+    if (fileName.isEmpty())
+        return QByteArray();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Unable to open file" << fileName;
+        view->showMessageBox(QMessageBox::Warning, tr("Unable to open %1!").arg(fileKind));
+        return QByteArray();
+    }
+    const QByteArray content = file.readAll();
+    if (content.isEmpty()) {
+        qDebug() << fileKind << "file is empty" << fileName;
+        view->showMessageBox(QMessageBox::Warning, tr("Selected %1 is empty!").arg(fileKind));
+    }
+    settings->setValue(settingsKey, fileName);
+    return content;
+}
 
-void MainWindowController::onEepromBlockWriteProgress(int) { }
+QString MainWindowController::chooseSaveFileName(const QString &defaultName, const QString &settingsKey,
+                                                 const QString &caption, const QString &filter)
+{
+    const QString fileName
+        = view->getSaveFileName(caption, settings->value(settingsKey, defaultName).toString(), filter);
+    if (!fileName.isEmpty())
+        settings->setValue(settingsKey, fileName);
+    return fileName;
+}
 
-void MainWindowController::onStartReadingLogClicked() { }
+void MainWindowController::onStartReadingLogClicked()
+{
+    view->setReadLogEnabled(false);
+    handler->readLog();
+    view->showProgressWaitDialog(WaitDialogReason::ReadingLog, tr("Reading log, please wait"));
+}
 
-void MainWindowController::onWaitDialogCancelled(WaitDialogReason) { }
+void MainWindowController::onLogReadProgress(int percentage)
+{
+    view->setWaitDialogProgress(percentage);
+}
 
-void MainWindowController::onEraseLogClicked() { }
+void MainWindowController::onLogRead(QStringList titles, QVector<LogValue> logData)
+{
+    view->closeWaitDialog();
+    view->setReadLogEnabled(true);
+    if (logData.isEmpty()) {
+        view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
+        return;
+    }
+    const QString fileName = chooseSaveFileName(QStringLiteral("log.csv"), QStringLiteral("log filename"),
+                                                tr("Select where to save log to"), tr("CSV files (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    qDebug() << Q_FUNC_INFO << "Saving log to" << fileName;
+    QString error;
+    if (!Utils::writeLogCsv(fileName, titles, logData, error))
+        view->showMessageBox(QMessageBox::Critical,
+                             tr("Unable to save log to file %1: %2").arg(fileName, error));
+}
 
-void MainWindowController::onWriteToEepromClicked() { }
+void MainWindowController::onEraseLogClicked()
+{
+    if (view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
+        handler->eraseLog();
+}
 
-void MainWindowController::onExportLocalMeasurementsToCsv() { }
+void MainWindowController::onWriteToEepromClicked()
+{
+    if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
+        return;
+    handler->writeToEeprom();
+    showWritingToEeprom();
+}
 
-void MainWindowController::onSynchroniceClockClicked() { }
+void MainWindowController::showWritingToEeprom()
+{
+    view->showBusyWaitDialog(WaitDialogReason::WritingToEeprom, tr("Writing data to eeprom, please wait"));
+}
 
-void MainWindowController::onUpdateFirmwareClicked() { }
+void MainWindowController::onSynchroniceClockClicked()
+{
+    // The clock read queued by the synchronisation closes the dialog.
+    view->showBusyWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"));
+    // Taken only now: the jobs queued ahead of it would make an earlier time stale.
+    handler->setDate(QDateTime::currentDateTimeUtc());
+}
 
-void MainWindowController::onBackupEepromClicked() { }
+void MainWindowController::onBackupEepromClicked()
+{
+    eepromBackupFilePath
+        = chooseSaveFileName(QString(), QStringLiteral("eeprom filename"),
+                             tr("Select where to write eeprom backup"), QStringLiteral("*.dat"));
+    if (eepromBackupFilePath.isEmpty())
+        return;
+    handler->backupEeprom();
+    view->showProgressWaitDialog(WaitDialogReason::BackingUpEeprom,
+                                 tr("Waiting for eeprom backup to be created from the device"));
+}
 
-void MainWindowController::onRestoreEepromClicked() { }
+void MainWindowController::writeEepromBackup(const QByteArray &image)
+{
+    // Written beside the target and renamed over it: an earlier backup is never left half replaced.
+    QSaveFile file(eepromBackupFilePath);
+    if (file.open(QIODevice::WriteOnly)) {
+        QDataStream stream(&file);
+        stream << image;
+        if (file.commit())
+            return;
+    }
+    qWarning() << "Unable to write eeprom backup" << eepromBackupFilePath << file.errorString();
+    view->showMessageBox(
+        QMessageBox::Warning,
+        tr("Unable to write eeprom backup to %1: %2").arg(eepromBackupFilePath, file.errorString()));
+}
+
+void MainWindowController::onRestoreEepromClicked()
+{
+    const QByteArray backupFile
+        = readFileWithDialog(tr("Select eeprom backup file"), QStringLiteral("eeprom filename"),
+                             QStringLiteral("*.dat"), tr("eeprom backup"));
+    if (backupFile.isEmpty())
+        return;
+    const QByteArray image = eepromImage(backupFile);
+    if (image.isEmpty()) {
+        view->showMessageBox(QMessageBox::Warning, tr("Selected file is not a complete eeprom backup!"));
+        return;
+    }
+    handler->restoreEeprom(image);
+    view->showProgressWaitDialog(WaitDialogReason::RestoringEeprom,
+                                 tr("Waiting for eeprom backup to be written to device from file"));
+}
+
+// Only what writeEepromBackup writes: a part of an image, or anything else, must not reach the device.
+QByteArray MainWindowController::eepromImage(const QByteArray &backupFile)
+{
+    if (backupFile.size() != eepromBackupFileSize)
+        return QByteArray();
+    QDataStream stream(backupFile);
+    QByteArray image;
+    stream >> image;
+    return stream.status() == QDataStream::Ok && image.size() == eepromImageSize ? image : QByteArray();
+}
+
+void MainWindowController::onEepromBlockReadProgress(int percentage)
+{
+    view->setWaitDialogProgress(percentage);
+}
+
+void MainWindowController::onEepromBlockWriteProgress(int percentage)
+{
+    view->setWaitDialogProgress(percentage);
+}
+
+void MainWindowController::onUpdateFirmwareClicked()
+{
+    if (!view->askYesNo(tr("Are you sure?"),
+                        tr("Choosing invalid firmware or aborting firmware may render "
+                           "the device unusable. Are you sure you wish to continue?")))
+        return;
+    const QByteArray image = readFirmwareFile();
+    if (image.isEmpty())
+        return;
+    qDebug() << Q_FUNC_INFO << "Updating firmware";
+    // No polls may reach the boot loader; the next connection starts them again.
+    measurementTimer.stop();
+    availabilityTimer.stop();
+    handler->clearJobs();
+    if (!reopenPortForFirmwareUpdate())
+        return;
+    handler->updateFirmware(image);
+    showFirmwareUpdateStarting();
+}
+
+QByteArray MainWindowController::readFirmwareFile()
+{
+    return readFileWithDialog(tr("Select firmware file"), QStringLiteral("firmware path"),
+                              QStringLiteral("*.bin"), tr("firmware"));
+}
+
+bool MainWindowController::reopenPortForFirmwareUpdate()
+{
+    if (handler->isConnected()) {
+        handler->rebootAndWaitForResetNotice();
+        return true;
+    }
+    const QString name = view->selectedPortName();
+    if (attachPort(name)) {
+        // A port that does not open has been reported by the facade; no update can start on it.
+        return handler->openPort();
+    }
+    qDebug() << "Failed to open serial port" << name;
+    view->showMessageBox(QMessageBox::Warning, tr("Unable to open serial port: ") + name);
+    return false;
+}
+
+void MainWindowController::showFirmwareUpdateStarting()
+{
+    // Without an identified device no restart was asked for, so the operator has to restart it.
+    view->showBusyWaitDialog(WaitDialogReason::UpdatingFirmware,
+                             handler->isConnected() ? tr("Please wait while update starts")
+                                                    : tr("Please reboot the device manually"));
+}
+
+void MainWindowController::showFirmwareTransfer()
+{
+    view->setWaitDialogProgress(0);
+    // The dialog is open already: this only turns it into a progress bar.
+    view->showProgressWaitDialog(WaitDialogReason::UpdatingFirmware, tr("Updating firmware, please wait."));
+    qDebug() << "Shown with progressbar";
+}
+
+void MainWindowController::showFirmwareProgress(double percentage)
+{
+    qDebug() << "Firmware block transmitted:" << percentage << "%";
+    view->setWaitDialogProgress(int(percentage));
+}
+
+void MainWindowController::finishFirmwareUpdate()
+{
+    view->closeWaitDialog();
+    view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
+    onDisconnectClicked();
+}
+
+void MainWindowController::onActionFinished(SerialPortActionType action, QVariant result)
+{
+    switch (action) {
+    case ActionEepromWritten:
+    case ActionEepromRestored:
+        view->closeWaitDialog();
+        break;
+    case ActionClockSet:
+        handler->writeToEeprom();
+        handler->readDate();
+        break;
+    case ActionLogErased:
+        qDebug() << "Log erased";
+        break;
+    case ActionDeviceRestarted:
+        qDebug() << "Device restarted";
+        break;
+    case ActionResetNoticed:
+        qDebug() << "Preparing to reboot";
+        break;
+    case ActionFirmwareBlockSent:
+        showFirmwareProgress(result.toDouble());
+        break;
+    case ActionBootloaderReady:
+        showFirmwareTransfer();
+        break;
+    case ActionFirmwareSent:
+        finishFirmwareUpdate();
+        break;
+    case ActionEepromBackedUp:
+        view->closeWaitDialog();
+        writeEepromBackup(result.toByteArray());
+        break;
+    case ActionEepromBlockRead:
+        onEepromBlockReadProgress(result.toInt());
+        break;
+    case ActionEepromBlockWritten:
+        onEepromBlockWriteProgress(result.toInt());
+        break;
+    }
+}
+
+void MainWindowController::onActionFailed(SerialPortActionType action)
+{
+    switch (action) {
+    case ActionFirmwareBlockSent:
+    case ActionBootloaderReady:
+        qDebug() << "Failed to transfer firmware";
+        view->closeWaitDialog();
+        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed due to unknown reason"));
+        break;
+    case ActionEepromBackedUp:
+        view->closeWaitDialog();
+        view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
+        break;
+    case ActionEepromRestored:
+        view->closeWaitDialog();
+        view->showMessageBox(QMessageBox::Warning, tr("Failed to write device firmware"));
+        break;
+    default:
+        break;
+    }
+}
+
+// Runs after every close of the wait dialog, the controller's own after a success included.
+void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
+{
+    switch (reason) {
+    case WaitDialogReason::ReadingLog:
+        view->setReadLogEnabled(true);
+        view->closeWaitDialog();
+        handler->cancelLogRead();
+        break;
+    case WaitDialogReason::UpdatingFirmware:
+        handler->cancelFirmwareUpdate();
+        view->closeWaitDialog();
+        break;
+    case WaitDialogReason::WritingToEeprom:
+    case WaitDialogReason::SettingClock:
+    case WaitDialogReason::NoReason:
+        view->closeWaitDialog();
+        break;
+    case WaitDialogReason::RestoringEeprom:
+        view->closeWaitDialog();
+        handler->cancelEepromRestore();
+        break;
+    case WaitDialogReason::BackingUpEeprom:
+        view->closeWaitDialog();
+        handler->cancelEepromBackup();
+        break;
+    }
+}

@@ -1,0 +1,599 @@
+#include "control/mainwindowcontroller.h"
+#include "storage/localstoragesqlite.h"
+#include "support/fakemainwindow.h"
+#include "support/fakeserialporthandler.h"
+#include "support/fakesettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace
+{
+
+constexpr int imageSize = 65536;
+
+QByteArray image()
+{
+    QByteArray bytes(imageSize, Qt::Uninitialized);
+    for (int i = 0; i < imageSize; ++i)
+        bytes[i] = char(i * 7 + i / 256);
+    return bytes;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray backup(quint32 length, const QByteArray &content)
+{
+    return bigEndian(length) + content;
+}
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return !fileName.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+using Message = FakeMainWindow::Message;
+
+Message warning(const QString &text)
+{
+    return { QMessageBox::Warning, text };
+}
+
+Message information(const QString &text)
+{
+    return { QMessageBox::Information, text };
+}
+
+} // namespace
+
+// A controller over the view and facade doubles; the view's wait dialog reports every close,
+// as the window's does.
+struct Fixture {
+    Fixture() { view.emulateWaitDialog = true; }
+
+    QString path(const QString &name) const { return name.isEmpty() ? QString() : dir.filePath(name); }
+    bool timersStopped() const
+    {
+        return !controller.findChild<QTimer *>("measurementTimer")->isActive()
+            && !controller.findChild<QTimer *>("availabilityTimer")->isActive();
+    }
+
+    QTemporaryDir dir;
+    FakeMainWindow view;
+    FakeSerialPortHandler handler;
+    FakeSettings settings;
+    LocalStorageSqlite storage;
+    MainWindowController controller { &view, &handler, &settings, &storage };
+};
+
+class tst_MainWindowControllerMaintenance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void readsLog_data();
+    void readsLog();
+    void erasesLogOnlyOnYes_data();
+    void erasesLogOnlyOnYes();
+    void writesToEeprom_data();
+    void writesToEeprom();
+    void setsClockAfterClockRead();
+
+    void backsUpEeprom_data();
+    void backsUpEeprom();
+    void keepsEarlierBackupWhenTargetUnwritable();
+    void restoresEeprom_data();
+    void restoresEeprom();
+
+    void startsFirmwareUpdate_data();
+    void startsFirmwareUpdate();
+    void runsFirmwareUpdate_data();
+    void runsFirmwareUpdate();
+
+    void reactsToEveryClose_data();
+    void reactsToEveryClose();
+};
+
+void tst_MainWindowControllerMaintenance::initTestCase()
+{
+    // Two hours east of UTC all year, so local time stamps are known without a calendar.
+    qputenv("TZ", "ZLT-2");
+}
+
+void tst_MainWindowControllerMaintenance::readsLog_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("saveTo");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QVector<Message>>("messages");
+
+    const QByteArray log = "Time,T,RH\n2019-03-04T13:05:00,21.5,40\n2019-03-04T13:15:00,21.25,41\n"
+                           "2019-03-04T13:25:00,1.2e-05,1.5e+06\n";
+    const QVector<Message> none;
+    QTest::newRow("saved") << "log"
+                           << "log.csv" << log << none;
+    QTest::newRow("save cancelled") << "log"
+                                    << "" << QByteArray() << none;
+    QTest::newRow("target unwritable")
+        << "log"
+        << "missing/log.csv" << QByteArray()
+        << QVector<Message> { { QMessageBox::Critical,
+                                "Unable to save log to file %1: No such file or directory" } };
+    QTest::newRow("empty log") << "empty"
+                               << "log.csv" << QByteArray()
+                               << QVector<Message> { information("Log is empty") };
+    QTest::newRow("no log option")
+        << "no log option"
+        << "log.csv" << QByteArray()
+        << QVector<Message> { warning("No LOG option installed to device, unable to read or clear log.") };
+    QTest::newRow("cancelled") << "cancel"
+                               << "log.csv" << QByteArray() << none;
+}
+
+void tst_MainWindowControllerMaintenance::readsLog()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, saveTo);
+    QFETCH(QByteArray, saved);
+    QFETCH(QVector<Message>, messages);
+    Fixture f;
+    f.view.saveFileAnswer = f.path(saveTo);
+    const QDateTime first(QDate(2019, 3, 4), QTime(11, 5), Qt::UTC);
+    const QVector<LogValue> entries { { { 21.5, 40 }, first },
+                                      { { 21.25, 41 }, first.addSecs(600) },
+                                      { { 0.000012, 1500000 }, first.addSecs(1200) } };
+    bool readLogEnabledWhileWaiting = true;
+    f.view.whileWaiting = [&] {
+        readLogEnabledWhileWaiting = f.view.readLogEnabled;
+        emit f.handler.logReadProgress(40);
+        QCOMPARE(f.view.waitProgress, 40);
+        if (report == "log")
+            emit f.handler.logRead({ "Time", "T", "RH" }, entries);
+        else if (report == "empty")
+            emit f.handler.logRead({ "Time", "T", "RH" }, {});
+        else if (report == "no log option")
+            emit f.handler.valueRead(ValueLogAvailable, false);
+        else
+            emit f.view.waitDialogCancelled(WaitDialogReason::ReadingLog);
+    };
+
+    emit f.view.startReadingLogClicked();
+
+    QVERIFY(!readLogEnabledWhileWaiting);
+    QVERIFY(f.view.readLogEnabled);
+    QVERIFY(!f.view.waitDialogOpen);
+    QCOMPARE(f.view.waitReason, WaitDialogReason::ReadingLog);
+    QCOMPARE(f.view.waitTitle, QString("Reading log, please wait"));
+    // Closing the dialog drops whatever was queued meanwhile, also after a complete read.
+    QCOMPARE(f.handler.calls.first(), QString("readLog()"));
+    QVERIFY(f.handler.calls.contains("cancelLogRead()"));
+    for (Message &message : messages)
+        message.second.replace("%1", f.path(saveTo));
+    QCOMPARE(f.view.messages, messages);
+    QCOMPARE(f.view.calls.contains("getSaveFileName"), report == "log");
+    QCOMPARE(readAll(f.path(saveTo)), saved);
+    QCOMPARE(f.settings.value("log filename").toString(), report == "log" ? f.path(saveTo) : QString());
+}
+
+void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("yes") << true << QStringList { "eraseLog()" };
+    QTest::newRow("no") << false << QStringList();
+}
+
+void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes()
+{
+    QFETCH(bool, yes);
+    QFETCH(QStringList, calls);
+    Fixture f;
+    f.view.yesNoAnswer = yes;
+    emit f.view.eraseLogClicked();
+    emit f.handler.actionFinished(ActionLogErased, QVariant());
+    QCOMPARE(f.handler.calls, calls);
+    QCOMPARE(f.view.calls, QStringList { "askYesNo" });
+}
+
+void tst_MainWindowControllerMaintenance::writesToEeprom_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("no") << false << false << QStringList();
+    QTest::newRow("written") << true << false << QStringList { "writeToEeprom()" };
+    // The commit already queued still runs.
+    QTest::newRow("cancelled") << true << true << QStringList { "writeToEeprom()" };
+}
+
+void tst_MainWindowControllerMaintenance::writesToEeprom()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, calls);
+    Fixture f;
+    f.view.yesNoAnswer = yes;
+    f.view.whileWaiting = [&] {
+        if (cancel)
+            emit f.view.waitDialogCancelled(WaitDialogReason::WritingToEeprom);
+        else
+            emit f.handler.actionFinished(ActionEepromWritten, QVariant());
+    };
+    emit f.view.writeToEepromClicked();
+    QCOMPARE(f.handler.calls, calls);
+    QCOMPARE(f.view.calls.contains("showBusyWaitDialog"), yes);
+    QVERIFY(!f.view.waitDialogOpen);
+    if (yes) {
+        QCOMPARE(f.view.waitReason, WaitDialogReason::WritingToEeprom);
+        QCOMPARE(f.view.waitTitle, QString("Writing data to eeprom, please wait"));
+    }
+}
+
+void tst_MainWindowControllerMaintenance::setsClockAfterClockRead()
+{
+    Fixture f;
+    QDateTime clockRead;
+    f.view.whileWaiting = [&] {
+        QVERIFY(f.handler.calls.isEmpty());
+        clockRead = QDateTime::currentDateTimeUtc();
+        emit f.handler.valueRead(ValueDeviceClock, QDateTime(QDate(2001, 2, 3), QTime(4, 5), Qt::UTC));
+    };
+    emit f.view.synchronizeClockClicked();
+
+    QVERIFY(!f.view.waitDialogOpen);
+    QCOMPARE(f.view.waitReason, WaitDialogReason::SettingClock);
+    QCOMPARE(f.view.waitTitle, QString("Setting device clock, please wait"));
+    QCOMPARE(f.handler.calls, QStringList { "setDate()" });
+    QVERIFY(f.handler.dateSet >= clockRead);
+    QCOMPARE(f.handler.dateSet.timeSpec(), Qt::UTC);
+
+    emit f.handler.actionFinished(ActionClockSet, QVariant());
+    QCOMPARE(f.handler.calls, QStringList({ "setDate()", "writeToEeprom()", "readDate()" }));
+}
+
+void tst_MainWindowControllerMaintenance::backsUpEeprom_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QVector<Message>>("messages");
+    const QVector<Message> none;
+    QTest::newRow("backed up") << "backup.dat"
+                               << "backed up" << true << none;
+    QTest::newRow("over a longer file") << "old.dat"
+                                        << "backed up" << true << none;
+    QTest::newRow("read failed") << "backup.dat"
+                                 << "failed" << false
+                                 << QVector<Message> { warning("Failed to read device firmware") };
+    QTest::newRow("cancelled") << "backup.dat"
+                               << "cancel" << false << none;
+    QTest::newRow("target unwritable")
+        << "missing/backup.dat"
+        << "backed up" << false
+        << QVector<Message> { warning("Unable to write eeprom backup to %1: No such file or directory") };
+}
+
+void tst_MainWindowControllerMaintenance::backsUpEeprom()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, report);
+    QFETCH(bool, written);
+    QFETCH(QVector<Message>, messages);
+    Fixture f;
+    const QString fileName = f.path(target);
+    const QByteArray earlier(100000, 'x');
+    if (target == "old.dat")
+        QVERIFY(writeFile(fileName, earlier));
+    f.view.saveFileAnswer = fileName;
+    f.view.whileWaiting = [&] {
+        emit f.handler.actionFinished(ActionEepromBlockRead, 10);
+        QCOMPARE(f.view.waitProgress, 10);
+        if (report == "backed up")
+            emit f.handler.actionFinished(ActionEepromBackedUp, image());
+        else if (report == "failed")
+            emit f.handler.actionFailed(ActionEepromBackedUp);
+        else
+            emit f.view.waitDialogCancelled(WaitDialogReason::BackingUpEeprom);
+    };
+
+    emit f.view.backupEepromClicked();
+
+    QVERIFY(!f.view.waitDialogOpen);
+    QCOMPARE(f.view.waitReason, WaitDialogReason::BackingUpEeprom);
+    QCOMPARE(f.view.waitTitle, QString("Waiting for eeprom backup to be created from the device"));
+    QCOMPARE(f.handler.calls.first(), QString("backupEeprom()"));
+    QVERIFY(f.handler.calls.contains("cancelEepromBackup()"));
+    QCOMPARE(f.settings.value("eeprom filename").toString(), fileName);
+    for (Message &message : messages)
+        message.second.replace("%1", fileName);
+    QCOMPARE(f.view.messages, messages);
+    const QByteArray expected = written ? backup(imageSize, image())
+        : target == "old.dat"           ? earlier
+                                        : QByteArray();
+    QVERIFY(readAll(fileName) == expected);
+}
+
+void tst_MainWindowControllerMaintenance::keepsEarlierBackupWhenTargetUnwritable()
+{
+    Fixture f;
+    const QString fileName = f.path("backup.dat");
+    const QByteArray earlier = backup(imageSize, QByteArray(imageSize, 'e'));
+    QVERIFY(writeFile(fileName, earlier));
+    QVERIFY(QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (QFileInfo(f.dir.path()).isWritable()) {
+        QFile::setPermissions(f.dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSKIP("this user may write into any directory");
+    }
+    f.view.saveFileAnswer = fileName;
+    f.view.whileWaiting = [&] { emit f.handler.actionFinished(ActionEepromBackedUp, image()); };
+    emit f.view.backupEepromClicked();
+    QFile::setPermissions(f.dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QVERIFY(readAll(fileName) == earlier);
+    QCOMPARE(f.view.messages.size(), 1);
+    QVERIFY2(f.view.messages.at(0).second.startsWith("Unable to write eeprom backup to " + fileName + ": "),
+             qPrintable(f.view.messages.at(0).second));
+}
+
+void tst_MainWindowControllerMaintenance::restoresEeprom_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QVector<Message>>("messages");
+
+    const QByteArray whole = backup(imageSize, image());
+    const QStringList restored { "restoreEeprom()", "cancelEepromRestore()" };
+    const QVector<Message> none;
+    const QVector<Message> incomplete { warning("Selected file is not a complete eeprom backup!") };
+    QTest::newRow("restored") << "backup.dat" << whole << "restored" << restored << none;
+    QTest::newRow("write failed") << "backup.dat" << whole << "failed" << restored
+                                  << QVector<Message> { warning("Failed to write device firmware") };
+    QTest::newRow("cancelled") << "backup.dat" << whole << "cancel" << restored << none;
+    QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
+    QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
+                                << QVector<Message> { warning("Unable to open eeprom backup!") };
+    QTest::newRow("empty") << "backup.dat" << QByteArray() << "" << QStringList()
+                           << QVector<Message> { warning("Selected eeprom backup is empty!") };
+    QTest::newRow("length field too small")
+        << "backup.dat" << backup(imageSize - 1, image()) << "" << QStringList() << incomplete;
+    QTest::newRow("length field too large")
+        << "backup.dat" << backup(imageSize + 1, image()) << "" << QStringList() << incomplete;
+    QTest::newRow("truncated") << "backup.dat" << whole.left(whole.size() - 1) << "" << QStringList()
+                               << incomplete;
+    QTest::newRow("extra bytes") << "backup.dat" << whole + "\n"
+                                 << "" << QStringList() << incomplete;
+    QTest::newRow("smaller image") << "backup.dat" << backup(64, image().left(64)) << "" << QStringList()
+                                   << incomplete;
+    QTest::newRow("null array") << "backup.dat" << backup(0xFFFFFFFF, image()) << "" << QStringList()
+                                << incomplete;
+    QTest::newRow("not a backup") << "backup.dat" << QByteArray("hello") << "" << QStringList() << incomplete;
+}
+
+void tst_MainWindowControllerMaintenance::restoresEeprom()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, report);
+    QFETCH(QStringList, calls);
+    QFETCH(QVector<Message>, messages);
+    Fixture f;
+    const QString fileName = f.path(chosen);
+    if (chosen == "backup.dat")
+        QVERIFY(writeFile(fileName, content));
+    f.view.openFileAnswer = fileName;
+    f.settings.setValue("eeprom filename", "earlier.dat");
+    f.view.whileWaiting = [&] {
+        emit f.handler.actionFinished(ActionEepromBlockWritten, 50);
+        QCOMPARE(f.view.waitProgress, 50);
+        if (report == "restored")
+            emit f.handler.actionFinished(ActionEepromRestored, QVariant());
+        else if (report == "failed")
+            emit f.handler.actionFailed(ActionEepromRestored);
+        else
+            emit f.view.waitDialogCancelled(WaitDialogReason::RestoringEeprom);
+    };
+
+    emit f.view.restoreEepromFromBackupClicked();
+
+    // A Cancel is reported twice, by the button and by the close that answers it.
+    f.handler.calls.removeDuplicates();
+    QCOMPARE(f.handler.calls, calls);
+    QCOMPARE(f.view.messages, messages);
+    QVERIFY(!f.view.waitDialogOpen);
+    QCOMPARE(f.view.calls.contains("showProgressWaitDialog"), !calls.isEmpty());
+    if (!calls.isEmpty()) {
+        QVERIFY(f.handler.image == image());
+        QCOMPARE(f.view.waitReason, WaitDialogReason::RestoringEeprom);
+        QCOMPARE(f.view.waitTitle, QString("Waiting for eeprom backup to be written to device from file"));
+    }
+    // Only a file that could be read is remembered.
+    const bool read = chosen == "backup.dat";
+    QCOMPARE(f.settings.value("eeprom filename").toString(), read ? fileName : QString("earlier.dat"));
+}
+
+void tst_MainWindowControllerMaintenance::startsFirmwareUpdate_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("identified");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QVector<Message>>("messages");
+
+    const QVector<Message> none;
+    const QStringList nothing;
+    QTest::newRow("answered no") << false << "fw.bin" << true << "" << true << nothing << "" << none;
+    QTest::newRow("file dialog cancelled") << true << "" << true << "" << true << nothing << "" << none;
+    QTest::newRow("unreadable file") << true << "missing.bin" << true << "" << true << nothing << ""
+                                     << QVector<Message> { warning("Unable to open firmware!") };
+    QTest::newRow("empty file") << true << "empty.bin" << true << "" << true << nothing << ""
+                                << QVector<Message> { warning("Selected firmware is empty!") };
+    QTest::newRow("identified device")
+        << true << "fw.bin" << true << "/dev/ttyZ9" << true
+        << QStringList { "clearJobs()", "rebootAndWaitForResetNotice()", "updateFirmware()" }
+        << "Please wait while update starts" << none;
+    QTest::newRow("selected port") << true << "fw.bin" << false << "/dev/ttyZ9" << true
+                                   << QStringList { "clearJobs()", "setSerialPort(/dev/ttyZ9)", "openPort()",
+                                                    "updateFirmware()" }
+                                   << "Please reboot the device manually" << none;
+    QTest::newRow("selected port does not open")
+        << true << "fw.bin" << false << "/dev/ttyZ9" << false
+        << QStringList { "clearJobs()", "setSerialPort(/dev/ttyZ9)", "openPort()" } << "" << none;
+    QTest::newRow("no port") << true << "fw.bin" << false << "" << true << QStringList { "clearJobs()" } << ""
+                             << QVector<Message> { warning("Unable to open serial port: ") };
+}
+
+void tst_MainWindowControllerMaintenance::startsFirmwareUpdate()
+{
+    QFETCH(bool, yes);
+    QFETCH(QString, chosen);
+    QFETCH(bool, identified);
+    QFETCH(QString, port);
+    QFETCH(bool, opens);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, title);
+    QFETCH(QVector<Message>, messages);
+    Fixture f;
+    const QByteArray firmware = image().left(1000);
+    QVERIFY(writeFile(f.path("fw.bin"), firmware));
+    QVERIFY(writeFile(f.path("empty.bin"), QByteArray()));
+    f.view.yesNoAnswer = yes;
+    f.view.openFileAnswer = f.path(chosen);
+    f.view.portName = port;
+    f.handler.identified = identified;
+    f.handler.openResult = opens;
+    f.controller.findChild<QTimer *>("measurementTimer")->start();
+    f.controller.findChild<QTimer *>("availabilityTimer")->start();
+
+    emit f.view.updateFirmwareClicked();
+
+    QCOMPARE(f.handler.calls, calls);
+    QCOMPARE(f.view.messages, messages);
+    QCOMPARE(f.timersStopped(), !calls.isEmpty());
+    QCOMPARE(f.view.calls.contains("showBusyWaitDialog"), !title.isEmpty());
+    if (!title.isEmpty()) {
+        QCOMPARE(f.view.waitReason, WaitDialogReason::UpdatingFirmware);
+        QCOMPARE(f.view.waitTitle, title);
+        QVERIFY(f.handler.image == firmware);
+    }
+    if (chosen.endsWith("fw.bin") || chosen == "empty.bin")
+        QCOMPARE(f.settings.value("firmware path").toString(), yes ? f.path(chosen) : QString());
+}
+
+void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QVector<Message>>("messages");
+    QTest::addColumn<bool>("disconnected");
+    const QVector<Message> failed { warning("Firmware update failed due to unknown reason") };
+    QTest::newRow("completed") << "sent" << QVector<Message> { information("Firmware updated") } << true;
+    QTest::newRow("boot loader silent") << "boot loader failed" << failed << false;
+    QTest::newRow("piece refused") << "piece failed" << failed << false;
+    QTest::newRow("cancelled") << "cancel" << QVector<Message>() << false;
+}
+
+void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
+{
+    QFETCH(QString, end);
+    QFETCH(QVector<Message>, messages);
+    QFETCH(bool, disconnected);
+    Fixture f;
+    QVERIFY(writeFile(f.path("fw.bin"), image().left(100)));
+    f.view.yesNoAnswer = true;
+    f.view.openFileAnswer = f.path("fw.bin");
+    f.view.connected = true;
+    f.handler.identified = true;
+    QStringList progress;
+    f.view.whileWaiting = [&] {
+        emit f.handler.actionFinished(ActionResetNoticed, QVariant());
+        if (end == "boot loader failed") {
+            emit f.handler.actionFailed(ActionBootloaderReady);
+            return;
+        }
+        f.view.waitProgress = -1;
+        emit f.handler.actionFinished(ActionBootloaderReady, QVariant());
+        // Still the one dialog, now with a bar from 0 %.
+        QVERIFY(f.view.waitDialogOpen);
+        QCOMPARE(f.view.waitProgress, 0);
+        QCOMPARE(f.view.calls.last(), QString("showProgressWaitDialog"));
+        QCOMPARE(f.view.waitTitle, QString("Updating firmware, please wait."));
+        emit f.handler.actionFinished(ActionFirmwareBlockSent, 37.5);
+        QCOMPARE(f.view.waitProgress, 37);
+        if (end == "sent")
+            emit f.handler.actionFinished(ActionFirmwareSent, 100);
+        else if (end == "piece failed")
+            emit f.handler.actionFailed(ActionFirmwareBlockSent);
+        else
+            emit f.view.waitDialogCancelled(WaitDialogReason::UpdatingFirmware);
+    };
+
+    emit f.view.updateFirmwareClicked();
+
+    QVERIFY(!f.view.waitDialogOpen);
+    QCOMPARE(f.view.calls.count("showBusyWaitDialog"), 1);
+    QCOMPARE(f.view.messages, messages);
+    QVERIFY(f.handler.calls.contains("cancelFirmwareUpdate()"));
+    QCOMPARE(!f.view.connected, disconnected);
+    QVERIFY(f.timersStopped());
+}
+
+void tst_MainWindowControllerMaintenance::reactsToEveryClose_data()
+{
+    QTest::addColumn<WaitDialogReason>("reason");
+    QTest::addColumn<QStringList>("viewCalls");
+    QTest::addColumn<QStringList>("handlerCalls");
+    const QStringList close { "closeWaitDialog" };
+    QTest::newRow("reading log") << WaitDialogReason::ReadingLog
+                                 << QStringList { "setReadLogEnabled", "closeWaitDialog" }
+                                 << QStringList { "cancelLogRead()" };
+    QTest::newRow("updating firmware")
+        << WaitDialogReason::UpdatingFirmware << close << QStringList { "cancelFirmwareUpdate()" };
+    QTest::newRow("writing to eeprom") << WaitDialogReason::WritingToEeprom << close << QStringList();
+    QTest::newRow("setting clock") << WaitDialogReason::SettingClock << close << QStringList();
+    QTest::newRow("restoring eeprom")
+        << WaitDialogReason::RestoringEeprom << close << QStringList { "cancelEepromRestore()" };
+    QTest::newRow("backing up eeprom")
+        << WaitDialogReason::BackingUpEeprom << close << QStringList { "cancelEepromBackup()" };
+    QTest::newRow("no reason") << WaitDialogReason::NoReason << close << QStringList();
+}
+
+void tst_MainWindowControllerMaintenance::reactsToEveryClose()
+{
+    QFETCH(WaitDialogReason, reason);
+    QFETCH(QStringList, viewCalls);
+    QFETCH(QStringList, handlerCalls);
+    Fixture f;
+    f.view.readLogEnabled = false;
+    // The window's own close: its report comes back once more and changes nothing then.
+    f.view.waitReason = reason;
+    f.view.closeWaitDialog();
+    QCOMPARE(f.view.calls, QStringList { "closeWaitDialog" } + viewCalls);
+    QCOMPARE(f.handler.calls, handlerCalls);
+    QCOMPARE(f.view.readLogEnabled, reason == WaitDialogReason::ReadingLog);
+}
+
+QTEST_GUILESS_MAIN(tst_MainWindowControllerMaintenance)
+#include "tst_mainwindowcontrollermaintenance.moc"
