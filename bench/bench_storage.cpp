@@ -136,6 +136,11 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
     out << QStringLiteral("  loadDevices: %1 ms (%2 device)\n")
                .arg(sinceMs(timer), 0, 'f', 1)
                .arg(devices.size());
+    timer.restart();
+    const int types = storage.loadMeasurementTypes(BenchDatabase::deviceId).size();
+    out << QStringLiteral("  loadMeasurementTypes: %1 ms (%2 names)\n")
+               .arg(sinceMs(timer), 0, 'f', 1)
+               .arg(types);
     for (const Range &range : ranges)
         benchLoad(storage, range);
     if (readOnly)
