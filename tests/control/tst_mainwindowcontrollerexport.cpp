@@ -1,0 +1,237 @@
+#include "control/mainwindowcontroller.h"
+#include "storage/localstoragesqlite.h"
+#include "support/fakemainwindow.h"
+#include "support/fakeserialporthandler.h"
+#include "support/fakesettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const char catalogue[] = R"(<?xml version="1.0"?>
+<ZeltraConfig><Devices>
+  <Device name="ZT-100">
+    <Configuration><ConfigurationItemGroup group="Line">
+      <ConfigurationItem type="int" min="0" max="9" name="Address" alias="addr"/>
+    </ConfigurationItemGroup></Configuration>
+    <Measurements>
+      <Measurement name="T" type="air temperature" unit="c" displayName="Temperature"/>
+      <Measurement name="RH" type="air humidity" unit="rh" displayName="Humidity, relative"/>
+      <Measurement name="P" type="air pressure" unit="mbar" displayName="Pressure &quot;abs&quot;"/>
+      <Measurement name="CO2" type="pollutant" unit="ppm" displayName="CO2"/>
+    </Measurements>
+  </Device>
+</Devices></ZeltraConfig>
+)";
+
+const QDateTime first(QDate(2019, 3, 4), QTime(11, 5), Qt::UTC);
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A started controller over a database of polls that do not all hold the same readings.
+struct Fixture {
+    Fixture()
+    {
+        settings.setValue("local storage path", dir.path());
+        started = controller.initialize();
+        const DeviceDetails device { "S1", "H1", "Z1", "ZT-100" };
+        storage.addDevice(device, deviceId);
+        addPoll(0, { { "RH", true, 40 }, { "T", true, 21.5 } });
+        addPoll(10, { { "RH", true, 41 } });
+        addPoll(20, { { "T", true, 22 }, { "P", true, 1013.25 }, { "RH", true, 42 } });
+        addPoll(30, { { "CO2", true, 400 } });
+        selection.from = first;
+        selection.to = first.addSecs(30 * 60);
+        selection.deviceId = deviceId;
+        const QMap<unsigned, QString> types = storage.loadMeasurementTypes(deviceId);
+        for (auto it = types.cbegin(); it != types.cend(); ++it) {
+            if (it.value() != "CO2")
+                selection.measurementTypes.insert(it.key(), it.value());
+        }
+        view.exportAccepted = true;
+        view.saveFileAnswer = dir.filePath("measurements.csv");
+    }
+
+    void addPoll(int minutes, const QVector<MeasurementReading> &readings)
+    {
+        storage.addPoll(deviceId, { MeasurementState::Ready, first.addSecs(minutes * 60) }, readings);
+    }
+
+    void exportAnswering(const ExportSelection &answer)
+    {
+        view.exportAnswer = answer;
+        emit view.exportLocalMeasurementsToCsvClicked();
+    }
+
+    QTemporaryDir dir;
+    FakeMainWindow view;
+    FakeSerialPortHandler handler;
+    FakeSettings settings;
+    LocalStorageSqlite storage;
+    MainWindowController controller { &view, &handler, &settings, &storage };
+    bool started = false;
+    unsigned deviceId = 0;
+    ExportSelection selection;
+};
+
+class tst_MainWindowControllerExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void writesAlignedColumns_data();
+    void writesAlignedColumns();
+    void reportsNothingFound_data();
+    void reportsNothingFound();
+    void writesNothingWhenCancelled_data();
+    void writesNothingWhenCancelled();
+    void reportsUnwritableFile();
+    void reportsNothingToSave();
+
+private:
+    QTemporaryDir workDir;
+    QString originalDir;
+};
+
+void tst_MainWindowControllerExport::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Two hours east of UTC all year, so local time stamps are known without a calendar.
+    qputenv("TZ", "ZLT-2");
+    QVERIFY(workDir.isValid());
+    originalDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QFile file("settings.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(catalogue);
+}
+
+void tst_MainWindowControllerExport::cleanupTestCase()
+{
+    QDir::setCurrent(originalDir);
+}
+
+void tst_MainWindowControllerExport::writesAlignedColumns_data()
+{
+    QTest::addColumn<int>("temperatureUnit");
+    QTest::addColumn<QByteArray>("expected");
+    // Columns in the first poll's order, then as names first turn up; a missing reading is an
+    // empty field, and a poll of unselected readings only is a row of empty fields.
+    QTest::newRow("celsius") << 0
+                             << QByteArray(
+                                    "Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
+                                    "2019-03-04T13:05:00,40,21.5,\n"
+                                    "2019-03-04T13:15:00,41,,\n"
+                                    "2019-03-04T13:25:00,42,22,1013.25\n"
+                                    "2019-03-04T13:35:00,,,\n");
+    QTest::newRow("fahrenheit")
+        << 1
+        << QByteArray("Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
+                      "2019-03-04T13:05:00,40,70.7,\n"
+                      "2019-03-04T13:15:00,41,,\n"
+                      "2019-03-04T13:25:00,42,71.6,1013.25\n"
+                      "2019-03-04T13:35:00,,,\n");
+}
+
+void tst_MainWindowControllerExport::writesAlignedColumns()
+{
+    QFETCH(int, temperatureUnit);
+    QFETCH(QByteArray, expected);
+    Fixture f;
+    QVERIFY(f.started);
+    emit f.view.temperatureUnitIndexChanged(temperatureUnit);
+    // An earlier file of that name is replaced.
+    QFile old(f.view.saveFileAnswer);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));
+    old.close();
+
+    f.exportAnswering(f.selection);
+
+    QVERIFY(f.view.messages.isEmpty());
+    QCOMPARE(readAll(f.view.saveFileAnswer), expected);
+    QCOMPARE(f.settings.value("measurement export filename").toString(), f.view.saveFileAnswer);
+}
+
+void tst_MainWindowControllerExport::reportsNothingFound_data()
+{
+    QTest::addColumn<bool>("laterRange");
+    QTest::addColumn<bool>("noTypes");
+    QTest::newRow("no polls in the range") << true << false;
+    QTest::newRow("no type selected") << false << true;
+}
+
+void tst_MainWindowControllerExport::reportsNothingFound()
+{
+    QFETCH(bool, laterRange);
+    QFETCH(bool, noTypes);
+    Fixture f;
+    ExportSelection answer = f.selection;
+    if (laterRange)
+        answer.from = answer.to.addSecs(1);
+    if (noTypes)
+        answer.measurementTypes.clear();
+    f.exportAnswering(answer);
+    QCOMPARE(f.view.messages,
+             QVector<FakeMainWindow::Message>(
+                 { { QMessageBox::Information, "No measurements found from given time period" } }));
+    QVERIFY(!f.view.calls.contains("getSaveFileName"));
+}
+
+void tst_MainWindowControllerExport::writesNothingWhenCancelled_data()
+{
+    QTest::addColumn<bool>("dialogAccepted");
+    QTest::newRow("export dialog cancelled") << false;
+    QTest::newRow("save dialog cancelled") << true;
+}
+
+void tst_MainWindowControllerExport::writesNothingWhenCancelled()
+{
+    QFETCH(bool, dialogAccepted);
+    Fixture f;
+    f.view.exportAccepted = dialogAccepted;
+    f.view.saveFileAnswer.clear();
+    f.exportAnswering(f.selection);
+    QVERIFY(f.view.messages.isEmpty());
+    QCOMPARE(f.view.calls.contains("getSaveFileName"), dialogAccepted);
+    QCOMPARE(QDir(f.dir.path()).entryList({ "*.csv" }), QStringList());
+    QVERIFY(!f.settings.values.contains("measurement export filename"));
+}
+
+void tst_MainWindowControllerExport::reportsUnwritableFile()
+{
+    Fixture f;
+    f.view.saveFileAnswer = f.dir.filePath("missing/measurements.csv");
+    f.exportAnswering(f.selection);
+    QCOMPARE(
+        f.view.messages,
+        QVector<FakeMainWindow::Message>({ { QMessageBox::Critical,
+                                             "Unable to save measurements to file " + f.view.saveFileAnswer
+                                                 + ": No such file or directory" } }));
+}
+
+void tst_MainWindowControllerExport::reportsNothingToSave()
+{
+    Fixture f;
+    f.controller.exportMeasurementsToCsv({ "Timestamp" }, {});
+    QCOMPARE(f.view.messages,
+             QVector<FakeMainWindow::Message>({ { QMessageBox::Information, "No measurements to save" } }));
+    QVERIFY(!f.view.calls.contains("getSaveFileName"));
+}
+
+QTEST_GUILESS_MAIN(tst_MainWindowControllerExport)
+#include "tst_mainwindowcontrollerexport.moc"
