@@ -67,6 +67,10 @@ int main(int argc, char *argv[])
     SimOptions options;
     QString error;
     if (!options.parse(QCoreApplication::arguments(), error)) {
+        if (options.helpRequested) {
+            QTextStream(stdout) << error;
+            return 0;
+        }
         err << error << '\n';
         return 2;
     }

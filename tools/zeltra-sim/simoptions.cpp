@@ -91,6 +91,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
+        helpRequested = true;
         error = parser.helpText();
         return false;
     }

@@ -29,6 +29,8 @@ struct SimOptions {
     int measurementState = 1;
     QString health = QStringLiteral("98%");
 
-    // Returns false with a message for the user on a bad option.
+    bool helpRequested = false;
+
+    // Returns false with a message for the user on a bad option or a request for help.
     bool parse(const QStringList &arguments, QString &error);
 };
