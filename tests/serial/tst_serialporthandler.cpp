@@ -95,6 +95,7 @@ private slots:
     void logRead_data();
     void logRead();
     void readLogWhileReading();
+    void cancelledLogReadLeavesNothingBehind();
     void implausibleLogCountIsRefused();
     void backupAssemblesTheImage();
     void backupFailureCancelsTheRest();
@@ -292,6 +293,31 @@ void TestSerialPortHandler::readLogWhileReading()
     port->writes.clear();
     handler->readLog();
     QCOMPARE(port->texts(), QStringList { "\r\nlog --count\r\n" });
+}
+
+void TestSerialPortHandler::cancelledLogReadLeavesNothingBehind()
+{
+    connectDevice();
+    port->setResponder({});
+    handler->readLog();
+    port->feed("$ log --count\r\ncount=1\r\n$ ");
+    QTRY_COMPARE(port->lastText(), QString("\r\nlog --read=0\r\n"));
+    // Both answers are recognised, but their reports still wait in the event loop when the
+    // operator cancels.
+    port->feed(logLine(0, "time,old"));
+    port->feed(logLine(1, "2000-01-01T00:00:00,9"));
+    handler->cancelLogRead();
+    log->events.clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(log->events, QStringList { "allJobsDone()" });
+
+    log->events.clear();
+    port->setResponder([this](const FakeSerialPort::Write &write) { return device.answer(write); });
+    device.logEntries = 1;
+    handler->readLog();
+    QTRY_COMPARE(log->events.size(), 5);
+    QCOMPARE(log->events.mid(2, 2),
+             (QStringList { "logReadProgress(100)", "logRead(time,co2,t,2019-03-04T13:01:00Z/1.5,40)" }));
 }
 
 void TestSerialPortHandler::implausibleLogCountIsRefused()

@@ -307,6 +307,8 @@ void SerialPortHandler::onValueRead(SerialPortValueType type, QVariant value)
 
 void SerialPortHandler::onLogValueRead(int index, QVector<double> values, QDateTime time)
 {
+    if (!isReadingLog())
+        return;
     qDebug() << Q_FUNC_INFO << "Got log value" << index << "which contains" << values.size() << "entries";
     logValues.append({ values, time });
     checkIfLogRead();
@@ -314,6 +316,8 @@ void SerialPortHandler::onLogValueRead(int index, QVector<double> values, QDateT
 
 void SerialPortHandler::onLogTitlesRead(QStringList titles)
 {
+    if (!isReadingLog())
+        return;
     qDebug() << Q_FUNC_INFO << "Got" << titles.size() << "log titles";
     logTitles = titles;
     checkIfLogRead();
@@ -395,6 +399,16 @@ void SerialPortHandler::checkIfLogRead()
         logValues.clear();
         logCount = -1;
     }
+}
+
+// Reports reach us through the event loop: those of a cancelled read may still arrive afterwards
+// and must not slip into the next one.
+bool SerialPortHandler::isReadingLog() const
+{
+    if (logCount >= 0)
+        return true;
+    qDebug() << Q_FUNC_INFO << "No log read under way, dropping a late log report";
+    return false;
 }
 
 void SerialPortHandler::onLogCountRead(int count)

@@ -56,6 +56,7 @@ private slots:
 
 private:
     void checkIfLogRead();
+    bool isReadingLog() const;
     void onLogCountRead(int count);
     template<class Job, class... Arguments> void addJob(Arguments &&...arguments);
     template<class Job, class... Arguments> void addJobIfConnected(Arguments &&...arguments);
