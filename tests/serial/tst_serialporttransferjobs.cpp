@@ -26,6 +26,8 @@ class TestSerialPortTransferJobs : public QObject
     Q_OBJECT
 private slots:
     void readEepromBlock();
+    void damagedEepromDumpIsAskedAgain_data();
+    void damagedEepromDumpIsAskedAgain();
     void writeEepromBlockSendsCommandAndBytesAtOnce();
     void updateFirmwareWaitsForTheBootLoader();
     void transmitFirmwareBlock_data();
@@ -52,6 +54,37 @@ void TestSerialPortTransferJobs::readEepromBlock()
     QCOMPARE(log.events,
              (QStringList { "eepromBlockRead(7,64 bytes)", "actionFinished(10,42)", "finished()" }));
     QCOMPARE(blocks.first().at(1).toByteArray(), block);
+}
+
+void TestSerialPortTransferJobs::damagedEepromDumpIsAskedAgain_data()
+{
+    QTest::addColumn<QString>("dump");
+    const QString digits = QString::fromLatin1(sampleBlock().toHex());
+    QTest::newRow("digit lost") << digits.left(127);
+    QTest::newRow("byte lost") << digits.left(126);
+    QTest::newRow("byte extra") << digits + "00";
+    QTest::newRow("nothing") << QString();
+}
+
+void TestSerialPortTransferJobs::damagedEepromDumpIsAskedAgain()
+{
+    QFETCH(QString, dump);
+    FakeSerialPort port;
+    SerialPortJobReadEepromBlock job(&port, 3, 0);
+    SignalLog log;
+    log.watch(&job);
+    job.setTimeout(5);
+    job.start();
+    port.feed("$ eeprom --read_block 3\r\n" + dump + "\r\nDone\r\n");
+    QCOMPARE(log.events, QStringList {});
+
+    QTRY_COMPARE(log.events, QStringList { "timedOut()" });
+    QVERIFY(job.restart());
+    QCOMPARE(port.texts().count("\r\neeprom --read_block 3\r\n"), 2);
+    port.feed("$ eeprom --read_block 3\r\n" + QString::fromLatin1(sampleBlock().toHex()) + "\r\nDone\r\n");
+    QCOMPARE(
+        log.events,
+        (QStringList { "timedOut()", "eepromBlockRead(3,64 bytes)", "actionFinished(10,0)", "finished()" }));
 }
 
 void TestSerialPortTransferJobs::writeEepromBlockSendsCommandAndBytesAtOnce()

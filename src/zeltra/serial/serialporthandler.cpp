@@ -27,7 +27,7 @@
 namespace
 {
 
-constexpr int eepromBlockSize = 64;
+constexpr int eepromBlockSize = SerialPortJobReadEepromBlock::blockSize;
 constexpr int eepromBlockCount = 1024;
 // The device accepts nothing else: every block write expects 64 raw bytes after its command.
 constexpr int eepromImageSize = eepromBlockSize * eepromBlockCount;

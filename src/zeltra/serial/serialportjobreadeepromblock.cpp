@@ -18,8 +18,10 @@ void SerialPortJobReadEepromBlock::sendCommand()
 
 void SerialPortJobReadEepromBlock::processReply(const QString &reply)
 {
+    // A dump that lost or gained digits on the line would corrupt the backup image without a
+    // trace; left unanswered, it times out and the restart asks for the block again.
     QByteArray bytes;
-    if (!DataParser::parseEepromBlock(reply, blockIndex, bytes))
+    if (!DataParser::parseEepromBlock(reply, blockIndex, bytes) || bytes.size() != blockSize)
         return;
     stop();
     emit eepromBlockRead(blockIndex, bytes);

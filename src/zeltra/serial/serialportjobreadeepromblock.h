@@ -6,6 +6,8 @@ class SerialPortJobReadEepromBlock : public SerialPortJob
 {
     Q_OBJECT
 public:
+    static constexpr int blockSize = 64;
+
     SerialPortJobReadEepromBlock(SerialPortInterface *port, ushort blockIndex, int progress,
                                  QObject *parent = nullptr);
 
