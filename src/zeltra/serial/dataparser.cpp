@@ -97,9 +97,9 @@ bool containsInOrder(const QString &reply, std::initializer_list<Landmark> landm
     return true;
 }
 
-// A log entry that failed its check is asked for again without dropping the text collected so
-// far. The captures would then span the old answer and the new one and never parse, so only the
-// text from the last echo of the command on is read.
+// A reply may hold an earlier answer to the same question in front of the one asked for last.
+// The captures would then span both answers and never parse, so only the text from the last echo
+// of the command on is read.
 QString newestAnswer(const QString &reply, const QString &echoPattern)
 {
     const int at = reply.lastIndexOf(QRegExp(echoPattern, Qt::CaseInsensitive));
