@@ -201,6 +201,13 @@ void TestSerialPortCommandJobs::unsafeShellLineIsRefused_data()
         [](auto *port) { return new SerialPortJobSetValue(port, "a", "1\r\nreboot --really"); });
     QTest::newRow("set value with a NUL") << JobFactory(
         [](auto *port) { return new SerialPortJobSetValue(port, "a", QString("1") + QChar(0) + "2"); });
+    // The shell's line editor erases with these: the rest of the line would replace the command.
+    QTest::newRow("set value with backspaces") << JobFactory([](auto *port) {
+        return new SerialPortJobSetValue(port, "a", "1" + QString(7, '\b') + "reboot --really");
+    });
+    QTest::newRow("show name with a delete") << JobFactory([](auto *port) {
+        return new SerialPortJobReadValue(port, QString(11, QChar(0x7f)) + "initconf --really");
+    });
 }
 
 void TestSerialPortCommandJobs::unsafeShellLineIsRefused()

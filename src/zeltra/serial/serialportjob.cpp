@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobType, QObject *parent)
     : SerialPortJobInterface(parent)
     , port(port)
@@ -92,5 +94,6 @@ void SerialPortJob::clearReceivedText()
 
 bool SerialPortJob::fitsOnShellLine(const QString &text)
 {
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0));
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }

@@ -35,7 +35,8 @@ protected:
 
     // Lets a job judge a repeated answer on its own, without the text that came before it.
     void clearReceivedText();
-    // A name or value that would end the shell line early could smuggle in a second command.
+    // A name or value that would end the shell line early, or erase it with the shell's line
+    // editing keys, could smuggle in another command.
     static bool fitsOnShellLine(const QString &text);
 
     SerialPortInterface *port;

@@ -13,8 +13,7 @@ SerialPortJobReadValue::SerialPortJobReadValue(SerialPortInterface *port, const 
 void SerialPortJobReadValue::sendCommand()
 {
     if (!fitsOnShellLine(name)) {
-        emit error(
-            tr("Refusing to send the parameter name %1: it holds a line break or a NUL character").arg(name));
+        emit error(tr("Refusing to send the parameter name %1: it holds a control character").arg(name));
         return;
     }
     port->write(QStringLiteral("\r\nshow %1\r\n").arg(name));

@@ -14,9 +14,8 @@ SerialPortJobSetValue::SerialPortJobSetValue(SerialPortInterface *port, const QS
 void SerialPortJobSetValue::sendCommand()
 {
     if (!fitsOnShellLine(name) || !fitsOnShellLine(value)) {
-        emit error(tr("Refusing to send the parameter %1: its name or value holds a line break or a NUL "
-                      "character")
-                       .arg(name));
+        emit error(
+            tr("Refusing to send the parameter %1: its name or value holds a control character").arg(name));
         return;
     }
     port->write(QStringLiteral("\r\nset %1=%2\r\n").arg(name, value));
