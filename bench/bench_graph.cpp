@@ -3,6 +3,7 @@
 // Usage: bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
 
 #include "benchdatabase.h"
+#include "benchmeter.h"
 
 #include "graph/graphqt.h"
 #include "storage/localstoragesqlite.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -24,29 +24,6 @@ namespace
 {
 
 QTextStream out(stdout);
-
-qint64 statusKb(const QString &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression pattern(QStringLiteral("^%1:\\s+(\\d+) kB").arg(field),
-                                     QRegularExpression::MultilineOption);
-    return pattern.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
-
-// Starts a new peak-memory window (Linux: resets VmHWM to the current RSS).
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-double sinceMs(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
 
 // The main window's opening sequence, for the connected bench device.
 void open(MeasurementGraph &dialog, LocalStorage &storage, const QDateTime &from, const QDateTime &to)
@@ -76,13 +53,10 @@ Measured bestOfThree(const std::function<void()> &work)
 {
     Measured result;
     for (int run = 0; run < 3; ++run) {
-        resetPeak();
-        const qint64 before = statusKb(QStringLiteral("VmRSS"));
-        QElapsedTimer timer;
-        timer.start();
+        const BenchMeter meter;
         work();
-        const double ms = sinceMs(timer);
-        result.peakKb = qMax(result.peakKb, statusKb(QStringLiteral("VmHWM")) - before);
+        const double ms = meter.elapsedMs();
+        result.peakKb = qMax(result.peakKb, meter.peakKb());
         result.ms = run == 0 ? ms : qMin(result.ms, ms);
     }
     return result;
@@ -97,7 +71,7 @@ void bench(MeasurementGraph &dialog, LocalStorage &storage, const QString &name,
     QElapsedTimer timer;
     timer.start();
     dialog.findChild<GraphQt *>()->grab();
-    const double paintMs = sinceMs(timer);
+    const double paintMs = BenchMeter::sinceMs(timer);
 
     int points = 0;
     for (const QtCharts::QAbstractSeries *series : dialog.findChild<GraphQt *>()->chart()->series())

@@ -2,6 +2,7 @@
 // Usage: bench_storage [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
 
 #include "benchdatabase.h"
+#include "benchmeter.h"
 
 #include "storage/localstoragesqlite.h"
 
@@ -21,29 +22,6 @@ namespace
 
 QTextStream out(stdout);
 
-qint64 statusKb(const QString &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression pattern(QStringLiteral("^%1:\\s+(\\d+) kB").arg(field),
-                                     QRegularExpression::MultilineOption);
-    return pattern.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
-
-// Starts a new peak-memory window (Linux: resets VmHWM to the current RSS).
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-double sinceMs(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
 struct Range {
     QString name;
     QDateTime from;
@@ -58,14 +36,11 @@ void benchLoad(LocalStorageSqlite &storage, const Range &range)
     int polls = 0;
     int values = 0;
     for (int run = 0; run < 3; ++run) {
-        resetPeak();
-        const qint64 before = statusKb(QStringLiteral("VmRSS"));
-        QElapsedTimer timer;
-        timer.start();
+        const BenchMeter meter;
         const QVector<MeasurementRecord> records
             = storage.loadMeasurements(range.from, range.to, BenchDatabase::deviceId);
-        const double ms = sinceMs(timer);
-        peakKb = qMax(peakKb, statusKb(QStringLiteral("VmHWM")) - before);
+        const double ms = meter.elapsedMs();
+        peakKb = qMax(peakKb, meter.peakKb());
         best = run == 0 ? ms : qMin(best, ms);
         polls = records.size();
         values = 0;
@@ -130,16 +105,16 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
         out << "  open failed\n";
         return;
     }
-    out << QStringLiteral("  open: %1 ms\n").arg(sinceMs(timer), 0, 'f', 1);
+    out << QStringLiteral("  open: %1 ms\n").arg(BenchMeter::sinceMs(timer), 0, 'f', 1);
     timer.restart();
     const QVector<StoredDevice> devices = storage.loadDevices();
     out << QStringLiteral("  loadDevices: %1 ms (%2 device)\n")
-               .arg(sinceMs(timer), 0, 'f', 1)
+               .arg(BenchMeter::sinceMs(timer), 0, 'f', 1)
                .arg(devices.size());
     timer.restart();
     const int types = storage.loadMeasurementTypes(BenchDatabase::deviceId).size();
     out << QStringLiteral("  loadMeasurementTypes: %1 ms (%2 names)\n")
-               .arg(sinceMs(timer), 0, 'f', 1)
+               .arg(BenchMeter::sinceMs(timer), 0, 'f', 1)
                .arg(types);
     for (const Range &range : ranges)
         benchLoad(storage, range);
@@ -157,10 +132,10 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
         one.start();
         storage.addPoll(BenchDatabase::deviceId,
                         { MeasurementState::Ready, ranges.first().to.addSecs(60 * (i + 1)) }, readings);
-        worst = qMax(worst, sinceMs(one));
+        worst = qMax(worst, BenchMeter::sinceMs(one));
     }
     out << QStringLiteral("  addPoll (8 values): %1 ms average, %2 ms worst of %3\n")
-               .arg(sinceMs(timer) / polls, 0, 'f', 2)
+               .arg(BenchMeter::sinceMs(timer) / polls, 0, 'f', 2)
                .arg(worst, 0, 'f', 2)
                .arg(polls);
 }
