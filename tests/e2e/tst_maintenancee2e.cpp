@@ -7,8 +7,8 @@
 #include "support/fakemainwindow.h"
 #include "support/fakesettings.h"
 #include "support/simulatorprocess.h"
+#include "support/workfolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,7 +117,6 @@ class tst_MaintenanceE2e : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void savedLogEqualsDeviceLog();
     void backupAndRestoreImage();
@@ -125,23 +124,13 @@ private slots:
     void exportGivesAlignedColumnsInChosenUnits();
 
 private:
-    QTemporaryDir workDir;
-    QString originalDir;
+    WorkFolder workFolder;
 };
 
 void tst_MaintenanceE2e::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     qRegisterMetaType<QVector<LogValue>>();
-    QVERIFY(workDir.isValid());
-    originalDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QVERIFY(QFile::copy(ZELTRA_SAMPLE_CATALOGUE, "settings.xml"));
-}
-
-void tst_MaintenanceE2e::cleanupTestCase()
-{
-    QDir::setCurrent(originalDir);
+    QVERIFY(workFolder.enterWithSampleCatalogue());
 }
 
 void tst_MaintenanceE2e::savedLogEqualsDeviceLog()

@@ -1,21 +1,8 @@
-#include "control/mainwindowcontroller.h"
-#include "serial/serialporthandler.h"
-#include "serial/serialportqueue.h"
-#include "storage/localstoragesqlite.h"
-#include "support/fakesettings.h"
-#include "support/simulatorprocess.h"
-#include "ui/mainwindow.h"
+#include "support/windowsession.h"
+#include "support/windowsessiontest.h"
 
-#include <QApplication>
 #include <QDateTimeEdit>
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -36,95 +23,18 @@ QString configurationValue(const QTableWidget *editor, const QString &alias)
 
 } // namespace
 
-// The whole program as main builds it, on a simulated transmitter.
-struct Session {
-    bool start()
-    {
-        settings.setValue("local storage path", dir.path());
-        if (!simulator.start() || !controller.initialize())
-            return false;
-        window.selectPort(simulator.portPath());
-        window.show();
-        button("connectButton")->click();
-        return true;
-    }
-
-    QPushButton *button(const char *name) { return window.findChild<QPushButton *>(name); }
-    QString field(const char *name) { return window.findChild<QLineEdit *>(name)->text(); }
-    bool connected() { return button("disconnectButton")->isVisible(); }
-
-    SimulatorProcess simulator;
-    QTemporaryDir dir;
-    FakeSettings settings;
-    QSharedPointer<SerialPortQueue> queue { new SerialPortQueue(nullptr) };
-    SerialPortHandler handler { queue };
-    LocalStorageSqlite storage;
-    MainWindow window;
-    MainWindowController controller { &window, &handler, &settings, &storage };
-};
-
-class tst_MainWindowSession : public QObject
+class tst_MainWindowSession : public WindowSessionTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void cleanupTestCase();
-
     void showsAndStoresTheDevice();
     void disconnectClosesPortAMomentLater();
-
-private:
-    void onModalTimer();
-
-    QTemporaryDir workDir;
-    QString originalDir;
-    QTimer modalTimer;
-    QStringList unexpectedMessages;
 };
-
-void tst_MainWindowSession::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(workDir.isValid());
-    originalDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QVERIFY(QFile::copy(ZELTRA_SAMPLE_CATALOGUE, "settings.xml"));
-    // A message box would stop the session in its modal loop: close it and fail the test.
-    modalTimer.setInterval(50);
-    connect(&modalTimer, &QTimer::timeout, this, &tst_MainWindowSession::onModalTimer);
-}
-
-void tst_MainWindowSession::init()
-{
-    unexpectedMessages.clear();
-    modalTimer.start();
-}
-
-void tst_MainWindowSession::cleanup()
-{
-    modalTimer.stop();
-    QCOMPARE(unexpectedMessages, QStringList());
-}
-
-void tst_MainWindowSession::cleanupTestCase()
-{
-    QDir::setCurrent(originalDir);
-}
-
-void tst_MainWindowSession::onModalTimer()
-{
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-        unexpectedMessages << box->text();
-        box->reject();
-    }
-}
 
 void tst_MainWindowSession::showsAndStoresTheDevice()
 {
-    Session s;
+    WindowSession s;
     QVERIFY(s.start());
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
 
@@ -164,7 +74,7 @@ void tst_MainWindowSession::showsAndStoresTheDevice()
 
 void tst_MainWindowSession::disconnectClosesPortAMomentLater()
 {
-    Session s;
+    WindowSession s;
     QVERIFY(s.start());
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
     const QSharedPointer<SerialPortInterface> port = s.queue->serialPort();

@@ -1,0 +1,29 @@
+#include "support/windowsession.h"
+
+#include <QLineEdit>
+
+bool WindowSession::start(const QStringList &simulatorOptions)
+{
+    settings.setValue("local storage path", dir.path());
+    if (!simulator.start(simulatorOptions) || !controller.initialize())
+        return false;
+    window.selectPort(simulator.portPath());
+    window.show();
+    button("connectButton")->click();
+    return true;
+}
+
+QPushButton *WindowSession::button(const char *name) const
+{
+    return window.findChild<QPushButton *>(name);
+}
+
+QString WindowSession::field(const char *name) const
+{
+    return window.findChild<QLineEdit *>(name)->text();
+}
+
+bool WindowSession::connected() const
+{
+    return button("disconnectButton")->isVisible();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "control/mainwindowcontroller.h"
+#include "serial/serialporthandler.h"
+#include "serial/serialportqueue.h"
+#include "storage/localstoragesqlite.h"
+#include "support/fakesettings.h"
+#include "support/simulatorprocess.h"
+#include "ui/mainwindow.h"
+
+#include <QPushButton>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The whole program as main builds it, window to database, on a simulated transmitter.
+struct WindowSession {
+    // Starts the simulator with options and the controller, then clicks Connect on the simulator's port.
+    bool start(const QStringList &simulatorOptions = {});
+
+    QPushButton *button(const char *name) const;
+    QString field(const char *name) const;
+    bool connected() const;
+
+    SimulatorProcess simulator;
+    QTemporaryDir dir;
+    FakeSettings settings;
+    QSharedPointer<SerialPortQueue> queue { new SerialPortQueue(nullptr) };
+    SerialPortHandler handler { queue };
+    LocalStorageSqlite storage;
+    MainWindow window;
+    MainWindowController controller { &window, &handler, &settings, &storage };
+};
