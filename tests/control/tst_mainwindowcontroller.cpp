@@ -1,15 +1,11 @@
-#include "control/mainwindowcontroller.h"
-#include "storage/localstoragesqlite.h"
-#include "support/fakemainwindow.h"
-#include "support/fakeserialporthandler.h"
-#include "support/fakesettings.h"
+#include "support/controllerfixture.h"
+#include "support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -47,12 +43,11 @@ QTimer *timer(QObject *controller, const char *name)
 
 } // namespace
 
-// Everything a controller is built over; the database lives in the fixture's own directory.
-struct Fixture {
+// The database lives in the fixture's own folder unless a test chooses.
+struct Fixture : ControllerFixture {
     explicit Fixture(bool withStorage = true)
+        : ControllerFixture(withStorage)
     {
-        if (withStorage)
-            settings.setValue("local storage path", dir.path());
     }
 
     bool start() { return controller.initialize(); }
@@ -65,13 +60,6 @@ struct Fixture {
         emit handler.dataRead("model", "ZT-100");
         emit handler.allJobsDone();
     }
-
-    QTemporaryDir dir;
-    FakeMainWindow view;
-    FakeSerialPortHandler handler;
-    FakeSettings settings;
-    LocalStorageSqlite storage;
-    MainWindowController controller { &view, &handler, &settings, &storage };
 };
 
 class tst_MainWindowController : public QObject
@@ -81,7 +69,6 @@ class tst_MainWindowController : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void startsWithStorageDirectory_data();
     void startsWithStorageDirectory();
@@ -112,31 +99,18 @@ private slots:
     void storesGraphSettings();
 
 private:
-    QTemporaryDir workDir;
-    QString originalDir;
+    WorkFolder workFolder;
 };
 
 void tst_MainWindowController::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(workDir.isValid());
-    originalDir = QDir::currentPath();
-    // The catalogue is found in the working directory, as in the program.
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QFile file("settings.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(catalogue);
+    QVERIFY(workFolder.enter(catalogue));
 }
 
 void tst_MainWindowController::init()
 {
     // The standard locations all lie below the home directory: keep them in the test's own folder.
-    qputenv("HOME", workDir.filePath("home").toLocal8Bit());
-}
-
-void tst_MainWindowController::cleanupTestCase()
-{
-    QDir::setCurrent(originalDir);
+    qputenv("HOME", workFolder.filePath("home").toLocal8Bit());
 }
 
 void tst_MainWindowController::startsWithStorageDirectory_data()
@@ -175,9 +149,7 @@ void tst_MainWindowController::startsWithStorageDirectory()
     if (homeUsable)
         QVERIFY(QDir().mkpath(home));
     QVERIFY(QDir().mkpath(f.dir.filePath("good")));
-    const auto path = [&](const QString &tag) {
-        return tag.isEmpty() ? QString() : f.dir.filePath(tag == "gone" ? "gone/below" : tag);
-    };
+    const auto path = [&](const QString &tag) { return f.path(tag == "gone" ? "gone/below" : tag); };
     if (!stored.isEmpty())
         f.settings.setValue("local storage path", path(stored));
     for (const QString &tag : chosen)

@@ -1,13 +1,8 @@
-#include "control/mainwindowcontroller.h"
-#include "storage/localstoragesqlite.h"
-#include "support/fakemainwindow.h"
-#include "support/fakeserialporthandler.h"
-#include "support/fakesettings.h"
+#include "support/controllerfixture.h"
+#include "support/workfolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -40,10 +35,10 @@ QByteArray readAll(const QString &fileName)
 } // namespace
 
 // A started controller over a database of polls that do not all hold the same readings.
-struct Fixture {
+struct Fixture : ControllerFixture {
     Fixture()
+        : ControllerFixture(true)
     {
-        settings.setValue("local storage path", dir.path());
         started = controller.initialize();
         const DeviceDetails device { "S1", "H1", "Z1", "ZT-100" };
         storage.addDevice(device, deviceId);
@@ -74,12 +69,6 @@ struct Fixture {
         emit view.exportLocalMeasurementsToCsvClicked();
     }
 
-    QTemporaryDir dir;
-    FakeMainWindow view;
-    FakeSerialPortHandler handler;
-    FakeSettings settings;
-    LocalStorageSqlite storage;
-    MainWindowController controller { &view, &handler, &settings, &storage };
     bool started = false;
     unsigned deviceId = 0;
     ExportSelection selection;
@@ -91,7 +80,6 @@ class tst_MainWindowControllerExport : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void writesAlignedColumns_data();
     void writesAlignedColumns();
@@ -103,26 +91,14 @@ private slots:
     void reportsNothingToSave();
 
 private:
-    QTemporaryDir workDir;
-    QString originalDir;
+    WorkFolder workFolder;
 };
 
 void tst_MainWindowControllerExport::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
     // Two hours east of UTC all year, so local time stamps are known without a calendar.
     qputenv("TZ", "ZLT-2");
-    QVERIFY(workDir.isValid());
-    originalDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QFile file("settings.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(catalogue);
-}
-
-void tst_MainWindowControllerExport::cleanupTestCase()
-{
-    QDir::setCurrent(originalDir);
+    QVERIFY(workFolder.enter(catalogue));
 }
 
 void tst_MainWindowControllerExport::writesAlignedColumns_data()

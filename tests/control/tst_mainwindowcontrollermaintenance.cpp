@@ -1,12 +1,7 @@
-#include "control/mainwindowcontroller.h"
-#include "storage/localstoragesqlite.h"
-#include "support/fakemainwindow.h"
-#include "support/fakeserialporthandler.h"
-#include "support/fakesettings.h"
+#include "support/controllerfixture.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -63,22 +58,18 @@ Message information(const QString &text)
 
 // A controller over the view and facade doubles; the view's wait dialog reports every close,
 // as the window's does.
-struct Fixture {
-    Fixture() { view.emulateWaitDialog = true; }
+struct Fixture : ControllerFixture {
+    Fixture()
+        : ControllerFixture(false)
+    {
+        view.emulateWaitDialog = true;
+    }
 
-    QString path(const QString &name) const { return name.isEmpty() ? QString() : dir.filePath(name); }
     bool timersStopped() const
     {
         return !controller.findChild<QTimer *>("measurementTimer")->isActive()
             && !controller.findChild<QTimer *>("availabilityTimer")->isActive();
     }
-
-    QTemporaryDir dir;
-    FakeMainWindow view;
-    FakeSerialPortHandler handler;
-    FakeSettings settings;
-    LocalStorageSqlite storage;
-    MainWindowController controller { &view, &handler, &settings, &storage };
 };
 
 class tst_MainWindowControllerMaintenance : public QObject

@@ -1,0 +1,12 @@
+#include "support/controllerfixture.h"
+
+ControllerFixture::ControllerFixture(bool storageInFolder)
+{
+    if (storageInFolder)
+        settings.setValue("local storage path", dir.path());
+}
+
+QString ControllerFixture::path(const QString &name) const
+{
+    return name.isEmpty() ? QString() : dir.filePath(name);
+}
