@@ -1,4 +1,5 @@
 #include "common/utils.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,12 +32,6 @@ const QDateTime utc(QDate(2019, 3, 4), QTime(11, 5), Qt::UTC);
 LogValue row(int minutes, const QVector<double> &values)
 {
     return { values, utc.addSecs(minutes * 60) };
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -108,7 +103,7 @@ void TestUtils::writesLogCsv()
     QString error;
     QVERIFY(Utils::writeLogCsv(fileName, titles, rows, error));
     QVERIFY(error.isEmpty());
-    QCOMPARE(readAll(fileName), expected);
+    QCOMPARE(TestFiles::readAll(fileName), expected);
 }
 
 void TestUtils::replacesExistingFile()
@@ -120,7 +115,7 @@ void TestUtils::replacesExistingFile()
     old.close();
     QString error;
     QVERIFY(Utils::writeLogCsv(fileName, { "Time", "T" }, { row(0, { 1 }) }, error));
-    QCOMPARE(readAll(fileName), QByteArray("Time,T\n2019-03-04T13:05:00,1\n"));
+    QCOMPARE(TestFiles::readAll(fileName), QByteArray("Time,T\n2019-03-04T13:05:00,1\n"));
 }
 
 void TestUtils::reportsUnwritableFile_data()

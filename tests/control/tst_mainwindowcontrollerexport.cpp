@@ -1,4 +1,5 @@
 #include "support/controllerfixture.h"
+#include "support/testfiles.h"
 #include "support/workfolder.h"
 
 #include <QDir>
@@ -25,12 +26,6 @@ const char catalogue[] = R"(<?xml version="1.0"?>
 )";
 
 const QDateTime first(QDate(2019, 3, 4), QTime(11, 5), Qt::UTC);
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -139,7 +134,7 @@ void tst_MainWindowControllerExport::writesAlignedColumns()
     f.exportAnswering(f.selection);
 
     QVERIFY(f.view.messages.isEmpty());
-    QCOMPARE(readAll(f.view.saveFileAnswer), expected);
+    QCOMPARE(TestFiles::readAll(f.view.saveFileAnswer), expected);
     QCOMPARE(f.settings.value("measurement export filename").toString(), f.view.saveFileAnswer);
 }
 

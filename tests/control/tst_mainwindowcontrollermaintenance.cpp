@@ -1,4 +1,5 @@
 #include "support/controllerfixture.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,18 +29,6 @@ QByteArray bigEndian(quint32 value)
 QByteArray backup(quint32 length, const QByteArray &content)
 {
     return bigEndian(length) + content;
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return !fileName.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 using Message = FakeMainWindow::Message;
@@ -179,7 +168,7 @@ void tst_MainWindowControllerMaintenance::readsLog()
         message.second.replace("%1", f.path(saveTo));
     QCOMPARE(f.view.messages, messages);
     QCOMPARE(f.view.calls.contains("getSaveFileName"), report == "log");
-    QCOMPARE(readAll(f.path(saveTo)), saved);
+    QCOMPARE(TestFiles::readAll(f.path(saveTo)), saved);
     QCOMPARE(f.settings.value("log filename").toString(), report == "log" ? f.path(saveTo) : QString());
 }
 
@@ -291,7 +280,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     const QString fileName = f.path(target);
     const QByteArray earlier(100000, 'x');
     if (target == "old.dat")
-        QVERIFY(writeFile(fileName, earlier));
+        QVERIFY(TestFiles::writeFile(fileName, earlier));
     f.view.saveFileAnswer = fileName;
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionEepromBlockRead, 10);
@@ -318,7 +307,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     const QByteArray expected = written ? backup(imageSize, image())
         : target == "old.dat"           ? earlier
                                         : QByteArray();
-    QVERIFY(readAll(fileName) == expected);
+    QVERIFY(TestFiles::readAll(fileName) == expected);
 }
 
 void tst_MainWindowControllerMaintenance::keepsEarlierBackupWhenTargetUnwritable()
@@ -326,7 +315,7 @@ void tst_MainWindowControllerMaintenance::keepsEarlierBackupWhenTargetUnwritable
     Fixture f;
     const QString fileName = f.path("backup.dat");
     const QByteArray earlier = backup(imageSize, QByteArray(imageSize, 'e'));
-    QVERIFY(writeFile(fileName, earlier));
+    QVERIFY(TestFiles::writeFile(fileName, earlier));
     QVERIFY(QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     if (QFileInfo(f.dir.path()).isWritable()) {
         QFile::setPermissions(f.dir.path(),
@@ -339,7 +328,7 @@ void tst_MainWindowControllerMaintenance::keepsEarlierBackupWhenTargetUnwritable
     QFile::setPermissions(f.dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QVERIFY(readAll(fileName) == earlier);
+    QVERIFY(TestFiles::readAll(fileName) == earlier);
     QCOMPARE(f.view.messages.size(), 1);
     QVERIFY2(f.view.messages.at(0).second.startsWith("Unable to write eeprom backup to " + fileName + ": "),
              qPrintable(f.view.messages.at(0).second));
@@ -391,7 +380,7 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     Fixture f;
     const QString fileName = f.path(chosen);
     if (chosen == "backup.dat")
-        QVERIFY(writeFile(fileName, content));
+        QVERIFY(TestFiles::writeFile(fileName, content));
     f.view.openFileAnswer = fileName;
     f.settings.setValue("eeprom filename", "earlier.dat");
     f.view.whileWaiting = [&] {
@@ -469,8 +458,8 @@ void tst_MainWindowControllerMaintenance::startsFirmwareUpdate()
     QFETCH(QVector<Message>, messages);
     Fixture f;
     const QByteArray firmware = image().left(1000);
-    QVERIFY(writeFile(f.path("fw.bin"), firmware));
-    QVERIFY(writeFile(f.path("empty.bin"), QByteArray()));
+    QVERIFY(TestFiles::writeFile(f.path("fw.bin"), firmware));
+    QVERIFY(TestFiles::writeFile(f.path("empty.bin"), QByteArray()));
     f.view.yesNoAnswer = yes;
     f.view.openFileAnswer = f.path(chosen);
     f.view.portName = port;
@@ -512,7 +501,7 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
     QFETCH(QVector<Message>, messages);
     QFETCH(bool, disconnected);
     Fixture f;
-    QVERIFY(writeFile(f.path("fw.bin"), image().left(100)));
+    QVERIFY(TestFiles::writeFile(f.path("fw.bin"), image().left(100)));
     f.view.yesNoAnswer = true;
     f.view.openFileAnswer = f.path("fw.bin");
     f.view.connected = true;

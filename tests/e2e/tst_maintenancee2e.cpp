@@ -7,9 +7,9 @@
 #include "support/fakemainwindow.h"
 #include "support/fakesettings.h"
 #include "support/simulatorprocess.h"
+#include "support/testfiles.h"
 #include "support/workfolder.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -28,18 +28,6 @@ constexpr int operationTimeoutMs = 240000;
 constexpr int imageSize = 65536;
 
 using CsvRows = QVector<QStringList>;
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QString python()
 {
@@ -177,7 +165,7 @@ void tst_MaintenanceE2e::backupAndRestoreImage()
     QCOMPARE(s.view.messages, QVector<FakeMainWindow::Message>());
     QByteArray length(4, Qt::Uninitialized);
     qToBigEndian<quint32>(imageSize, length.data());
-    QVERIFY(readAll(backup) == length + original);
+    QVERIFY(TestFiles::readAll(backup) == length + original);
 
     // Change the first, a middle and the last block behind the controller's back.
     QSignalSpy written(s.queue.data(), &SerialPortQueue::eepromBlockWritten);
@@ -209,7 +197,7 @@ void tst_MaintenanceE2e::firmwareUpdateDeliversFile()
     QByteArray firmware(1000, Qt::Uninitialized);
     for (int i = 0; i < firmware.size(); ++i)
         firmware[i] = char(i * 31 + 17);
-    QVERIFY(writeFile(s.path("update.bin"), firmware));
+    QVERIFY(TestFiles::writeFile(s.path("update.bin"), firmware));
     s.view.yesNoAnswer = true;
     s.view.openFileAnswer = s.path("update.bin");
 

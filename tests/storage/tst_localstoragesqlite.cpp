@@ -1,4 +1,5 @@
 #include "storage/localstoragesqlite.h"
+#include "support/testfiles.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
@@ -62,11 +63,13 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-void writeFile(const QString &path, const QByteArray &content)
+// Stands in for a write that fails half way through (a full disk, an I/O error): storing the value 666
+// fails.
+void failValuesOf666(const QString &path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), qint64(content.size()));
+    sql(path,
+        "create trigger fail before insert on measurement_value when new.value = 666 "
+        "begin select raise(abort, 'disk trouble'); end");
 }
 
 QDateTime utc(int hour, int minute = 0)
@@ -205,7 +208,7 @@ void TestLocalStorageSqlite::foreignFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, statements);
-    writeFile(path(), content);
+    QVERIFY(TestFiles::writeFile(path(), content));
     if (!statements.isEmpty())
         sql(path(), statements);
     const QByteArray before = fileHash(path());
@@ -331,10 +334,7 @@ void TestLocalStorageSqlite::failedPollRollsBack()
     unsigned deviceId = 0;
     QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
     QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, utc(9) }, { reading("old", 1) }));
-    // Stands in for a write that fails half way through a poll (a full disk, an I/O error).
-    sql(path(),
-        "create trigger fail before insert on measurement_value when new.value = 666 "
-        "begin select raise(abort, 'disk trouble'); end");
+    failValuesOf666(path());
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^Query failed when \"adding measurement values\""));
@@ -358,9 +358,7 @@ void TestLocalStorageSqlite::failedValuesRollBack()
     QVERIFY(storage.open(path()));
     unsigned measurementId = 0;
     QVERIFY(storage.addMeasurement(1, { MeasurementState::Ready, utc(10) }, measurementId));
-    sql(path(),
-        "create trigger fail before insert on measurement_value when new.value = 666 "
-        "begin select raise(abort, 'disk trouble'); end");
+    failValuesOf666(path());
     storage.addMeasurementValues(measurementId, { reading("a", 1), reading("b", 666) });
     QCOMPARE(sql(path(), "select count(*) from measurement_value"), QVariantList({ 0 }));
     QCOMPARE(sql(path(), "select count(*) from measurement_type"), QVariantList({ 0 }));

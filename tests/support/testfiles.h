@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole files a test prepares or reads back.
+class TestFiles
+{
+public:
+    // Empty when the file cannot be read; no name stays quiet, as from a cancelled file dialog.
+    static QByteArray readAll(const QString &fileName);
+    static bool writeFile(const QString &fileName, const QByteArray &content);
+};
