@@ -84,6 +84,7 @@ private slots:
     void showsErrors();
     void explainsPortWithoutPermission();
     void disconnects();
+    void disconnectsWhenTheLineIsLost();
 
     void showsIdentity();
     void showsDeviceHealth_data();
@@ -350,6 +351,45 @@ void tst_MainWindowController::disconnects()
     QVERIFY(f.view.connectEnabled);
     emit f.view.showGraphClicked();
     QVERIFY(f.view.shownGraphDevice.serial.isEmpty());
+}
+
+void tst_MainWindowController::disconnectsWhenTheLineIsLost()
+{
+    Fixture f;
+    f.view.emulateWaitDialog = true;
+    f.handler.currentPortName = "/dev/ttyZ0";
+    f.synchronise();
+    emit f.handler.dataRead("meas_state", "0");
+    f.view.connectEnabled = false;
+    f.view.deviceClockRunning = true;
+    QTimer *measurement = timer(&f.controller, "measurementTimer");
+    QTimer *availability = timer(&f.controller, "availabilityTimer");
+    QVERIFY(measurement->isActive() && availability->isActive());
+
+    // Lost while the operator waits for the log: nothing more can come for it.
+    f.view.whileWaiting = [&] { emit f.handler.connectionLost(); };
+    emit f.view.startReadingLogClicked();
+    QVERIFY(!f.view.waitDialogOpen);
+    QVERIFY(f.handler.calls.contains("cancelLogRead()"));
+    QVERIFY(!measurement->isActive());
+    QVERIFY(!availability->isActive());
+    QVERIFY(!f.view.connected);
+    QVERIFY(!f.view.deviceClockRunning);
+    QTRY_VERIFY(f.view.connectEnabled);
+
+    // The line back: Connect on the same port identifies the device again, and polling resumes
+    // only once the synchronisation has ended.
+    f.handler.calls.clear();
+    emit f.view.connectClicked("/dev/ttyZ0");
+    QCOMPARE(f.handler.calls, QStringList { "connectToDevice()" });
+    emit f.handler.connected();
+    emit f.handler.dataRead("meas_state", "0");
+    QVERIFY(availability->isActive());
+    QVERIFY(!measurement->isActive());
+    emit f.handler.allJobsDone();
+    QVERIFY(f.view.connected);
+    QVERIFY(measurement->isActive());
+    QCOMPARE(f.handler.calls.count("readMeasurements()"), 1);
 }
 
 void tst_MainWindowController::showsIdentity()

@@ -2,6 +2,8 @@
 #include "support/windowsessiontest.h"
 
 #include <QDateTimeEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -9,6 +11,7 @@ namespace
 {
 
 constexpr int answerTimeoutMs = 20000;
+const QString errorPrefix = QStringLiteral("Error occurred with serial port communication: ");
 
 QString configurationValue(const QTableWidget *editor, const QString &alias)
 {
@@ -27,10 +30,40 @@ class tst_MainWindowSession : public WindowSessionTest
 {
     Q_OBJECT
 
+protected:
+    bool answerModal(QWidget *modal) override;
+
 private slots:
+    void init();
     void showsAndStoresTheDevice();
     void disconnectClosesPortAMomentLater();
+    void lostLineShowsDisconnected();
+
+private:
+    // The session whose lost line the test expects to be told of, with what the window showed then.
+    const WindowSession *losingLine = nullptr;
+    QStringList lostLineMessages;
+    bool connectedAtMessage = false;
 };
+
+void tst_MainWindowSession::init()
+{
+    losingLine = nullptr;
+    lostLineMessages.clear();
+    connectedAtMessage = false;
+    WindowSessionTest::init();
+}
+
+bool tst_MainWindowSession::answerModal(QWidget *modal)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(errorPrefix))
+        return false;
+    lostLineMessages << box->text();
+    connectedAtMessage = losingLine->connected();
+    box->accept();
+    return true;
+}
 
 void tst_MainWindowSession::showsAndStoresTheDevice()
 {
@@ -93,6 +126,44 @@ void tst_MainWindowSession::disconnectClosesPortAMomentLater()
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
     QCOMPARE(s.queue->serialPort(), port);
     QVERIFY(port->isOpen());
+}
+
+void tst_MainWindowSession::lostLineShowsDisconnected()
+{
+    WindowSession s;
+    // A fixed name for the line, as an adapter plugged in again keeps it.
+    const QString line = s.dir.filePath("ttyZeltra");
+    QVERIFY(s.start({ "--link", line }, line));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const QSharedPointer<SerialPortInterface> port = s.queue->serialPort();
+    const auto *measurement = s.controller.findChild<QTimer *>("measurementTimer");
+    QVERIFY(measurement->isActive());
+
+    // Enabled again only by the disconnect's delayed close, which a Connect must not precede: it would
+    // close the new connection.
+    s.button("connectButton")->setEnabled(false);
+    losingLine = &s;
+    QSignalSpy portErrors(port.data(), &SerialPortInterface::error);
+    QVERIFY(s.simulator.stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
+    QCOMPARE(portErrors.count(), 1);
+    QCOMPARE(lostLineMessages, QStringList { errorPrefix + portErrors.at(0).at(0).toString() });
+    QVERIFY(!connectedAtMessage);
+    QVERIFY(!port->isOpen());
+    QVERIFY(!measurement->isActive());
+    QVERIFY(!s.controller.findChild<QTimer *>("availabilityTimer")->isActive());
+    QVERIFY(s.button("connectButton")->isVisible());
+    QTRY_VERIFY(s.button("connectButton")->isEnabled());
+    QCOMPARE(lostLineMessages.size(), 1);
+
+    // The line back under its name: Connect opens the same transport again and synchronises.
+    QVERIFY(s.simulator.start({ "--link", line }));
+    s.button("connectButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.queue->serialPort(), port);
+    QVERIFY(port->isOpen());
+    QVERIFY(measurement->isActive());
+    QCOMPARE(lostLineMessages.size(), 1);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -161,6 +161,7 @@ void TestSerialPortHandler::openFailureIsReportedOnce()
     port->openSucceeds = false;
     QTest::ignoreMessage(QtDebugMsg, "Unable open port");
     handler->connectToDevice();
+    // Neither the port's own text nor a lost line: the port was never open.
     QCOMPARE(log->events, QStringList { "error(Unable to open port!)" });
     QVERIFY(port->writes.isEmpty());
     QVERIFY(!handler->openPort());
@@ -452,12 +453,14 @@ void TestSerialPortHandler::lostLineIsReportedOnceAndDropsTheJobs()
     QCOMPARE(port->texts(), QStringList { "\r\nshow a\r\n" });
 
     port->loseLine("Input/output error");
-    QCOMPARE(log->events, QStringList { "error(Input/output error)" });
+    // The controller leaves the connected state before it shows the error.
+    const QStringList lost { "connectionLost()", "error(Input/output error)" };
+    QCOMPARE(log->events, lost);
     QVERIFY(!port->isOpen());
     QVERIFY(!queue->hasJob(JobReadValue));
     port->feed("show: a=1\r\n$ ");
     QCoreApplication::processEvents();
-    QCOMPARE(log->events, QStringList { "error(Input/output error)" });
+    QCOMPARE(log->events, lost);
     QCOMPARE(port->texts().size(), 1);
 
     // Connecting again opens the same line anew.

@@ -122,6 +122,7 @@ void SignalLog::watch(SerialPortHandlerInterface *handler)
     connect(handler, &Handler::allJobsDone, this, [this] { add("allJobsDone"); });
     connect(handler, &Handler::actionFailed, this,
             [this](SerialPortActionType action) { add("actionFailed", { QString::number(action) }); });
+    connect(handler, &Handler::connectionLost, this, [this] { add("connectionLost"); });
 }
 
 void SignalLog::add(const char *name, const QStringList &arguments)

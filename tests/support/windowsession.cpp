@@ -2,12 +2,12 @@
 
 #include <QLineEdit>
 
-bool WindowSession::start(const QStringList &simulatorOptions)
+bool WindowSession::start(const QStringList &simulatorOptions, const QString &port)
 {
     settings.setValue("local storage path", dir.path());
     if (!simulator.start(simulatorOptions) || !controller.initialize())
         return false;
-    window.selectPort(simulator.portPath());
+    window.selectPort(port.isEmpty() ? simulator.portPath() : port);
     window.show();
     button("connectButton")->click();
     return true;

@@ -15,8 +15,9 @@
 
 // The whole program as main builds it, window to database, on a simulated transmitter.
 struct WindowSession {
-    // Starts the simulator with options and the controller, then clicks Connect on the simulator's port.
-    bool start(const QStringList &simulatorOptions = {});
+    // Starts the simulator with options and the controller, then clicks Connect on port, by default the
+    // simulator's own.
+    bool start(const QStringList &simulatorOptions = {}, const QString &port = QString());
 
     QPushButton *button(const char *name) const;
     QString field(const char *name) const;

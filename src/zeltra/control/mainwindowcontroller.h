@@ -77,6 +77,7 @@ public slots:
     void onMeasurementTimer();
     void onMeasurementAvailabilityTimer();
     void onDisconnectTimer();
+    void onConnectionLost();
 
 private:
     void connectTimers();

@@ -114,3 +114,13 @@ void MainWindowController::onDisconnectTimer()
     view->setConnectEnabled(true);
     handler->closePort();
 }
+
+void MainWindowController::onConnectionLost()
+{
+    // Nothing the dialog waits for can arrive on a closed port.
+    view->closeWaitDialog();
+    // A Disconnect keeps the state poll, but on a lost line its reads only time out; the next
+    // synchronisation starts it again.
+    availabilityTimer.stop();
+    onDisconnectClicked();
+}

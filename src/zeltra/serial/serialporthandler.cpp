@@ -379,6 +379,8 @@ void SerialPortHandler::onPortError(QString description)
         return;
     // The line is gone: every job still waiting would only time out.
     closePort();
+    // First, so the controller has left the connected state before the message box's loop runs.
+    emit connectionLost();
     emit error(description);
 }
 

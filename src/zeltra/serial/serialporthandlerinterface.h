@@ -66,4 +66,6 @@ signals:
     void actionFinished(SerialPortActionType action, QVariant result);
     void actionFailed(SerialPortActionType action);
     void valueRead(SerialPortValueType type, QVariant value);
+    // The line went away while open; the port is closed and its jobs are dropped.
+    void connectionLost();
 };
