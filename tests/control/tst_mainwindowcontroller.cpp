@@ -336,13 +336,13 @@ void tst_MainWindowController::disconnects()
 {
     Fixture f;
     f.synchronise();
-    f.view.connectEnabled = false;
     f.view.deviceClockRunning = true;
     f.handler.calls.clear();
 
     emit f.view.disconnectClicked();
     QVERIFY(!timer(&f.controller, "measurementTimer")->isActive());
     QVERIFY(!f.view.connected);
+    QVERIFY(!f.view.connectEnabled);
     QVERIFY(!f.view.deviceClockRunning);
     QVERIFY(!f.handler.calls.contains("closePort()"));
     // The view's device fields stay; the port closes a moment later.
@@ -360,7 +360,6 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     f.handler.currentPortName = "/dev/ttyZ0";
     f.synchronise();
     emit f.handler.dataRead("meas_state", "0");
-    f.view.connectEnabled = false;
     f.view.deviceClockRunning = true;
     QTimer *measurement = timer(&f.controller, "measurementTimer");
     QTimer *availability = timer(&f.controller, "availabilityTimer");
@@ -375,6 +374,7 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(!availability->isActive());
     QVERIFY(!f.view.connected);
     QVERIFY(!f.view.deviceClockRunning);
+    QVERIFY(!f.view.connectEnabled);
     QTRY_VERIFY(f.view.connectEnabled);
 
     // The line back: Connect on the same port identifies the device again, and polling resumes

@@ -116,6 +116,8 @@ void tst_MainWindowSession::disconnectClosesPortAMomentLater()
     s.button("disconnectButton")->click();
     QVERIFY(!s.connected());
     QVERIFY(s.button("connectButton")->isVisible());
+    // Not before the delayed close, which would close a new connection.
+    QVERIFY(!s.button("connectButton")->isEnabled());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
     QVERIFY(port->isOpen());
     QTRY_VERIFY(!port->isOpen());
@@ -139,9 +141,6 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     const auto *measurement = s.controller.findChild<QTimer *>("measurementTimer");
     QVERIFY(measurement->isActive());
 
-    // Enabled again only by the disconnect's delayed close, which a Connect must not precede: it would
-    // close the new connection.
-    s.button("connectButton")->setEnabled(false);
     losingLine = &s;
     QSignalSpy portErrors(port.data(), &SerialPortInterface::error);
     QVERIFY(s.simulator.stop());

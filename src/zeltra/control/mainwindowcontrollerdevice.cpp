@@ -105,6 +105,8 @@ void MainWindowController::onDisconnectClicked()
     measurementTimer.stop();
     view->setDeviceClockRunning(false);
     view->setConnected(false);
+    // The delayed close would tear down a connection made before it runs.
+    view->setConnectEnabled(false);
     deviceDetails = DeviceDetails();
     QTimer::singleShot(100, Qt::CoarseTimer, this, &MainWindowController::onDisconnectTimer);
 }
