@@ -84,6 +84,7 @@ private slots:
     void showsErrors();
     void explainsPortWithoutPermission();
     void disconnects();
+    void disconnectDuringSynchronisationStaysDisconnected();
     void disconnectsWhenTheLineIsLost();
 
     void showsIdentity();
@@ -351,6 +352,18 @@ void tst_MainWindowController::disconnects()
     QVERIFY(f.view.connectEnabled);
     emit f.view.showGraphClicked();
     QVERIFY(f.view.shownGraphDevice.serial.isEmpty());
+}
+
+void tst_MainWindowController::disconnectDuringSynchronisationStaysDisconnected()
+{
+    Fixture f;
+    emit f.handler.connected();
+    emit f.view.disconnectClicked();
+
+    // The synchronisation's reads still finish before the delayed close drops the queue.
+    emit f.handler.allJobsDone();
+    QVERIFY(!f.view.connected);
+    QVERIFY(!timer(&f.controller, "measurementTimer")->isActive());
 }
 
 void tst_MainWindowController::disconnectsWhenTheLineIsLost()

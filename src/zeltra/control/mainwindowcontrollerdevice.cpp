@@ -102,6 +102,8 @@ QString MainWindowController::portAccessHint() const
 
 void MainWindowController::onDisconnectClicked()
 {
+    // A synchronisation cut short must not finish later and mark the closed port connected.
+    synchronizing = false;
     measurementTimer.stop();
     view->setDeviceClockRunning(false);
     view->setConnected(false);
