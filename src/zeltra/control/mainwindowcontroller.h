@@ -108,7 +108,6 @@ private:
                                const QString &filter);
     QByteArray readFirmwareFile();
     void writeEepromBackup(const QByteArray &image);
-    static QByteArray eepromImage(const QByteArray &backupFile);
     void showWritingToEeprom();
     bool reopenPortForFirmwareUpdate();
     void showFirmwareUpdateStarting();

@@ -1,23 +1,13 @@
 #include "control/mainwindowcontroller.h"
 
+#include "common/eeprombackupfile.h"
 #include "common/utils.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
 #include "ui/settingsinterface.h"
 
-#include <QDataStream>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
-
-namespace
-{
-
-// A backup of this device family: the image's 32-bit length, then 1024 blocks of 64 bytes.
-constexpr int eepromImageSize = 65536;
-constexpr int eepromBackupFileSize = 4 + eepromImageSize;
-
-} // namespace
 
 QByteArray MainWindowController::readFileWithDialog(const QString &caption, const QString &settingsKey,
                                                     const QString &filter, const QString &fileKind)
@@ -122,18 +112,11 @@ void MainWindowController::onBackupEepromClicked()
 
 void MainWindowController::writeEepromBackup(const QByteArray &image)
 {
-    // Written beside the target and renamed over it: an earlier backup is never left half replaced.
-    QSaveFile file(eepromBackupFilePath);
-    if (file.open(QIODevice::WriteOnly)) {
-        QDataStream stream(&file);
-        stream << image;
-        if (file.commit())
-            return;
-    }
-    qWarning() << "Unable to write eeprom backup" << eepromBackupFilePath << file.errorString();
-    view->showMessageBox(
-        QMessageBox::Warning,
-        tr("Unable to write eeprom backup to %1: %2").arg(eepromBackupFilePath, file.errorString()));
+    QString errorText;
+    if (EepromBackupFile::write(eepromBackupFilePath, image, &errorText))
+        return;
+    qWarning() << errorText;
+    view->showMessageBox(QMessageBox::Warning, errorText);
 }
 
 void MainWindowController::onRestoreEepromClicked()
@@ -143,7 +126,7 @@ void MainWindowController::onRestoreEepromClicked()
                              QStringLiteral("*.dat"), tr("eeprom backup"));
     if (backupFile.isEmpty())
         return;
-    const QByteArray image = eepromImage(backupFile);
+    const QByteArray image = EepromBackupFile::image(backupFile);
     if (image.isEmpty()) {
         view->showMessageBox(QMessageBox::Warning, tr("Selected file is not a complete eeprom backup!"));
         return;
@@ -151,17 +134,6 @@ void MainWindowController::onRestoreEepromClicked()
     handler->restoreEeprom(image);
     view->showProgressWaitDialog(WaitDialogReason::RestoringEeprom,
                                  tr("Waiting for eeprom backup to be written to device from file"));
-}
-
-// Only what writeEepromBackup writes: a part of an image, or anything else, must not reach the device.
-QByteArray MainWindowController::eepromImage(const QByteArray &backupFile)
-{
-    if (backupFile.size() != eepromBackupFileSize)
-        return QByteArray();
-    QDataStream stream(backupFile);
-    QByteArray image;
-    stream >> image;
-    return stream.status() == QDataStream::Ok && image.size() == eepromImageSize ? image : QByteArray();
 }
 
 void MainWindowController::onEepromBlockReadProgress(int percentage)

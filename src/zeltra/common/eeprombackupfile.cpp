@@ -1,0 +1,34 @@
+#include "common/eeprombackupfile.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QSaveFile>
+
+QByteArray EepromBackupFile::image(const QByteArray &fileContent)
+{
+    if (fileContent.size() != fileSize)
+        return QByteArray();
+    QDataStream stream(fileContent);
+    QByteArray result;
+    stream >> result;
+    return stream.status() == QDataStream::Ok && result.size() == imageSize ? result : QByteArray();
+}
+
+QByteArray EepromBackupFile::content(const QByteArray &image)
+{
+    QByteArray result;
+    QDataStream stream(&result, QIODevice::WriteOnly);
+    stream << image;
+    return result;
+}
+
+bool EepromBackupFile::write(const QString &path, const QByteArray &image, QString *errorText)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content(image)) == 4 + image.size() && file.commit())
+        return true;
+    if (errorText)
+        *errorText = QCoreApplication::translate("EepromBackupFile", "Unable to write eeprom backup to %1: %2")
+                         .arg(path, file.errorString());
+    return false;
+}

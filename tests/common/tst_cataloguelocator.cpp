@@ -1,0 +1,96 @@
+#include "common/cataloguelocator.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Each case lays catalogues into a working folder, a per-user data folder and two system data
+// folders, and names the one that must be used.
+class TestCatalogueLocator : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void locate_data();
+    void locate();
+    void searchedPlacesListsEveryFolder();
+
+private:
+    QString place(const QString &name) const;
+
+    std::unique_ptr<QTemporaryDir> root;
+    QString previousFolder;
+};
+
+QString TestCatalogueLocator::place(const QString &name) const
+{
+    if (name == QLatin1String("work"))
+        return root->filePath(QStringLiteral("work/settings.xml"));
+    if (name == QLatin1String("explicit"))
+        return root->filePath(QStringLiteral("mine.xml"));
+    return root->filePath(name + QStringLiteral("/zelto-tool/settings.xml"));
+}
+
+void TestCatalogueLocator::init()
+{
+    root = std::make_unique<QTemporaryDir>();
+    QVERIFY(root->isValid());
+    QVERIFY(QDir(root->path()).mkpath(QStringLiteral("work")));
+    previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root->filePath(QStringLiteral("work"))));
+    qputenv("XDG_DATA_HOME", root->filePath(QStringLiteral("user")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS",
+            (root->filePath(QStringLiteral("system1")) + ':' + root->filePath(QStringLiteral("system2"))).toLocal8Bit());
+}
+
+void TestCatalogueLocator::cleanup()
+{
+    QDir::setCurrent(previousFolder);
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+void TestCatalogueLocator::locate_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("explicitName");
+    QTest::addColumn<QString>("expected");
+    const QStringList all{QStringLiteral("work"), QStringLiteral("user"), QStringLiteral("system1"),
+                          QStringLiteral("system2")};
+    QTest::newRow("working folder first") << all << QString() << "work";
+    QTest::newRow("then the user's data folder") << QStringList(all.mid(1)) << QString() << "user";
+    QTest::newRow("then the first system folder") << QStringList(all.mid(2)) << QString() << "system1";
+    QTest::newRow("then the next one") << QStringList(all.mid(3)) << QString() << "system2";
+    QTest::newRow("nowhere") << QStringList() << QString() << QString();
+    QTest::newRow("explicit file wins") << all << "explicit" << "explicit";
+    QTest::newRow("explicit file, even missing") << QStringList() << "explicit" << "explicit";
+}
+
+void TestCatalogueLocator::locate()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, explicitName);
+    QFETCH(QString, expected);
+    for (const QString &name : present) {
+        QVERIFY(QDir().mkpath(QFileInfo(place(name)).path()));
+        QVERIFY(TestFiles::writeFile(place(name), "<ZeltraConfig/>"));
+    }
+    const QString explicitFile = explicitName.isEmpty() ? QString() : QStringLiteral("../mine.xml");
+    QCOMPARE(CatalogueLocator::locate(explicitFile),
+             expected.isEmpty() ? QString() : QFileInfo(place(expected)).absoluteFilePath());
+}
+
+void TestCatalogueLocator::searchedPlacesListsEveryFolder()
+{
+    const QStringList places = CatalogueLocator::searchedPlaces();
+    QCOMPARE(places.value(0), QFileInfo(place(QStringLiteral("work"))).absoluteFilePath());
+    QVERIFY2(places.contains(place(QStringLiteral("user"))), qPrintable(places.join('\n')));
+    QVERIFY(places.contains(place(QStringLiteral("system2"))));
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueLocator)
+#include "tst_cataloguelocator.moc"
