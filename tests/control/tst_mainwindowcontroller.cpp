@@ -132,15 +132,19 @@ void tst_MainWindowController::startsWithStorageDirectory_data()
     const QList<int> none;
     const int info = QMessageBox::Information;
     const int critical = QMessageBox::Critical;
-    QTest::newRow("stored directory") << "good" << "" << QStringList() << true << "good" << none;
+    const QString nothing;
+    QTest::newRow("stored directory") << "good" << nothing << QStringList() << true << "good" << none;
     QTest::newRow("stored directory gone, data folder")
-        << "gone" << "" << QStringList() << true << "data" << none;
-    QTest::newRow("no preferences, data folder made") << "" << "" << QStringList() << true << "data" << none;
-    QTest::newRow("data folder blocked, home") << "" << "data" << QStringList() << true << "home" << none;
+        << "gone" << nothing << QStringList() << true << "data" << none;
+    QTest::newRow("no preferences, data folder made")
+        << nothing << nothing << QStringList() << true << "data" << none;
+    QTest::newRow("data folder blocked, home")
+        << nothing << "data" << QStringList() << true << "home" << none;
     QTest::newRow("nothing usable, chooser cancelled")
-        << "" << "home" << QStringList() << false << "" << QList<int> { info, critical };
-    QTest::newRow("unusable choice, then a good one") << "gone" << "home" << QStringList { "gone", "good" }
-                                                      << true << "good" << QList<int> { info, critical };
+        << nothing << "home" << QStringList() << false << nothing << QList<int> { info, critical };
+    QTest::newRow("unusable choice, then a good one")
+        << QString("gone") << QString("home") << QStringList { "gone", "good" } << true << "good"
+        << QList<int> { info, critical };
 }
 
 void tst_MainWindowController::startsWithStorageDirectory()
@@ -230,9 +234,9 @@ void tst_MainWindowController::findsCatalogue_data()
     QTest::addColumn<bool>("inWorkingFolder");
     QTest::addColumn<QString>("explicitFile");
     QTest::addColumn<QString>("firstMeasurement");
-    QTest::newRow("named file before the working folder's") << true << "named.xml" << "CO";
-    QTest::newRow("installed one without the working folder's") << false << "" << "CO";
-    QTest::newRow("named file that is missing") << true << "missing.xml" << "";
+    QTest::newRow("named file before the working folder's") << true << QString("named.xml") << "CO";
+    QTest::newRow("installed one without the working folder's") << false << QString() << "CO";
+    QTest::newRow("named file that is missing") << true << QString("missing.xml") << QString();
 }
 
 void tst_MainWindowController::findsCatalogue()

@@ -83,11 +83,10 @@ void tst_Installation::initTestCase()
     QVERIFY(stage.isValid() && account.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), stage.path());
-    const Result installed
-        = run(QStringLiteral(ZELTRA_CMAKE),
-              { QStringLiteral("--install"), QStringLiteral(ZELTRA_BUILD_DIR), QStringLiteral("--prefix"),
-                QStringLiteral("/usr") },
-              environment);
+    const Result installed = run(QStringLiteral(ZELTRA_CMAKE),
+                                 { QStringLiteral("--install"), QStringLiteral(ZELTRA_BUILD_DIR),
+                                   QStringLiteral("--prefix"), QStringLiteral("/usr") },
+                                 environment);
     QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(describe(installed)));
     QVERIFY(QDir(account.path()).mkpath(QStringLiteral("home")));
 }
@@ -115,8 +114,8 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("desktop entry") << "share/applications/" + applicationId + ".desktop" << 0;
     QTest::newRow("metainfo") << "share/metainfo/" + applicationId + ".metainfo.xml" << 0;
     for (int size : { 48, 64, 128, 256 }) {
-        QTest::addRow("icon %d", size) << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId)
-                                       << size;
+        QTest::addRow("icon %d", size)
+            << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId) << size;
     }
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + applicationId + ".svg" << 0;
 }
@@ -154,11 +153,10 @@ void tst_Installation::metainfoIsValid()
 {
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     QVERIFY2(!validator.isEmpty(), "appstreamcli is missing (appstream)");
-    const Result validated
-        = run(validator,
-              { QStringLiteral("validate"), QStringLiteral("--no-net"),
-                staged("share/metainfo/" + applicationId + ".metainfo.xml") },
-              QProcessEnvironment::systemEnvironment());
+    const Result validated = run(validator,
+                                 { QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                   staged("share/metainfo/" + applicationId + ".metainfo.xml") },
+                                 QProcessEnvironment::systemEnvironment());
     QVERIFY2(validated.finished && validated.exitCode == 0, qPrintable(describe(validated)));
 }
 
@@ -172,6 +170,8 @@ void tst_Installation::commandLine_data()
     const QString catalogue = "Device catalogue: " + staged("share/zelto-tool/settings.xml");
     QTest::newRow("version") << QStringList { "--version" } << 0
                              << QStringList { "zelto-tool " ZELTO_VERSION "\n" } << QStringList();
+    QTest::newRow("Qt's own option") << QStringList { "-style", "Fusion", "--version" } << 0
+                                     << QStringList { "zelto-tool " ZELTO_VERSION "\n" } << QStringList();
     QTest::newRow("help names the installed catalogue")
         << QStringList { "--help" } << 0 << QStringList { "Usage:", "--catalogue <FILE>", catalogue }
         << QStringList();
@@ -227,7 +227,8 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     for (const char *alias : { "site", "meas_interval", "co2_gain" })
         QVERIFY2(received.contains(QByteArray("show ") + alias + "\r\n"), alias);
 
-    const QString dataFolder = environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/zelto-tool");
+    const QString dataFolder
+        = environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/zelto-tool");
     const QString database = dataFolder + QStringLiteral("/measurements.db");
     QVERIFY2(QFileInfo(database).isFile(), qPrintable(database));
     {
@@ -250,39 +251,42 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
 void tst_Installation::packagesAsDeb()
 {
     const QTemporaryDir output;
-    const Result packaged = run(QStringLiteral(ZELTRA_CPACK),
-                                { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                                  QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                                  output.path() },
-                                QProcessEnvironment::systemEnvironment());
+    const Result packaged
+        = run(QStringLiteral(ZELTRA_CPACK),
+              { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), output.path() },
+              QProcessEnvironment::systemEnvironment());
     QVERIFY2(packaged.finished && packaged.exitCode == 0, qPrintable(describe(packaged)));
     const QStringList debs = QDir(output.path()).entryList({ QStringLiteral("*.deb") });
     QCOMPARE(debs.size(), 1);
     const QString deb = QDir(output.path()).filePath(debs.first());
 
-    const Result fields = run(QStringLiteral("dpkg-deb"),
-                              { QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
-                                QStringLiteral("Section"), QStringLiteral("Maintainer"), QStringLiteral("Depends") },
-                              QProcessEnvironment::systemEnvironment());
+    const Result fields
+        = run(QStringLiteral("dpkg-deb"),
+              { QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
+                QStringLiteral("Section"), QStringLiteral("Maintainer"), QStringLiteral("Depends") },
+              QProcessEnvironment::systemEnvironment());
     QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(describe(fields)));
-    for (const QString &field : { QStringLiteral("Package: zelto-tool\n"), QStringLiteral("Version: " ZELTO_VERSION "\n"),
-                                  QStringLiteral("Section: science\n"), QStringLiteral("Maintainer: ") }) {
+    for (const QString &field :
+         { QStringLiteral("Package: zelto-tool\n"), QStringLiteral("Version: " ZELTO_VERSION "\n"),
+           QStringLiteral("Section: science\n"), QStringLiteral("Maintainer: ") }) {
         QVERIFY2(fields.out.contains(field), qPrintable(field + " not in\n" + fields.out));
     }
     // The SQLite driver is loaded at run time; the others come from the links.
-    for (const QString &package : { QStringLiteral("libqt5sql5-sqlite"), QStringLiteral("libqt5serialport5 "),
-                                    QStringLiteral("libqt5charts5 "), QStringLiteral("libqt5widgets5 "),
-                                    QStringLiteral("libc6 ") }) {
+    for (const QString &package :
+         { QStringLiteral("libqt5sql5-sqlite"), QStringLiteral("libqt5serialport5 "),
+           QStringLiteral("libqt5charts5 "), QStringLiteral("libqt5widgets5 "), QStringLiteral("libc6 ") }) {
         QVERIFY2(fields.out.contains(package), qPrintable(package + " not in\n" + fields.out));
     }
 
-    const Result contents
-        = run(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), deb }, QProcessEnvironment::systemEnvironment());
+    const Result contents = run(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), deb },
+                                QProcessEnvironment::systemEnvironment());
     QVERIFY2(contents.finished && contents.exitCode == 0, qPrintable(describe(contents)));
-    for (const QString &path : { QStringLiteral("./usr/bin/zelto-tool"), QStringLiteral("./usr/bin/zeltra-sim"),
-                                 QStringLiteral("./usr/share/zelto-tool/settings.xml"),
-                                 "./usr/share/applications/" + applicationId + ".desktop",
-                                 "./usr/share/icons/hicolor/256x256/apps/" + applicationId + ".png" }) {
+    for (const QString &path :
+         { QStringLiteral("./usr/bin/zelto-tool"), QStringLiteral("./usr/bin/zeltra-sim"),
+           QStringLiteral("./usr/share/zelto-tool/settings.xml"),
+           "./usr/share/applications/" + applicationId + ".desktop",
+           "./usr/share/icons/hicolor/256x256/apps/" + applicationId + ".png" }) {
         QVERIFY2(contents.out.contains(path + '\n'), qPrintable(path + " not in\n" + contents.out));
     }
 }

@@ -30,8 +30,9 @@ struct Options {
 // Qt's own options, which QApplication takes out of the arguments later; accepted here so that
 // a session manager's "-session ID" or a "-style NAME" is no error.
 const char *const qtOptionsWithValue[]
-    = { "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
-        "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet" };
+    = { "platform",        "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+        "display",         "geometry",           "style",         "stylesheet" };
 const char *const qtOptionsWithoutValue[] = { "reverse", "widgetcount" };
 
 void addQtOptions(QCommandLineParser &parser)
@@ -75,11 +76,12 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
     const QCommandLineOption catalogue(
         QStringLiteral("catalogue"),
         QCoreApplication::translate("main", "Read the device catalogue from FILE."), QStringLiteral("FILE"));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QCoreApplication::translate("main", "List the serial port PATH and select it."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption connect(QStringLiteral("connect"),
-                                     QCoreApplication::translate("main", "Connect once the window is shown."));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QCoreApplication::translate("main", "List the serial port PATH and select it."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption connect(
+        QStringLiteral("connect"), QCoreApplication::translate("main", "Connect once the window is shown."));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QCoreApplication::translate("main",
@@ -97,7 +99,8 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
     }
     if (!parsed || parser.isSet(help) || !parser.positionalArguments().isEmpty()) {
         parser.setApplicationDescription(
-            QCoreApplication::translate("main", "Configuration and data tool for Zeltra air-quality transmitters.")
+            QCoreApplication::translate("main",
+                                        "Configuration and data tool for Zeltra air-quality transmitters.")
             + QStringLiteral("\n\n") + catalogueText(parser.value(catalogue)));
         // The parser's usage text needs an application object; this one needs no display.
         QCoreApplication core(argc, argv);
@@ -108,11 +111,12 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
         const QString error = parsed ? QCoreApplication::translate("main", "Unexpected argument '%1'.")
                                            .arg(parser.positionalArguments().constFirst())
                                      : parser.errorText();
-        std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()), qPrintable(error),
-                     qPrintable(parser.helpText()));
+        std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(error), qPrintable(parser.helpText()));
         return 2;
     }
-    options = { parser.value(port), parser.isSet(connect), parser.value(screenshot), parser.value(catalogue) };
+    options
+        = { parser.value(port), parser.isSet(connect), parser.value(screenshot), parser.value(catalogue) };
     return std::nullopt;
 }
 
