@@ -1,4 +1,5 @@
 #include "support/controllerfixture.h"
+#include "support/testfiles.h"
 #include "support/workfolder.h"
 
 #include <QDir>
@@ -74,6 +75,8 @@ private slots:
     void startsWithStorageDirectory();
     void selectsFirstModelInSortOrder();
     void reportsMissingCatalogue();
+    void findsCatalogue_data();
+    void findsCatalogue();
     void restoresUnitSelection();
 
     void attachesPortOnce();
@@ -111,14 +114,16 @@ void tst_MainWindowController::initTestCase()
 
 void tst_MainWindowController::init()
 {
-    // The standard locations all lie below the home directory: keep them in the test's own folder.
+    // The standard locations all lie below the home directory: keep them in the test's own folder,
+    // and the system's data folders too, where an installed catalogue would be found.
     qputenv("HOME", workFolder.filePath("home").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", workFolder.filePath("system").toLocal8Bit());
 }
 
 void tst_MainWindowController::startsWithStorageDirectory_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("homeUsable");
+    QTest::addColumn<QString>("blocked");
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<bool>("runs");
     QTest::addColumn<QString>("used");
@@ -127,19 +132,25 @@ void tst_MainWindowController::startsWithStorageDirectory_data()
     const QList<int> none;
     const int info = QMessageBox::Information;
     const int critical = QMessageBox::Critical;
-    QTest::newRow("stored directory") << "good" << true << QStringList() << true << "good" << none;
-    QTest::newRow("stored directory gone, home") << "gone" << true << QStringList() << true << "home" << none;
-    QTest::newRow("no preferences, home") << "" << true << QStringList() << true << "home" << none;
+    const QString nothing;
+    QTest::newRow("stored directory") << "good" << nothing << QStringList() << true << "good" << none;
+    QTest::newRow("stored directory gone, data folder")
+        << "gone" << nothing << QStringList() << true << "data" << none;
+    QTest::newRow("no preferences, data folder made")
+        << nothing << nothing << QStringList() << true << "data" << none;
+    QTest::newRow("data folder blocked, home")
+        << nothing << "data" << QStringList() << true << "home" << none;
     QTest::newRow("nothing usable, chooser cancelled")
-        << "" << false << QStringList() << false << "" << QList<int> { info, critical };
-    QTest::newRow("unusable choice, then a good one") << "gone" << false << QStringList { "gone", "good" }
-                                                      << true << "good" << QList<int> { info, critical };
+        << nothing << "home" << QStringList() << false << nothing << QList<int> { info, critical };
+    QTest::newRow("unusable choice, then a good one")
+        << QString("gone") << QString("home") << QStringList { "gone", "good" } << true << "good"
+        << QList<int> { info, critical };
 }
 
 void tst_MainWindowController::startsWithStorageDirectory()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, homeUsable);
+    QFETCH(QString, blocked);
     QFETCH(QStringList, chosen);
     QFETCH(bool, runs);
     QFETCH(QString, used);
@@ -148,10 +159,21 @@ void tst_MainWindowController::startsWithStorageDirectory()
     Fixture f(false);
     const QString home = f.dir.filePath("home");
     qputenv("HOME", home.toLocal8Bit());
-    if (homeUsable)
-        QVERIFY(QDir().mkpath(home));
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(dataFolder.startsWith(home));
     QVERIFY(QDir().mkpath(f.dir.filePath("good")));
-    const auto path = [&](const QString &tag) { return f.path(tag == "gone" ? "gone/below" : tag); };
+    const auto path = [&](const QString &tag) {
+        if (tag == "data")
+            return dataFolder;
+        if (tag == "home")
+            return home;
+        return f.path(tag == "gone" ? "gone/below" : tag);
+    };
+    // A plain file where the folder should be: even root cannot put a database below it.
+    if (blocked == "data")
+        QVERIFY(QDir().mkpath(QFileInfo(dataFolder).path()));
+    if (!blocked.isEmpty())
+        QVERIFY(TestFiles::writeFile(path(blocked), "not a folder"));
     if (!stored.isEmpty())
         f.settings.setValue("local storage path", path(stored));
     for (const QString &tag : chosen)
@@ -175,7 +197,7 @@ void tst_MainWindowController::startsWithStorageDirectory()
             f.view.messages.last().second,
             QString("Unable to write measurements to disk. Unable to write to default location: %1 and no "
                     "replacement directory was chosen. Exiting!")
-                .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+                .arg(dataFolder));
     }
 }
 
@@ -200,8 +222,51 @@ void tst_MainWindowController::reportsMissingCatalogue()
     QVERIFY(started);
     QCOMPARE(f.view.messages.size(), 1);
     QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
-    QCOMPARE(f.view.messages.at(0).second, QString("Failed to load configuration from file settings.xml"));
+    const QStringList lines = f.view.messages.at(0).second.split('\n');
+    QCOMPARE(lines.value(0), QString("No device catalogue found. Looked for:"));
+    QCOMPARE(lines.value(1), QFileInfo("settings.xml").absoluteFilePath());
+    QVERIFY(lines.contains(workFolder.filePath("system/zelto-tool/settings.xml")));
     QVERIFY(!f.view.calls.contains("setMeasurementTypes"));
+}
+
+void tst_MainWindowController::findsCatalogue_data()
+{
+    QTest::addColumn<bool>("inWorkingFolder");
+    QTest::addColumn<QString>("explicitFile");
+    QTest::addColumn<QString>("firstMeasurement");
+    QTest::newRow("named file before the working folder's") << true << QString("named.xml") << "CO";
+    QTest::newRow("installed one without the working folder's") << false << QString() << "CO";
+    QTest::newRow("named file that is missing") << true << QString("missing.xml") << QString();
+}
+
+void tst_MainWindowController::findsCatalogue()
+{
+    QFETCH(bool, inWorkingFolder);
+    QFETCH(QString, explicitFile);
+    QFETCH(QString, firstMeasurement);
+    const QByteArray other = R"(<ZeltraConfig><Devices><Device name="ZT-700"><Configuration/>
+        <Measurements><Measurement name="CO" type="pollutant" unit="ppm"/></Measurements>
+        </Device></Devices></ZeltraConfig>)";
+    const QString installed = workFolder.filePath("system/zelto-tool/settings.xml");
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+    QVERIFY(TestFiles::writeFile(installed, other));
+    QVERIFY(TestFiles::writeFile("named.xml", other));
+    if (!inWorkingFolder)
+        QVERIFY(QFile::rename("settings.xml", "settings.xml.away"));
+    Fixture f;
+    f.controller.setCatalogueFile(explicitFile);
+    const bool started = f.start();
+    QFile::rename("settings.xml.away", "settings.xml");
+    QFile::remove(installed);
+
+    QVERIFY(started);
+    if (firstMeasurement.isEmpty()) {
+        QCOMPARE(f.view.messages.size(), 1);
+        QVERIFY(f.view.messages.at(0).second.contains(QFileInfo(explicitFile).absoluteFilePath()));
+    } else {
+        QVERIFY(f.view.messages.isEmpty());
+        QCOMPARE(f.view.measurementTypes.value(0).name, firstMeasurement);
+    }
 }
 
 void tst_MainWindowController::restoresUnitSelection()

@@ -1,5 +1,6 @@
 #include "control/mainwindowcontroller.h"
 
+#include "common/cataloguelocator.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/configurationloader.h"
 #include "ui/mainwindowinterface.h"
@@ -78,11 +79,23 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
 }
 
+void MainWindowController::setCatalogueFile(const QString &file)
+{
+    catalogueFile = file;
+}
+
 bool MainWindowController::initialize()
 {
     view->refreshPortList(settings->value(QStringLiteral("serial port")).toString());
     // A missing catalogue only costs the device support, not the program.
-    loadConfiguration(configurationFilePath);
+    const QString cataloguePath = CatalogueLocator::locate(catalogueFile);
+    if (cataloguePath.isEmpty()) {
+        view->showMessageBox(QMessageBox::Critical,
+                             tr("No device catalogue found. Looked for:\n%1")
+                                 .arg(CatalogueLocator::searchedPlaces().join(QLatin1Char('\n'))));
+    } else {
+        loadConfiguration(cataloguePath);
+    }
     restoreUnitSelection();
     return ensureStorageDirectory();
 }
@@ -131,7 +144,9 @@ bool MainWindowController::useDefaultStorageDirectory()
         = { QStandardPaths::AppDataLocation, QStandardPaths::HomeLocation,
             QStandardPaths::AppLocalDataLocation };
     for (QStandardPaths::StandardLocation location : locations) {
-        if (useStorageDirectory(QStandardPaths::writableLocation(location), false))
+        // The application's own folders do not exist before the first run.
+        const QString directory = QStandardPaths::writableLocation(location);
+        if (QDir().mkpath(directory) && useStorageDirectory(directory, false))
             return true;
     }
     return false;
@@ -143,7 +158,7 @@ bool MainWindowController::askForStorageDirectory()
         QMessageBox::Information,
         tr("%1 automatically stores measurements to disk. Please select a directory where the "
            "measurements can be stored.")
-            .arg(tr("Zelto tool")));
+            .arg(tr("Zelto Tool")));
     const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     forever
     {

@@ -35,6 +35,8 @@ public:
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
 
+    // The catalogue named by the operator; without one it is looked for (CatalogueLocator).
+    void setCatalogueFile(const QString &file);
     // False when the program cannot run (no directory for the measurement database).
     bool initialize();
     void exportMeasurementsToCsv(const QStringList &titles, const QVector<LogValue> &rows);
@@ -127,7 +129,7 @@ private:
     bool synchronizing = true;
     QTimer measurementTimer;
     QTimer availabilityTimer;
-    QString configurationFilePath = QStringLiteral("settings.xml");
+    QString catalogueFile;
     DeviceDetails deviceDetails;
     MeasurementState measurementState;
     LocalStorageHandler storageHandler;

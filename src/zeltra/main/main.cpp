@@ -1,3 +1,4 @@
+#include "common/cataloguelocator.h"
 #include "control/mainwindowcontroller.h"
 #include "serial/serialporthandler.h"
 #include "serial/serialportqueue.h"
@@ -8,10 +9,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -20,30 +24,100 @@ struct Options {
     QString port;
     bool connect = false;
     QString screenshot;
+    QString catalogue;
 };
 
-Options parseOptions(const QApplication &application)
+// Qt's own options, which QApplication takes out of the arguments later; accepted here so that
+// a session manager's "-session ID" or a "-style NAME" is no error.
+const char *const qtOptionsWithValue[]
+    = { "platform",        "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+        "display",         "geometry",           "style",         "stylesheet" };
+const char *const qtOptionsWithoutValue[] = { "reverse", "widgetcount" };
+
+void addQtOptions(QCommandLineParser &parser)
 {
+    for (const char *name : qtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : qtOptionsWithoutValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+QString catalogueText(const QString &explicitFile)
+{
+    const QString file = CatalogueLocator::locate(explicitFile);
+    if (!file.isEmpty())
+        return QCoreApplication::translate("main", "Device catalogue: %1").arg(file);
+    return QCoreApplication::translate("main", "Device catalogue: none found; looked for\n  %1")
+        .arg(CatalogueLocator::searchedPlaces().join(QStringLiteral("\n  ")));
+}
+
+// Parsed before any GUI application object exists, so that --help, --version and a wrong option
+// need no display. Returns the exit code when the program must end at once.
+std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(QApplication::translate("main",
-                                                             "Configuration and data tool for Zeltra "
-                                                             "air-quality transmitters."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QApplication::translate("main", "List the serial port PATH and select it."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption connect(QStringLiteral("connect"),
-                                     QApplication::translate("main", "Connect once the window is shown."));
+    // Qt's own options are written with one dash.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+                                  QCoreApplication::translate("main", "Show this help and exit."));
+    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },
+                                     QCoreApplication::translate("main", "Show the version and exit."));
+    const QCommandLineOption catalogue(
+        QStringLiteral("catalogue"),
+        QCoreApplication::translate("main", "Read the device catalogue from FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QCoreApplication::translate("main", "List the serial port PATH and select it."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption connect(
+        QStringLiteral("connect"), QCoreApplication::translate("main", "Connect once the window is shown."));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
-        QApplication::translate("main",
-                                "Save an image of the window to FILE once the first live values are "
-                                "shown, then quit."),
+        QCoreApplication::translate("main",
+                                    "Save an image of the window to FILE once the first live values are "
+                                    "shown, then quit."),
         QStringLiteral("FILE"));
-    parser.addOptions({ port, connect, screenshot });
-    parser.process(application);
-    return { parser.value(port), parser.isSet(connect), parser.value(screenshot) };
+    parser.addOptions({ help, version, catalogue, port, connect, screenshot });
+    addQtOptions(parser);
+
+    const bool parsed = parser.parse(arguments);
+    if (parsed && parser.isSet(version)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (!parsed || parser.isSet(help) || !parser.positionalArguments().isEmpty()) {
+        parser.setApplicationDescription(
+            QCoreApplication::translate("main",
+                                        "Configuration and data tool for Zeltra air-quality transmitters.")
+            + QStringLiteral("\n\n") + catalogueText(parser.value(catalogue)));
+        // The parser's usage text needs an application object; this one needs no display.
+        QCoreApplication core(argc, argv);
+        if (parsed && parser.isSet(help)) {
+            std::printf("%s", qPrintable(parser.helpText()));
+            return 0;
+        }
+        const QString error = parsed ? QCoreApplication::translate("main", "Unexpected argument '%1'.")
+                                           .arg(parser.positionalArguments().constFirst())
+                                     : parser.errorText();
+        std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(error), qPrintable(parser.helpText()));
+        return 2;
+    }
+    options
+        = { parser.value(port), parser.isSet(connect), parser.value(screenshot), parser.value(catalogue) };
+    return std::nullopt;
 }
 
 // One image after the first poll has reached the window; the exit code tells whether it was saved.
@@ -62,10 +136,18 @@ void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window
 
 int main(int argc, char *argv[])
 {
+    // Fixed, not taken from the executable's name: it names the data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("zelto-tool"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
+    Options options;
+    if (const std::optional<int> exitCode = parseOptions(argc, argv, options))
+        return *exitCode;
+
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
-    const Options options = parseOptions(application);
+    QApplication::setApplicationDisplayName(QStringLiteral("Zelto Tool"));
+    QApplication::setDesktopFileName(QStringLiteral(ZELTO_APPLICATION_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
 
     Settings settings;
     QSharedPointer<SerialPortQueue> queue(new SerialPortQueue(nullptr));
@@ -73,9 +155,10 @@ int main(int argc, char *argv[])
     LocalStorageSqlite storage;
     MainWindow window;
     MainWindowController controller(&window, &handler, &settings, &storage);
+    controller.setCatalogueFile(options.catalogue);
 
     if (!controller.initialize())
-        return 0;
+        return 1;
     if (!options.port.isEmpty())
         window.selectPort(options.port);
     if (!options.screenshot.isEmpty())

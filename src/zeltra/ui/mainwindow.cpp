@@ -70,7 +70,7 @@ void MainWindow::setReadLogEnabled(bool enabled)
 
 void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
 {
-    const QString title = tr("Zelto tool");
+    const QString title = tr("Zelto Tool");
     switch (icon) {
     case QMessageBox::Information:
         QMessageBox::information(this, title, text);

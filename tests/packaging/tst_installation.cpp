@@ -1,0 +1,295 @@
+#include "support/simulatorprocess.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int commandTimeoutMs = 240000;
+// The first poll comes after the synchronisation, slower under the sanitizers.
+constexpr int firstPollTimeoutMs = 240000;
+
+const QString applicationId = QStringLiteral(ZELTO_APPLICATION_ID);
+
+struct Result {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+           const QString &folder = QString(), int timeoutMs = commandTimeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    Result result;
+    result.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
+    if (!result.finished)
+        process.kill();
+    result.exitCode = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QString describe(const Result &result)
+{
+    return QStringLiteral("exit %1\n%2\n%3").arg(result.exitCode).arg(result.out, result.err);
+}
+
+} // namespace
+
+// Installs the build into a staging folder as a package would, and runs what it installed the way
+// a desktop starts it: from a folder of no importance, with no catalogue there.
+class tst_Installation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installsFiles_data();
+    void installsFiles();
+    void desktopEntryIsValid();
+    void metainfoIsValid();
+    void commandLine_data();
+    void commandLine();
+    void startsFromAnywhereOnTheInstalledCatalogue();
+    void packagesAsDeb();
+
+private:
+    QString staged(const QString &path) const { return stage.filePath(QStringLiteral("usr/") + path); }
+    // No display, no user folders of the developer's: the environment of a fresh account.
+    QProcessEnvironment freshEnvironment() const;
+
+    QTemporaryDir stage;
+    QTemporaryDir account;
+};
+
+void tst_Installation::initTestCase()
+{
+    QVERIFY(stage.isValid() && account.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESTDIR"), stage.path());
+    const Result installed = run(QStringLiteral(ZELTRA_CMAKE),
+                                 { QStringLiteral("--install"), QStringLiteral(ZELTRA_BUILD_DIR),
+                                   QStringLiteral("--prefix"), QStringLiteral("/usr") },
+                                 environment);
+    QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(describe(installed)));
+    QVERIFY(QDir(account.path()).mkpath(QStringLiteral("home")));
+}
+
+QProcessEnvironment tst_Installation::freshEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    const QString home = account.filePath(QStringLiteral("home"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), staged(QStringLiteral("share")));
+    return environment;
+}
+
+void tst_Installation::installsFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("iconSize");
+    QTest::newRow("tool") << "bin/zelto-tool" << 0;
+    QTest::newRow("simulator") << "bin/zeltra-sim" << 0;
+    QTest::newRow("catalogue") << "share/zelto-tool/settings.xml" << 0;
+    QTest::newRow("desktop entry") << "share/applications/" + applicationId + ".desktop" << 0;
+    QTest::newRow("metainfo") << "share/metainfo/" + applicationId + ".metainfo.xml" << 0;
+    for (int size : { 48, 64, 128, 256 }) {
+        QTest::addRow("icon %d", size)
+            << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId) << size;
+    }
+    QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + applicationId + ".svg" << 0;
+}
+
+void tst_Installation::installsFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(int, iconSize);
+    const QFileInfo file(staged(path));
+    QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+    if (path.startsWith(QLatin1String("bin/")))
+        QVERIFY(file.isExecutable());
+    if (iconSize > 0)
+        QCOMPARE(QImageReader(file.filePath()).size(), QSize(iconSize, iconSize));
+}
+
+void tst_Installation::desktopEntryIsValid()
+{
+    const QString entry = staged("share/applications/" + applicationId + ".desktop");
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    QVERIFY2(!validator.isEmpty(), "desktop-file-validate is missing (desktop-file-utils)");
+    const Result validated = run(validator, { entry }, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(validated.finished && validated.exitCode == 0 && validated.out.isEmpty(),
+             qPrintable(describe(validated)));
+
+    // What the menu starts and shows must be what was installed.
+    QSettings desktop(entry, QSettings::IniFormat);
+    desktop.beginGroup(QStringLiteral("Desktop Entry"));
+    QVERIFY(QFileInfo(staged("bin/" + desktop.value(QStringLiteral("Exec")).toString())).isExecutable());
+    QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), applicationId);
+    QCOMPARE(desktop.value(QStringLiteral("Terminal")).toString(), QString("false"));
+}
+
+void tst_Installation::metainfoIsValid()
+{
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    QVERIFY2(!validator.isEmpty(), "appstreamcli is missing (appstream)");
+    const Result validated = run(validator,
+                                 { QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                   staged("share/metainfo/" + applicationId + ".metainfo.xml") },
+                                 QProcessEnvironment::systemEnvironment());
+    QVERIFY2(validated.finished && validated.exitCode == 0, qPrintable(describe(validated)));
+}
+
+void tst_Installation::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+
+    const QString catalogue = "Device catalogue: " + staged("share/zelto-tool/settings.xml");
+    QTest::newRow("version") << QStringList { "--version" } << 0
+                             << QStringList { "zelto-tool " ZELTO_VERSION "\n" } << QStringList();
+    QTest::newRow("Qt's own option") << QStringList { "-style", "Fusion", "--version" } << 0
+                                     << QStringList { "zelto-tool " ZELTO_VERSION "\n" } << QStringList();
+    QTest::newRow("help names the installed catalogue")
+        << QStringList { "--help" } << 0 << QStringList { "Usage:", "--catalogue <FILE>", catalogue }
+        << QStringList();
+    QTest::newRow("help names the chosen catalogue")
+        << QStringList { "--catalogue", "/srv/zeltra.xml", "-h" } << 0
+        << QStringList { "Device catalogue: /srv/zeltra.xml" } << QStringList();
+    QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << QStringList()
+                                    << QStringList { "Unknown option 'colour'.", "Usage:" };
+    QTest::newRow("missing value") << QStringList { "--connect", "--port" } << 2 << QStringList()
+                                   << QStringList { "Missing value after '--port'.", "Usage:" };
+    QTest::newRow("stray argument") << QStringList { "measurements.db" } << 2 << QStringList()
+                                    << QStringList { "Unexpected argument 'measurements.db'.", "Usage:" };
+}
+
+// All without a display: none of these may need one.
+void tst_Installation::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    const QTemporaryDir empty;
+    const Result result = run(staged("bin/zelto-tool"), arguments, freshEnvironment(), empty.path());
+    QVERIFY2(result.finished && result.exitCode == exitCode, qPrintable(describe(result)));
+    if (out.isEmpty())
+        QCOMPARE(result.out, QString());
+    if (err.isEmpty())
+        QCOMPARE(result.err, QString());
+    for (const QString &text : qAsConst(out))
+        QVERIFY2(result.out.contains(text), qPrintable(text + " not in\n" + result.out));
+    for (const QString &text : qAsConst(err))
+        QVERIFY2(result.err.contains(text), qPrintable(text + " not in\n" + result.err));
+}
+
+void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
+{
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start());
+    const QTemporaryDir empty;
+    const QString screenshot = account.filePath(QStringLiteral("shot.png"));
+    QProcessEnvironment environment = freshEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    const Result result = run(staged("bin/zelto-tool"),
+                              { QStringLiteral("--port"), simulator.portPath(), QStringLiteral("--connect"),
+                                QStringLiteral("--screenshot"), screenshot },
+                              environment, empty.path(), firstPollTimeoutMs);
+    QVERIFY2(result.finished && result.exitCode == 0, qPrintable(describe(result)));
+    QVERIFY(QFileInfo(screenshot).size() > 0);
+
+    // The configuration of the installed catalogue's model was read from the device.
+    const QByteArray received = simulator.received();
+    for (const char *alias : { "site", "meas_interval", "co2_gain" })
+        QVERIFY2(received.contains(QByteArray("show ") + alias + "\r\n"), alias);
+
+    const QString dataFolder
+        = environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/zelto-tool");
+    const QString database = dataFolder + QStringLiteral("/measurements.db");
+    QVERIFY2(QFileInfo(database).isFile(), qPrintable(database));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("installed"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery polls(QStringLiteral("select count(*) from measurement_metadata"), db);
+        QVERIFY(polls.next());
+        QVERIFY(polls.value(0).toInt() >= 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("installed"));
+
+    const QSettings preferences(environment.value(QStringLiteral("XDG_CONFIG_HOME"))
+                                    + QStringLiteral("/Keldane/Zelto tool.conf"),
+                                QSettings::IniFormat);
+    QCOMPARE(preferences.value(QStringLiteral("local storage path")).toString(), dataFolder);
+    QVERIFY(QDir(empty.path()).isEmpty());
+}
+
+void tst_Installation::packagesAsDeb()
+{
+    const QTemporaryDir output;
+    const Result packaged
+        = run(QStringLiteral(ZELTRA_CPACK),
+              { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), output.path() },
+              QProcessEnvironment::systemEnvironment());
+    QVERIFY2(packaged.finished && packaged.exitCode == 0, qPrintable(describe(packaged)));
+    const QStringList debs = QDir(output.path()).entryList({ QStringLiteral("*.deb") });
+    QCOMPARE(debs.size(), 1);
+    const QString deb = QDir(output.path()).filePath(debs.first());
+
+    const Result fields
+        = run(QStringLiteral("dpkg-deb"),
+              { QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
+                QStringLiteral("Section"), QStringLiteral("Maintainer"), QStringLiteral("Depends") },
+              QProcessEnvironment::systemEnvironment());
+    QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(describe(fields)));
+    for (const QString &field :
+         { QStringLiteral("Package: zelto-tool\n"), QStringLiteral("Version: " ZELTO_VERSION "\n"),
+           QStringLiteral("Section: science\n"), QStringLiteral("Maintainer: ") }) {
+        QVERIFY2(fields.out.contains(field), qPrintable(field + " not in\n" + fields.out));
+    }
+    // The SQLite driver is loaded at run time; the others come from the links.
+    for (const QString &package :
+         { QStringLiteral("libqt5sql5-sqlite"), QStringLiteral("libqt5serialport5 "),
+           QStringLiteral("libqt5charts5 "), QStringLiteral("libqt5widgets5 "), QStringLiteral("libc6 ") }) {
+        QVERIFY2(fields.out.contains(package), qPrintable(package + " not in\n" + fields.out));
+    }
+
+    const Result contents = run(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), deb },
+                                QProcessEnvironment::systemEnvironment());
+    QVERIFY2(contents.finished && contents.exitCode == 0, qPrintable(describe(contents)));
+    for (const QString &path :
+         { QStringLiteral("./usr/bin/zelto-tool"), QStringLiteral("./usr/bin/zeltra-sim"),
+           QStringLiteral("./usr/share/zelto-tool/settings.xml"),
+           "./usr/share/applications/" + applicationId + ".desktop",
+           "./usr/share/icons/hicolor/256x256/apps/" + applicationId + ".png" }) {
+        QVERIFY2(contents.out.contains(path + '\n'), qPrintable(path + " not in\n" + contents.out));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Installation)
+#include "tst_installation.moc"
