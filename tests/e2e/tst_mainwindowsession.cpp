@@ -4,6 +4,7 @@
 #include <QDateTimeEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -13,15 +14,31 @@ namespace
 constexpr int answerTimeoutMs = 20000;
 const QString errorPrefix = QStringLiteral("Error occurred with serial port communication: ");
 
-QString configurationValue(const QTableWidget *editor, const QString &alias)
+QTableWidgetItem *configurationCell(const QTableWidget *editor, const QString &alias)
 {
     for (int row = 0; row < editor->rowCount(); ++row) {
         const QTableWidgetItem *aliasItem = editor->item(row, 1);
-        const QTableWidgetItem *valueItem = editor->item(row, 2);
-        if (aliasItem && valueItem && aliasItem->text() == alias)
-            return valueItem->text();
+        if (aliasItem && aliasItem->text() == alias)
+            return editor->item(row, 2);
     }
-    return QString();
+    return nullptr;
+}
+
+QString configurationValue(const QTableWidget *editor, const QString &alias)
+{
+    const QTableWidgetItem *cell = configurationCell(editor, alias);
+    return cell ? cell->text() : QString();
+}
+
+// The set commands the device received, in order.
+QStringList setCommands(const QByteArray &received)
+{
+    QStringList commands;
+    for (const QByteArray &line : received.split('\n')) {
+        if (line.startsWith("set "))
+            commands.append(QString::fromLatin1(line.trimmed()));
+    }
+    return commands;
 }
 
 } // namespace
@@ -38,6 +55,7 @@ private slots:
     void showsAndStoresTheDevice();
     void disconnectClosesPortAMomentLater();
     void lostLineShowsDisconnected();
+    void sendsOnlyTheOperatorsEdits();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
@@ -163,6 +181,33 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QVERIFY(port->isOpen());
     QVERIFY(measurement->isActive());
     QCOMPARE(lostLineMessages.size(), 1);
+}
+
+void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
+{
+    WindowSession s;
+    // Every value read back differs from the one shown, as when it is changed on the device itself.
+    QVERIFY(s.start({ "--drift" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    QCOMPARE(configurationValue(editor, "averaging"), QString("65"));
+
+    s.button("synchronizeButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(configurationValue(editor, "averaging"), QString("125"), answerTimeoutMs);
+    // Reads everything back once more, then sets the clock and commits.
+    s.button("syncClockButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().contains("write --really"), answerTimeoutMs);
+    QCOMPARE(configurationValue(editor, "averaging"), QString("185"));
+    QCOMPARE(setCommands(s.simulator.received()), QStringList { "set debug=0" });
+
+    // The operator's own edit is sent.
+    editor->editItem(configurationCell(editor, "averaging"));
+    auto *spinBox = editor->viewport()->findChild<QSpinBox *>();
+    QVERIFY(spinBox);
+    spinBox->setValue(7);
+    QTest::keyClick(spinBox, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(setCommands(s.simulator.received()),
+                              (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -84,6 +84,8 @@ private slots:
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
     void catalogueDescribesSimulatedModel();
+    void driftChangesEveryRead_data();
+    void driftChangesEveryRead();
 };
 
 void TestZeltraSim::initTestCase()
@@ -189,6 +191,34 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     names.sort();
     const auto values = measured.at(0).at(1).value<QMap<QString, QString>>();
     QCOMPARE(values.keys(), names);
+    QVERIFY(sim.stop());
+}
+
+void TestZeltraSim::driftChangesEveryRead_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::newRow("text") << QByteArray("operator")
+                          << QByteArrayList { "Keldane~", "Keldane~^", "Keldane~^~" };
+    QTest::newRow("whole number, past its maximum")
+        << QByteArray("averaging") << QByteArrayList { "65", "125", "185" };
+    QTest::newRow("decimal, past its maximum")
+        << QByteArray("co2_gain") << QByteArrayList { "3.00", "5.00", "7.00" };
+    QTest::newRow("identity stays") << QByteArray("model") << QByteArrayList { "ZT-500", "ZT-500", "ZT-500" };
+}
+
+void TestZeltraSim::driftChangesEveryRead()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArrayList, reads);
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--drift" }));
+    RawPort port(sim.portPath());
+    for (const QByteArray &value : qAsConst(reads)) {
+        const QByteArray expected = "show: " + name + "=" + value + "\r\nzeltra$ ";
+        const QByteArray answer = port.exchange("\r\nshow " + name + "\r\n", expected);
+        QVERIFY2(answer.contains(expected), answer.constData());
+    }
     QVERIFY(sim.stop());
 }
 

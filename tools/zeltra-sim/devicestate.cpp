@@ -39,6 +39,7 @@ DeviceState::DeviceState(const SimOptions &options)
     , log(model, options.logEntries, lastLogTime())
     , eeprom(randomImage(random, eepromSize))
     , logOption(!options.noLog)
+    , drift(options.drift)
 {
     parameters.add(QStringLiteral("hwver"), Type::ReadOnly, 0, 0, QStringLiteral("1.2"));
     parameters.add(QStringLiteral("swver"), Type::ReadOnly, 0, 0, QStringLiteral("2.4.1"));

@@ -36,6 +36,7 @@ public:
     QByteArray eeprom;
     QByteArray firmware;
     bool logOption;
+    bool drift;
 
 private:
     qint64 clockOffsetMs = 0;

@@ -74,6 +74,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("bytes") },
         { QStringLiteral("no-log"), QStringLiteral("Device without the log option.") },
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
+        { QStringLiteral("drift"),
+          QStringLiteral("Every read of a configuration value finds it changed, as by the device itself.") },
         { QStringLiteral("reset-delay"), QStringLiteral("Time from reset notice to restart (default 5000)."),
           QStringLiteral("ms") },
         { QStringLiteral("boot-window"),
@@ -107,6 +109,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     byteAtATime = parser.isSet(QStringLiteral("byte-at-a-time"));
     noLog = parser.isSet(QStringLiteral("no-log"));
     silent = parser.isSet(QStringLiteral("silent"));
+    drift = parser.isSet(QStringLiteral("drift"));
     if (parser.isSet(QStringLiteral("health")))
         health = parser.value(QStringLiteral("health"));
 

@@ -22,6 +22,7 @@ struct SimOptions {
     qint64 firmwareSize = -1;
     bool noLog = false;
     bool silent = false;
+    bool drift = false;
 
     int resetDelayMs = 5000;
     int bootWindowMs = 1000;
