@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
+
 class LocalStorage;
 struct ExportSelection;
 struct MeasurementRecord;
@@ -51,6 +53,7 @@ public slots:
     void onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values);
     void onActionFinished(SerialPortActionType action, QVariant result);
     void onActionFailed(SerialPortActionType action);
+    void onFirmwareUpdateFailed(QString reason);
     void onAllJobsDone();
     void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
@@ -103,7 +106,8 @@ private:
     void updateDeviceHealth(const QString &text);
 
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
-                                  const QString &fileKind);
+                                  const QString &fileKind,
+                                  qint64 maxSize = std::numeric_limits<qint64>::max());
     QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
                                const QString &filter);
     QByteArray readFirmwareFile();
