@@ -2,9 +2,14 @@
 #include "support/windowsessiontest.h"
 
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -28,6 +33,19 @@ QString configurationValue(const QTableWidget *editor, const QString &alias)
 {
     const QTableWidgetItem *cell = configurationCell(editor, alias);
     return cell ? cell->text() : QString();
+}
+
+// Runs SQL on the session's database through a connection of its own, as another program would.
+bool runOnDatabase(const QString &path, const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        database.setDatabaseName(path);
+        ok = database.open() && QSqlQuery(database).exec(sql);
+    }
+    QSqlDatabase::removeDatabase("other program");
+    return ok;
 }
 
 // The set commands the device received, in order.
@@ -56,12 +74,15 @@ private slots:
     void disconnectClosesPortAMomentLater();
     void lostLineShowsDisconnected();
     void sendsOnlyTheOperatorsEdits();
+    void toldWhilePollsCannotBeStored();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
     const WindowSession *losingLine = nullptr;
     QStringList lostLineMessages;
     bool connectedAtMessage = false;
+    bool collectWarnings = false;
+    QStringList warnings;
 };
 
 void tst_MainWindowSession::init()
@@ -69,12 +90,19 @@ void tst_MainWindowSession::init()
     losingLine = nullptr;
     lostLineMessages.clear();
     connectedAtMessage = false;
+    collectWarnings = false;
+    warnings.clear();
     WindowSessionTest::init();
 }
 
 bool tst_MainWindowSession::answerModal(QWidget *modal)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
+    if (collectWarnings && box && box->icon() == QMessageBox::Warning) {
+        warnings << box->text();
+        box->accept();
+        return true;
+    }
     if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(errorPrefix))
         return false;
     lostLineMessages << box->text();
@@ -208,6 +236,50 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     QTest::keyClick(spinBox, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(setCommands(s.simulator.received()),
                               (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
+}
+
+void tst_MainWindowSession::toldWhilePollsCannotBeStored()
+{
+    WindowSession s;
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    QVERIFY(s.start());
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
+    const auto *status = s.window.findChild<QLabel *>("storageStatus");
+    QVERIFY(status);
+    QVERIFY(!status->isVisible());
+
+    // As a full disk does: every poll fails to be written.
+    const QString database = s.dir.filePath("measurements.db");
+    QVERIFY(runOnDatabase(database,
+                          "create trigger full before insert on measurement_metadata begin "
+                          "select raise(abort, 'database or disk is full'); end"));
+    collectWarnings = true;
+    for (int poll = 2; poll <= 3; ++poll) {
+        s.controller.onMeasurementTimer();
+        QTRY_COMPARE_WITH_TIMEOUT(polls.count(), poll, answerTimeoutMs);
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(
+        warnings.first().startsWith("Measurements cannot be stored in " + QDir::toNativeSeparators(database)),
+        qPrintable(warnings.first()));
+    QVERIFY(status->isVisible());
+    QVERIFY2(status->text().startsWith("Measurements are not being stored: 2 polls lost since "),
+             qPrintable(status->text()));
+    // The device's state stays beside it.
+    QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+
+    QVERIFY(runOnDatabase(database, "drop trigger full"));
+    s.controller.onMeasurementTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 4, answerTimeoutMs);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(status->text(), QString("Measurements are stored again; 2 polls were lost"));
+    const QVector<StoredDevice> devices = s.storage.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(s.storage
+                 .loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                   QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id)
+                 .size(),
+             2);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

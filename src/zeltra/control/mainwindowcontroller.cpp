@@ -92,7 +92,14 @@ bool MainWindowController::loadConfiguration(const QString &path)
 {
     catalogue.clear();
     ConfigurationLoader loader;
-    if (loader.load(catalogue, path) && !catalogue.isEmpty())
+    const bool loaded = loader.load(catalogue, path) && !catalogue.isEmpty();
+    QSet<QString> names;
+    for (const DeviceDefinition &model : qAsConst(catalogue)) {
+        for (const MeasurementDefinition &measurement : model.measurements)
+            names.insert(measurement.name);
+    }
+    storageHandler.setKnownNames(names);
+    if (loaded)
         return selectModel(catalogue.firstKey());
     view->showMessageBox(QMessageBox::Critical, tr("Failed to load configuration from file %1").arg(path));
     return false;

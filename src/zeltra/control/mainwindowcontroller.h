@@ -103,6 +103,7 @@ private:
     QString portAccessHint() const;
 
     void updateMeasurementState(const QString &text);
+    void reportStorage(LocalStorageHandler::Result result);
     void updateDeviceHealth(const QString &text);
 
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
@@ -139,4 +140,8 @@ private:
     DisplayUnits displayUnits;
     QMap<QString, DeviceDefinition> catalogue;
     QString eepromBackupFilePath;
+    // Polls that could not be stored since the first of them, this connection.
+    int unstoredPolls = 0;
+    QDateTime unstoredSince;
+    bool storageFailureTold = false;
 };

@@ -16,6 +16,12 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    // Beside the device's state, which the status bar's message shows.
+    storageStatus = new QLabel(ui->statusBar);
+    storageStatus->setObjectName(QStringLiteral("storageStatus"));
+    storageStatus->setTextFormat(Qt::PlainText);
+    storageStatus->hide();
+    ui->statusBar->addPermanentWidget(storageStatus);
     connectControls();
     ui->backupEepromButton->hide();
     ui->restoreEepromButton->hide();
@@ -178,8 +184,17 @@ void MainWindow::setConnected(bool connected)
         control->setEnabled(connected);
     ui->connectButton->setVisible(!connected);
     ui->disconnectButton->setVisible(connected);
-    if (!connected)
+    if (!connected) {
         ui->statusBar->clearMessage();
+        setStorageStatus(QString(), false);
+    }
+}
+
+void MainWindow::setStorageStatus(const QString &text, bool problem)
+{
+    storageStatus->setText(text);
+    storageStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : red; }") : QString());
+    storageStatus->setVisible(!text.isEmpty());
 }
 
 void MainWindow::setDeviceState(MeasurementState state)
