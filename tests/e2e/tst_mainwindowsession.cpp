@@ -75,6 +75,7 @@ private slots:
     void lostLineShowsDisconnected();
     void sendsOnlyTheOperatorsEdits();
     void toldWhilePollsCannotBeStored();
+    void showsDeviceTextAsPlainText();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
@@ -83,6 +84,7 @@ private:
     bool connectedAtMessage = false;
     bool collectWarnings = false;
     QStringList warnings;
+    QVector<QPair<QString, Qt::TextFormat>> criticals;
 };
 
 void tst_MainWindowSession::init()
@@ -92,6 +94,7 @@ void tst_MainWindowSession::init()
     connectedAtMessage = false;
     collectWarnings = false;
     warnings.clear();
+    criticals.clear();
     WindowSessionTest::init();
 }
 
@@ -100,6 +103,11 @@ bool tst_MainWindowSession::answerModal(QWidget *modal)
     auto *box = qobject_cast<QMessageBox *>(modal);
     if (collectWarnings && box && box->icon() == QMessageBox::Warning) {
         warnings << box->text();
+        box->accept();
+        return true;
+    }
+    if (box && box->icon() == QMessageBox::Critical && box->text().startsWith("Device ")) {
+        criticals.append({ box->text(), box->textFormat() });
         box->accept();
         return true;
     }
@@ -280,6 +288,18 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
                                    QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id)
                  .size(),
              2);
+}
+
+void tst_MainWindowSession::showsDeviceTextAsPlainText()
+{
+    const QString model = "<b>Evil</b><font size=40>HUGE</font>" + QString(300, 'M');
+    WindowSession s;
+    QVERIFY(s.start({ "--model", model }));
+    QTRY_COMPARE_WITH_TIMEOUT(criticals.size(), 1, answerTimeoutMs);
+    QCOMPARE(criticals.first().second, Qt::PlainText);
+    QCOMPARE(criticals.first().first,
+             "Device <b>Evil</b><font size=40>HUGE</font>" + QString(31, 'M') + QChar(0x2026)
+                 + QString(49, 'M') + " not supported. Please update Zelto Tool.");
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -45,7 +45,7 @@ DeviceState::DeviceState(const SimOptions &options)
     parameters.add(QStringLiteral("swver"), Type::ReadOnly, 0, 0, QStringLiteral("2.4.1"));
     parameters.add(QStringLiteral("serial"), Type::ReadOnly, 0, 0,
                    QStringLiteral("Z5%1").arg(std::uniform_int_distribution<int>(100000, 999999)(random)));
-    parameters.add(QStringLiteral("model"), Type::ReadOnly, 0, 0, QStringLiteral("ZT-500"));
+    parameters.add(QStringLiteral("model"), Type::ReadOnly, 0, 0, options.model);
     parameters.add(QStringLiteral("meas_state"), Type::ReadOnly, 0, 0,
                    QString::number(options.measurementState));
     parameters.add(QStringLiteral("health"), Type::ReadOnly, 0, 0, options.health);

@@ -86,6 +86,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("meas-state"), QStringLiteral("Measurement state 0 to 4 (default 1, ready)."),
           QStringLiteral("n") },
         { QStringLiteral("health"), QStringLiteral("Health text (default 98%)."), QStringLiteral("text") },
+        { QStringLiteral("model"), QStringLiteral("Model text (default ZT-500)."), QStringLiteral("text") },
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -112,6 +113,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     drift = parser.isSet(QStringLiteral("drift"));
     if (parser.isSet(QStringLiteral("health")))
         health = parser.value(QStringLiteral("health"));
+    if (parser.isSet(QStringLiteral("model")))
+        model = parser.value(QStringLiteral("model"));
 
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;

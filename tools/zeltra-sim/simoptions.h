@@ -29,6 +29,7 @@ struct SimOptions {
     int logEntries = 24;
     int measurementState = 1;
     QString health = QStringLiteral("98%");
+    QString model = QStringLiteral("ZT-500");
 
     bool helpRequested = false;
 

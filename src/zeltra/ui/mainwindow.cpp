@@ -76,22 +76,49 @@ void MainWindow::setReadLogEnabled(bool enabled)
 
 void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
 {
-    const QString title = tr("Zelto tool");
     switch (icon) {
     case QMessageBox::Information:
-        QMessageBox::information(this, title, text);
-        break;
     case QMessageBox::Warning:
-        QMessageBox::warning(this, title, text);
+    case QMessageBox::Critical: {
+        QMessageBox box(icon, tr("Zelto tool"), fitForDialog(text), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         break;
-    case QMessageBox::Critical:
-        QMessageBox::critical(this, title, text);
-        break;
+    }
     default:
         qDebug() << Q_FUNC_INFO << "Icon type" << QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(icon)
                  << "not supported yet";
         break;
     }
+}
+
+QString MainWindow::fitForDialog(const QString &text)
+{
+    // A word longer than this cannot wrap and widens the dialog past the screen.
+    constexpr int maxWord = 100;
+    constexpr int maxText = 2000;
+    constexpr int maxLines = 25;
+    const QChar ellipsis(0x2026);
+    QString result;
+    int wordStart = 0;
+    for (int i = 0; i <= text.size() && result.size() < maxText; ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QStringRef word = text.midRef(wordStart, i - wordStart);
+        if (word.size() > maxWord)
+            result += word.left(maxWord / 2) + ellipsis + word.right(maxWord / 2 - 1);
+        else
+            result += word;
+        if (i < text.size())
+            result += text.at(i);
+        wordStart = i + 1;
+    }
+    if (result.size() > maxText || wordStart < text.size())
+        result = result.left(maxText - 1) + ellipsis;
+    const QStringList lines = result.split(QLatin1Char('\n'));
+    if (lines.size() > maxLines)
+        result = lines.mid(0, maxLines - 1).join(QLatin1Char('\n')) + QLatin1Char('\n') + ellipsis;
+    return result;
 }
 
 QString MainWindow::getSaveFileName(const QString &caption, const QString &directory, const QString &filter)

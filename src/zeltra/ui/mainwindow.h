@@ -103,6 +103,8 @@ private:
     void connectControls();
     void closeDialogs();
     void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
+    // Device text can be anything: no markup is run, and what would not fit a dialog is cut.
+    static QString fitForDialog(const QString &text);
 
     Ui::MainWindow *ui;
     QLabel *storageStatus;
