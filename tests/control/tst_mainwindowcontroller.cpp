@@ -1,4 +1,5 @@
 #include "support/controllerfixture.h"
+#include "support/testfiles.h"
 #include "support/workfolder.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ private slots:
     void startsWithStorageDirectory();
     void selectsFirstModelInSortOrder();
     void reportsMissingCatalogue();
+    void boundsConfigurationItemsPerModel();
     void restoresUnitSelection();
 
     void attachesPortOnce();
@@ -202,6 +204,41 @@ void tst_MainWindowController::reportsMissingCatalogue()
     QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
     QCOMPARE(f.view.messages.at(0).second, QString("Failed to load configuration from file settings.xml"));
     QVERIFY(!f.view.calls.contains("setMeasurementTypes"));
+}
+
+void tst_MainWindowController::boundsConfigurationItemsPerModel()
+{
+    const int bound = MainWindowController::maxConfigurationItems;
+    QByteArray items;
+    for (int i = 0; i < bound + 44; ++i)
+        items += QStringLiteral(
+                     "<ConfigurationItem type=\"int\" min=\"0\" max=\"9\" name=\"P%1\" alias=\"p%1\"/>")
+                     .arg(i)
+                     .toLatin1();
+    QVERIFY(QFile::rename("settings.xml", "settings.xml.away"));
+    const bool written
+        = TestFiles::writeFile("settings.xml",
+                               QByteArray(catalogue).replace("<Device name=\"ZT-300\">",
+                                                             "<Device name=\"ZT-900\"><Configuration>"
+                                                             "<ConfigurationItemGroup group=\"G\">"
+                                                                 + items
+                                                                 + "</ConfigurationItemGroup></Configuration>"
+                                                                   "</Device><Device name=\"ZT-300\">"));
+    Fixture f;
+    const bool started = f.start();
+    QFile::remove("settings.xml");
+    QFile::rename("settings.xml.away", "settings.xml");
+    QVERIFY(written && started);
+
+    QCOMPARE(f.view.messages,
+             (QVector<FakeMainWindow::Message> {
+                 { QMessageBox::Warning,
+                   "The catalogue settings.xml lists more than 256 configuration items for ZT-900; "
+                   "only the first 256 are shown and read from the device." } }));
+    QCOMPARE(f.view.configurationItems.size(), 2);
+    emit f.handler.valueRead(ValueDeviceModel, "ZT-900");
+    QCOMPARE(f.view.configurationItems.size(), bound);
+    QCOMPARE(f.view.configurationItems.last().alias, QString("p%1").arg(bound - 1));
 }
 
 void tst_MainWindowController::restoresUnitSelection()

@@ -99,10 +99,32 @@ bool MainWindowController::loadConfiguration(const QString &path)
             names.insert(measurement.name);
     }
     storageHandler.setKnownNames(names);
-    if (loaded)
+    if (loaded) {
+        boundConfigurationItems(path);
         return selectModel(catalogue.firstKey());
+    }
     view->showMessageBox(QMessageBox::Critical, tr("Failed to load configuration from file %1").arg(path));
     return false;
+}
+
+void MainWindowController::boundConfigurationItems(const QString &path)
+{
+    QStringList models;
+    for (auto it = catalogue.begin(); it != catalogue.end(); ++it) {
+        if (it->configurationItems.size() > maxConfigurationItems) {
+            models << it.key();
+            it->configurationItems.resize(maxConfigurationItems);
+        }
+    }
+    if (models.isEmpty())
+        return;
+    view->showMessageBox(
+        QMessageBox::Warning,
+        tr("The catalogue %1 lists more than %2 configuration items for %3; only the first %2 "
+           "are shown and read from the device.")
+            .arg(path)
+            .arg(maxConfigurationItems)
+            .arg(models.join(QStringLiteral(", "))));
 }
 
 bool MainWindowController::selectModel(const QString &model)

@@ -34,6 +34,9 @@ class MainWindowController : public QObject
 {
     Q_OBJECT
 public:
+    // Each is read from the device at every synchronisation: a catalogue could list any number.
+    static constexpr int maxConfigurationItems = 256;
+
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
 
@@ -88,6 +91,7 @@ private:
     void connectHandler();
 
     bool loadConfiguration(const QString &path);
+    void boundConfigurationItems(const QString &path);
     bool selectModel(const QString &model);
     void restoreUnitSelection();
 
