@@ -76,6 +76,7 @@ private slots:
     void sendsOnlyTheOperatorsEdits();
     void toldWhilePollsCannotBeStored();
     void showsDeviceTextAsPlainText();
+    void boundsInventedMeasurementNames();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
@@ -300,6 +301,31 @@ void tst_MainWindowSession::showsDeviceTextAsPlainText()
     QCOMPARE(criticals.first().first,
              "Device <b>Evil</b><font size=40>HUGE</font>" + QString(31, 'M') + QChar(0x2026)
                  + QString(49, 'M') + " not supported. Please update Zelto Tool.");
+}
+
+void tst_MainWindowSession::boundsInventedMeasurementNames()
+{
+    WindowSession s;
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    collectWarnings = true;
+    QVERIFY(s.start({ "--invent-names", "100" }));
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
+    s.controller.onMeasurementTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, answerTimeoutMs);
+
+    QCOMPARE(warnings,
+             QStringList { "The device reports more than 64 measurement names that the catalogue does not "
+                           "know. The values of further names are shown but not stored." });
+    const QVector<StoredDevice> devices = s.storage.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    const QStringList names = s.storage.loadMeasurementTypes(devices.at(0).id).values();
+    QCOMPARE(names.filter(QRegExp("^x\\d+$")).size(), LocalStorageHandler::maxOtherNames);
+    const QVector<MeasurementRecord> records
+        = s.storage.loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                     QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id);
+    QCOMPARE(records.size(), 2);
+    // The catalogue's names are all still stored.
+    QCOMPARE(records.at(1).readings.size(), names.size() - LocalStorageHandler::maxOtherNames);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -84,8 +84,8 @@ private slots:
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
     void catalogueDescribesSimulatedModel();
-    void driftChangesEveryRead_data();
-    void driftChangesEveryRead();
+    void hostileDeviceOptions_data();
+    void hostileDeviceOptions();
 };
 
 void TestZeltraSim::initTestCase()
@@ -194,30 +194,42 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     QVERIFY(sim.stop());
 }
 
-void TestZeltraSim::driftChangesEveryRead_data()
+void TestZeltraSim::hostileDeviceOptions_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArrayList>("reads");
-    QTest::newRow("text") << QByteArray("operator")
-                          << QByteArrayList { "Keldane~", "Keldane~^", "Keldane~^~" };
-    QTest::newRow("whole number, past its maximum")
-        << QByteArray("averaging") << QByteArrayList { "65", "125", "185" };
-    QTest::newRow("decimal, past its maximum")
-        << QByteArray("co2_gain") << QByteArrayList { "3.00", "5.00", "7.00" };
-    QTest::newRow("identity stays") << QByteArray("model") << QByteArrayList { "ZT-500", "ZT-500", "ZT-500" };
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("command");
+    // What each read in turn answers.
+    QTest::addColumn<QByteArrayList>("answers");
+    const QStringList drift { "--drift" };
+    QTest::newRow("drifting text") << drift << QByteArray("show operator")
+                                   << QByteArrayList { "show: operator=Keldane~", "show: operator=Keldane~^",
+                                                       "show: operator=Keldane~^~" };
+    QTest::newRow("drifting whole number, past its maximum")
+        << drift << QByteArray("show averaging")
+        << QByteArrayList { "show: averaging=65", "show: averaging=125", "show: averaging=185" };
+    QTest::newRow("drifting decimal, past its maximum")
+        << drift << QByteArray("show co2_gain")
+        << QByteArrayList { "show: co2_gain=3.00", "show: co2_gain=5.00", "show: co2_gain=7.00" };
+    QTest::newRow("identity does not drift")
+        << drift << QByteArray("show model") << QByteArrayList { "show: model=ZT-500", "show: model=ZT-500" };
+    QTest::newRow("model text") << QStringList { "--model", "<b>Evil</b>" } << QByteArray("show model")
+                                << QByteArrayList { "show: model=<b>Evil</b>" };
+    QTest::newRow("invented names") << QStringList { "--invent-names", "2" } << QByteArray("show meas")
+                                    << QByteArrayList { ";x0=1.0;x1=1.0\"", ";x2=1.0;x3=1.0\"" };
 }
 
-void TestZeltraSim::driftChangesEveryRead()
+void TestZeltraSim::hostileDeviceOptions()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArrayList, reads);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArrayList, answers);
     SimulatorProcess sim;
-    QVERIFY(sim.start({ "--drift" }));
+    QVERIFY(sim.start(options));
     RawPort port(sim.portPath());
-    for (const QByteArray &value : qAsConst(reads)) {
-        const QByteArray expected = "show: " + name + "=" + value + "\r\nzeltra$ ";
-        const QByteArray answer = port.exchange("\r\nshow " + name + "\r\n", expected);
-        QVERIFY2(answer.contains(expected), answer.constData());
+    for (const QByteArray &answer : qAsConst(answers)) {
+        const QByteArray expected = answer + "\r\nzeltra$ ";
+        const QByteArray received = port.exchange("\r\n" + command + "\r\n", expected);
+        QVERIFY2(received.contains(expected), received.constData());
     }
     QVERIFY(sim.stop());
 }

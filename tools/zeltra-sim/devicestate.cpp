@@ -40,6 +40,7 @@ DeviceState::DeviceState(const SimOptions &options)
     , eeprom(randomImage(random, eepromSize))
     , logOption(!options.noLog)
     , drift(options.drift)
+    , inventNames(options.inventNames)
 {
     parameters.add(QStringLiteral("hwver"), Type::ReadOnly, 0, 0, QStringLiteral("1.2"));
     parameters.add(QStringLiteral("swver"), Type::ReadOnly, 0, 0, QStringLiteral("2.4.1"));
@@ -71,7 +72,7 @@ void DeviceState::setClock(const QDateTime &time)
     clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(time);
 }
 
-QString DeviceState::measurementLine() const
+QString DeviceState::measurementLine()
 {
     const bool ready = parameters.value(QStringLiteral("meas_state")) == QLatin1String("1");
     const QStringList names = model.names();
@@ -83,6 +84,8 @@ QString DeviceState::measurementLine() const
             = !ready && model.isPollutant(i) ? QStringLiteral("N") : model.format(i, values.at(i));
         pairs.append(names.at(i) + QLatin1Char('=') + value);
     }
+    for (int i = 0; i < inventNames; ++i)
+        pairs.append(QStringLiteral("x%1=1.0").arg(namesInvented++));
     return pairs.join(QLatin1Char(';'));
 }
 

@@ -24,7 +24,8 @@ public:
     QDateTime clock() const;
     void setClock(const QDateTime &time);
     // The measurement line's text after "meas=".
-    QString measurementLine() const;
+    // With names to invent, each line adds that many never reported before.
+    QString measurementLine();
 
     // Writes log.txt, eeprom.bin and firmware.bin into dir.
     bool dump(const QString &dir) const;
@@ -40,4 +41,6 @@ public:
 
 private:
     qint64 clockOffsetMs = 0;
+    int inventNames;
+    int namesInvented = 0;
 };

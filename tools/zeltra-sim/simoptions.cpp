@@ -83,6 +83,9 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("ms") },
         { QStringLiteral("log-entries"), QStringLiteral("Entries in the log (default 24)."),
           QStringLiteral("n") },
+        { QStringLiteral("invent-names"),
+          QStringLiteral("Add <n> measurement names never reported before to every measurement line."),
+          QStringLiteral("n") },
         { QStringLiteral("meas-state"), QStringLiteral("Measurement state 0 to 4 (default 1, ready)."),
           QStringLiteral("n") },
         { QStringLiteral("health"), QStringLiteral("Health text (default 98%)."), QStringLiteral("text") },
@@ -118,6 +121,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
 
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
+    qint64 invented = inventNames;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
         && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
@@ -127,6 +131,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         && readInt(parser, QStringLiteral("boot-window"), 0, 600000, window, error)
         && readInt(parser, QStringLiteral("log-entries"), 0, 99999, entries, error)
         && readInt(parser, QStringLiteral("meas-state"), 0, 4, state, error)
+        && readInt(parser, QStringLiteral("invent-names"), 0, 10000, invented, error)
         && readRate(parser, QStringLiteral("bad-crc"), badChecksumRate, error)
         && readRate(parser, QStringLiteral("drop"), dropRate, error)
         && readRate(parser, QStringLiteral("noise"), noiseRate, error);
@@ -139,5 +144,6 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     bootWindowMs = int(window);
     logEntries = int(entries);
     measurementState = int(state);
+    inventNames = int(invented);
     return ok;
 }

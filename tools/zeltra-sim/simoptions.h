@@ -27,6 +27,7 @@ struct SimOptions {
     int resetDelayMs = 5000;
     int bootWindowMs = 1000;
     int logEntries = 24;
+    int inventNames = 0;
     int measurementState = 1;
     QString health = QStringLiteral("98%");
     QString model = QStringLiteral("ZT-500");
