@@ -77,6 +77,7 @@ private slots:
     void reportsMissingCatalogue();
     void findsCatalogue_data();
     void findsCatalogue();
+    void boundsConfigurationItemsPerModel();
     void restoresUnitSelection();
 
     void attachesPortOnce();
@@ -267,6 +268,42 @@ void tst_MainWindowController::findsCatalogue()
         QVERIFY(f.view.messages.isEmpty());
         QCOMPARE(f.view.measurementTypes.value(0).name, firstMeasurement);
     }
+}
+
+void tst_MainWindowController::boundsConfigurationItemsPerModel()
+{
+    const int bound = MainWindowController::maxConfigurationItems;
+    QByteArray items;
+    for (int i = 0; i < bound + 44; ++i)
+        items += QStringLiteral(
+                     "<ConfigurationItem type=\"int\" min=\"0\" max=\"9\" name=\"P%1\" alias=\"p%1\"/>")
+                     .arg(i)
+                     .toLatin1();
+    QVERIFY(QFile::rename("settings.xml", "settings.xml.away"));
+    const bool written
+        = TestFiles::writeFile("settings.xml",
+                               QByteArray(catalogue).replace("<Device name=\"ZT-300\">",
+                                                             "<Device name=\"ZT-900\"><Configuration>"
+                                                             "<ConfigurationItemGroup group=\"G\">"
+                                                                 + items
+                                                                 + "</ConfigurationItemGroup></Configuration>"
+                                                                   "</Device><Device name=\"ZT-300\">"));
+    Fixture f;
+    const bool started = f.start();
+    QFile::remove("settings.xml");
+    QFile::rename("settings.xml.away", "settings.xml");
+    QVERIFY(written && started);
+
+    QCOMPARE(f.view.messages,
+             (QVector<FakeMainWindow::Message> {
+                 { QMessageBox::Warning,
+                   QString("The catalogue %1 lists more than 256 configuration items for ZT-900; "
+                           "only the first 256 are shown and read from the device.")
+                       .arg(QFileInfo("settings.xml").absoluteFilePath()) } }));
+    QCOMPARE(f.view.configurationItems.size(), 2);
+    emit f.handler.valueRead(ValueDeviceModel, "ZT-900");
+    QCOMPARE(f.view.configurationItems.size(), bound);
+    QCOMPARE(f.view.configurationItems.last().alias, QString("p%1").arg(bound - 1));
 }
 
 void tst_MainWindowController::restoresUnitSelection()

@@ -1,3 +1,4 @@
+#include "serial/serialportjobtransmitfirmwareblock.h"
 #include "support/controllerfixture.h"
 #include "support/testfiles.h"
 
@@ -431,6 +432,10 @@ void tst_MainWindowControllerMaintenance::startsFirmwareUpdate_data()
                                      << QVector<Message> { warning("Unable to open firmware!") };
     QTest::newRow("empty file") << true << "empty.bin" << true << "" << true << nothing << ""
                                 << QVector<Message> { warning("Selected firmware is empty!") };
+    QTest::newRow("larger than a device holds")
+        << true << "huge.bin" << true << "" << true << nothing << ""
+        << QVector<Message> { warning("Selected firmware is 16777217 bytes, larger than the 16777216 bytes a "
+                                      "Zeltra transmitter can hold. Please choose another file.") };
     QTest::newRow("identified device")
         << true << "fw.bin" << true << "/dev/ttyZ9" << true
         << QStringList { "clearJobs()", "rebootAndWaitForResetNotice()", "updateFirmware()" }
@@ -460,6 +465,10 @@ void tst_MainWindowControllerMaintenance::startsFirmwareUpdate()
     const QByteArray firmware = image().left(1000);
     QVERIFY(TestFiles::writeFile(f.path("fw.bin"), firmware));
     QVERIFY(TestFiles::writeFile(f.path("empty.bin"), QByteArray()));
+    QFile huge(f.path("huge.bin"));
+    QVERIFY(huge.open(QIODevice::WriteOnly)
+            && huge.resize(SerialPortJobTransmitFirmwareBlock::maxImageSize + 1));
+    huge.close();
     f.view.yesNoAnswer = yes;
     f.view.openFileAnswer = f.path(chosen);
     f.view.portName = port;
@@ -488,10 +497,15 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QVector<Message>>("messages");
     QTest::addColumn<bool>("disconnected");
-    const QVector<Message> failed { warning("Firmware update failed due to unknown reason") };
     QTest::newRow("completed") << "sent" << QVector<Message> { information("Firmware updated") } << true;
-    QTest::newRow("boot loader silent") << "boot loader failed" << failed << false;
-    QTest::newRow("piece refused") << "piece failed" << failed << false;
+    QTest::newRow("boot loader silent")
+        << "boot loader failed"
+        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") }
+        << false;
+    QTest::newRow("piece refused") << "piece failed"
+                                   << QVector<Message> { warning(
+                                          "Firmware update failed: The device refused piece 3 of 7.") }
+                                   << false;
     QTest::newRow("cancelled") << "cancel" << QVector<Message>() << false;
 }
 
@@ -510,7 +524,7 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionResetNoticed, QVariant());
         if (end == "boot loader failed") {
-            emit f.handler.actionFailed(ActionBootloaderReady);
+            emit f.handler.firmwareUpdateFailed("The device's boot loader did not answer.");
             return;
         }
         f.view.waitProgress = -1;
@@ -525,7 +539,7 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
         if (end == "sent")
             emit f.handler.actionFinished(ActionFirmwareSent, 100);
         else if (end == "piece failed")
-            emit f.handler.actionFailed(ActionFirmwareBlockSent);
+            emit f.handler.firmwareUpdateFailed("The device refused piece 3 of 7.");
         else
             emit f.view.waitDialogCancelled(WaitDialogReason::UpdatingFirmware);
     };

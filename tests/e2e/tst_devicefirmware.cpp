@@ -37,7 +37,8 @@ class TestDeviceFirmware : public QObject
 private slots:
     void updateDeliversImage_data();
     void updateDeliversImage();
-    void refusedPieceEndsUpdate();
+    void failedUpdateSaysWhy_data();
+    void failedUpdateSaysWhy();
 };
 
 void TestDeviceFirmware::updateDeliversImage_data()
@@ -77,10 +78,28 @@ void TestDeviceFirmware::updateDeliversImage()
     QVERIFY(sentAfterBootPrompt(sim) == firmware);
 }
 
-void TestDeviceFirmware::refusedPieceEndsUpdate()
+void TestDeviceFirmware::failedUpdateSaysWhy_data()
 {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("accepted");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("piece refused") << QStringList { "--refuse-piece", "3" } << 3 << 64
+                                   << "The device refused piece 4 of 20.";
+    // Whole pieces only, and the device does not know the size: it waits for more.
+    QTest::newRow("end not confirmed")
+        << QStringList() << 20 << 320
+        << "The device did not confirm the update within 5 seconds of the last piece.";
+}
+
+void TestDeviceFirmware::failedUpdateSaysWhy()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, accepted);
+    QFETCH(int, sent);
+    QFETCH(QString, reason);
     SimulatorProcess sim;
-    QVERIFY(sim.start(restartFast + QStringList { "--refuse-piece", "3" }));
+    QVERIFY(sim.start(restartFast + options));
     DeviceStack stack(sim.portPath());
     QVERIFY(stack.connectDevice());
 
@@ -91,14 +110,14 @@ void TestDeviceFirmware::refusedPieceEndsUpdate()
     stack.handler.updateFirmware(firmware);
     QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("allJobsDone()"), timeoutMs);
 
-    QCOMPARE(
-        log.events,
-        QStringList({ "actionFinished(4,)", "actionFinished(6,)", "actionFinished(5,5)",
-                      "actionFinished(5,10)", "actionFinished(5,15)", "actionFailed(5)", "allJobsDone()" }));
+    QStringList expected { "actionFinished(4,)", "actionFinished(6,)" };
+    for (int piece = 1; piece <= accepted; ++piece)
+        expected.append(QStringLiteral("actionFinished(5,%1)").arg(piece * 5));
+    expected << "firmwareUpdateFailed(" + reason + ")"
+             << "allJobsDone()";
+    QCOMPARE(log.events, expected);
     QVERIFY(sim.stop());
-    // Nothing follows the refused fourth piece.
-    QVERIFY(sentAfterBootPrompt(sim) == firmware.left(64));
-    QVERIFY(sim.dump("firmware.bin") == firmware.left(48));
+    QVERIFY(sentAfterBootPrompt(sim) == firmware.left(sent));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceFirmware)

@@ -2,8 +2,14 @@
 #include "support/windowsessiontest.h"
 
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -13,15 +19,44 @@ namespace
 constexpr int answerTimeoutMs = 20000;
 const QString errorPrefix = QStringLiteral("Error occurred with serial port communication: ");
 
-QString configurationValue(const QTableWidget *editor, const QString &alias)
+QTableWidgetItem *configurationCell(const QTableWidget *editor, const QString &alias)
 {
     for (int row = 0; row < editor->rowCount(); ++row) {
         const QTableWidgetItem *aliasItem = editor->item(row, 1);
-        const QTableWidgetItem *valueItem = editor->item(row, 2);
-        if (aliasItem && valueItem && aliasItem->text() == alias)
-            return valueItem->text();
+        if (aliasItem && aliasItem->text() == alias)
+            return editor->item(row, 2);
     }
-    return QString();
+    return nullptr;
+}
+
+QString configurationValue(const QTableWidget *editor, const QString &alias)
+{
+    const QTableWidgetItem *cell = configurationCell(editor, alias);
+    return cell ? cell->text() : QString();
+}
+
+// Runs SQL on the session's database through a connection of its own, as another program would.
+bool runOnDatabase(const QString &path, const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        database.setDatabaseName(path);
+        ok = database.open() && QSqlQuery(database).exec(sql);
+    }
+    QSqlDatabase::removeDatabase("other program");
+    return ok;
+}
+
+// The set commands the device received, in order.
+QStringList setCommands(const QByteArray &received)
+{
+    QStringList commands;
+    for (const QByteArray &line : received.split('\n')) {
+        if (line.startsWith("set "))
+            commands.append(QString::fromLatin1(line.trimmed()));
+    }
+    return commands;
 }
 
 } // namespace
@@ -38,12 +73,19 @@ private slots:
     void showsAndStoresTheDevice();
     void disconnectClosesPortAMomentLater();
     void lostLineShowsDisconnected();
+    void sendsOnlyTheOperatorsEdits();
+    void toldWhilePollsCannotBeStored();
+    void showsDeviceTextAsPlainText();
+    void boundsInventedMeasurementNames();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
     const WindowSession *losingLine = nullptr;
     QStringList lostLineMessages;
     bool connectedAtMessage = false;
+    bool collectWarnings = false;
+    QStringList warnings;
+    QVector<QPair<QString, Qt::TextFormat>> criticals;
 };
 
 void tst_MainWindowSession::init()
@@ -51,12 +93,25 @@ void tst_MainWindowSession::init()
     losingLine = nullptr;
     lostLineMessages.clear();
     connectedAtMessage = false;
+    collectWarnings = false;
+    warnings.clear();
+    criticals.clear();
     WindowSessionTest::init();
 }
 
 bool tst_MainWindowSession::answerModal(QWidget *modal)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
+    if (collectWarnings && box && box->icon() == QMessageBox::Warning) {
+        warnings << box->text();
+        box->accept();
+        return true;
+    }
+    if (box && box->icon() == QMessageBox::Critical && box->text().startsWith("Device ")) {
+        criticals.append({ box->text(), box->textFormat() });
+        box->accept();
+        return true;
+    }
     if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(errorPrefix))
         return false;
     lostLineMessages << box->text();
@@ -163,6 +218,114 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QVERIFY(port->isOpen());
     QVERIFY(measurement->isActive());
     QCOMPARE(lostLineMessages.size(), 1);
+}
+
+void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
+{
+    WindowSession s;
+    // Every value read back differs from the one shown, as when it is changed on the device itself.
+    QVERIFY(s.start({ "--drift" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    QCOMPARE(configurationValue(editor, "averaging"), QString("65"));
+
+    s.button("synchronizeButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(configurationValue(editor, "averaging"), QString("125"), answerTimeoutMs);
+    // Reads everything back once more, then sets the clock and commits.
+    s.button("syncClockButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().contains("write --really"), answerTimeoutMs);
+    QCOMPARE(configurationValue(editor, "averaging"), QString("185"));
+    QCOMPARE(setCommands(s.simulator.received()), QStringList { "set debug=0" });
+
+    // The operator's own edit is sent.
+    editor->editItem(configurationCell(editor, "averaging"));
+    auto *spinBox = editor->viewport()->findChild<QSpinBox *>();
+    QVERIFY(spinBox);
+    spinBox->setValue(7);
+    QTest::keyClick(spinBox, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(setCommands(s.simulator.received()),
+                              (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
+}
+
+void tst_MainWindowSession::toldWhilePollsCannotBeStored()
+{
+    WindowSession s;
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    QVERIFY(s.start());
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
+    const auto *status = s.window.findChild<QLabel *>("storageStatus");
+    QVERIFY(status);
+    QVERIFY(!status->isVisible());
+
+    // As a full disk does: every poll fails to be written.
+    const QString database = s.dir.filePath("measurements.db");
+    QVERIFY(runOnDatabase(database,
+                          "create trigger full before insert on measurement_metadata begin "
+                          "select raise(abort, 'database or disk is full'); end"));
+    collectWarnings = true;
+    for (int poll = 2; poll <= 3; ++poll) {
+        s.controller.onMeasurementTimer();
+        QTRY_COMPARE_WITH_TIMEOUT(polls.count(), poll, answerTimeoutMs);
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(
+        warnings.first().startsWith("Measurements cannot be stored in " + QDir::toNativeSeparators(database)),
+        qPrintable(warnings.first()));
+    QVERIFY(status->isVisible());
+    QVERIFY2(status->text().startsWith("Measurements are not being stored: 2 polls lost since "),
+             qPrintable(status->text()));
+    // The device's state stays beside it.
+    QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+
+    QVERIFY(runOnDatabase(database, "drop trigger full"));
+    s.controller.onMeasurementTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 4, answerTimeoutMs);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(status->text(), QString("Measurements are stored again; 2 polls were lost"));
+    const QVector<StoredDevice> devices = s.storage.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(s.storage
+                 .loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                   QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id)
+                 .size(),
+             2);
+}
+
+void tst_MainWindowSession::showsDeviceTextAsPlainText()
+{
+    const QString model = "<b>Evil</b><font size=40>HUGE</font>" + QString(300, 'M');
+    WindowSession s;
+    QVERIFY(s.start({ "--model", model }));
+    QTRY_COMPARE_WITH_TIMEOUT(criticals.size(), 1, answerTimeoutMs);
+    QCOMPARE(criticals.first().second, Qt::PlainText);
+    QCOMPARE(criticals.first().first,
+             "Device <b>Evil</b><font size=40>HUGE</font>" + QString(31, 'M') + QChar(0x2026)
+                 + QString(49, 'M') + " not supported. Please update Zelto Tool.");
+}
+
+void tst_MainWindowSession::boundsInventedMeasurementNames()
+{
+    WindowSession s;
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    collectWarnings = true;
+    QVERIFY(s.start({ "--invent-names", "100" }));
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
+    s.controller.onMeasurementTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, answerTimeoutMs);
+
+    QCOMPARE(warnings,
+             QStringList { "The device reports more than 64 measurement names that the catalogue does not "
+                           "know. The values of further names are shown but not stored." });
+    const QVector<StoredDevice> devices = s.storage.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    const QStringList names = s.storage.loadMeasurementTypes(devices.at(0).id).values();
+    QCOMPARE(names.filter(QRegExp("^x\\d+$")).size(), LocalStorageHandler::maxOtherNames);
+    const QVector<MeasurementRecord> records
+        = s.storage.loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                     QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id);
+    QCOMPARE(records.size(), 2);
+    // The catalogue's names are all still stored.
+    QCOMPARE(records.at(1).readings.size(), names.size() - LocalStorageHandler::maxOtherNames);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -1,5 +1,6 @@
 #include "common/utils.h"
 #include "serial/serialporthandler.h"
+#include "serial/serialportjobtransmitfirmwareblock.h"
 #include "serial/serialportqueue.h"
 #include "support/fakeserialport.h"
 #include "support/signallog.h"
@@ -103,7 +104,9 @@ private slots:
     void restoreRefusesAnImageOfTheWrongSize_data();
     void restoreRefusesAnImageOfTheWrongSize();
     void firmwareUpdate();
-    void refusedFirmwarePieceCancelsTheUpdate();
+    void firmwareUpdateFails_data();
+    void firmwareUpdateFails();
+    void firmwareIsQueuedAPieceAtATime();
     void lostLineIsReportedOnceAndDropsTheJobs();
 
 private:
@@ -429,20 +432,60 @@ void TestSerialPortHandler::firmwareUpdate()
     }
 }
 
-void TestSerialPortHandler::refusedFirmwarePieceCancelsTheUpdate()
+void TestSerialPortHandler::firmwareUpdateFails_data()
 {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("piece refused") << 64 << QStringList { "*", "!" } << "The device refused piece 2 of 4.";
+    QTest::newRow("last piece refused")
+        << 49 << QStringList { "*", "*", "*", "!" } << "The device refused piece 4 of 4.";
+    QTest::newRow("piece unanswered")
+        << 64 << QStringList { "*", "*" } << "The device did not answer piece 3 of 4.";
+    QTest::newRow("end not confirmed")
+        << 32 << QStringList { "*", "*" }
+        << "The device did not confirm the update within 5 seconds of the last piece.";
+}
+
+void TestSerialPortHandler::firmwareUpdateFails()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, reason);
     QTest::ignoreMessage(QtDebugMsg, "Firmware transfer job failed. Canceling firmware update");
-    handler->updateFirmware(QByteArray(64, 'f'));
+    handler->updateFirmware(QByteArray(size, 'f'));
     port->feed("BOOT");
-    port->feed("*");
-    port->feed("!");
-    QCOMPARE(log->events, QStringList { "actionFailed(5)" });
-    QCOMPARE(port->writes.size(), 3);
-    QVERIFY(!queue->hasJob(JobTransmitFirmwareBlock));
-    QTRY_COMPARE(log->events.last(), QString("allJobsDone()"));
+    for (const QString &answer : qAsConst(answers))
+        port->feed(answer);
+    const int piecesSent
+        = answers.last() == "!" ? answers.size() : qMin(answers.size() + 1, (size + 15) / 16);
+    QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("allJobsDone()"), 10000);
     QCOMPARE(
-        log->events,
-        (QStringList { "actionFailed(5)", "actionFinished(6,)", "actionFinished(5,25)", "allJobsDone()" }));
+        log->events.filter(QRegularExpression("^firmwareUpdateFailed|^actionFailed|^actionFinished\\(7")),
+        QStringList { "firmwareUpdateFailed(" + reason + ")" });
+    QCOMPARE(port->writes.size(), 1 + piecesSent);
+    QVERIFY(!queue->hasJob(JobTransmitFirmwareBlock));
+}
+
+void TestSerialPortHandler::firmwareIsQueuedAPieceAtATime()
+{
+    // As large as the device family holds: the pieces are made as they go, not all at once.
+    const QByteArray image(SerialPortJobTransmitFirmwareBlock::maxImageSize, 'f');
+    handler->updateFirmware(image);
+    port->feed("BOOT");
+    for (int piece = 0; piece < 3; ++piece)
+        port->feed("*");
+    QCOMPARE(port->writes.size(), 5);
+    QVERIFY(!queue->hasJob(JobTransmitFirmwareBlock));
+    QCOMPARE(port->writes.last().data, image.mid(48, 16));
+
+    QSignalSpy failed(handler, &SerialPortHandlerInterface::firmwareUpdateFailed);
+    handler->updateFirmware(image + 'x');
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(
+        failed.first().first().toString(),
+        QString("The firmware image of 16777217 bytes is larger than the 16777216 bytes a Zeltra transmitter "
+                "can hold."));
 }
 
 void TestSerialPortHandler::lostLineIsReportedOnceAndDropsTheJobs()

@@ -33,6 +33,8 @@ private slots:
     void transmitFirmwareBlock_data();
     void transmitFirmwareBlock();
     void transmitFirmwareBlockIsNeverSentTwice();
+    void endOfFirmwareWaitsForConfirmation_data();
+    void endOfFirmwareWaitsForConfirmation();
 };
 
 void TestSerialPortTransferJobs::readEepromBlock()
@@ -176,6 +178,32 @@ void TestSerialPortTransferJobs::transmitFirmwareBlockIsNeverSentTwice()
     job.start();
     QVERIFY(timedOut.wait());
     QCOMPARE(port.writes.size(), 1);
+}
+
+void TestSerialPortTransferJobs::endOfFirmwareWaitsForConfirmation_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("confirmed") << ".\r\n" << QStringList { "actionFinished(7,100)", "finished()" };
+    QTest::newRow("refused") << "!" << QStringList { "failed(14)" };
+    // Nothing is left to accept.
+    QTest::newRow("acknowledgement") << "*" << QStringList {};
+}
+
+void TestSerialPortTransferJobs::endOfFirmwareWaitsForConfirmation()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, events);
+    FakeSerialPort port;
+    SerialPortJobTransmitFirmwareBlock job(&port, QByteArray(), 100);
+    QCOMPARE(job.timeout(), SerialPortJobTransmitFirmwareBlock::endTimeoutMs);
+    SignalLog log;
+    log.watch(&job);
+    job.start();
+    QVERIFY(port.writes.isEmpty());
+    port.feed(reply);
+    QCOMPARE(log.events, events);
+    QCOMPARE(job.wasRefused(), reply == "!");
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortTransferJobs)

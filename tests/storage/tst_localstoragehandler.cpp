@@ -1,6 +1,7 @@
 #include "storage/localstoragehandler.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +39,7 @@ private slots:
     void filesPollsUnderCurrentDevice();
     void failedSetDevice();
     void failedPoll();
+    void boundsNamesBeyondTheCatalogue();
 
 private:
     QVector<MeasurementRecord> stored(unsigned deviceId)
@@ -105,11 +107,15 @@ void TestLocalStorageHandler::failedSetDevice()
     QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(4294967295u, "S2")));
     handler->setDevice(second);
 
-    // The earlier device is forgotten too: nothing is filed under a wrong id.
-    QVERIFY(handler->open(dir.filePath("measurements.db")));
+    QTest::ignoreMessage(QtWarningMsg, "Failed to add device to local database");
     QTest::ignoreMessage(QtWarningMsg, "Device details not set yet, can't add measurements yet");
-    handler->addMeasurements(poll(1), readings);
+    QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Failed);
+
+    // Once the store takes the device, its polls are filed under it, never under the earlier one.
+    QVERIFY(handler->open(dir.filePath("measurements.db")));
+    QCOMPARE(handler->addMeasurements(poll(2), readings), LocalStorageHandler::Result::Stored);
     QVERIFY(stored(1).isEmpty());
+    QCOMPARE(stored(2).size(), 1);
 }
 
 void TestLocalStorageHandler::failedPoll()
@@ -117,9 +123,44 @@ void TestLocalStorageHandler::failedPoll()
     handler->setDevice(first);
     storage->close();
     QTest::ignoreMessage(QtWarningMsg, "Failed to add measurements to local database");
-    handler->addMeasurements(poll(1), readings);
+    QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Failed);
     QVERIFY(handler->open(dir.filePath("measurements.db")));
     QVERIFY(stored(1).isEmpty());
+}
+
+void TestLocalStorageHandler::boundsNamesBeyondTheCatalogue()
+{
+    const int bound = LocalStorageHandler::maxOtherNames;
+    handler->setKnownNames({ "t", "h" });
+    handler->setDevice(first);
+    const auto invented = [](int from, int count) {
+        QVector<MeasurementReading> result { { "t", true, 1 }, { "h", true, 2 } };
+        for (int i = from; i < from + count; ++i)
+            result.append({ QStringLiteral("x%1").arg(i), true, double(i) });
+        // Invalid readings are not stored, so their names do not count.
+        result.append({ "void", false, 0 });
+        return result;
+    };
+    QCOMPARE(handler->addMeasurements(poll(1), invented(0, bound - 2)), LocalStorageHandler::Result::Stored);
+
+    // Told once, with the catalogue's names and those stored before still taken.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("more than 64 measurement names"));
+    QCOMPARE(handler->addMeasurements(poll(2), invented(0, 100)),
+             LocalStorageHandler::Result::StoredWithoutNewNames);
+    QCOMPARE(handler->addMeasurements(poll(3), invented(100, 100)), LocalStorageHandler::Result::Stored);
+    // Connected again, the names the device has stored already count.
+    handler->setDevice(first);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("more than 64 measurement names"));
+    QCOMPARE(handler->addMeasurements(poll(4), invented(200, 1)),
+             LocalStorageHandler::Result::StoredWithoutNewNames);
+
+    const QVector<MeasurementRecord> polls = stored(1);
+    QCOMPARE(polls.size(), 4);
+    QCOMPARE(polls.at(0).readings.size(), bound);
+    QCOMPARE(polls.at(1).readings.size(), bound + 2);
+    QCOMPARE(polls.at(2).readings.size(), 2);
+    QCOMPARE(polls.at(3).readings.size(), 2);
+    QCOMPARE(storage->loadMeasurementTypes(1).size(), bound + 2);
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageHandler)

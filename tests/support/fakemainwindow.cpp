@@ -239,3 +239,10 @@ QString FakeMainWindow::selectedPortName()
     calls << QStringLiteral("selectedPortName");
     return portName;
 }
+
+void FakeMainWindow::setStorageStatus(const QString &text, bool problem)
+{
+    calls << QStringLiteral("setStorageStatus");
+    storageStatus = text;
+    storageProblem = problem;
+}

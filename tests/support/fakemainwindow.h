@@ -58,6 +58,7 @@ public:
     void readGraphSettings(GraphSettings &out) override;
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
+    void setStorageStatus(const QString &text, bool problem) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -101,6 +102,8 @@ public:
     WaitDialogReason waitReason = WaitDialogReason::NoReason;
     QString waitTitle;
     int waitProgress = -1;
+    QString storageStatus;
+    bool storageProblem = false;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while

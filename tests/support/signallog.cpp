@@ -123,6 +123,8 @@ void SignalLog::watch(SerialPortHandlerInterface *handler)
     connect(handler, &Handler::actionFailed, this,
             [this](SerialPortActionType action) { add("actionFailed", { QString::number(action) }); });
     connect(handler, &Handler::connectionLost, this, [this] { add("connectionLost"); });
+    connect(handler, &Handler::firmwareUpdateFailed, this,
+            [this](const QString &reason) { add("firmwareUpdateFailed", { reason }); });
 }
 
 void SignalLog::add(const char *name, const QStringList &arguments)

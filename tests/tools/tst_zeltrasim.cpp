@@ -84,6 +84,8 @@ private slots:
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
     void catalogueDescribesSimulatedModel();
+    void hostileDeviceOptions_data();
+    void hostileDeviceOptions();
 };
 
 void TestZeltraSim::initTestCase()
@@ -189,6 +191,46 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     names.sort();
     const auto values = measured.at(0).at(1).value<QMap<QString, QString>>();
     QCOMPARE(values.keys(), names);
+    QVERIFY(sim.stop());
+}
+
+void TestZeltraSim::hostileDeviceOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("command");
+    // What each read in turn answers.
+    QTest::addColumn<QByteArrayList>("answers");
+    const QStringList drift { "--drift" };
+    QTest::newRow("drifting text") << drift << QByteArray("show operator")
+                                   << QByteArrayList { "show: operator=Keldane~", "show: operator=Keldane~^",
+                                                       "show: operator=Keldane~^~" };
+    QTest::newRow("drifting whole number, past its maximum")
+        << drift << QByteArray("show averaging")
+        << QByteArrayList { "show: averaging=65", "show: averaging=125", "show: averaging=185" };
+    QTest::newRow("drifting decimal, past its maximum")
+        << drift << QByteArray("show co2_gain")
+        << QByteArrayList { "show: co2_gain=3.00", "show: co2_gain=5.00", "show: co2_gain=7.00" };
+    QTest::newRow("identity does not drift")
+        << drift << QByteArray("show model") << QByteArrayList { "show: model=ZT-500", "show: model=ZT-500" };
+    QTest::newRow("model text") << QStringList { "--model", "<b>Evil</b>" } << QByteArray("show model")
+                                << QByteArrayList { "show: model=<b>Evil</b>" };
+    QTest::newRow("invented names") << QStringList { "--invent-names", "2" } << QByteArray("show meas")
+                                    << QByteArrayList { ";x0=1.0;x1=1.0\"", ";x2=1.0;x3=1.0\"" };
+}
+
+void TestZeltraSim::hostileDeviceOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArrayList, answers);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options));
+    RawPort port(sim.portPath());
+    for (const QByteArray &answer : qAsConst(answers)) {
+        const QByteArray expected = answer + "\r\nzeltra$ ";
+        const QByteArray received = port.exchange("\r\n" + command + "\r\n", expected);
+        QVERIFY2(received.contains(expected), received.constData());
+    }
     QVERIFY(sim.stop());
 }
 

@@ -13,6 +13,8 @@ private slots:
     void cleanup();
     void buildsOneRowPerItem();
     void signalsOnlyWhileEnabled();
+    void programsValuesAreNeverReported_data();
+    void programsValuesAreNeverReported();
     void duplicateAliasesShareValues();
     void rowsStayTogetherWhenSorted_data();
     void rowsStayTogetherWhenSorted();
@@ -69,15 +71,41 @@ void TestConfigurationEditor::signalsOnlyWhileEnabled()
     QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
     editor->setEnabled(false);
     editor->setItems(fixture());
-    editor->setValue("meas_int", "60");
+    editor->item(0, 2)->setText("60");
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(editor->item(0, 2)->text(), QStringLiteral("60"));
 
     editor->setEnabled(true);
-    editor->setValue("addr", "5");
-    editor->setValue("nothing", "1");
+    editor->item(3, 2)->setText("5");
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first(), QVariantList({ "addr", "5" }));
+}
+
+void TestConfigurationEditor::programsValuesAreNeverReported_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("enabled") << true << false;
+    QTest::newRow("enabled, sorted by value") << true << true;
+    QTest::newRow("disabled") << false << false;
+}
+
+void TestConfigurationEditor::programsValuesAreNeverReported()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, sorted);
+    editor->setSortingEnabled(sorted);
+    editor->sortByColumn(2, Qt::AscendingOrder);
+    editor->setEnabled(enabled);
+    QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
+    // The values the device reports, read again and again, and the rows built anew for its model.
+    for (const char *value : { "12", "13" }) {
+        editor->setValue("meas_int", value);
+        editor->setValue("addr", value);
+        editor->setItems(fixture());
+        editor->setValue("loc", value);
+    }
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(editor->item(editor->aliases().indexOf("loc"), 2)->text(), QString("13"));
 }
 
 void TestConfigurationEditor::duplicateAliasesShareValues()

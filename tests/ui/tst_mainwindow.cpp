@@ -1,8 +1,10 @@
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
@@ -35,6 +37,8 @@ private slots:
     void unitSettersAlwaysNotify();
     void showsDeviceClockInLocalTime();
     void closingCancelsOpenWaitDialog();
+    void messageBoxShowsDeviceTextPlainAndFitting_data();
+    void messageBoxShowsDeviceTextPlainAndFitting();
 };
 
 void tst_MainWindow::buttonsRaiseSignals_data()
@@ -292,6 +296,47 @@ void tst_MainWindow::closingCancelsOpenWaitDialog()
     QVERIFY(!window.isVisible());
     QVERIFY(cancelled.count() >= 1);
     QCOMPARE(cancelled.first().at(0).value<WaitDialogReason>(), WaitDialogReason::SettingClock);
+}
+
+void tst_MainWindow::messageBoxShowsDeviceTextPlainAndFitting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString markup = "Device <b>Evil</b><font size=40>HUGE</font> not supported.";
+    QTest::newRow("markup") << markup << markup;
+    const QString path = "Unable to save log to file /home/operator/logs/zeltra/site-7/log.csv: No space";
+    QTest::newRow("ordinary message") << path << path;
+    const QString word(100000, 'M');
+    QTest::newRow("one endless word")
+        << "Device " + word + " not supported."
+        << "Device " + word.left(50) + QChar(0x2026) + word.left(49) + " not supported.";
+    QTest::newRow("endless text") << QString("model ").repeated(20000)
+                                  << QString("model ").repeated(333) + "m" + QChar(0x2026);
+    QTest::newRow("endless lines") << QString("M\n").repeated(10000)
+                                   << QString("M\n").repeated(24) + QChar(0x2026);
+}
+
+void tst_MainWindow::messageBoxShowsDeviceTextPlainAndFitting()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    MainWindow window;
+    QString boxText;
+    Qt::TextFormat format = Qt::AutoText;
+    QSize size;
+    QTimer::singleShot(0, &window, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        boxText = box->text();
+        format = box->textFormat();
+        size = box->sizeHint();
+        box->accept();
+    });
+    window.showMessageBox(QMessageBox::Critical, text);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(boxText, shown);
+    QVERIFY2(size.width() < 1000 && size.height() < 900,
+             qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -60,7 +60,7 @@ CommandShell::Reply CommandShell::execute(const QString &commandLine)
     return reply;
 }
 
-QString CommandShell::show(const QString &name) const
+QString CommandShell::show(const QString &name)
 {
     if (name == QLatin1String("meas"))
         return line(QStringLiteral("show: meas=\"%1\"").arg(state.measurementLine()));
@@ -74,6 +74,8 @@ QString CommandShell::show(const QString &name) const
     }
     if (!state.parameters.contains(name))
         return line(QStringLiteral("show: Unknown parameter!"));
+    if (state.drift)
+        state.parameters.drift(name);
     return line(QStringLiteral("show: %1=%2").arg(name, state.parameters.value(name)));
 }
 

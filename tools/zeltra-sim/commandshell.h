@@ -25,7 +25,7 @@ public:
     Reply execute(const QString &line);
 
 private:
-    QString show(const QString &name) const;
+    QString show(const QString &name);
     QString set(const QString &assignment);
     QString date(const QString &argument);
     QString log(const QString &argument);

@@ -21,6 +21,28 @@ void DeviceParameters::setInternal(const QString &alias, const QString &value)
         parameter->value = parameter->committed = value;
 }
 
+void DeviceParameters::drift(const QString &alias)
+{
+    Parameter *parameter = find(alias);
+    if (!parameter)
+        return;
+    switch (parameter->type) {
+    case Type::Text: {
+        const QChar mark = parameter->value.endsWith(QLatin1Char('~')) ? QLatin1Char('^') : QLatin1Char('~');
+        parameter->value = parameter->value.right(int(parameter->max) - 1) + mark;
+        break;
+    }
+    case Type::Int:
+        parameter->value = QString::number(parameter->value.toLongLong() + qlonglong(parameter->max));
+        break;
+    case Type::Float:
+        parameter->value = QString::number(parameter->value.toDouble() + parameter->max, 'f', 2);
+        break;
+    case Type::ReadOnly:
+        break;
+    }
+}
+
 DeviceParameters::SetResult DeviceParameters::set(const QString &alias, const QString &text, QString &stored)
 {
     Parameter *parameter = find(alias);

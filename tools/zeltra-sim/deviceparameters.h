@@ -26,6 +26,8 @@ public:
     QString value(const QString &alias) const;
     // Overwrites any parameter, read-only ones included: the device itself changes its state.
     void setInternal(const QString &alias, const QString &value);
+    // Changes a configuration value past its limits, as the device's own firmware may.
+    void drift(const QString &alias);
     // A value outside the limits is clamped; one that is not a number leaves the value as it was.
     SetResult set(const QString &alias, const QString &text, QString &stored);
     // Returns the size of the committed configuration in bytes.

@@ -39,12 +39,14 @@ DeviceState::DeviceState(const SimOptions &options)
     , log(model, options.logEntries, lastLogTime())
     , eeprom(randomImage(random, eepromSize))
     , logOption(!options.noLog)
+    , drift(options.drift)
+    , inventNames(options.inventNames)
 {
     parameters.add(QStringLiteral("hwver"), Type::ReadOnly, 0, 0, QStringLiteral("1.2"));
     parameters.add(QStringLiteral("swver"), Type::ReadOnly, 0, 0, QStringLiteral("2.4.1"));
     parameters.add(QStringLiteral("serial"), Type::ReadOnly, 0, 0,
                    QStringLiteral("Z5%1").arg(std::uniform_int_distribution<int>(100000, 999999)(random)));
-    parameters.add(QStringLiteral("model"), Type::ReadOnly, 0, 0, QStringLiteral("ZT-500"));
+    parameters.add(QStringLiteral("model"), Type::ReadOnly, 0, 0, options.model);
     parameters.add(QStringLiteral("meas_state"), Type::ReadOnly, 0, 0,
                    QString::number(options.measurementState));
     parameters.add(QStringLiteral("health"), Type::ReadOnly, 0, 0, options.health);
@@ -70,7 +72,7 @@ void DeviceState::setClock(const QDateTime &time)
     clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(time);
 }
 
-QString DeviceState::measurementLine() const
+QString DeviceState::measurementLine()
 {
     const bool ready = parameters.value(QStringLiteral("meas_state")) == QLatin1String("1");
     const QStringList names = model.names();
@@ -82,6 +84,8 @@ QString DeviceState::measurementLine() const
             = !ready && model.isPollutant(i) ? QStringLiteral("N") : model.format(i, values.at(i));
         pairs.append(names.at(i) + QLatin1Char('=') + value);
     }
+    for (int i = 0; i < inventNames; ++i)
+        pairs.append(QStringLiteral("x%1=1.0").arg(namesInvented++));
     return pairs.join(QLatin1Char(';'));
 }
 

@@ -24,7 +24,8 @@ public:
     QDateTime clock() const;
     void setClock(const QDateTime &time);
     // The measurement line's text after "meas=".
-    QString measurementLine() const;
+    // With names to invent, each line adds that many never reported before.
+    QString measurementLine();
 
     // Writes log.txt, eeprom.bin and firmware.bin into dir.
     bool dump(const QString &dir) const;
@@ -36,7 +37,10 @@ public:
     QByteArray eeprom;
     QByteArray firmware;
     bool logOption;
+    bool drift;
 
 private:
     qint64 clockOffsetMs = 0;
+    int inventNames;
+    int namesInvented = 0;
 };

@@ -1,12 +1,14 @@
 #include "firmwarereceiver.h"
 
+#include "serial/serialportjobtransmitfirmwareblock.h"
+
 #include <algorithm>
 
 namespace
 {
 
-// Larger than any image of this device family; bounds what a runaway sender can make us hold.
-constexpr int maxImage = 16 << 20;
+// What the device family holds; bounds what a runaway sender can make us hold.
+constexpr int maxImage = SerialPortJobTransmitFirmwareBlock::maxImageSize;
 const QByteArray done = QByteArrayLiteral(".\r\n");
 
 } // namespace

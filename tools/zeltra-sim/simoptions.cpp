@@ -74,6 +74,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("bytes") },
         { QStringLiteral("no-log"), QStringLiteral("Device without the log option.") },
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
+        { QStringLiteral("drift"),
+          QStringLiteral("Every read of a configuration value finds it changed, as by the device itself.") },
         { QStringLiteral("reset-delay"), QStringLiteral("Time from reset notice to restart (default 5000)."),
           QStringLiteral("ms") },
         { QStringLiteral("boot-window"),
@@ -81,9 +83,13 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("ms") },
         { QStringLiteral("log-entries"), QStringLiteral("Entries in the log (default 24)."),
           QStringLiteral("n") },
+        { QStringLiteral("invent-names"),
+          QStringLiteral("Add <n> measurement names never reported before to every measurement line."),
+          QStringLiteral("n") },
         { QStringLiteral("meas-state"), QStringLiteral("Measurement state 0 to 4 (default 1, ready)."),
           QStringLiteral("n") },
         { QStringLiteral("health"), QStringLiteral("Health text (default 98%)."), QStringLiteral("text") },
+        { QStringLiteral("model"), QStringLiteral("Model text (default ZT-500)."), QStringLiteral("text") },
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -107,11 +113,15 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     byteAtATime = parser.isSet(QStringLiteral("byte-at-a-time"));
     noLog = parser.isSet(QStringLiteral("no-log"));
     silent = parser.isSet(QStringLiteral("silent"));
+    drift = parser.isSet(QStringLiteral("drift"));
     if (parser.isSet(QStringLiteral("health")))
         health = parser.value(QStringLiteral("health"));
+    if (parser.isSet(QStringLiteral("model")))
+        model = parser.value(QStringLiteral("model"));
 
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
+    qint64 invented = inventNames;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
         && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
@@ -121,6 +131,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         && readInt(parser, QStringLiteral("boot-window"), 0, 600000, window, error)
         && readInt(parser, QStringLiteral("log-entries"), 0, 99999, entries, error)
         && readInt(parser, QStringLiteral("meas-state"), 0, 4, state, error)
+        && readInt(parser, QStringLiteral("invent-names"), 0, 10000, invented, error)
         && readRate(parser, QStringLiteral("bad-crc"), badChecksumRate, error)
         && readRate(parser, QStringLiteral("drop"), dropRate, error)
         && readRate(parser, QStringLiteral("noise"), noiseRate, error);
@@ -133,5 +144,6 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     bootWindowMs = int(window);
     logEntries = int(entries);
     measurementState = int(state);
+    inventNames = int(invented);
     return ok;
 }

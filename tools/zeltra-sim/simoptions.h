@@ -22,12 +22,15 @@ struct SimOptions {
     qint64 firmwareSize = -1;
     bool noLog = false;
     bool silent = false;
+    bool drift = false;
 
     int resetDelayMs = 5000;
     int bootWindowMs = 1000;
     int logEntries = 24;
+    int inventNames = 0;
     int measurementState = 1;
     QString health = QStringLiteral("98%");
+    QString model = QStringLiteral("ZT-500");
 
     bool helpRequested = false;
 

@@ -76,6 +76,7 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::logRead, this, &MainWindowController::onLogRead);
     connect(handler, &Handler::actionFinished, this, &MainWindowController::onActionFinished);
     connect(handler, &Handler::actionFailed, this, &MainWindowController::onActionFailed);
+    connect(handler, &Handler::firmwareUpdateFailed, this, &MainWindowController::onFirmwareUpdateFailed);
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
 }
 
@@ -104,10 +105,39 @@ bool MainWindowController::loadConfiguration(const QString &path)
 {
     catalogue.clear();
     ConfigurationLoader loader;
-    if (loader.load(catalogue, path) && !catalogue.isEmpty())
+    const bool loaded = loader.load(catalogue, path) && !catalogue.isEmpty();
+    QSet<QString> names;
+    for (const DeviceDefinition &model : qAsConst(catalogue)) {
+        for (const MeasurementDefinition &measurement : model.measurements)
+            names.insert(measurement.name);
+    }
+    storageHandler.setKnownNames(names);
+    if (loaded) {
+        boundConfigurationItems(path);
         return selectModel(catalogue.firstKey());
+    }
     view->showMessageBox(QMessageBox::Critical, tr("Failed to load configuration from file %1").arg(path));
     return false;
+}
+
+void MainWindowController::boundConfigurationItems(const QString &path)
+{
+    QStringList models;
+    for (auto it = catalogue.begin(); it != catalogue.end(); ++it) {
+        if (it->configurationItems.size() > maxConfigurationItems) {
+            models << it.key();
+            it->configurationItems.resize(maxConfigurationItems);
+        }
+    }
+    if (models.isEmpty())
+        return;
+    view->showMessageBox(
+        QMessageBox::Warning,
+        tr("The catalogue %1 lists more than %2 configuration items for %3; only the first %2 "
+           "are shown and read from the device.")
+            .arg(path)
+            .arg(maxConfigurationItems)
+            .arg(models.join(QStringLiteral(", "))));
 }
 
 bool MainWindowController::selectModel(const QString &model)

@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
+
 class LocalStorage;
 struct ExportSelection;
 struct MeasurementRecord;
@@ -32,6 +34,9 @@ class MainWindowController : public QObject
 {
     Q_OBJECT
 public:
+    // Each is read from the device at every synchronisation: a catalogue could list any number.
+    static constexpr int maxConfigurationItems = 256;
+
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
 
@@ -53,6 +58,7 @@ public slots:
     void onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values);
     void onActionFinished(SerialPortActionType action, QVariant result);
     void onActionFailed(SerialPortActionType action);
+    void onFirmwareUpdateFailed(QString reason);
     void onAllJobsDone();
     void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
@@ -87,6 +93,7 @@ private:
     void connectHandler();
 
     bool loadConfiguration(const QString &path);
+    void boundConfigurationItems(const QString &path);
     bool selectModel(const QString &model);
     void restoreUnitSelection();
 
@@ -102,10 +109,12 @@ private:
     QString portAccessHint() const;
 
     void updateMeasurementState(const QString &text);
+    void reportStorage(LocalStorageHandler::Result result);
     void updateDeviceHealth(const QString &text);
 
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
-                                  const QString &fileKind);
+                                  const QString &fileKind,
+                                  qint64 maxSize = std::numeric_limits<qint64>::max());
     QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
                                const QString &filter);
     QByteArray readFirmwareFile();
@@ -137,4 +146,8 @@ private:
     DisplayUnits displayUnits;
     QMap<QString, DeviceDefinition> catalogue;
     QString eepromBackupFilePath;
+    // Polls that could not be stored since the first of them, this connection.
+    int unstoredPolls = 0;
+    QDateTime unstoredSince;
+    bool storageFailureTold = false;
 };

@@ -32,6 +32,8 @@ bool MainWindowController::attachPort(const QString &portName)
 void MainWindowController::onConnected()
 {
     synchronizing = true;
+    unstoredPolls = 0;
+    storageFailureTold = false;
     handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));
     handler->readDeviceModel();
     onSynchronizeClicked();

@@ -3,6 +3,7 @@
 #include "common/eeprombackupfile.h"
 #include "common/utils.h"
 #include "serial/serialporthandlerinterface.h"
+#include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
 #include "ui/settingsinterface.h"
 
@@ -10,7 +11,8 @@
 #include <QFile>
 
 QByteArray MainWindowController::readFileWithDialog(const QString &caption, const QString &settingsKey,
-                                                    const QString &filter, const QString &fileKind)
+                                                    const QString &filter, const QString &fileKind,
+                                                    qint64 maxSize)
 {
     const QString fileName = view->getOpenFileName(caption, settings->value(settingsKey).toString(), filter);
     if (fileName.isEmpty())
@@ -19,6 +21,16 @@ QByteArray MainWindowController::readFileWithDialog(const QString &caption, cons
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "Unable to open file" << fileName;
         view->showMessageBox(QMessageBox::Warning, tr("Unable to open %1!").arg(fileKind));
+        return QByteArray();
+    }
+    // Checked before reading: a wrong file can be as large as the disk.
+    if (file.size() > maxSize) {
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("Selected %1 is %2 bytes, larger than the %3 bytes a Zeltra transmitter can "
+                                "hold. Please choose another file.")
+                                 .arg(fileKind)
+                                 .arg(file.size())
+                                 .arg(maxSize));
         return QByteArray();
     }
     const QByteArray content = file.readAll();
@@ -169,7 +181,8 @@ void MainWindowController::onUpdateFirmwareClicked()
 QByteArray MainWindowController::readFirmwareFile()
 {
     return readFileWithDialog(tr("Select firmware file"), QStringLiteral("firmware path"),
-                              QStringLiteral("*.bin"), tr("firmware"));
+                              QStringLiteral("*.bin"), tr("firmware"),
+                              SerialPortJobTransmitFirmwareBlock::maxImageSize);
 }
 
 bool MainWindowController::reopenPortForFirmwareUpdate()
@@ -262,12 +275,6 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
 void MainWindowController::onActionFailed(SerialPortActionType action)
 {
     switch (action) {
-    case ActionFirmwareBlockSent:
-    case ActionBootloaderReady:
-        qDebug() << "Failed to transfer firmware";
-        view->closeWaitDialog();
-        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed due to unknown reason"));
-        break;
     case ActionEepromBackedUp:
         view->closeWaitDialog();
         view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
@@ -279,6 +286,13 @@ void MainWindowController::onActionFailed(SerialPortActionType action)
     default:
         break;
     }
+}
+
+void MainWindowController::onFirmwareUpdateFailed(QString reason)
+{
+    qDebug() << "Failed to transfer firmware:" << reason;
+    view->closeWaitDialog();
+    view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1").arg(reason));
 }
 
 // Runs after every close of the wait dialog, the controller's own after a success included.

@@ -95,7 +95,43 @@ void MainWindowController::onMeasurementsRead(QDateTime timestamp, QMap<QString,
         readings.append({ it.key(), valid, valid ? it.value().toDouble() : 0.0 });
     }
     view->showMeasurements(metadata, readings);
-    storageHandler.addMeasurements(metadata, readings);
+    reportStorage(storageHandler.addMeasurements(metadata, readings));
+}
+
+// Told once a connection in a box, in the status bar for as long as it lasts.
+void MainWindowController::reportStorage(LocalStorageHandler::Result result)
+{
+    if (result == LocalStorageHandler::Result::Failed) {
+        if (unstoredPolls == 0)
+            unstoredSince = QDateTime::currentDateTime();
+        ++unstoredPolls;
+        view->setStorageStatus(tr("Measurements are not being stored: %1 polls lost since %2")
+                                   .arg(unstoredPolls)
+                                   .arg(unstoredSince.toString(QStringLiteral("HH:mm"))),
+                               true);
+        if (!storageFailureTold) {
+            // Before the box: its modal loop runs the next polls.
+            storageFailureTold = true;
+            view->showMessageBox(
+                QMessageBox::Warning,
+                tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
+                   "live values are still shown, and the status bar tells when storing works again.")
+                    .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
+        }
+        return;
+    }
+    if (unstoredPolls > 0) {
+        view->setStorageStatus(tr("Measurements are stored again; %1 polls were lost").arg(unstoredPolls),
+                               false);
+        unstoredPolls = 0;
+    }
+    if (result == LocalStorageHandler::Result::StoredWithoutNewNames) {
+        view->showMessageBox(
+            QMessageBox::Warning,
+            tr("The device reports more than %1 measurement names that the catalogue does not "
+               "know. The values of further names are shown but not stored.")
+                .arg(LocalStorageHandler::maxOtherNames));
+    }
 }
 
 void MainWindowController::onPollutantUnitIndexChanged(int index)

@@ -31,7 +31,7 @@ constexpr int eepromBlockSize = SerialPortJobReadEepromBlock::blockSize;
 constexpr int eepromBlockCount = 1024;
 // The device accepts nothing else: every block write expects 64 raw bytes after its command.
 constexpr int eepromImageSize = eepromBlockSize * eepromBlockCount;
-constexpr int firmwarePieceSize = 16;
+constexpr int firmwarePieceSize = SerialPortJobTransmitFirmwareBlock::pieceSize;
 // Log entries are numbered with five digits.
 constexpr int maxLogEntries = 99999;
 
@@ -42,14 +42,21 @@ int eepromProgress(int block)
 
 } // namespace
 
-template<class Job, class... Arguments> void SerialPortHandler::addJob(Arguments &&...arguments)
+template<class Job, class... Arguments>
+QSharedPointer<Job> SerialPortHandler::makeJob(Arguments &&...arguments)
 {
     const auto port = queue->serialPort();
     if (!port) {
         qWarning() << "No serial port to run a job on";
-        return;
+        return {};
     }
-    queue->addJob(QSharedPointer<Job>::create(port.data(), std::forward<Arguments>(arguments)...));
+    return QSharedPointer<Job>::create(port.data(), std::forward<Arguments>(arguments)...);
+}
+
+template<class Job, class... Arguments> void SerialPortHandler::addJob(Arguments &&...arguments)
+{
+    if (const auto job = makeJob<Job>(std::forward<Arguments>(arguments)...))
+        queue->addJob(job);
 }
 
 template<class Job, class... Arguments> void SerialPortHandler::addJobIfConnected(Arguments &&...arguments)
@@ -142,6 +149,7 @@ void SerialPortHandler::setValuesFromText(const QString &text)
 
 void SerialPortHandler::clearJobs()
 {
+    dropFirmware();
     queue->clear();
 }
 
@@ -233,16 +241,72 @@ void SerialPortHandler::rebootAndWaitForResetNotice()
 
 void SerialPortHandler::updateFirmware(const QByteArray &image)
 {
-    addJob<SerialPortJobUpdateFirmware>();
-    const int size = image.size();
-    for (int offset = 0; offset < size; offset += firmwarePieceSize) {
-        const double progress = double(std::min(offset + firmwarePieceSize, size)) / size * 100;
-        addJob<SerialPortJobTransmitFirmwareBlock>(image.mid(offset, firmwarePieceSize), progress);
+    if (image.size() > SerialPortJobTransmitFirmwareBlock::maxImageSize) {
+        emit firmwareUpdateFailed(tr("The firmware image of %1 bytes is larger than the %2 bytes a Zeltra "
+                                     "transmitter can hold.")
+                                      .arg(image.size())
+                                      .arg(SerialPortJobTransmitFirmwareBlock::maxImageSize));
+        return;
     }
+    dropFirmware();
+    firmwareImage = image;
+    addJob<SerialPortJobUpdateFirmware>();
+    sendNextFirmwarePiece();
+}
+
+// Queued behind the piece now on the line, so the queue never runs dry in between.
+void SerialPortHandler::sendNextFirmwarePiece()
+{
+    const int size = firmwareImage.size();
+    const double progress
+        = size == 0 ? 100 : double(std::min(firmwareOffset + firmwarePieceSize, size)) / size * 100;
+    const auto piece = makeJob<SerialPortJobTransmitFirmwareBlock>(
+        firmwareImage.mid(firmwareOffset, firmwarePieceSize), progress);
+    if (!piece)
+        return;
+    // Direct: the next piece must be queued before this one reports that it has finished.
+    connect(piece.data(), &SerialPortJobInterface::actionFinished, this,
+            &SerialPortHandler::onFirmwarePieceAnswered, Qt::DirectConnection);
+    firmwarePiece = piece;
+    queue->addJob(piece);
+}
+
+void SerialPortHandler::onFirmwarePieceAnswered(SerialPortActionType action)
+{
+    if (action == ActionFirmwareSent) {
+        dropFirmware();
+        return;
+    }
+    firmwareOffset = std::min(firmwareOffset + firmwarePieceSize, int(firmwareImage.size()));
+    // After the last piece an empty one waits for the device to confirm the end.
+    sendNextFirmwarePiece();
+}
+
+void SerialPortHandler::dropFirmware()
+{
+    if (firmwarePiece)
+        disconnect(firmwarePiece.data(), nullptr, this, nullptr);
+    firmwarePiece.clear();
+    firmwareImage.clear();
+    firmwareOffset = 0;
+}
+
+QString SerialPortHandler::firmwareFailure() const
+{
+    if (firmwareOffset >= firmwareImage.size()) {
+        return tr("The device did not confirm the update within %1 seconds of the last piece.")
+            .arg(SerialPortJobTransmitFirmwareBlock::endTimeoutMs / 1000);
+    }
+    const int pieces = (firmwareImage.size() + firmwarePieceSize - 1) / firmwarePieceSize;
+    const int piece = firmwareOffset / firmwarePieceSize + 1;
+    if (firmwarePiece && firmwarePiece->wasRefused())
+        return tr("The device refused piece %1 of %2.").arg(piece).arg(pieces);
+    return tr("The device did not answer piece %1 of %2.").arg(piece).arg(pieces);
 }
 
 void SerialPortHandler::cancelFirmwareUpdate()
 {
+    dropFirmware();
     queue->removeJobs(JobTransmitFirmwareBlock);
     queue->removeJobs(JobUpdateFirmware);
 }
@@ -340,13 +404,15 @@ void SerialPortHandler::onJobFailed(SerialPortJobType type)
     case JobUpdateFirmware:
         qDebug() << "Firmware update job failed, bootloader was not accessible. Canceling firmware update";
         cancelFirmwareUpdate();
-        emit actionFailed(ActionBootloaderReady);
+        emit firmwareUpdateFailed(tr("The device's boot loader did not answer."));
         break;
-    case JobTransmitFirmwareBlock:
+    case JobTransmitFirmwareBlock: {
         qDebug() << "Firmware transfer job failed. Canceling firmware update";
+        const QString reason = firmwareFailure();
         cancelFirmwareUpdate();
-        emit actionFailed(ActionFirmwareBlockSent);
+        emit firmwareUpdateFailed(reason);
         break;
+    }
     case JobReadEepromBlock:
         cancelEepromBackup();
         emit actionFailed(ActionEepromBackedUp);

@@ -3,6 +3,8 @@
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportqueueinterface.h"
 
+class SerialPortJobTransmitFirmwareBlock;
+
 // Device operations as jobs on the queue, and the procedures that span many jobs: the whole
 // log, EEPROM backup and restore, the firmware update.
 class SerialPortHandler : public SerialPortHandlerInterface
@@ -53,11 +55,16 @@ private slots:
     void onEepromBlockRead(ushort blockIndex, QByteArray data);
     void onEepromBlockWritten(ushort blockIndex);
     void onPortError(QString description);
+    void onFirmwarePieceAnswered(SerialPortActionType action);
 
 private:
     void checkIfLogRead();
     bool isReadingLog() const;
     void onLogCountRead(int count);
+    void sendNextFirmwarePiece();
+    void dropFirmware();
+    QString firmwareFailure() const;
+    template<class Job, class... Arguments> QSharedPointer<Job> makeJob(Arguments &&...arguments);
     template<class Job, class... Arguments> void addJob(Arguments &&...arguments);
     template<class Job, class... Arguments> void addJobIfConnected(Arguments &&...arguments);
 
@@ -68,6 +75,10 @@ private:
     QVector<LogValue> logValues;
     QByteArray eepromBackup;
     int logCount = -1;
+    // The image being sent, one piece at a time: a queue of all its pieces would outgrow memory.
+    QByteArray firmwareImage;
+    int firmwareOffset = 0;
+    QSharedPointer<SerialPortJobTransmitFirmwareBlock> firmwarePiece;
     // The port reports its own open failure as an error; openPort() words that one itself.
     bool opening = false;
 };

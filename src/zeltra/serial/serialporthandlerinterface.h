@@ -65,6 +65,8 @@ signals:
     void allJobsDone();
     void actionFinished(SerialPortActionType action, QVariant result);
     void actionFailed(SerialPortActionType action);
+    // The firmware update ended before the device confirmed it; the rest of it is dropped.
+    void firmwareUpdateFailed(QString reason);
     void valueRead(SerialPortValueType type, QVariant value);
     // The line went away while open; the port is closed and its jobs are dropped.
     void connectionLost();

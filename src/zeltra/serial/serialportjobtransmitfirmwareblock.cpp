@@ -10,7 +10,7 @@ SerialPortJobTransmitFirmwareBlock::SerialPortJobTransmitFirmwareBlock(SerialPor
     , block(block)
     , progress(progress)
 {
-    setTimeout(2000);
+    setTimeout(block.isEmpty() ? endTimeoutMs : 2000);
 }
 
 bool SerialPortJobTransmitFirmwareBlock::canRestart() const
@@ -18,19 +18,27 @@ bool SerialPortJobTransmitFirmwareBlock::canRestart() const
     return false;
 }
 
+bool SerialPortJobTransmitFirmwareBlock::wasRefused() const
+{
+    return refused;
+}
+
 void SerialPortJobTransmitFirmwareBlock::sendCommand()
 {
-    port->write(block);
+    if (!block.isEmpty())
+        port->write(block);
 }
 
 void SerialPortJobTransmitFirmwareBlock::processReply(const QString &reply)
 {
-    if (DataParser::parseFirmwareBlockAccepted(reply)) {
+    // Waiting for the end, an acceptance of nothing is no answer.
+    if (!block.isEmpty() && DataParser::parseFirmwareBlockAccepted(reply)) {
         stop();
         emit actionFinished(ActionFirmwareBlockSent, QVariant(progress));
         emit finished();
     } else if (DataParser::parseFirmwareBlockFailed(reply)) {
         stop();
+        refused = true;
         emit failed(type());
     } else if (DataParser::parseFirmwareDone(reply)) {
         stop();

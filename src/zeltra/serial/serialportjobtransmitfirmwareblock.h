@@ -8,11 +8,20 @@ class SerialPortJobTransmitFirmwareBlock : public SerialPortJob
 {
     Q_OBJECT
 public:
+    static constexpr int pieceSize = 16;
+    // The largest image a Zeltra transmitter's boot loader takes.
+    static constexpr int maxImageSize = 16 << 20;
+    // How long the device may take to confirm the update once it has every piece.
+    static constexpr int endTimeoutMs = 5000;
+
+    // An empty block sends nothing and waits for the device to confirm the end of the image.
     SerialPortJobTransmitFirmwareBlock(SerialPortInterface *port, const QByteArray &block, double progress,
                                        QObject *parent = nullptr);
 
     // A piece is never sent twice: the boot loader would take it as the next one.
     bool canRestart() const override;
+    // True once the device has answered this piece with a refusal.
+    bool wasRefused() const;
 
 protected:
     void sendCommand() override;
@@ -21,4 +30,5 @@ protected:
 private:
     QByteArray block;
     double progress;
+    bool refused = false;
 };

@@ -12,7 +12,24 @@ bool LocalStorageHandler::open(const QString &databasePath)
     return localStorage->open(databasePath);
 }
 
-void LocalStorageHandler::setDevice(const DeviceDetails &device)
+void LocalStorageHandler::setKnownNames(const QSet<QString> &names)
+{
+    knownNames = names;
+}
+
+void LocalStorageHandler::setDevice(const DeviceDetails &details)
+{
+    device = details;
+    deviceSet = true;
+    otherNames.clear();
+    otherNamesLoaded = false;
+    namesDropped = false;
+    fileDevice();
+    qDebug() << Q_FUNC_INFO << "Device database id is" << static_cast<unsigned>(deviceId) << "current device"
+             << device.serial;
+}
+
+void LocalStorageHandler::fileDevice()
 {
     deviceId = -1;
     unsigned id = 0;
@@ -20,20 +37,57 @@ void LocalStorageHandler::setDevice(const DeviceDetails &device)
         deviceId = static_cast<int>(id);
     else
         qWarning() << "Failed to add device to local database";
-    qDebug() << Q_FUNC_INFO << "Device database id is" << static_cast<unsigned>(deviceId) << "current device"
-             << device.serial;
 }
 
-void LocalStorageHandler::addMeasurements(const MeasurementMetadata &metadata,
-                                          const QVector<MeasurementReading> &readings)
+LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const MeasurementMetadata &metadata,
+                                                                 const QVector<MeasurementReading> &readings)
 {
+    // A store that could not take the device at connect may take it now.
+    if (deviceId == -1 && deviceSet)
+        fileDevice();
     if (deviceId == -1) {
         qWarning() << "Device details not set yet, can't add measurements yet";
-        return;
+        return Result::Failed;
     }
+    QVector<MeasurementReading> bounded = readings;
+    const bool dropped = boundNames(bounded);
     // One transaction: a poll is stored with all its values or not at all.
-    if (!localStorage->addPoll(static_cast<unsigned>(deviceId), metadata, readings))
+    if (!localStorage->addPoll(static_cast<unsigned>(deviceId), metadata, bounded)) {
         qWarning() << "Failed to add measurements to local database";
+        return Result::Failed;
+    }
+    if (!dropped || namesDropped)
+        return Result::Stored;
+    namesDropped = true;
+    qWarning() << "The device reports more than" << maxOtherNames
+               << "measurement names the catalogue does not know; their values are not stored";
+    return Result::StoredWithoutNewNames;
+}
+
+bool LocalStorageHandler::boundNames(QVector<MeasurementReading> &readings)
+{
+    QVector<MeasurementReading> kept;
+    kept.reserve(readings.size());
+    for (const MeasurementReading &reading : qAsConst(readings)) {
+        // Only valid readings are stored, so only their names count.
+        bool keep = !reading.valid || knownNames.contains(reading.name) || otherNames.contains(reading.name);
+        if (!keep && !otherNamesLoaded) {
+            otherNamesLoaded = true;
+            for (const QString &name : localStorage->loadMeasurementTypes(static_cast<unsigned>(deviceId)))
+                otherNames.insert(name);
+            otherNames -= knownNames;
+            keep = otherNames.contains(reading.name);
+        }
+        if (!keep && otherNames.size() < maxOtherNames) {
+            otherNames.insert(reading.name);
+            keep = true;
+        }
+        if (keep)
+            kept.append(reading);
+    }
+    const bool dropped = kept.size() < readings.size();
+    readings = kept;
+    return dropped;
 }
 
 QVector<MeasurementRecord> LocalStorageHandler::loadMeasurements(const QDateTime &from, const QDateTime &to,

@@ -3,21 +3,47 @@
 #include "storage/devicedetails.h"
 #include "storage/localstorage.h"
 
+#include <QSet>
+
 // Files every live poll under the device currently connected.
 class LocalStorageHandler
 {
 public:
+    // Names beyond the catalogue's that one device may have stored: a device could invent new
+    // ones in every poll.
+    static constexpr int maxOtherNames = 64;
+
+    enum class Result {
+        Stored,
+        // Stored without the readings of names beyond the bound; said once per device.
+        StoredWithoutNewNames,
+        Failed,
+    };
+
     explicit LocalStorageHandler(LocalStorage *storage);
 
     bool open(const QString &databasePath);
+    // The catalogue's measurement names, stored whatever their number.
+    void setKnownNames(const QSet<QString> &names);
     void setDevice(const DeviceDetails &device);
-    void addMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
+    Result addMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 unsigned deviceId);
     LocalStorage *storage() const;
 
 private:
+    void fileDevice();
+    // Drops the readings of names beyond the bound; true when some were dropped.
+    bool boundNames(QVector<MeasurementReading> &readings);
+
     LocalStorage *localStorage;
-    // -1 while no device is set.
+    DeviceDetails device;
+    bool deviceSet = false;
+    // -1 while the device is not filed in the store.
     int deviceId = -1;
+    QSet<QString> knownNames;
+    // The device's names beyond the catalogue's, read from the store when the first one comes.
+    QSet<QString> otherNames;
+    bool otherNamesLoaded = false;
+    bool namesDropped = false;
 };

@@ -2,6 +2,8 @@
 
 #include "ui/configurationitemdelegate.h"
 
+#include <QScopedValueRollback>
+
 namespace
 {
 
@@ -34,6 +36,7 @@ void ConfigurationEditor::setUpColumns()
 
 void ConfigurationEditor::setItems(const QVector<ConfigurationItem> &items)
 {
+    const QScopedValueRollback<bool> guard(filling, true);
     clear();
     setUpColumns();
     setRowCount(items.size());
@@ -64,6 +67,7 @@ void ConfigurationEditor::setValue(const QString &alias, const QString &value)
         if (cell && aliasOf(row) == alias)
             cells.append(cell);
     }
+    const QScopedValueRollback<bool> guard(filling, true);
     for (QTableWidgetItem *cell : qAsConst(cells))
         cell->setText(value);
 }
@@ -85,8 +89,8 @@ QString ConfigurationEditor::aliasOf(int row) const
 
 void ConfigurationEditor::onItemChanged(QTableWidgetItem *item)
 {
-    // Disabled while disconnected, so rows filled by the program send nothing to the device.
-    if (!item || !isEnabled())
+    // A value the device reported must never be sent back to it as if the operator had set it.
+    if (!item || filling || !isEnabled())
         return;
     emit valueChanged(aliasOf(row(item)), item->text());
 }

@@ -31,4 +31,6 @@ private:
     QString aliasOf(int row) const;
 
     ConfigurationItemDelegate *delegate;
+    // Set while the program fills the rows: only the operator's edits are reported.
+    bool filling = false;
 };

@@ -16,6 +16,12 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    // Beside the device's state, which the status bar's message shows.
+    storageStatus = new QLabel(ui->statusBar);
+    storageStatus->setObjectName(QStringLiteral("storageStatus"));
+    storageStatus->setTextFormat(Qt::PlainText);
+    storageStatus->hide();
+    ui->statusBar->addPermanentWidget(storageStatus);
     connectControls();
     ui->backupEepromButton->hide();
     ui->restoreEepromButton->hide();
@@ -70,22 +76,49 @@ void MainWindow::setReadLogEnabled(bool enabled)
 
 void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
 {
-    const QString title = tr("Zelto Tool");
     switch (icon) {
     case QMessageBox::Information:
-        QMessageBox::information(this, title, text);
-        break;
     case QMessageBox::Warning:
-        QMessageBox::warning(this, title, text);
+    case QMessageBox::Critical: {
+        QMessageBox box(icon, tr("Zelto Tool"), fitForDialog(text), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         break;
-    case QMessageBox::Critical:
-        QMessageBox::critical(this, title, text);
-        break;
+    }
     default:
         qDebug() << Q_FUNC_INFO << "Icon type" << QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(icon)
                  << "not supported yet";
         break;
     }
+}
+
+QString MainWindow::fitForDialog(const QString &text)
+{
+    // A word longer than this cannot wrap and widens the dialog past the screen.
+    constexpr int maxWord = 100;
+    constexpr int maxText = 2000;
+    constexpr int maxLines = 25;
+    const QChar ellipsis(0x2026);
+    QString result;
+    int wordStart = 0;
+    for (int i = 0; i <= text.size() && result.size() < maxText; ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QStringRef word = text.midRef(wordStart, i - wordStart);
+        if (word.size() > maxWord)
+            result += word.left(maxWord / 2) + ellipsis + word.right(maxWord / 2 - 1);
+        else
+            result += word;
+        if (i < text.size())
+            result += text.at(i);
+        wordStart = i + 1;
+    }
+    if (result.size() > maxText || wordStart < text.size())
+        result = result.left(maxText - 1) + ellipsis;
+    const QStringList lines = result.split(QLatin1Char('\n'));
+    if (lines.size() > maxLines)
+        result = lines.mid(0, maxLines - 1).join(QLatin1Char('\n')) + QLatin1Char('\n') + ellipsis;
+    return result;
 }
 
 QString MainWindow::getSaveFileName(const QString &caption, const QString &directory, const QString &filter)
@@ -178,8 +211,17 @@ void MainWindow::setConnected(bool connected)
         control->setEnabled(connected);
     ui->connectButton->setVisible(!connected);
     ui->disconnectButton->setVisible(connected);
-    if (!connected)
+    if (!connected) {
         ui->statusBar->clearMessage();
+        setStorageStatus(QString(), false);
+    }
+}
+
+void MainWindow::setStorageStatus(const QString &text, bool problem)
+{
+    storageStatus->setText(text);
+    storageStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : red; }") : QString());
+    storageStatus->setVisible(!text.isEmpty());
 }
 
 void MainWindow::setDeviceState(MeasurementState state)

@@ -4,6 +4,7 @@
 #include "ui/measurementgraph.h"
 #include "ui/waitdialog.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -61,6 +62,7 @@ public:
     void readGraphSettings(GraphSettings &out) override;
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
+    void setStorageStatus(const QString &text, bool problem) override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);
@@ -101,8 +103,11 @@ private:
     void connectControls();
     void closeDialogs();
     void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
+    // Device text can be anything: no markup is run, and what would not fit a dialog is cut.
+    static QString fitForDialog(const QString &text);
 
     Ui::MainWindow *ui;
+    QLabel *storageStatus;
     WaitDialog waitDialog;
     MeasurementGraph graphDialog;
     QTimer deviceClockTimer;

@@ -68,4 +68,6 @@ public:
     virtual void readGraphSettings(GraphSettings &out) = 0;
     virtual void setDisplayUnits(const DisplayUnits &units) = 0;
     virtual QString selectedPortName() = 0;
+    // Whether live measurements reach the database; an empty text shows nothing.
+    virtual void setStorageStatus(const QString &text, bool problem) = 0;
 };
