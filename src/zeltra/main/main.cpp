@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QSharedPointer>
 #include <QTimer>
 
@@ -63,7 +64,9 @@ void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window
 int main(int argc, char *argv[])
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     QApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
     const Options options = parseOptions(application);
 
@@ -72,6 +75,7 @@ int main(int argc, char *argv[])
     SerialPortHandler handler(queue, nullptr);
     LocalStorageSqlite storage;
     MainWindow window;
+    window.setPreferences(&settings);
     MainWindowController controller(&window, &handler, &settings, &storage);
 
     if (!controller.initialize())

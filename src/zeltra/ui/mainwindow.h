@@ -4,8 +4,13 @@
 #include "ui/measurementgraph.h"
 #include "ui/waitdialog.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
+
+class QAbstractButton;
+class QAction;
+class SettingsInterface;
 
 namespace Ui
 {
@@ -67,6 +72,13 @@ public:
     // The last of the names that occurs inside the preferred port's text; 0 when none does.
     static int preferredPortIndex(const QStringList &portNames, const QString &preferredPort);
 
+    // Where the window and the graph dialog keep their size and position between runs; the
+    // window takes its own at once.
+    void setPreferences(SettingsInterface *preferences);
+    // The files in use, for the About box.
+    void setCatalogueFile(const QString &path);
+    void setDatabaseFile(const QString &path);
+
 signals:
     void synchronizeClicked();
     void connectClicked(QString portName);
@@ -86,9 +98,11 @@ signals:
     void updateFirmwareClicked();
     void backupEepromClicked();
     void restoreEepromFromBackupClicked();
+    void saveConfigurationProfileClicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onConnectClicked();
@@ -96,15 +110,31 @@ private slots:
     void onTemperatureUnitChanged(int index);
     void onDeviceClockTimer();
     void onWaitDialogCancelled();
+    void onPortListOpened();
+    void onAboutTriggered();
+    void onGraphDialogFinished();
 
 private:
     void connectControls();
     void closeDialogs();
     void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
+    void connectMenu();
+    void bindAction(QAction *action, QAbstractButton *button);
+    void showConnectionInMenu(bool connected);
+    void fitTables();
+    QStringList addSystemPorts();
+    void placeWaitDialog(const QString &title);
+    void saveGeometryOf(const QWidget &widget, const QString &key);
+    void restoreGeometryOf(QWidget &widget, const QString &key);
 
     Ui::MainWindow *ui;
     WaitDialog waitDialog;
     MeasurementGraph graphDialog;
     QTimer deviceClockTimer;
     WaitDialogReason waitReason = WaitDialogReason::NoReason;
+    SettingsInterface *preferences = nullptr;
+    // The menu entry that stands for each button, enabled as the button is.
+    QHash<QObject *, QAction *> buttonActions;
+    QString catalogueFile;
+    QString databaseFile;
 };
