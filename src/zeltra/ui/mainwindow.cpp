@@ -114,11 +114,18 @@ void MainWindow::showConnectionInMenu(bool connected)
     ui->restoreEepromButton->setEnabled(connected);
 }
 
+// Rows as high as the text needs and tables asking for all of them, so that a whole catalogue
+// fits on a laptop screen.
 void MainWindow::fitTables()
 {
     for (QTableWidget *table : { static_cast<QTableWidget *>(ui->configuration),
-                                 static_cast<QTableWidget *>(ui->measurements) })
+                                 static_cast<QTableWidget *>(ui->measurements) }) {
         table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+        table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        // Their width is what the window leaves them: a stretched last column asks for all there is.
+        table->setSizePolicy(QSizePolicy::Ignored, table->sizePolicy().verticalPolicy());
+    }
 }
 
 void MainWindow::setPreferences(SettingsInterface *preferences)
