@@ -189,9 +189,9 @@ void TestExportMeasurementsToCsvDialog::opensOnLastStoredDayOfDevice_data()
     QTest::addColumn<QString>("chosenLater");
     QTest::addColumn<QDateTime>("last");
     const QDateTime start(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
-    QTest::newRow("connected device") << "A100" << "" << start.addSecs(60);
-    QTest::newRow("other device chosen") << "A100" << "B200" << start.addSecs(120);
-    QTest::newRow("no data") << "" << "" << QDateTime();
+    QTest::newRow("connected device") << QString("A100") << QString() << start.addSecs(60);
+    QTest::newRow("other device chosen") << QString("A100") << QString("B200") << start.addSecs(120);
+    QTest::newRow("no data") << QString() << QString() << QDateTime();
 }
 
 void TestExportMeasurementsToCsvDialog::opensOnLastStoredDayOfDevice()
@@ -206,7 +206,8 @@ void TestExportMeasurementsToCsvDialog::opensOnLastStoredDayOfDevice()
     }
     dialog = openDialog(connected);
     if (!chosenLater.isEmpty())
-        devices()->setCurrentIndex(devices()->findData(chosenLater, ExportMeasurementsToCsvDialog::SerialRole));
+        devices()->setCurrentIndex(
+            devices()->findData(chosenLater, ExportMeasurementsToCsvDialog::SerialRole));
     if (last.isValid()) {
         QCOMPARE(dialog->toTime(), last);
         QCOMPARE(dialog->fromTime(), last.addDays(-1));

@@ -98,14 +98,15 @@ void tst_MainWindow::buttonsRaiseSignals_data()
     QTest::newRow("menu Write") << "actionWriteToEeprom" << QStringList { "writeToEepromClicked()" };
     QTest::newRow("menu Set clock") << "actionSetClockToUtc"
                                     << QStringList { "synchronizeClicked()", "synchronizeClockClicked()" };
-    QTest::newRow("menu Update firmware") << "actionUpdateFirmware" << QStringList { "updateFirmwareClicked()" };
-    QTest::newRow("menu Load profile") << "actionLoadConfigurationProfile"
-                                       << QStringList { "loadSettingsClicked()" };
-    QTest::newRow("menu Save profile") << "actionSaveConfigurationProfile"
-                                       << QStringList { "saveConfigurationProfileClicked()" };
+    QTest::newRow("menu Update firmware")
+        << "actionUpdateFirmware" << QStringList { "updateFirmwareClicked()" };
+    QTest::newRow("menu Load profile")
+        << "actionLoadConfigurationProfile" << QStringList { "loadSettingsClicked()" };
+    QTest::newRow("menu Save profile")
+        << "actionSaveConfigurationProfile" << QStringList { "saveConfigurationProfileClicked()" };
     QTest::newRow("menu EEPROM backup") << "actionEepromBackup" << QStringList { "backupEepromClicked()" };
-    QTest::newRow("menu EEPROM restore") << "actionEepromRestore"
-                                         << QStringList { "restoreEepromFromBackupClicked()" };
+    QTest::newRow("menu EEPROM restore")
+        << "actionEepromRestore" << QStringList { "restoreEepromFromBackupClicked()" };
     QTest::newRow("menu Show graph") << "actionShowGraph" << QStringList { "showGraphClicked()" };
 }
 
@@ -143,7 +144,8 @@ void tst_MainWindow::buttonsRaiseSignals()
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(spies.at(i)->count(), signalNames.contains(names.at(i)) ? 1 : 0);
     if (signalNames.contains("connectClicked(QString)"))
-        QCOMPARE(spies.at(names.indexOf("connectClicked(QString)"))->at(0).at(0).toString(), QString("/dev/ttyA"));
+        QCOMPARE(spies.at(names.indexOf("connectClicked(QString)"))->at(0).at(0).toString(),
+                 QString("/dev/ttyA"));
 }
 
 // Menus and entries in order, with their shortcuts; submenus in brackets.
@@ -164,12 +166,13 @@ void tst_MainWindow::menuListsEveryOperation()
         }
         return result;
     };
-    QCOMPARE(texts(window.menuBar()->actions()),
-             QStringList({ "File [Export measurements…, Quit Ctrl+Q]",
-                           "Device [Connect, Disconnect, Synchronize F5, Read log…, Clear log…, Write to EEPROM, "
-                           "Set clock to UTC, Update firmware…, Load configuration profile…, "
-                           "Save configuration profile…, Service [EEPROM backup…, EEPROM restore…]]",
-                           "View [Show graph Ctrl+G]", "Help [About Zelto Tool]" }));
+    QCOMPARE(
+        texts(window.menuBar()->actions()),
+        QStringList({ "File [Export measurements…, Quit Ctrl+Q]",
+                      "Device [Connect, Disconnect, Synchronize F5, Read log…, Clear log…, Write to EEPROM, "
+                      "Set clock to UTC, Update firmware…, Load configuration profile…, "
+                      "Save configuration profile…, Service [EEPROM backup…, EEPROM restore…]]",
+                      "View [Show graph Ctrl+G]", "Help [About Zelto Tool]" }));
 }
 
 void tst_MainWindow::menuFollowsButtonStates()
@@ -421,7 +424,8 @@ void tst_MainWindow::graphOpensOnLastStoredDay()
     QVERIFY(storage.addDevice(device, deviceId));
     const QDateTime last(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
     for (int day = 3; day >= 0; --day)
-        QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, last.addDays(-day) }, { { "T", true, 1.0 } }));
+        QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, last.addDays(-day) },
+                                { { "T", true, 1.0 } }));
 
     GraphSettings unsaved;
     unsaved.showLatest = false;

@@ -93,7 +93,8 @@ void GraphQt::resizeEvent(QResizeEvent *event)
 }
 
 // The axis elides a label wider than the space between two ticks, so the ticks are spaced by the
-// widest label; before the chart is laid out the view's width stands for the plot's.
+// widest label: the range's ends or a date of two-digit day, month and hour. Before the chart is
+// laid out the view's width stands for the plot's.
 void GraphQt::layOutTimeAxis()
 {
     if (!dateAxis)

@@ -4,11 +4,11 @@
 #include "ui/settingsinterface.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QApplication>
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 
@@ -118,8 +118,8 @@ void MainWindow::showConnectionInMenu(bool connected)
 // fits on a laptop screen.
 void MainWindow::fitTables()
 {
-    for (QTableWidget *table : { static_cast<QTableWidget *>(ui->configuration),
-                                 static_cast<QTableWidget *>(ui->measurements) }) {
+    for (QTableWidget *table :
+         { static_cast<QTableWidget *>(ui->configuration), static_cast<QTableWidget *>(ui->measurements) }) {
         table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
@@ -166,7 +166,8 @@ void MainWindow::onAboutTriggered()
     const QString none = tr("none");
     QMessageBox::about(this, tr("About Zelto Tool"),
                        tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
-                           .arg(QApplication::applicationVersion().toHtmlEscaped(), QString::fromLatin1(qVersion()),
+                           .arg(QApplication::applicationVersion().toHtmlEscaped(),
+                                QString::fromLatin1(qVersion()),
                                 catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
                                 databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped()));
 }
