@@ -33,6 +33,7 @@ private slots:
     void menuListsEveryOperation();
     void menuFollowsButtonStates();
     void aboutNamesFilesInUse();
+    void quitClosesWindowAndDialogs();
     void setToUtcSynchronisesFirst();
     void preselectsPreferredPort_data();
     void preselectsPreferredPort();
@@ -230,6 +231,22 @@ void tst_MainWindow::aboutNamesFilesInUse()
     for (const QString &part : { QString("/opt/zelto/settings.xml"), QString("/home/tech/measurements.db"),
                                  QString("Qt %1").arg(qVersion()) })
         QVERIFY2(text.contains(part), qPrintable(text));
+}
+
+void tst_MainWindow::quitClosesWindowAndDialogs()
+{
+    QTemporaryDir dir;
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(dir.filePath("measurements.db")));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showGraphDialog({}, &storage, {}, {}, {});
+    QSignalSpy graphClosed(&window, &MainWindow::graphDialogClosed);
+    window.findChild<QAction *>("actionQuit")->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!graphDialog()->isVisible());
+    QCOMPARE(graphClosed.count(), 1);
 }
 
 void tst_MainWindow::setToUtcSynchronisesFirst()
