@@ -694,12 +694,11 @@ void tst_MainWindowController::appliesDisplayUnits()
 void tst_MainWindowController::restoresGraphSettings()
 {
     Fixture fresh;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     emit fresh.view.showGraphClicked();
     const GraphSettings &first = fresh.view.shownGraphSettings;
-    QVERIFY(first.from.isValid());
-    QVERIFY(qAbs(first.from.secsTo(now)) < 60);
-    QVERIFY(qAbs(first.to.secsTo(now)) < 60);
+    // No range saved: the view chooses the device's last stored day.
+    QVERIFY(!first.from.isValid());
+    QVERIFY(!first.to.isValid());
     QVERIFY(first.measurementTypes.isEmpty());
     QVERIFY(!first.manualRange);
     QVERIFY(first.showLatest);

@@ -1,9 +1,12 @@
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -77,6 +80,7 @@ private slots:
     void toldWhilePollsCannotBeStored();
     void showsDeviceTextAsPlainText();
     void boundsInventedMeasurementNames();
+    void typedPathConnectsFromMenu();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
@@ -326,6 +330,27 @@ void tst_MainWindowSession::boundsInventedMeasurementNames()
     QCOMPARE(records.size(), 2);
     // The catalogue's names are all still stored.
     QCOMPARE(records.at(1).readings.size(), names.size() - LocalStorageHandler::maxOtherNames);
+}
+
+// A pseudo-terminal the system never lists, typed by hand; opening the list in between keeps it.
+void tst_MainWindowSession::typedPathConnectsFromMenu()
+{
+    WindowSession s;
+    s.settings.setValue("local storage path", s.dir.path());
+    QVERIFY(s.simulator.start({}));
+    QVERIFY(s.controller.initialize());
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    auto *ports = s.window.findChild<QComboBox *>("serialPorts");
+    ports->clearEditText();
+    QTest::keyClicks(ports->lineEdit(), s.simulator.portPath());
+    ports->showPopup();
+    ports->hidePopup();
+
+    s.window.findChild<QAction *>("actionConnect")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.field("modelNumber"), QString("ZT-500"));
+    QCOMPARE(s.settings.value("serial port").toString(), s.simulator.portPath());
 }
 
 QTEST_MAIN(tst_MainWindowSession)

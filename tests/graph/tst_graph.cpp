@@ -1,5 +1,9 @@
 #include "graph/graph.h"
 #include "graph/graphqt.h"
+#include "graph/timeaxisutils.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 
 #include <QPointer>
 #include <QtCharts/QChart>
@@ -25,6 +29,8 @@ private slots:
     void addSeriesDrawsPointsWithColourAndAxes();
     void emptySeriesIsListedInLegend();
     void longSeriesKeepsShapeWithFewerPoints();
+    void timeLabelsAreNeverCut_data();
+    void timeLabelsAreNeverCut();
 
 private:
     QChart *chart() const { return graph->findChild<GraphQt *>()->chart(); }
@@ -70,8 +76,7 @@ void TestGraph::resetBuildsBothAxesFromStoredRanges()
     QDateTimeAxis *date = dateAxis();
     QVERIFY(date);
     QCOMPARE(date->alignment(), Qt::AlignBottom);
-    QCOMPARE(date->tickCount(), 10);
-    QCOMPARE(date->format(), QStringLiteral("dd.MM.yyyy hh:mm"));
+    QCOMPARE(date->format(), TimeAxisUtils::labelFormat(from, to));
     QCOMPARE(date->titleText(), QStringLiteral("Date"));
     QCOMPARE(date->min().toMSecsSinceEpoch(), from.toMSecsSinceEpoch());
     QCOMPARE(date->max().toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
@@ -184,6 +189,43 @@ void TestGraph::longSeriesKeepsShapeWithFewerPoints()
     // Every daily low and high is still drawn.
     QCOMPARE(int(std::count_if(drawn.begin(), drawn.end(), [](const QPointF &p) { return p.y() == 1439.0; })),
              count / 1440);
+}
+
+void TestGraph::timeLabelsAreNeverCut_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("fewestTicks");
+    for (int width : { 500, 900, 1400 }) {
+        for (int days : { 1, 7, 90 })
+            QTest::addRow("%d px, %d days", width, days) << width << days << (width >= 900 ? 4 : 2);
+    }
+}
+
+void TestGraph::timeLabelsAreNeverCut()
+{
+    QFETCH(int, width);
+    QFETCH(int, days);
+    QFETCH(int, fewestTicks);
+    graph->resize(width, 500);
+    graph->show();
+    QVERIFY(QTest::qWaitForWindowExposed(graph));
+    graph->setTimeRange(from, from.addDays(days));
+    graph->setValueRange(0.0, 10.0);
+    graph->resetChart();
+    graph->addSeries({ "T", Qt::red, { { from, 1.0 }, { from.addDays(days), 9.0 } } });
+    QTRY_VERIFY(!chart()->plotArea().isEmpty());
+    QCoreApplication::processEvents();
+
+    QVERIFY2(dateAxis()->tickCount() >= fewestTicks, qPrintable(QString::number(dateAxis()->tickCount())));
+    QStringList labels;
+    for (QGraphicsItem *item : chart()->scene()->items()) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+            labels << text->toPlainText();
+    }
+    QVERIFY(labels.contains(from.toLocalTime().toString(dateAxis()->format())));
+    for (const QString &label : qAsConst(labels))
+        QVERIFY2(!label.contains("...") && !label.contains(QChar(0x2026)), qPrintable(label));
 }
 
 QTEST_MAIN(TestGraph)

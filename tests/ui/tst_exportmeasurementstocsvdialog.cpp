@@ -25,6 +25,8 @@ private slots:
     void changingDeviceRelistsItsTypes();
     void returnsCheckedTypesOnly();
     void returnsEditTimesInUtc();
+    void opensOnLastStoredDayOfDevice_data();
+    void opensOnLastStoredDayOfDevice();
     void emptyDatabaseGivesNoDevice();
     void buttonsAcceptOrReject_data();
     void buttonsAcceptOrReject();
@@ -171,7 +173,6 @@ void TestExportMeasurementsToCsvDialog::returnsEditTimesInUtc()
     dialog = openDialog("A100");
     auto *from = dialog->findChild<QDateTimeEdit *>("exportDateTimeFrom");
     auto *to = dialog->findChild<QDateTimeEdit *>("exportDateTimeTo");
-    QVERIFY(qAbs(from->dateTime().secsTo(QDateTime::currentDateTime())) < 3600);
 
     from->setDateTime(QDateTime(QDate(2024, 1, 10), QTime(14, 0), Qt::LocalTime));
     to->setDateTime(QDateTime(QDate(2024, 7, 10), QTime(15, 30), Qt::LocalTime));
@@ -180,6 +181,40 @@ void TestExportMeasurementsToCsvDialog::returnsEditTimesInUtc()
     QCOMPARE(dialog->fromTime().timeSpec(), Qt::UTC);
     QCOMPARE(dialog->fromTime().time(), QTime(12, 0));
     QCOMPARE(dialog->toTime().time(), QTime(12, 30));
+}
+
+void TestExportMeasurementsToCsvDialog::opensOnLastStoredDayOfDevice_data()
+{
+    QTest::addColumn<QString>("connected");
+    QTest::addColumn<QString>("chosenLater");
+    QTest::addColumn<QDateTime>("last");
+    const QDateTime start(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
+    QTest::newRow("connected device") << QString("A100") << QString() << start.addSecs(60);
+    QTest::newRow("other device chosen") << QString("A100") << QString("B200") << start.addSecs(120);
+    QTest::newRow("no data") << QString() << QString() << QDateTime();
+}
+
+void TestExportMeasurementsToCsvDialog::opensOnLastStoredDayOfDevice()
+{
+    QFETCH(QString, connected);
+    QFETCH(QString, chosenLater);
+    QFETCH(QDateTime, last);
+    if (!last.isValid()) {
+        storage.reset();
+        storage = std::make_unique<LocalStorageSqlite>();
+        QVERIFY(storage->open(dir->filePath("empty.db")));
+    }
+    dialog = openDialog(connected);
+    if (!chosenLater.isEmpty())
+        devices()->setCurrentIndex(
+            devices()->findData(chosenLater, ExportMeasurementsToCsvDialog::SerialRole));
+    if (last.isValid()) {
+        QCOMPARE(dialog->toTime(), last);
+        QCOMPARE(dialog->fromTime(), last.addDays(-1));
+    } else {
+        QVERIFY(qAbs(dialog->toTime().secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QCOMPARE(dialog->fromTime().secsTo(dialog->toTime()), 24 * 3600);
+    }
 }
 
 void TestExportMeasurementsToCsvDialog::emptyDatabaseGivesNoDevice()

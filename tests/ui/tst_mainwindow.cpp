@@ -1,15 +1,23 @@
 #include "ui/mainwindow.h"
 
+#include "storage/localstoragesqlite.h"
+#include "support/fakesettings.h"
+#include "ui/graphsettings.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -23,11 +31,21 @@ class tst_MainWindow : public QObject
 private slots:
     void buttonsRaiseSignals_data();
     void buttonsRaiseSignals();
+    void menuListsEveryOperation();
+    void menuFollowsButtonStates();
+    void aboutNamesFilesInUse();
+    void quitClosesWindowAndDialogs();
     void setToUtcSynchronisesFirst();
     void preselectsPreferredPort_data();
     void preselectsPreferredPort();
-    void listsSystemPortsByName();
+    void listsSystemPortsByPath();
     void selectsPortGivenByPath();
+    void openingPortListRefreshesIt_data();
+    void openingPortListRefreshesIt();
+    void typedPortPathConnects();
+    void waitDialogShowsMessageOverWindow();
+    void remembersGeometry();
+    void graphOpensOnLastStoredDay();
     void connectedStateEnablesDeviceControls_data();
     void connectedStateEnablesDeviceControls();
     void keepsEepromControlsHidden();
@@ -39,11 +57,24 @@ private slots:
     void closingCancelsOpenWaitDialog();
     void messageBoxShowsDeviceTextPlainAndFitting_data();
     void messageBoxShowsDeviceTextPlainAndFitting();
+
+private:
+    // The window's own graph dialog, a window of its own.
+    static QWidget *graphDialog();
 };
+
+QWidget *tst_MainWindow::graphDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("MeasurementGraph"))
+            return widget;
+    }
+    return nullptr;
+}
 
 void tst_MainWindow::buttonsRaiseSignals_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("control");
     QTest::addColumn<QStringList>("signalNames");
     QTest::newRow("Connect") << "connectButton" << QStringList { "connectClicked(QString)" };
     QTest::newRow("Disconnect") << "disconnectButton" << QStringList { "disconnectClicked()" };
@@ -60,14 +91,37 @@ void tst_MainWindow::buttonsRaiseSignals_data()
                                 << QStringList { "synchronizeClicked()", "synchronizeClockClicked()" };
     QTest::newRow("Backup") << "backupEepromButton" << QStringList { "backupEepromClicked()" };
     QTest::newRow("Restore") << "restoreEepromButton" << QStringList { "restoreEepromFromBackupClicked()" };
+    // Each menu entry takes its button's road.
+    QTest::newRow("menu Export") << "actionExportMeasurements"
+                                 << QStringList { "exportLocalMeasurementsToCsvClicked()" };
+    QTest::newRow("menu Connect") << "actionConnect" << QStringList { "connectClicked(QString)" };
+    QTest::newRow("menu Disconnect") << "actionDisconnect" << QStringList { "disconnectClicked()" };
+    QTest::newRow("menu Synchronize") << "actionSynchronize" << QStringList { "synchronizeClicked()" };
+    QTest::newRow("menu Read log") << "actionReadLog" << QStringList { "startReadingLogClicked()" };
+    QTest::newRow("menu Clear log") << "actionClearLog" << QStringList { "eraseLogClicked()" };
+    QTest::newRow("menu Write") << "actionWriteToEeprom" << QStringList { "writeToEepromClicked()" };
+    QTest::newRow("menu Set clock") << "actionSetClockToUtc"
+                                    << QStringList { "synchronizeClicked()", "synchronizeClockClicked()" };
+    QTest::newRow("menu Update firmware")
+        << "actionUpdateFirmware" << QStringList { "updateFirmwareClicked()" };
+    QTest::newRow("menu Load profile")
+        << "actionLoadConfigurationProfile" << QStringList { "loadSettingsClicked()" };
+    QTest::newRow("menu Save profile")
+        << "actionSaveConfigurationProfile" << QStringList { "saveConfigurationProfileClicked()" };
+    QTest::newRow("menu EEPROM backup") << "actionEepromBackup" << QStringList { "backupEepromClicked()" };
+    QTest::newRow("menu EEPROM restore")
+        << "actionEepromRestore" << QStringList { "restoreEepromFromBackupClicked()" };
+    QTest::newRow("menu Show graph") << "actionShowGraph" << QStringList { "showGraphClicked()" };
 }
 
 void tst_MainWindow::buttonsRaiseSignals()
 {
-    QFETCH(QString, button);
+    QFETCH(QString, control);
     QFETCH(QStringList, signalNames);
     MainWindow window;
-    window.setConnected(true);
+    // Connect is offered only while disconnected.
+    window.setConnected(!signalNames.contains("connectClicked(QString)"));
+    window.selectPort("/dev/ttyA");
 
     // A spy on every signal of the window, so a button raising a wrong one is caught too.
     const QMetaObject &meta = MainWindow::staticMetaObject;
@@ -80,14 +134,122 @@ void tst_MainWindow::buttonsRaiseSignals()
         names << QString::fromLatin1(method.methodSignature());
         spies.push_back(std::make_unique<QSignalSpy>(&window, ("2" + method.methodSignature()).constData()));
     }
-    QCOMPARE(names.size(), 18);
+    QCOMPARE(names.size(), 19);
 
-    QPushButton *pushButton = window.findChild<QPushButton *>(button);
-    QVERIFY(pushButton);
-    pushButton->click();
+    if (QPushButton *pushButton = window.findChild<QPushButton *>(control)) {
+        pushButton->click();
+    } else {
+        QAction *action = window.findChild<QAction *>(control);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+    }
 
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(spies.at(i)->count(), signalNames.contains(names.at(i)) ? 1 : 0);
+    if (signalNames.contains("connectClicked(QString)"))
+        QCOMPARE(spies.at(names.indexOf("connectClicked(QString)"))->at(0).at(0).toString(),
+                 QString("/dev/ttyA"));
+}
+
+// Menus and entries in order, with their shortcuts; submenus in brackets.
+void tst_MainWindow::menuListsEveryOperation()
+{
+    MainWindow window;
+    const std::function<QStringList(const QList<QAction *> &)> texts = [&](const QList<QAction *> &actions) {
+        QStringList result;
+        for (QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            QString text = action->text().remove('&');
+            if (!action->shortcut().isEmpty())
+                text += " " + action->shortcut().toString();
+            if (action->menu())
+                text += " [" + texts(action->menu()->actions()).join(", ") + "]";
+            result << text;
+        }
+        return result;
+    };
+    QCOMPARE(
+        texts(window.menuBar()->actions()),
+        QStringList({ "File [Export measurements…, Quit Ctrl+Q]",
+                      "Device [Connect, Disconnect, Synchronize F5, Read log…, Clear log…, Write to EEPROM, "
+                      "Set clock to UTC, Update firmware…, Load configuration profile…, "
+                      "Save configuration profile…, Service [EEPROM backup…, EEPROM restore…]]",
+                      "View [Show graph Ctrl+G]", "Help [About Zelto Tool]" }));
+}
+
+void tst_MainWindow::menuFollowsButtonStates()
+{
+    MainWindow window;
+    const auto action = [&](const char *name) { return window.findChild<QAction *>(name); };
+    const QStringList deviceActions { "actionSynchronize",
+                                      "actionReadLog",
+                                      "actionClearLog",
+                                      "actionWriteToEeprom",
+                                      "actionSetClockToUtc",
+                                      "actionLoadConfigurationProfile",
+                                      "actionSaveConfigurationProfile",
+                                      "actionEepromBackup",
+                                      "actionEepromRestore" };
+    for (bool connected : { true, false, true }) {
+        window.setConnected(connected);
+        for (const QString &name : deviceActions)
+            QVERIFY2(action(qPrintable(name))->isEnabled() == connected, qPrintable(name));
+        for (const char *name : { "actionExportMeasurements", "actionUpdateFirmware", "actionShowGraph",
+                                  "actionQuit", "actionAbout" })
+            QVERIFY2(action(name)->isEnabled(), name);
+        QCOMPARE(action("actionConnect")->isVisible(), !connected);
+        QCOMPARE(action("actionDisconnect")->isVisible(), connected);
+    }
+
+    window.setReadLogEnabled(false);
+    QVERIFY(!action("actionReadLog")->isEnabled());
+    QSignalSpy reads(&window, &MainWindow::startReadingLogClicked);
+    action("actionReadLog")->trigger();
+    QCOMPARE(reads.count(), 0);
+    window.setReadLogEnabled(true);
+    QVERIFY(action("actionReadLog")->isEnabled());
+
+    window.setConnected(false);
+    window.setConnectEnabled(false);
+    QVERIFY(!action("actionConnect")->isEnabled());
+    window.setConnectEnabled(true);
+    QVERIFY(action("actionConnect")->isEnabled());
+}
+
+void tst_MainWindow::aboutNamesFilesInUse()
+{
+    MainWindow window;
+    window.setCatalogueFile("/opt/zelto/settings.xml");
+    window.setDatabaseFile("/home/tech/measurements.db");
+    QString text;
+    QTimer::singleShot(0, &window, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->text();
+        box->accept();
+    });
+    window.findChild<QAction *>("actionAbout")->trigger();
+    for (const QString &part : { QString("/opt/zelto/settings.xml"), QString("/home/tech/measurements.db"),
+                                 QString("Qt %1").arg(qVersion()) })
+        QVERIFY2(text.contains(part), qPrintable(text));
+}
+
+void tst_MainWindow::quitClosesWindowAndDialogs()
+{
+    QTemporaryDir dir;
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(dir.filePath("measurements.db")));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showGraphDialog({}, &storage, {}, {}, {});
+    QSignalSpy graphClosed(&window, &MainWindow::graphDialogClosed);
+    window.findChild<QAction *>("actionQuit")->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!graphDialog()->isVisible());
+    QCOMPARE(graphClosed.count(), 1);
 }
 
 void tst_MainWindow::setToUtcSynchronisesFirst()
@@ -120,7 +282,7 @@ void tst_MainWindow::preselectsPreferredPort()
     QCOMPARE(MainWindow::preferredPortIndex({ "COM1", "COM10", "COM2" }, preferred), index);
 }
 
-void tst_MainWindow::listsSystemPortsByName()
+void tst_MainWindow::listsSystemPortsByPath()
 {
     QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     if (ports.isEmpty())
@@ -135,8 +297,8 @@ void tst_MainWindow::listsSystemPortsByName()
         const QSerialPortInfo &port = ports.at(i);
         QCOMPARE(combo->itemData(i).toString(), port.systemLocation());
         QCOMPARE(combo->itemText(i),
-                 port.description().isEmpty() ? port.portName()
-                                              : port.description() + " - " + port.portName());
+                 port.description().isEmpty() ? port.systemLocation()
+                                              : port.systemLocation() + " - " + port.description());
     }
     QCOMPARE(window.selectedPortName(), ports.last().systemLocation());
 }
@@ -160,6 +322,144 @@ void tst_MainWindow::selectsPortGivenByPath()
     window.findChild<QPushButton *>("connectButton")->click();
     QCOMPARE(connects.count(), 1);
     QCOMPARE(connects.at(0).at(0).toString(), QString("/dev/pts/7"));
+}
+
+void tst_MainWindow::openingPortListRefreshesIt_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("listed port selected") << false;
+    QTest::newRow("path typed") << true;
+}
+
+void tst_MainWindow::openingPortListRefreshesIt()
+{
+    QFETCH(bool, typed);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *combo = window.findChild<QComboBox *>("serialPorts");
+    // A port that has gone away since the list was made, and one the system never lists.
+    window.addPort("/dev/gone", "/dev/gone");
+    window.selectPort("/dev/pts/7");
+    if (typed) {
+        combo->clearEditText();
+        QTest::keyClicks(combo->lineEdit(), "/dev/pts/9");
+    }
+    const QString selected = typed ? "/dev/pts/9" : "/dev/pts/7";
+
+    combo->showPopup();
+    combo->hidePopup();
+
+    QStringList expected;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        expected << port.systemLocation();
+    expected << selected;
+    QStringList listed;
+    for (int i = 0; i < combo->count(); ++i)
+        listed << combo->itemData(i).toString();
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, expected);
+    QCOMPARE(window.selectedPortName(), selected);
+}
+
+void tst_MainWindow::typedPortPathConnects()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.addPort("/dev/ttyUSB0 - USB serial adapter", "/dev/ttyUSB0");
+    auto *combo = window.findChild<QComboBox *>("serialPorts");
+    QVERIFY(combo->isEditable());
+    QSignalSpy connects(&window, &MainWindow::connectClicked);
+
+    // A listed port whose text carries its description still connects by its path.
+    window.findChild<QPushButton *>("connectButton")->click();
+    combo->clearEditText();
+    QTest::keyClicks(combo->lineEdit(), " /dev/pts/9 ");
+    window.findChild<QPushButton *>("connectButton")->click();
+
+    QCOMPARE(connects.count(), 2);
+    QCOMPARE(connects.at(0).at(0).toString(), QString("/dev/ttyUSB0"));
+    QCOMPARE(connects.at(1).at(0).toString(), QString("/dev/pts/9"));
+}
+
+void tst_MainWindow::waitDialogShowsMessageOverWindow()
+{
+    MainWindow window;
+    window.setGeometry(200, 150, 1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString title = "Waiting for eeprom backup to be written to device from file";
+    QWidget *shown = nullptr;
+    QString message;
+    QTimer::singleShot(0, &window, [&] {
+        shown = QApplication::activeModalWidget();
+        if (shown)
+            message = shown->findChild<QLabel *>("message")->text();
+        window.closeWaitDialog();
+    });
+    window.showProgressWaitDialog(WaitDialogReason::RestoringEeprom, title);
+    QVERIFY(shown);
+    QCOMPARE(message, title);
+    QVERIFY(!(shown->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(shown->windowFlags() & Qt::WindowCloseButtonHint);
+    // Within the frame's few pixels, which the system adds only once the dialog is shown.
+    QVERIFY((shown->frameGeometry().center() - window.frameGeometry().center()).manhattanLength() <= 8);
+}
+
+void tst_MainWindow::remembersGeometry()
+{
+    QTemporaryDir dir;
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(dir.filePath("measurements.db")));
+    FakeSettings preferences;
+    const QRect windowPlace(120, 90, 1100, 760);
+    const QRect graphPlace(300, 200, 900, 700);
+    {
+        MainWindow window;
+        window.setPreferences(&preferences);
+        window.setGeometry(windowPlace);
+        window.show();
+        window.showGraphDialog({}, &storage, {}, {}, {});
+        QVERIFY(graphDialog());
+        graphDialog()->setGeometry(graphPlace);
+        window.close();
+    }
+    MainWindow window;
+    window.setPreferences(&preferences);
+    window.show();
+    QCOMPARE(window.geometry(), windowPlace);
+    window.showGraphDialog({}, &storage, {}, {}, {});
+    QCOMPARE(graphDialog()->geometry(), graphPlace);
+}
+
+void tst_MainWindow::graphOpensOnLastStoredDay()
+{
+    QTemporaryDir dir;
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(dir.filePath("measurements.db")));
+    const DeviceDetails device { "1.0", "A", "A100", "ZT-1" };
+    unsigned deviceId = 0;
+    QVERIFY(storage.addDevice(device, deviceId));
+    const QDateTime last(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
+    for (int day = 3; day >= 0; --day)
+        QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, last.addDays(-day) },
+                                { { "T", true, 1.0 } }));
+
+    GraphSettings unsaved;
+    unsaved.showLatest = false;
+    GraphSettings saved = unsaved;
+    saved.from = last.addDays(-3);
+    saved.to = last.addDays(-2);
+    for (const GraphSettings &settings : { unsaved, saved }) {
+        MainWindow window;
+        window.showGraphDialog(device, &storage, {}, {}, settings);
+        GraphSettings shown;
+        window.readGraphSettings(shown);
+        QCOMPARE(shown.from, settings.from.isValid() ? settings.from : last.addDays(-1));
+        QCOMPARE(shown.to, settings.to.isValid() ? settings.to : last);
+    }
 }
 
 void tst_MainWindow::connectedStateEnablesDeviceControls_data()

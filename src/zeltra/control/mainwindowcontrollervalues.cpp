@@ -162,8 +162,9 @@ void MainWindowController::onLoadSettingsClicked() { }
 void MainWindowController::onShowGraphClicked()
 {
     GraphSettings graph;
-    graph.from = settings->value(QStringLiteral("graph from"), QDateTime::currentDateTimeUtc()).toDateTime();
-    graph.to = settings->value(QStringLiteral("graph to"), QDateTime::currentDateTimeUtc()).toDateTime();
+    // Invalid when never saved: the dialog then opens on the device's last stored day.
+    graph.from = settings->value(QStringLiteral("graph from")).toDateTime();
+    graph.to = settings->value(QStringLiteral("graph to")).toDateTime();
     graph.measurementTypes
         = settings->value(QStringLiteral("graph measurement types"), QStringList()).toStringList();
     graph.manualRange = settings->value(QStringLiteral("graph range manual"), false).toBool();

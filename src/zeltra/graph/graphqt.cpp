@@ -1,5 +1,8 @@
 #include "graph/graphqt.h"
 
+#include "graph/timeaxisutils.h"
+
+#include <QFontMetricsF>
 #include <QPen>
 #include <QPointF>
 #include <QVector>
@@ -66,8 +69,6 @@ void GraphQt::resetChart()
     auto *newChart = new QChart();
 
     dateAxis = new QDateTimeAxis();
-    dateAxis->setTickCount(10);
-    dateAxis->setFormat(QStringLiteral("dd.MM.yyyy hh:mm"));
     dateAxis->setTitleText(tr("Date"));
     newChart->addAxis(dateAxis, Qt::AlignBottom);
 
@@ -81,6 +82,31 @@ void GraphQt::resetChart()
     setChart(newChart);
     // The view only releases the previous chart; deleting it deletes its axes and series too.
     delete oldChart;
+    layOutTimeAxis();
+    connect(newChart, &QChart::plotAreaChanged, this, &GraphQt::layOutTimeAxis);
+}
+
+void GraphQt::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    layOutTimeAxis();
+}
+
+// The axis elides a label wider than the space between two ticks, so the ticks are spaced by the
+// widest label: the range's ends or a date of two-digit day, month and hour. Before the chart is
+// laid out the view's width stands for the plot's.
+void GraphQt::layOutTimeAxis()
+{
+    if (!dateAxis)
+        return;
+    const QString format = TimeAxisUtils::labelFormat(from, to);
+    dateAxis->setFormat(format);
+    const QFontMetricsF metrics(dateAxis->labelsFont());
+    qreal labelWidth = 0;
+    for (const QDateTime &time : { from, to, QDateTime(QDate(2000, 12, 28), QTime(23, 58)) })
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(time.toLocalTime().toString(format)));
+    const qreal plotWidth = chart()->plotArea().isEmpty() ? width() : chart()->plotArea().width();
+    dateAxis->setTickCount(TimeAxisUtils::tickCount(plotWidth, labelWidth, metrics.averageCharWidth() * 2));
 }
 
 void GraphQt::setTimeRange(const QDateTime &from, const QDateTime &to)

@@ -24,7 +24,12 @@ public:
     void setValueRange(double minimum, double maximum);
     void addSeries(const GraphSeries &series);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void layOutTimeAxis();
+
     QtCharts::QDateTimeAxis *dateAxis = nullptr;
     QtCharts::QValueAxis *valueAxis = nullptr;
     double minimum = 0.0;

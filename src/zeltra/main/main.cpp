@@ -144,6 +144,7 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Zelto Tool"));
     QApplication::setDesktopFileName(QStringLiteral(ZELTO_APPLICATION_ID));
@@ -154,6 +155,7 @@ int main(int argc, char *argv[])
     SerialPortHandler handler(queue, nullptr);
     LocalStorageSqlite storage;
     MainWindow window;
+    window.setPreferences(&settings);
     MainWindowController controller(&window, &handler, &settings, &storage);
     controller.setCatalogueFile(options.catalogue);
 

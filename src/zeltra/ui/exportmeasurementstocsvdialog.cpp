@@ -4,6 +4,7 @@
 
 #include "common/measurementtypeutils.h"
 #include "storage/localstorage.h"
+#include "ui/storedrangeutils.h"
 
 ExportMeasurementsToCsvDialog::ExportMeasurementsToCsvDialog(LocalStorage *storage, QWidget *parent)
     : QDialog(parent)
@@ -39,6 +40,7 @@ void ExportMeasurementsToCsvDialog::fillDevices()
     ui->deviceComboBox->setCurrentIndex(0);
     filling = false;
     reloadMeasurementTypes();
+    showLastDay();
 }
 
 void ExportMeasurementsToCsvDialog::selectDeviceBySerial(const DeviceDetails &device)
@@ -50,8 +52,17 @@ void ExportMeasurementsToCsvDialog::selectDeviceBySerial(const DeviceDetails &de
 
 void ExportMeasurementsToCsvDialog::onDeviceChanged(int)
 {
-    if (!filling)
+    if (!filling) {
         reloadMeasurementTypes();
+        showLastDay();
+    }
+}
+
+void ExportMeasurementsToCsvDialog::showLastDay()
+{
+    const auto range = StoredRangeUtils::lastDay(storage, selectedDeviceId());
+    ui->exportDateTimeFrom->setDateTime(range.first.toLocalTime());
+    ui->exportDateTimeTo->setDateTime(range.second.toLocalTime());
 }
 
 void ExportMeasurementsToCsvDialog::reloadMeasurementTypes()

@@ -47,6 +47,7 @@ private slots:
 
 private:
     void reloadMeasurementTypes();
+    void showLastDay();
 
     std::unique_ptr<Ui::ExportMeasurementsToCsvDialog> ui;
     LocalStorage *storage;

@@ -1,11 +1,14 @@
 #include "ui/mainwindow.h"
 
 #include "ui/exportmeasurementstocsvdialog.h"
+#include "ui/settingsinterface.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 
@@ -23,6 +26,8 @@ MainWindow::MainWindow(QWidget *parent)
     storageStatus->hide();
     ui->statusBar->addPermanentWidget(storageStatus);
     connectControls();
+    connectMenu();
+    fitTables();
     ui->backupEepromButton->hide();
     ui->restoreEepromButton->hide();
     ui->eepromLabel->hide();
@@ -62,6 +67,115 @@ void MainWindow::connectControls()
     connect(ui->restoreEepromButton, &QPushButton::clicked, this,
             &MainWindow::restoreEepromFromBackupClicked);
     connect(ui->backupEepromButton, &QPushButton::clicked, this, &MainWindow::backupEepromClicked);
+}
+
+void MainWindow::connectMenu()
+{
+    connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionSaveConfigurationProfile, &QAction::triggered, this,
+            &MainWindow::saveConfigurationProfileClicked);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::onAboutTriggered);
+    connect(ui->serialPorts, &PortComboBox::popupAboutToShow, this, &MainWindow::onPortListOpened);
+    connect(&graphDialog, &QDialog::finished, this, &MainWindow::onGraphDialogFinished);
+    bindAction(ui->actionExportMeasurements, ui->exportLocalMeasurementsButton);
+    bindAction(ui->actionConnect, ui->connectButton);
+    bindAction(ui->actionDisconnect, ui->disconnectButton);
+    bindAction(ui->actionSynchronize, ui->synchronizeButton);
+    bindAction(ui->actionReadLog, ui->readLogButton);
+    bindAction(ui->actionClearLog, ui->eraseLogButton);
+    bindAction(ui->actionWriteToEeprom, ui->writeToEepromButton);
+    bindAction(ui->actionSetClockToUtc, ui->syncClockButton);
+    bindAction(ui->actionUpdateFirmware, ui->updateFirmwareButton);
+    bindAction(ui->actionLoadConfigurationProfile, ui->loadSettingsButton);
+    bindAction(ui->actionEepromBackup, ui->backupEepromButton);
+    bindAction(ui->actionEepromRestore, ui->restoreEepromButton);
+    bindAction(ui->actionShowGraph, ui->buttonShowGraph);
+}
+
+// The entry clicks the button, so both take one road to the controller, and is enabled with it.
+void MainWindow::bindAction(QAction *action, QAbstractButton *button)
+{
+    connect(action, &QAction::triggered, button, &QAbstractButton::click);
+    action->setEnabled(button->isEnabled());
+    buttonActions.insert(button, action);
+    button->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (QAction *action = buttonActions.value(watched))
+            action->setEnabled(static_cast<QWidget *>(watched)->isEnabled());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showConnectionInMenu(bool connected)
+{
+    ui->actionConnect->setVisible(!connected);
+    ui->actionDisconnect->setVisible(connected);
+    ui->actionSaveConfigurationProfile->setEnabled(connected);
+    // Hidden, but their menu entries follow them.
+    ui->backupEepromButton->setEnabled(connected);
+    ui->restoreEepromButton->setEnabled(connected);
+}
+
+// Rows as high as the text needs and tables asking for all of them, so that a whole catalogue
+// fits on a laptop screen.
+void MainWindow::fitTables()
+{
+    for (QTableWidget *table :
+         { static_cast<QTableWidget *>(ui->configuration), static_cast<QTableWidget *>(ui->measurements) }) {
+        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+        table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        // Their width is what the window leaves them: a stretched last column asks for all there is.
+        table->setSizePolicy(QSizePolicy::Ignored, table->sizePolicy().verticalPolicy());
+    }
+}
+
+void MainWindow::setPreferences(SettingsInterface *preferences)
+{
+    this->preferences = preferences;
+    restoreGeometryOf(*this, QStringLiteral("main window geometry"));
+}
+
+void MainWindow::saveGeometryOf(const QWidget &widget, const QString &key)
+{
+    if (preferences)
+        preferences->setValue(key, widget.saveGeometry());
+}
+
+void MainWindow::restoreGeometryOf(QWidget &widget, const QString &key)
+{
+    if (preferences)
+        widget.restoreGeometry(preferences->value(key).toByteArray());
+}
+
+void MainWindow::onGraphDialogFinished()
+{
+    saveGeometryOf(graphDialog, QStringLiteral("graph dialog geometry"));
+}
+
+void MainWindow::setCatalogueFile(const QString &path)
+{
+    catalogueFile = path;
+}
+
+void MainWindow::setDatabaseFile(const QString &path)
+{
+    databaseFile = path;
+}
+
+void MainWindow::onAboutTriggered()
+{
+    const QString none = tr("none");
+    QMessageBox::about(this, tr("About Zelto Tool"),
+                       tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
+                           .arg(QApplication::applicationVersion().toHtmlEscaped(),
+                                QString::fromLatin1(qVersion()),
+                                catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
+                                databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped()));
 }
 
 void MainWindow::closeWaitDialog()
@@ -196,6 +310,7 @@ void MainWindow::closeAll()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    saveGeometryOf(*this, QStringLiteral("main window geometry"));
     closeDialogs();
     QMainWindow::closeEvent(event);
 }
@@ -211,6 +326,7 @@ void MainWindow::setConnected(bool connected)
         control->setEnabled(connected);
     ui->connectButton->setVisible(!connected);
     ui->disconnectButton->setVisible(connected);
+    showConnectionInMenu(connected);
     if (!connected) {
         ui->statusBar->clearMessage();
         setStorageStatus(QString(), false);
@@ -264,18 +380,34 @@ void MainWindow::setSelectedPortIndex(int index)
 
 void MainWindow::refreshPortList(const QString &preferredPort)
 {
+    setSelectedPortIndex(preferredPortIndex(addSystemPorts(), preferredPort));
+}
+
+// Listed by their full paths, so that a typed path reads the same as a listed one; the names are
+// returned in list order.
+QStringList MainWindow::addSystemPorts()
+{
     QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     std::sort(ports.begin(), ports.end(),
               [](const QSerialPortInfo &a, const QSerialPortInfo &b) { return a.portName() < b.portName(); });
     QStringList names;
     for (const QSerialPortInfo &port : qAsConst(ports)) {
         const QString text = port.description().isEmpty()
-            ? port.portName()
-            : QStringLiteral("%1 - %2").arg(port.description(), port.portName());
+            ? port.systemLocation()
+            : QStringLiteral("%1 - %2").arg(port.systemLocation(), port.description());
         addPort(text, port.systemLocation());
         names << port.portName();
     }
-    setSelectedPortIndex(preferredPortIndex(names, preferredPort));
+    return names;
+}
+
+void MainWindow::onPortListOpened()
+{
+    const QString selected = selectedPortName();
+    ui->serialPorts->clear();
+    addSystemPorts();
+    if (!selected.isEmpty())
+        selectPort(selected);
 }
 
 int MainWindow::preferredPortIndex(const QStringList &portNames, const QString &preferredPort)
@@ -327,6 +459,7 @@ void MainWindow::setConnectEnabled(bool enabled)
 void MainWindow::showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate)
 {
     waitReason = reason;
+    placeWaitDialog(title);
     waitDialog.start(title, determinate);
 }
 
@@ -338,6 +471,16 @@ void MainWindow::showProgressWaitDialog(WaitDialogReason reason, const QString &
 void MainWindow::showBusyWaitDialog(WaitDialogReason reason, const QString &title)
 {
     showWaitDialog(reason, title, false);
+}
+
+// Centred on the window: the dialog has no parent that the system would centre it on.
+void MainWindow::placeWaitDialog(const QString &title)
+{
+    if (waitDialog.isVisible())
+        return;
+    waitDialog.setWindowTitle(title);
+    waitDialog.adjustSize();
+    waitDialog.move(frameGeometry().center() - waitDialog.rect().center());
 }
 
 bool MainWindow::askYesNo(const QString &title, const QString &text)
@@ -385,8 +528,11 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     graphDialog.setShowLatest(settings.showLatest);
     graphDialog.fillDevices();
     graphDialog.selectDeviceBySerial(device);
+    if (!settings.from.isValid())
+        graphDialog.showLastDay();
     graphDialog.endUpdate();
     graphDialog.applySelection(settings.measurementTypes);
+    restoreGeometryOf(graphDialog, QStringLiteral("graph dialog geometry"));
     graphDialog.show();
 }
 
@@ -417,7 +563,12 @@ void MainWindow::setDisplayUnits(const DisplayUnits &units)
 
 QString MainWindow::selectedPortName()
 {
-    return ui->serialPorts->currentData().toString();
+    // A typed path stands for itself; a listed port's text may carry its description.
+    const QString text = ui->serialPorts->currentText();
+    const int index = ui->serialPorts->currentIndex();
+    if (index >= 0 && text == ui->serialPorts->itemText(index))
+        return ui->serialPorts->itemData(index).toString();
+    return text.trimmed();
 }
 
 void MainWindow::onConnectClicked()

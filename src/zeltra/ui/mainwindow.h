@@ -4,9 +4,14 @@
 #include "ui/measurementgraph.h"
 #include "ui/waitdialog.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+
+class QAbstractButton;
+class QAction;
+class SettingsInterface;
 
 namespace Ui
 {
@@ -69,6 +74,13 @@ public:
     // The last of the names that occurs inside the preferred port's text; 0 when none does.
     static int preferredPortIndex(const QStringList &portNames, const QString &preferredPort);
 
+    // Where the window and the graph dialog keep their size and position between runs; the
+    // window takes its own at once.
+    void setPreferences(SettingsInterface *preferences);
+    // The files in use, for the About box.
+    void setCatalogueFile(const QString &path);
+    void setDatabaseFile(const QString &path);
+
 signals:
     void synchronizeClicked();
     void connectClicked(QString portName);
@@ -88,9 +100,11 @@ signals:
     void updateFirmwareClicked();
     void backupEepromClicked();
     void restoreEepromFromBackupClicked();
+    void saveConfigurationProfileClicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onConnectClicked();
@@ -98,6 +112,9 @@ private slots:
     void onTemperatureUnitChanged(int index);
     void onDeviceClockTimer();
     void onWaitDialogCancelled();
+    void onPortListOpened();
+    void onAboutTriggered();
+    void onGraphDialogFinished();
 
 private:
     void connectControls();
@@ -105,6 +122,14 @@ private:
     void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
     // Device text can be anything: no markup is run, and what would not fit a dialog is cut.
     static QString fitForDialog(const QString &text);
+    void connectMenu();
+    void bindAction(QAction *action, QAbstractButton *button);
+    void showConnectionInMenu(bool connected);
+    void fitTables();
+    QStringList addSystemPorts();
+    void placeWaitDialog(const QString &title);
+    void saveGeometryOf(const QWidget &widget, const QString &key);
+    void restoreGeometryOf(QWidget &widget, const QString &key);
 
     Ui::MainWindow *ui;
     QLabel *storageStatus;
@@ -112,4 +137,9 @@ private:
     MeasurementGraph graphDialog;
     QTimer deviceClockTimer;
     WaitDialogReason waitReason = WaitDialogReason::NoReason;
+    SettingsInterface *preferences = nullptr;
+    // The menu entry that stands for each button, enabled as the button is.
+    QHash<QObject *, QAction *> buttonActions;
+    QString catalogueFile;
+    QString databaseFile;
 };

@@ -5,6 +5,7 @@
 #include "common/measurementtypeutils.h"
 #include "graph/graphseries.h"
 #include "storage/localstorage.h"
+#include "ui/storedrangeutils.h"
 #include "ui/typecolors.h"
 
 #include <QDebug>
@@ -157,6 +158,14 @@ void MeasurementGraph::applySelection(const QStringList &names)
         }
     }
     reloadGraph();
+}
+
+void MeasurementGraph::showLastDay()
+{
+    const auto range
+        = StoredRangeUtils::lastDay(storage, ui->deviceComboBox->currentData(DeviceIdRole).toUInt());
+    setFrom(range.first);
+    setTo(range.second);
 }
 
 void MeasurementGraph::refresh()

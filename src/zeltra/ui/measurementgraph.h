@@ -47,6 +47,8 @@ public:
     void selectDeviceBySerial(const DeviceDetails &device);
     void endUpdate();
     void applySelection(const QStringList &names);
+    // The range becomes the last day of the current device's stored data.
+    void showLastDay();
     void refresh();
 
     QStringList selectedTypes() const;

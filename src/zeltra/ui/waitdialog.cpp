@@ -10,6 +10,9 @@ WaitDialog::WaitDialog(QWidget *parent)
     , ui(std::make_unique<Ui::WaitDialog>())
 {
     ui->setupUi(this);
+    // The title bar is not always there to read (no window manager), nor would it hold a long text.
+    connect(this, &QWidget::windowTitleChanged, ui->message, &QLabel::setText);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     connect(ui->cancelButton, &QPushButton::clicked, this, &WaitDialog::cancelClicked);
 }
 

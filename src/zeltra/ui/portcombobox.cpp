@@ -1,0 +1,12 @@
+#include "ui/portcombobox.h"
+
+PortComboBox::PortComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+void PortComboBox::showPopup()
+{
+    emit popupAboutToShow();
+    QComboBox::showPopup();
+}

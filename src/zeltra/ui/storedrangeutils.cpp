@@ -1,0 +1,16 @@
+#include "ui/storedrangeutils.h"
+
+#include "storage/localstorage.h"
+
+QPair<QDateTime, QDateTime> StoredRangeUtils::lastDay(LocalStorage *storage, unsigned deviceId)
+{
+    QDateTime last = QDateTime::currentDateTimeUtc();
+    if (storage) {
+        const QVector<StoredDevice> devices = storage->loadDevices();
+        for (const StoredDevice &device : devices) {
+            if (device.id == deviceId && device.lastMeasurement.isValid())
+                last = device.lastMeasurement.toUTC();
+        }
+    }
+    return { last.addSecs(-24 * 3600), last };
+}
