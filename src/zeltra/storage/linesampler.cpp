@@ -6,6 +6,7 @@ LineSampler::LineSampler(qint64 from, qint64 to, int columns)
     : start(from)
     , end(to)
     , columnCount(std::max(columns, 1))
+    , newestTime(from - 1)
     , everyValue(to - from <= pointByPointMSecs)
 {
 }
@@ -51,6 +52,7 @@ void LineSampler::add(int line, qint64 time, double value)
 {
     if (time < start || time > end)
         return;
+    newestTime = std::max(newestTime, time);
     Line &target = lines[line];
     const LinePoint point { time, value };
     if (everyValue) {
@@ -70,6 +72,11 @@ void LineSampler::add(int line, qint64 time, double value)
         column.low = point;
     if (value > column.high.value)
         column.high = point;
+}
+
+qint64 LineSampler::newest() const
+{
+    return newestTime;
 }
 
 QStringList LineSampler::names() const

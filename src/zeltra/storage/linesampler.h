@@ -29,6 +29,8 @@ public:
     int lineOf(const QString &name);
     // A value outside the range is passed over.
     void add(int line, qint64 time, double value);
+    // The latest time added; before the range while nothing was.
+    qint64 newest() const;
     // In the order the lines were first asked for.
     QStringList names() const;
     // Time order.
@@ -50,6 +52,7 @@ private:
     qint64 start;
     qint64 end;
     int columnCount;
+    qint64 newestTime;
     bool everyValue;
     QHash<QString, int> lineIndex;
     QStringList lineNames;
