@@ -251,6 +251,28 @@ QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
 
 bool MeasurementSummary::sample(unsigned deviceId, LineSampler &sampler, const TypeNames &names)
 {
+    // Prepared once: a long range reads the values around every column's edge, a thousand small reads.
+    summaryQuery = std::make_unique<QSqlQuery>(database);
+    valuesQuery = std::make_unique<QSqlQuery>(database);
+    summaryQuery->setForwardOnly(true);
+    valuesQuery->setForwardOnly(true);
+    const bool prepared = summaryQuery->prepare(QStringLiteral(
+                              "SELECT bucket, measurement_type_id, first_time, first_value, low_time, low_value, "
+                              "high_time, high_value, last_time, last_value FROM measurement_summary WHERE "
+                              "device_id = ? AND level = ? AND bucket BETWEEN ? AND ?"))
+        && valuesQuery->prepare(QStringLiteral(
+            "SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
+            "measurement_value.value FROM measurement_metadata, measurement_value WHERE "
+            "measurement_metadata.device_id = ? AND measurement_metadata.timestamp BETWEEN ? AND ? AND "
+            "measurement_value.measurement_id = measurement_metadata.id"));
+    const bool sampled = prepared && sampleRange(deviceId, sampler, names);
+    summaryQuery.reset();
+    valuesQuery.reset();
+    return sampled;
+}
+
+bool MeasurementSummary::sampleRange(unsigned deviceId, LineSampler &sampler, const TypeNames &names)
+{
     if (sampler.keepsEveryValue())
         return sampleValues(deviceId, sampler.from(), sampler.to(), sampler, names);
     // The coarsest intervals no longer than a column; a column shorter than every interval needs every value.
@@ -271,16 +293,11 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, qint64 firstB
                                      LineSampler &sampler, const TypeNames &names)
 {
     const qint64 length = levels.at(level).length;
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT bucket, measurement_type_id, first_time, first_value, low_time, low_value, high_time, high_value, "
-        "last_time, last_value FROM measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN ? "
-        "AND ?"));
-    query.addBindValue(deviceId);
-    query.addBindValue(levels.at(level).number);
-    query.addBindValue(firstBucket);
-    query.addBindValue(lastBucket);
+    QSqlQuery &query = *summaryQuery;
+    query.bindValue(0, deviceId);
+    query.bindValue(1, levels.at(level).number);
+    query.bindValue(2, firstBucket);
+    query.bindValue(3, lastBucket);
     if (!execute(query, QStringLiteral("loading measurement summary")))
         return false;
     QVector<qint64> split;
@@ -316,16 +333,10 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, qint64 firstB
 bool MeasurementSummary::sampleValues(unsigned deviceId, qint64 from, qint64 to, LineSampler &sampler,
                                       const TypeNames &names)
 {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, measurement_value.value "
-        "FROM measurement_metadata, measurement_value WHERE measurement_metadata.device_id = ? AND "
-        "measurement_metadata.timestamp BETWEEN ? AND ? AND measurement_value.measurement_id = "
-        "measurement_metadata.id"));
-    query.addBindValue(deviceId);
-    query.addBindValue(std::max(from, sampler.from()));
-    query.addBindValue(std::min(to, sampler.to()));
+    QSqlQuery &query = *valuesQuery;
+    query.bindValue(0, deviceId);
+    query.bindValue(1, std::max(from, sampler.from()));
+    query.bindValue(2, std::min(to, sampler.to()));
     if (!execute(query, QStringLiteral("loading measurement values")))
         return false;
     QHash<unsigned, int> lines;
@@ -335,6 +346,7 @@ bool MeasurementSummary::sampleValues(unsigned deviceId, qint64 from, qint64 to,
             continue;
         sampler.add(line, query.value(0).toLongLong(), query.value(2).toDouble());
     }
+    query.finish();
     return true;
 }
 

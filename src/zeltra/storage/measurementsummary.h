@@ -47,6 +47,7 @@ private:
     bool hasTables() const;
     bool createTables();
     bool summariseFrom(qint64 lastId, qint64 newestId);
+    bool sampleRange(unsigned deviceId, LineSampler &sampler, const TypeNames &names);
     bool sampleLevel(unsigned deviceId, int level, qint64 firstBucket, qint64 lastBucket, LineSampler &sampler,
                      const TypeNames &names);
     bool sampleValues(unsigned deviceId, qint64 from, qint64 to, LineSampler &sampler, const TypeNames &names);
@@ -61,4 +62,6 @@ private:
     bool available = false;
     std::unique_ptr<QSqlQuery> upsert;
     std::unique_ptr<QSqlQuery> mark;
+    std::unique_ptr<QSqlQuery> summaryQuery;
+    std::unique_ptr<QSqlQuery> valuesQuery;
 };
