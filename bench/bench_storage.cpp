@@ -6,12 +6,14 @@
 
 #include "benchclient.h"
 
+#include "export/measurementexport.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,7 +121,7 @@ void benchPlainPolls(const QString &path, const QString &journalMode, const QDat
             metadata.addBindValue(BenchDatabase::deviceId);
             if (!metadata.exec()) {
                 out << "  plain poll failed: " << metadata.lastError().text() << "\n";
-                return;
+                break;
             }
             const QVariant id = metadata.lastInsertId();
             for (int type = 1; type <= BenchDatabase::measurementNames().size(); ++type) {
@@ -191,6 +193,42 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
                .arg(polls);
 }
 
+// The year to CSV through the export the window and the command line use, beside `sqlite3 -csv` writing the
+// same rows.
+void benchExport(const QString &path, const Range &range, const QDir &dir)
+{
+    const QString clientFile = dir.filePath(QStringLiteral("bench-sqlite3.csv"));
+    const QString exportFile = dir.filePath(QStringLiteral("bench-export.csv"));
+    const double clientMs = BenchClient::csvMs(path, BenchDatabase::deviceId, range.from, range.to,
+                                               BenchDatabase::measurementNames().size(), clientFile);
+    LocalStorageSqlite storage;
+    if (!storage.open(path))
+        return;
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        MeasurementExport exporter(&storage);
+        QEventLoop loop;
+        QObject::connect(&exporter, &MeasurementExport::finished, &loop, &QEventLoop::quit);
+        const BenchMeter meter;
+        exporter.start({ BenchDatabase::deviceId, range.from, range.to, BenchDatabase::measurementNames(), {}, {},
+                         exportFile });
+        loop.exec();
+        best = run == 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
+    }
+    out << QStringLiteral("  sqlite3 -csv %1: %2 ms, %3 MB\n")
+               .arg(range.name, -6)
+               .arg(clientMs, 0, 'f', 1)
+               .arg(QFile(clientFile).size() / 1e6, 0, 'f', 1);
+    out << QStringLiteral("  MeasurementExport %1: %2 ms, %3 MB; %4 x sqlite3 -csv\n")
+               .arg(range.name, -6)
+               .arg(best, 0, 'f', 1)
+               .arg(QFile(exportFile).size() / 1e6, 0, 'f', 1)
+               .arg(best / clientMs, 0, 'f', 2);
+    out.flush();
+    QFile::remove(clientFile);
+    QFile::remove(exportFile);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -246,6 +284,7 @@ int main(int argc, char *argv[])
     benchStore(scratch, ranges, false);
     out << "the same file, opened again:\n";
     benchStore(scratch, ranges, false);
+    benchExport(scratch, ranges.last(), dir);
     benchPlainPolls(scratch, QStringLiteral("DELETE"), ranges.first().to.addDays(1), 50);
     benchPlainPolls(scratch, QStringLiteral("WAL"), ranges.first().to.addDays(2), 50);
     QFile::remove(scratch);

@@ -1,6 +1,8 @@
 #include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <limits>
 
 namespace
@@ -143,6 +146,8 @@ private slots:
     void pollsKeepTheSummary_data();
     void pollsKeepTheSummary();
     void measurementTypesOfDevice();
+    void killWhilePolling_data();
+    void killWhilePolling();
 
 private:
     QString path() const { return dir.filePath("measurements.db"); }
@@ -269,6 +274,76 @@ void TestMeasurementSummary::measurementTypesOfDevice()
                             { { "co", true, 1 }, { "t", true, 2 }, { "o3", false, 0 } }));
     QCOMPARE(storage.loadMeasurementTypes(1).values(), lineNames);
     QCOMPARE(storage.loadMeasurementTypes(other).values(), QStringList({ "t", "co" }));
+}
+
+void TestMeasurementSummary::killWhilePolling_data()
+{
+    QTest::addColumn<int>("pollsBeforeKill");
+    QTest::newRow("early") << 3;
+    QTest::newRow("later") << 150;
+    QTest::newRow("after many") << 700;
+}
+
+// Killed at any moment, the file stays whole and holds every poll whose commit was reported, with the summary.
+void TestMeasurementSummary::killWhilePolling()
+{
+    QFETCH(int, pollsBeforeKill);
+    writeEarlierFile(path(), 1440);
+    QProcess writer;
+    writer.start(POLL_WRITER_PATH, { path() });
+    QVERIFY(writer.waitForStarted());
+    int reported = -1;
+    QByteArray pending;
+    QDeadlineTimer deadline(60000);
+    while (reported + 1 < pollsBeforeKill && !deadline.hasExpired()) {
+        QVERIFY(writer.state() == QProcess::Running);
+        writer.waitForReadyRead(100);
+        pending += writer.readAllStandardOutput();
+        const int end = pending.lastIndexOf('\n');
+        if (end < 0)
+            continue;
+        reported = pending.left(end).split('\n').last().toInt();
+        pending = pending.mid(end + 1);
+    }
+    QVERIFY(reported + 1 >= pollsBeforeKill);
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    QVERIFY(writer.waitForFinished());
+    pending += writer.readAllStandardOutput();
+    if (pending.endsWith('\n'))
+        reported = pending.trimmed().split('\n').last().toInt();
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("pragma integrity_check"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString("ok"));
+        // A poll committed but not yet reported may be there too; each is there whole or not at all.
+        QVERIFY(query.exec("select count(*), count(distinct measurement_id) from measurement_value where "
+                           "measurement_id in (select id from measurement_metadata where device_id = 3)"));
+        QVERIFY(query.next());
+        const int polls = query.value(1).toInt();
+        QVERIFY2(polls == reported + 1 || polls == reported + 2, qPrintable(QString::number(polls)));
+        QCOMPARE(query.value(0).toInt(), polls * 8);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("check");
+
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    const QVector<MeasurementRecord> records = storage.loadMeasurements(
+        QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), 3);
+    QVERIFY(records.size() >= reported + 1);
+    for (int poll = 0; poll <= reported; ++poll)
+        QCOMPARE(records.at(poll).readings.at(7).value, poll * 10.0 + 7);
+    // The summary holds what the polls hold.
+    LineSampler sampler(records.first().timestamp.toMSecsSinceEpoch(), records.first().timestamp.toMSecsSinceEpoch() + 2 * day, 7);
+    storage.loadLines(3, sampler);
+    QCOMPARE(sampler.names().size(), 8);
+    QCOMPARE(sampler.points("v7").last().value, records.last().readings.at(7).value);
 }
 
 QTEST_GUILESS_MAIN(TestMeasurementSummary)
