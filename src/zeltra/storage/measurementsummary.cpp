@@ -251,30 +251,9 @@ QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
 
 bool MeasurementSummary::sample(unsigned deviceId, LineSampler &sampler, const TypeNames &names)
 {
-    // Prepared once: a long range reads the values around every column's edge, a thousand small reads.
-    summaryQuery = std::make_unique<QSqlQuery>(database);
-    valuesQuery = std::make_unique<QSqlQuery>(database);
-    summaryQuery->setForwardOnly(true);
-    valuesQuery->setForwardOnly(true);
-    const bool prepared = summaryQuery->prepare(QStringLiteral(
-                              "SELECT bucket, measurement_type_id, first_time, first_value, low_time, low_value, "
-                              "high_time, high_value, last_time, last_value FROM measurement_summary WHERE "
-                              "device_id = ? AND level = ? AND bucket BETWEEN ? AND ?"))
-        && valuesQuery->prepare(QStringLiteral(
-            "SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
-            "measurement_value.value FROM measurement_metadata, measurement_value WHERE "
-            "measurement_metadata.device_id = ? AND measurement_metadata.timestamp BETWEEN ? AND ? AND "
-            "measurement_value.measurement_id = measurement_metadata.id"));
-    const bool sampled = prepared && sampleRange(deviceId, sampler, names);
-    summaryQuery.reset();
-    valuesQuery.reset();
-    return sampled;
-}
-
-bool MeasurementSummary::sampleRange(unsigned deviceId, LineSampler &sampler, const TypeNames &names)
-{
+    const Spans whole { { sampler.from(), sampler.to() } };
     if (sampler.keepsEveryValue())
-        return sampleValues(deviceId, sampler.from(), sampler.to(), sampler, names);
+        return sampleValues(deviceId, whole, sampler, names);
     // The coarsest intervals no longer than a column; a column shorter than every interval needs every value.
     const qint64 columnLength = (sampler.to() - sampler.from() + 1) / sampler.columns();
     int chosen = -1;
@@ -283,31 +262,51 @@ bool MeasurementSummary::sampleRange(unsigned deviceId, LineSampler &sampler, co
             chosen = i;
     }
     if (chosen < 0)
-        return sampleValues(deviceId, sampler.from(), sampler.to(), sampler, names);
+        return sampleValues(deviceId, whole, sampler, names);
     const qint64 length = levels.at(chosen).length;
-    return sampleLevel(deviceId, chosen, bucketOf(sampler.from(), length), bucketOf(sampler.to(), length), sampler,
-                       names);
+    return sampleLevel(deviceId, chosen, { { bucketOf(sampler.from(), length), bucketOf(sampler.to(), length) } },
+                       sampler, names);
 }
 
-bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, qint64 firstBucket, qint64 lastBucket,
-                                     LineSampler &sampler, const TypeNames &names)
+// The spans as a table to join, one read for all of them: the intervals across a thousand column edges would
+// otherwise cost a thousand reads. The numbers are the program's own.
+QString MeasurementSummary::spanTable(const Spans &spans)
+{
+    QStringList rows;
+    rows.reserve(spans.size());
+    for (const auto &span : spans)
+        rows.append(QStringLiteral("(%1, %2)").arg(span.first).arg(span.second));
+    return QStringLiteral("WITH span(first, last) AS (VALUES %1) ").arg(rows.join(QLatin1Char(',')));
+}
+
+bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
+                                     const TypeNames &names)
 {
     const qint64 length = levels.at(level).length;
-    QSqlQuery &query = *summaryQuery;
-    query.bindValue(0, deviceId);
-    query.bindValue(1, levels.at(level).number);
-    query.bindValue(2, firstBucket);
-    query.bindValue(3, lastBucket);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(spanTable(buckets)
+                  + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
+                                   "low_value, high_time, high_value, last_time, last_value FROM span CROSS JOIN "
+                                   "measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
+                                   "span.first AND span.last"));
+    query.addBindValue(deviceId);
+    query.addBindValue(levels.at(level).number);
     if (!execute(query, QStringLiteral("loading measurement summary")))
         return false;
-    QVector<qint64> split;
+    Spans split;
     QHash<unsigned, int> lines;
     while (query.next()) {
         const qint64 bucket = query.value(0).toLongLong();
         const qint64 start = bucket * length;
         if (straddles(sampler, start, start + length - 1)) {
-            if (split.isEmpty() || split.last() != bucket)
-                split.append(bucket);
+            // An interval across an edge is taken apart into the next shorter ones, the shortest into values.
+            const QPair<qint64, qint64> parts = level == 0
+                ? qMakePair(std::max(start, sampler.from()), std::min(start + length - 1, sampler.to()))
+                : qMakePair(bucketOf(start, levels.at(level - 1).length),
+                            bucketOf(start + length - 1, levels.at(level - 1).length));
+            if (split.isEmpty() || split.last() != parts)
+                split.append(parts);
             continue;
         }
         const int line = lineFor(query.value(1).toUInt(), lines, sampler, names);
@@ -317,36 +316,32 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, qint64 firstB
             sampler.add(line, query.value(column).toLongLong(), query.value(column + 1).toDouble());
     }
     query.finish();
-    // An interval across an edge is taken apart into the next shorter ones, and the shortest into its values.
-    for (const qint64 bucket : qAsConst(split)) {
-        const qint64 start = bucket * length;
-        const bool done = level == 0
-            ? sampleValues(deviceId, start, start + length - 1, sampler, names)
-            : sampleLevel(deviceId, level - 1, bucketOf(start, levels.at(level - 1).length),
-                          bucketOf(start + length - 1, levels.at(level - 1).length), sampler, names);
-        if (!done)
-            return false;
-    }
-    return true;
+    if (split.isEmpty())
+        return true;
+    return level == 0 ? sampleValues(deviceId, split, sampler, names)
+                      : sampleLevel(deviceId, level - 1, split, sampler, names);
 }
 
-bool MeasurementSummary::sampleValues(unsigned deviceId, qint64 from, qint64 to, LineSampler &sampler,
+bool MeasurementSummary::sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler,
                                       const TypeNames &names)
 {
-    QSqlQuery &query = *valuesQuery;
-    query.bindValue(0, deviceId);
-    query.bindValue(1, std::max(from, sampler.from()));
-    query.bindValue(2, std::min(to, sampler.to()));
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(spanTable(spans)
+                  + QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
+                                   "measurement_value.value FROM span CROSS JOIN measurement_metadata CROSS JOIN "
+                                   "measurement_value WHERE measurement_metadata.device_id = ? AND "
+                                   "measurement_metadata.timestamp BETWEEN span.first AND span.last AND "
+                                   "measurement_value.measurement_id = measurement_metadata.id"));
+    query.addBindValue(deviceId);
     if (!execute(query, QStringLiteral("loading measurement values")))
         return false;
     QHash<unsigned, int> lines;
     while (query.next()) {
         const int line = lineFor(query.value(1).toUInt(), lines, sampler, names);
-        if (line < 0)
-            continue;
-        sampler.add(line, query.value(0).toLongLong(), query.value(2).toDouble());
+        if (line >= 0)
+            sampler.add(line, query.value(0).toLongLong(), query.value(2).toDouble());
     }
-    query.finish();
     return true;
 }
 

@@ -47,10 +47,12 @@ private:
     bool hasTables() const;
     bool createTables();
     bool summariseFrom(qint64 lastId, qint64 newestId);
-    bool sampleRange(unsigned deviceId, LineSampler &sampler, const TypeNames &names);
-    bool sampleLevel(unsigned deviceId, int level, qint64 firstBucket, qint64 lastBucket, LineSampler &sampler,
+    // First and last, both included: of buckets, or of times.
+    using Spans = QVector<QPair<qint64, qint64>>;
+    static QString spanTable(const Spans &spans);
+    bool sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
                      const TypeNames &names);
-    bool sampleValues(unsigned deviceId, qint64 from, qint64 to, LineSampler &sampler, const TypeNames &names);
+    bool sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler, const TypeNames &names);
     static int lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler, const TypeNames &names);
     bool straddles(const LineSampler &sampler, qint64 from, qint64 to) const;
     static qint64 bucketOf(qint64 time, qint64 length);
@@ -62,6 +64,4 @@ private:
     bool available = false;
     std::unique_ptr<QSqlQuery> upsert;
     std::unique_ptr<QSqlQuery> mark;
-    std::unique_ptr<QSqlQuery> summaryQuery;
-    std::unique_ptr<QSqlQuery> valuesQuery;
 };
