@@ -1,5 +1,6 @@
 #include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
+#include "support/earlierdatabase.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -16,15 +17,7 @@
 namespace
 {
 
-const QStringList tableStatements = {
-    "CREATE TABLE device(id integer primary key autoincrement, model text, serial text, sw_version text, "
-    "hw_version text)",
-    "CREATE TABLE measurement_type(id integer primary key autoincrement, name text)",
-    "CREATE TABLE measurement_metadata(id integer primary key autoincrement, timestamp integer, meas_state "
-    "integer, device_id integer)",
-    "CREATE TABLE measurement_value(id integer primary key autoincrement, measurement_id integer, "
-    "measurement_type_id integer, value real)",
-};
+const QStringList tableStatements = EarlierDatabase::tableStatements();
 
 const QStringList lineNames = { "t", "rh", "no2" };
 const qint64 minute = 60 * 1000;
@@ -76,15 +69,6 @@ void writeEarlierFile(const QString &path, int polls)
         db.commit();
     }
     QSqlDatabase::removeDatabase("earlier");
-}
-
-void makeReadOnly(const QString &path)
-{
-    // SQLite refuses writes to a file whose header asks for a newer writer, even for root.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(18));
-    QCOMPARE(file.write("\x03", 1), qint64(1));
 }
 
 struct Extremes {
@@ -187,7 +171,7 @@ void TestMeasurementSummary::faithfulColumns()
     QFETCH(int, columns);
     writeEarlierFile(path(), 20 * 1440);
     if (readOnly)
-        makeReadOnly(path());
+        QVERIFY(EarlierDatabase::makeReadOnly(path()));
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
     expectFaithful(storage, from, to, columns);
