@@ -44,8 +44,8 @@ double BenchClient::bestRunMs(const QString &path, const QString &script, int ru
 
 double BenchClient::scanMs(const QString &path, unsigned deviceId, const QDateTime &from, const QDateTime &to)
 {
-    return bestRunMs(path, valueJoin(QStringLiteral("count(*), sum(measurement_value.value)"), deviceId, from, to),
-                     3);
+    return bestRunMs(
+        path, valueJoin(QStringLiteral("count(*), sum(measurement_value.value)"), deviceId, from, to), 3);
 }
 
 double BenchClient::csvMs(const QString &path, unsigned deviceId, const QDateTime &from, const QDateTime &to,
@@ -58,7 +58,8 @@ double BenchClient::csvMs(const QString &path, unsigned deviceId, const QDateTim
                        .arg(type);
     QString select = valueJoin(columns.join(QLatin1String(", ")), deviceId, from, to);
     select.replace(QLatin1String(";\n"), QLatin1String(" group by measurement_metadata.id;\n"));
-    return bestRunMs(path, QStringLiteral(".mode csv\n.output %1\n").arg(outputPath) + select
+    return bestRunMs(path,
+                     QStringLiteral(".mode csv\n.output %1\n").arg(outputPath) + select
                          + QStringLiteral(".output stdout\n"),
                      3);
 }

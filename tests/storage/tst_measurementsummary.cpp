@@ -35,16 +35,17 @@ void writeEarlierFile(const QString &path, int polls)
         if (!db.open())
             qFatal("cannot open %s", qPrintable(path));
         QSqlQuery query(db);
-        for (const QString &statement : tableStatements + QStringList {
-                 "insert into device (model, serial) values ('Z200', 'S1')",
-                 "insert into device (model, serial) values ('Z200', 'S2')",
-                 "insert into measurement_type (name) values ('t'), ('rh'), ('no2')" })
+        for (const QString &statement : tableStatements
+                 + QStringList { "insert into device (model, serial) values ('Z200', 'S1')",
+                                 "insert into device (model, serial) values ('Z200', 'S2')",
+                                 "insert into measurement_type (name) values ('t'), ('rh'), ('no2')" })
             query.exec(statement);
         db.transaction();
         QSqlQuery poll(db);
         poll.prepare("insert into measurement_metadata (timestamp, meas_state, device_id) values (?, 1, ?)");
         QSqlQuery value(db);
-        value.prepare("insert into measurement_value (measurement_id, measurement_type_id, value) values (?, ?, ?)");
+        value.prepare(
+            "insert into measurement_value (measurement_id, measurement_type_id, value) values (?, ?, ?)");
         QRandomGenerator random(16);
         for (int i = 0; i < polls; ++i) {
             for (unsigned device = 1; device <= 2; ++device) {
@@ -82,7 +83,8 @@ struct Extremes {
 };
 
 // Every value of the range, per line and pixel column.
-QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorageSqlite &storage, qint64 from, qint64 to, int columns)
+QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorageSqlite &storage, qint64 from, qint64 to,
+                                                 int columns)
 {
     QHash<QString, QMap<int, Extremes>> extremes;
     const auto records = storage.loadMeasurements(QDateTime::fromMSecsSinceEpoch(from, Qt::UTC),
@@ -152,14 +154,19 @@ void TestMeasurementSummary::faithfulColumns_data()
     QTest::addColumn<int>("columns");
     const qint64 odd = 7 * minute + 13 * 1000;
     for (const bool readOnly : { false, true }) {
-        const QByteArray file = readOnly ? "read-only file without summary, " : "older file gaining the summary, ";
-        QTest::newRow(file + "twenty days on 1000 columns") << readOnly << start << start + 20 * day - 1 << 1000;
-        QTest::newRow(file + "odd edges on 997 columns") << readOnly << start + odd << start + 17 * day + odd << 997;
-        QTest::newRow(file + "odd edges on 61 columns") << readOnly << start + odd << start + 19 * day - odd << 61;
+        const QByteArray file
+            = readOnly ? "read-only file without summary, " : "older file gaining the summary, ";
+        QTest::newRow(file + "twenty days on 1000 columns")
+            << readOnly << start << start + 20 * day - 1 << 1000;
+        QTest::newRow(file + "odd edges on 997 columns")
+            << readOnly << start + odd << start + 17 * day + odd << 997;
+        QTest::newRow(file + "odd edges on 61 columns")
+            << readOnly << start + odd << start + 19 * day - odd << 61;
         QTest::newRow(file + "columns shorter than any interval")
             << readOnly << start + odd << start + 3 * day + odd << 1920;
         QTest::newRow(file + "one column") << readOnly << start + odd << start + 11 * day << 1;
-        QTest::newRow(file + "beyond the stored polls") << readOnly << start - 40 * day << start + 60 * day << 800;
+        QTest::newRow(file + "beyond the stored polls")
+            << readOnly << start - 40 * day << start + 60 * day << 800;
     }
 }
 
@@ -219,9 +226,9 @@ void TestMeasurementSummary::pollsKeepTheSummary()
     for (int i = 0; i < 600; ++i) {
         const qint64 time = i == 300 ? first - 3 * day + 17 * minute : first + i * minute;
         const double spike = i % 50 == 7 ? -2000 : i % 50 == 30 ? 3000 : 0;
-        QVERIFY(storage->addPoll(1, { MeasurementState::Ready, QDateTime::fromMSecsSinceEpoch(time, Qt::UTC) },
-                                 { { "t", true, 20 + spike }, { "rh", i % 3 != 0, 40 - spike },
-                                   { "pm10", true, double(i) } }));
+        QVERIFY(storage->addPoll(
+            1, { MeasurementState::Ready, QDateTime::fromMSecsSinceEpoch(time, Qt::UTC) },
+            { { "t", true, 20 + spike }, { "rh", i % 3 != 0, 40 - spike }, { "pm10", true, double(i) } }));
     }
     if (earlierWriter) {
         storage.reset();
@@ -229,10 +236,14 @@ void TestMeasurementSummary::pollsKeepTheSummary()
         db.setDatabaseName(path());
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec(QString("insert into measurement_metadata (timestamp, meas_state, device_id) values "
-                                   "(%1, 1, 1)").arg(first + 2 * day)));
-        QVERIFY(query.exec(QString("insert into measurement_value (measurement_id, measurement_type_id, value) "
-                                   "values (%1, 1, -9999)").arg(query.lastInsertId().toLongLong())));
+        QVERIFY(
+            query.exec(QString("insert into measurement_metadata (timestamp, meas_state, device_id) values "
+                               "(%1, 1, 1)")
+                           .arg(first + 2 * day)));
+        QVERIFY(
+            query.exec(QString("insert into measurement_value (measurement_id, measurement_type_id, value) "
+                               "values (%1, 1, -9999)")
+                           .arg(query.lastInsertId().toLongLong())));
         query.finish();
         db.close();
         db = QSqlDatabase();
@@ -268,7 +279,8 @@ void TestMeasurementSummary::killWhilePolling_data()
     QTest::newRow("after many") << 700;
 }
 
-// Killed at any moment, the file stays whole and holds every poll whose commit was reported, with the summary.
+// Killed at any moment, the file stays whole and holds every poll whose commit was reported, with the
+// summary.
 void TestMeasurementSummary::killWhilePolling()
 {
     QFETCH(int, pollsBeforeKill);
@@ -318,13 +330,15 @@ void TestMeasurementSummary::killWhilePolling()
 
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
-    const QVector<MeasurementRecord> records = storage.loadMeasurements(
-        QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), 3);
+    const QVector<MeasurementRecord> records
+        = storage.loadMeasurements(QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC),
+                                   QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), 3);
     QVERIFY(records.size() >= reported + 1);
     for (int poll = 0; poll <= reported; ++poll)
         QCOMPARE(records.at(poll).readings.at(7).value, poll * 10.0 + 7);
     // The summary holds what the polls hold.
-    LineSampler sampler(records.first().timestamp.toMSecsSinceEpoch(), records.first().timestamp.toMSecsSinceEpoch() + 2 * day, 7);
+    LineSampler sampler(records.first().timestamp.toMSecsSinceEpoch(),
+                        records.first().timestamp.toMSecsSinceEpoch() + 2 * day, 7);
     storage.loadLines(3, sampler);
     QCOMPARE(sampler.names().size(), 8);
     QCOMPARE(sampler.points("v7").last().value, records.last().readings.at(7).value);

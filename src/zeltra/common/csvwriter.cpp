@@ -59,7 +59,8 @@ void CsvWriter::writeRow(qint64 utcMSecs, const double *values, int count)
         if (std::isnan(values[i]))
             continue;
         // The C locale's general form with six digits, whatever the process locale.
-        const auto end = std::to_chars(text, text + sizeof text, values[i], std::chars_format::general, 6).ptr;
+        const auto end
+            = std::to_chars(text, text + sizeof text, values[i], std::chars_format::general, 6).ptr;
         buffer.append(text, int(end - text));
     }
     buffer += '\n';

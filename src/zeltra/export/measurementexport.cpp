@@ -118,7 +118,8 @@ void MeasurementExport::writeSlice()
                 continue;
             const Column &column = columns.at(*found);
             values[*found] = column.known
-                ? MeasurementTypeUtils::convertByType(reading.value, column.definition.type, column.definition.unit,
+                ? MeasurementTypeUtils::convertByType(reading.value, column.definition.type,
+                                                      column.definition.unit,
                                                       column.definition.conversionMultiplier, request.units)
                 : reading.value;
         }

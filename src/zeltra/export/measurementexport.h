@@ -58,5 +58,3 @@ private:
     bool running = false;
     bool cancelled = false;
 };
-
-Q_DECLARE_METATYPE(MeasurementExport::Result)

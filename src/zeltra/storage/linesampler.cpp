@@ -104,9 +104,10 @@ QVector<LinePoint> LineSampler::points(const QString &name) const
             continue;
         LinePoint kept[] = { column.first, column.low, column.high, column.last };
         std::stable_sort(std::begin(kept), std::end(kept), byTime);
-        const auto last = std::unique(std::begin(kept), std::end(kept), [](const LinePoint &a, const LinePoint &b) {
-            return a.time == b.time && a.value == b.value;
-        });
+        const auto last
+            = std::unique(std::begin(kept), std::end(kept), [](const LinePoint &a, const LinePoint &b) {
+                  return a.time == b.time && a.value == b.value;
+              });
         for (const LinePoint *point = kept; point != last; ++point)
             points.append(*point);
     }

@@ -17,7 +17,8 @@ const QString stateTable = QStringLiteral("measurement_summary_state");
 // An interval that exists takes the new values into its four points.
 const QString upsertStatement = QStringLiteral(
     "INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO UPDATE SET "
-    "first_value = CASE WHEN excluded.first_time < first_time THEN excluded.first_value ELSE first_value END, "
+    "first_value = CASE WHEN excluded.first_time < first_time THEN excluded.first_value ELSE first_value "
+    "END, "
     "first_time = min(first_time, excluded.first_time), "
     "low_value = CASE WHEN excluded.low_value < low_value THEN excluded.low_value ELSE low_value END, "
     "low_time = CASE WHEN excluded.low_value < low_value THEN excluded.low_time ELSE low_time END, "
@@ -71,9 +72,9 @@ uint qHash(const IntervalKey &key, uint seed = 0)
 
 void bindInterval(QSqlQuery &query, const IntervalKey &key, const Interval &interval)
 {
-    const QVariant values[] = { key.deviceId,       key.level,         key.bucket,        key.typeId,
-                                interval.firstTime, interval.first,    interval.lowTime,  interval.low,
-                                interval.highTime,  interval.high,     interval.lastTime, interval.last };
+    const QVariant values[] = { key.deviceId,       key.level,      key.bucket,        key.typeId,
+                                interval.firstTime, interval.first, interval.lowTime,  interval.low,
+                                interval.highTime,  interval.high,  interval.lastTime, interval.last };
     for (int i = 0; i < int(std::size(values)); ++i)
         query.bindValue(i, values[i]);
 }
@@ -113,14 +114,16 @@ bool MeasurementSummary::hasTables() const
 bool MeasurementSummary::createTables()
 {
     const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
-                       "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
-                       "low_time integer, low_value real, high_time integer, high_value real, last_time "
-                       "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
-                       "WITHOUT ROWID"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
+            "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
+            "low_time integer, low_value real, high_time integer, high_value real, last_time "
+            "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
+            "WITHOUT ROWID"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
-        QStringLiteral("INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
-                       "(SELECT 1 FROM measurement_summary_state)"),
+        QStringLiteral(
+            "INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM measurement_summary_state)"),
     };
     for (const QString &statement : statements) {
         QSqlQuery query(database);
@@ -162,8 +165,8 @@ bool MeasurementSummary::prepare()
     upsert = std::make_unique<QSqlQuery>(database);
     mark = std::make_unique<QSqlQuery>(database);
     available = upsert->prepare(upsertStatement)
-        && mark->prepare(
-               QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = max(last_measurement_id, ?)"));
+        && mark->prepare(QStringLiteral(
+            "UPDATE measurement_summary_state SET last_measurement_id = max(last_measurement_id, ?)"));
     if (!available)
         reset();
     return available;
@@ -238,8 +241,9 @@ QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
     QVector<unsigned> ids;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT DISTINCT measurement_type_id FROM measurement_summary WHERE device_id = ? "
-                                 "AND level = ?"));
+    query.prepare(
+        QStringLiteral("SELECT DISTINCT measurement_type_id FROM measurement_summary WHERE device_id = ? "
+                       "AND level = ?"));
     query.addBindValue(deviceId);
     query.addBindValue(levels.last().number);
     if (!execute(query, QStringLiteral("loading measurement types")))
@@ -264,8 +268,9 @@ bool MeasurementSummary::sample(unsigned deviceId, LineSampler &sampler, const T
     if (chosen < 0)
         return sampleValues(deviceId, whole, sampler, names);
     const qint64 length = levels.at(chosen).length;
-    return sampleLevel(deviceId, chosen, { { bucketOf(sampler.from(), length), bucketOf(sampler.to(), length) } },
-                       sampler, names);
+    return sampleLevel(deviceId, chosen,
+                       { { bucketOf(sampler.from(), length), bucketOf(sampler.to(), length) } }, sampler,
+                       names);
 }
 
 // The spans as a table to join, one read for all of them: the intervals across a thousand column edges would
@@ -285,11 +290,12 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &
     const qint64 length = levels.at(level).length;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(spanTable(buckets)
-                  + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
-                                   "low_value, high_time, high_value, last_time, last_value FROM span CROSS JOIN "
-                                   "measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
-                                   "span.first AND span.last"));
+    query.prepare(
+        spanTable(buckets)
+        + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
+                         "low_value, high_time, high_value, last_time, last_value FROM span CROSS JOIN "
+                         "measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
+                         "span.first AND span.last"));
     query.addBindValue(deviceId);
     query.addBindValue(levels.at(level).number);
     if (!execute(query, QStringLiteral("loading measurement summary")))
@@ -327,12 +333,13 @@ bool MeasurementSummary::sampleValues(unsigned deviceId, const Spans &spans, Lin
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(spanTable(spans)
-                  + QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
-                                   "measurement_value.value FROM span CROSS JOIN measurement_metadata CROSS JOIN "
-                                   "measurement_value WHERE measurement_metadata.device_id = ? AND "
-                                   "measurement_metadata.timestamp BETWEEN span.first AND span.last AND "
-                                   "measurement_value.measurement_id = measurement_metadata.id"));
+    query.prepare(
+        spanTable(spans)
+        + QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
+                         "measurement_value.value FROM span CROSS JOIN measurement_metadata CROSS JOIN "
+                         "measurement_value WHERE measurement_metadata.device_id = ? AND "
+                         "measurement_metadata.timestamp BETWEEN span.first AND span.last AND "
+                         "measurement_value.measurement_id = measurement_metadata.id"));
     query.addBindValue(deviceId);
     if (!execute(query, QStringLiteral("loading measurement values")))
         return false;

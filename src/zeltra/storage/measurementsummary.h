@@ -53,7 +53,8 @@ private:
     bool sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
                      const TypeNames &names);
     bool sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler, const TypeNames &names);
-    static int lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler, const TypeNames &names);
+    static int lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler,
+                       const TypeNames &names);
     bool straddles(const LineSampler &sampler, qint64 from, qint64 to) const;
     static qint64 bucketOf(qint64 time, qint64 length);
 
