@@ -96,8 +96,8 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
 // An open view whose range reaches an hour past the stored polls, after each of several new polls in that
 // hour: the dialog's own work, then the paint that follows; the baseline is the dialog's full refresh of the
 // same range in the same run.
-void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDateTime &from, const QDateTime &last,
-                   int &added)
+void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDateTime &from,
+                   const QDateTime &last, int &added)
 {
     MeasurementGraph dialog;
     dialog.resize(1280, 800);
@@ -109,7 +109,8 @@ void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDate
     double worst = 0;
     double worstPaint = 0;
     for (int poll = 0; poll < 10; ++poll) {
-        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * ++added) }, readings);
+        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * ++added) },
+                        readings);
         QElapsedTimer timer;
         timer.start();
         dialog.showNewPolls();

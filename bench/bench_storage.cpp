@@ -108,8 +108,9 @@ void benchPlainPolls(const QString &path, const QString &journalMode, const QDat
         metadata.prepare(QStringLiteral("INSERT INTO measurement_metadata (timestamp, meas_state, device_id) "
                                         "VALUES (?, 1, ?)"));
         QSqlQuery value(db);
-        value.prepare(QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
-                                     "VALUES (?, ?, ?)"));
+        value.prepare(
+            QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
+                           "VALUES (?, ?, ?)"));
         double worst = 0;
         QElapsedTimer timer;
         timer.start();
@@ -187,7 +188,8 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
                         { MeasurementState::Ready, ranges.first().to.addSecs(60 * (i + 1)) }, readings);
         worst = qMax(worst, BenchMeter::sinceMs(one));
     }
-    out << QStringLiteral("  addPoll (8 values, with the summary, write-ahead log): %1 ms average, %2 ms worst of %3\n")
+    out << QStringLiteral(
+               "  addPoll (8 values, with the summary, write-ahead log): %1 ms average, %2 ms worst of %3\n")
                .arg(BenchMeter::sinceMs(timer) / polls, 0, 'f', 2)
                .arg(worst, 0, 'f', 2)
                .arg(polls);
@@ -210,7 +212,12 @@ void benchExport(const QString &path, const Range &range, const QDir &dir)
         QEventLoop loop;
         QObject::connect(&exporter, &MeasurementExport::finished, &loop, &QEventLoop::quit);
         const BenchMeter meter;
-        exporter.start({ BenchDatabase::deviceId, range.from, range.to, BenchDatabase::measurementNames(), {}, {},
+        exporter.start({ BenchDatabase::deviceId,
+                         range.from,
+                         range.to,
+                         BenchDatabase::measurementNames(),
+                         {},
+                         {},
                          exportFile });
         loop.exec();
         best = run == 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
@@ -260,11 +267,12 @@ int main(int argc, char *argv[])
     const auto copyAsEarlier = [&] {
         QFile::remove(scratch);
         QFile::copy(year, scratch);
-        return BenchClient::run(scratch,
-                                QStringLiteral("drop table if exists measurement_summary; drop table if exists "
-                                               "measurement_summary_state; drop index if exists "
-                                               "measurement_metadata_device_timestamp; drop index if exists "
-                                               "measurement_value_measurement; pragma journal_mode = delete;"));
+        return BenchClient::run(
+            scratch,
+            QStringLiteral("drop table if exists measurement_summary; drop table if exists "
+                           "measurement_summary_state; drop index if exists "
+                           "measurement_metadata_device_timestamp; drop index if exists "
+                           "measurement_value_measurement; pragma journal_mode = delete;"));
     };
 
     out << "an earlier file, read-only (no indexes, no summary):\n";

@@ -134,7 +134,8 @@ void TestUtils::writesLocalTimeAcrossClockChange()
     const QByteArray zone = qgetenv("TZ");
     qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     const QDateTime change(QDate(2019, 3, 31), QTime(1, 0), Qt::UTC);
-    const QVector<LogValue> rows { { { 1 }, change.addSecs(-60) }, { { 2 }, change },
+    const QVector<LogValue> rows { { { 1 }, change.addSecs(-60) },
+                                   { { 2 }, change },
                                    { { 3 }, change.addMSecs(-1) } };
     const QString fileName = dir.filePath("clock-change.csv");
     QString error;

@@ -14,8 +14,9 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
     if (!view->selectMeasurementsToExport(deviceDetails, storageHandler.storage(), measurementTypes,
                                           selection))
         return;
-    MeasurementExportRequest request { selection.deviceId, selection.from,  selection.to,
-                                       selection.measurementTypes.values(), measurementTypes, displayUnits,
+    MeasurementExportRequest request { selection.deviceId, selection.from,
+                                       selection.to,       selection.measurementTypes.values(),
+                                       measurementTypes,   displayUnits,
                                        QString() };
     if (MeasurementExport::namesInRange(storageHandler.storage(), request).isEmpty()) {
         qDebug() << Q_FUNC_INFO << "No measurements found from given time period";
@@ -31,10 +32,12 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
     measurementExport = new MeasurementExport(storageHandler.storage(), this);
     connect(measurementExport, &MeasurementExport::progressChanged, this,
             [this](int percent) { view->setWaitDialogProgress(percent); });
-    connect(measurementExport, &MeasurementExport::finished, this, &MainWindowController::onMeasurementsExported);
+    connect(measurementExport, &MeasurementExport::finished, this,
+            &MainWindowController::onMeasurementsExported);
     // Started first: the wait dialog may run its own event loop until the export ends.
     measurementExport->start(request);
-    view->showProgressWaitDialog(WaitDialogReason::ExportingMeasurements, tr("Exporting measurements, please wait"));
+    view->showProgressWaitDialog(WaitDialogReason::ExportingMeasurements,
+                                 tr("Exporting measurements, please wait"));
 }
 
 void MainWindowController::onMeasurementsExported(MeasurementExport::Result result, const QString &error)
@@ -51,7 +54,8 @@ void MainWindowController::onMeasurementsExported(MeasurementExport::Result resu
         view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));
         break;
     case MeasurementExport::Result::Failed: {
-        const QString text = tr("Unable to save measurements to file %1: %2").arg(measurementExportFile, error);
+        const QString text
+            = tr("Unable to save measurements to file %1: %2").arg(measurementExportFile, error);
         qDebug() << Q_FUNC_INFO << text;
         view->showMessageBox(QMessageBox::Critical, text);
         break;

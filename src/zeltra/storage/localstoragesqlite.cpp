@@ -32,9 +32,8 @@ QDateTime fromUtcMSecs(const QVariant &value)
 
 LocalStorageSqlite::LocalStorageSqlite()
     : database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")))
-    , summary(database, [this](QSqlQuery &query, const QString &description) {
-        return execQuery(query, description);
-    })
+    , summary(database,
+              [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); })
 {
 }
 
@@ -86,13 +85,14 @@ void LocalStorageSqlite::close()
     database.close();
 }
 
-// Readers do not wait for a poll being written, and a commit costs one write instead of a journal's two
-// syncs; on close the file goes back to a single file, so that it can be copied and read anywhere.
+// Readers do not wait for a poll being written, a kill loses no committed poll, and a commit cost less than
+// with the rollback journal; on close the file goes back to a single file, to be copied and read anywhere.
 void LocalStorageSqlite::useWriteAheadLog(bool on)
 {
     QSqlQuery query(database);
     if (on)
-        query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+            && query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     else
         query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }

@@ -378,7 +378,8 @@ void MeasurementGraph::reloadGraph()
         const auto range = widened(lowest, highest);
         ui->chart->setValueRange(range.first, range.second);
     }
-    ui->chart->setTimeRange(fromTime(), QDateTime::fromMSecsSinceEpoch(sampler ? sampler->to() : drawnEnd(), Qt::UTC));
+    ui->chart->setTimeRange(fromTime(),
+                            QDateTime::fromMSecsSinceEpoch(sampler ? sampler->to() : drawnEnd(), Qt::UTC));
     // The same lines again (a new poll) keep their chart and only take their new points.
     if (names == drawnLines && !names.isEmpty()) {
         ui->chart->applyRanges();
