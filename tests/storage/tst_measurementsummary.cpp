@@ -180,7 +180,16 @@ void TestMeasurementSummary::faithfulColumns()
     if (readOnly)
         QVERIFY(EarlierDatabase::makeReadOnly(path()));
     LocalStorageSqlite storage;
+    QVector<int> progress;
+    storage.setSummaryProgress([&progress](int percent) { progress << percent; });
     QVERIFY(storage.open(path()));
+    // The summary is built with progress up to its end, or not at all on the read-only file.
+    QCOMPARE(progress.isEmpty(), readOnly);
+    if (!readOnly) {
+        QVERIFY(progress.size() > 2);
+        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+        QCOMPARE(progress.last(), 100);
+    }
     expectFaithful(storage, from, to, columns);
 }
 

@@ -300,6 +300,11 @@ bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned meas
     return summary.markSummarised(measurementId);
 }
 
+void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progress)
+{
+    summary.setProgress(std::move(progress));
+}
+
 MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const
 {
     MeasurementSummary::TypeNames names;

@@ -34,6 +34,8 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    // Told while open builds the summary of a file written by an earlier version.
+    void setSummaryProgress(MeasurementSummary::Progress progress);
 
 private:
     bool createTables();

@@ -98,6 +98,11 @@ bool MeasurementSummary::isAvailable() const
     return available;
 }
 
+void MeasurementSummary::setProgress(Progress progress)
+{
+    this->progress = std::move(progress);
+}
+
 void MeasurementSummary::reset()
 {
     available = false;
@@ -180,19 +185,31 @@ bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
-        "SELECT measurement_metadata.device_id, measurement_metadata.timestamp, "
+        "SELECT measurement_metadata.device_id, measurement_metadata.timestamp, measurement_metadata.id, "
         "measurement_value.measurement_type_id, measurement_value.value FROM measurement_metadata, "
         "measurement_value WHERE measurement_metadata.id > ? AND measurement_value.measurement_id = "
         "measurement_metadata.id"));
     query.addBindValue(lastId);
     if (!execute(query, QStringLiteral("reading measurements to summarise")))
         return false;
+    int reported = -1;
+    const auto report = [&](qint64 done, qint64 total, int from, int span) {
+        const int percent = from + int(done * span / std::max<qint64>(total, 1));
+        if (progress && percent != reported)
+            progress(percent);
+        reported = percent;
+    };
+    // Reading the values is most of the work.
+    constexpr int readShare = 80;
     QHash<IntervalKey, Interval> intervals;
+    qint64 rows = 0;
     while (query.next()) {
+        if (++rows % 4096 == 0)
+            report(query.value(2).toLongLong() - lastId, newestId - lastId, 0, readShare);
         const unsigned deviceId = query.value(0).toUInt();
         const qint64 time = query.value(1).toLongLong();
-        const unsigned typeId = query.value(2).toUInt();
-        const double value = query.value(3).toDouble();
+        const unsigned typeId = query.value(3).toUInt();
+        const double value = query.value(4).toDouble();
         for (const Level &level : levels) {
             const IntervalKey key { deviceId, level.number, bucketOf(time, level.length), typeId };
             auto found = intervals.find(key);
@@ -207,7 +224,10 @@ bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
     upsert = std::make_unique<QSqlQuery>(database);
     if (!upsert->prepare(upsertStatement))
         return false;
+    qint64 written = 0;
     for (auto it = intervals.cbegin(); it != intervals.cend(); ++it) {
+        if (++written % 4096 == 0)
+            report(written, intervals.size(), readShare, 100 - readShare);
         bindInterval(*upsert, it.key(), it.value());
         if (!execute(*upsert, QStringLiteral("summarising measurements")))
             return false;
@@ -216,7 +236,10 @@ bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
     QSqlQuery state(database);
     state.prepare(QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = ?"));
     state.addBindValue(newestId);
-    return execute(state, QStringLiteral("storing measurement summary state"));
+    if (!execute(state, QStringLiteral("storing measurement summary state")))
+        return false;
+    report(1, 1, 0, 100);
+    return true;
 }
 
 bool MeasurementSummary::addValue(unsigned deviceId, qint64 time, unsigned typeId, double value)

@@ -18,6 +18,8 @@ class MeasurementSummary
 public:
     using TypeNames = QHash<unsigned, QString>;
     using Execute = std::function<bool(QSqlQuery &, const QString &)>;
+    // Percent of a summary being built, ending at 100.
+    using Progress = std::function<void(int)>;
 
     MeasurementSummary(QSqlDatabase &database, Execute execute);
     ~MeasurementSummary();
@@ -29,6 +31,7 @@ public:
     bool prepare();
     void reset();
     bool isAvailable() const;
+    void setProgress(Progress progress);
 
     // Both inside the poll's transaction.
     bool addValue(unsigned deviceId, qint64 time, unsigned typeId, double value);
@@ -63,6 +66,7 @@ private:
     QSqlDatabase &database;
     Execute execute;
     bool available = false;
+    Progress progress;
     std::unique_ptr<QSqlQuery> upsert;
     std::unique_ptr<QSqlQuery> mark;
 };
