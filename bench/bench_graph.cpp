@@ -1,9 +1,11 @@
-// Measures how long the graph dialog takes to reload and draw a day, a month and a year of
-// minute polls with all eight lines checked.
+// Measures how long the graph dialog takes to open and draw a day, a month and a year of minute polls with
+// all eight lines checked, and an open view's cost per new poll.
 // Usage: bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
 
 #include "benchdatabase.h"
 #include "benchmeter.h"
+
+#include "benchclient.h"
 
 #include "graph/graphqt.h"
 #include "storage/localstoragesqlite.h"
@@ -18,7 +20,6 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QXYSeries>
-#include <functional>
 
 namespace
 {
@@ -43,47 +44,93 @@ void open(MeasurementGraph &dialog, LocalStorage &storage, const QDateTime &from
     dialog.show();
 }
 
-struct Measured {
-    double ms = 0;
-    qint64 peakKb = 0;
-};
-
-// Best of three runs; the peak is the largest growth of the resident set during one run.
-Measured bestOfThree(const std::function<void()> &work)
+int pointsDrawn(MeasurementGraph &dialog)
 {
-    Measured result;
-    for (int run = 0; run < 3; ++run) {
-        const BenchMeter meter;
-        work();
-        const double ms = meter.elapsedMs();
-        result.peakKb = qMax(result.peakKb, meter.peakKb());
-        result.ms = run == 0 ? ms : qMin(result.ms, ms);
-    }
-    return result;
-}
-
-// The dialog's refresh, the database's share of it, and one full paint of the chart.
-void bench(MeasurementGraph &dialog, LocalStorage &storage, const QString &name, const QDateTime &from,
-           const QDateTime &to)
-{
-    const Measured refresh = bestOfThree([&] { dialog.refresh(); });
-    const Measured load = bestOfThree([&] { storage.loadMeasurements(from, to, BenchDatabase::deviceId); });
-    QElapsedTimer timer;
-    timer.start();
-    dialog.findChild<GraphQt *>()->grab();
-    const double paintMs = BenchMeter::sinceMs(timer);
-
     int points = 0;
     for (const QtCharts::QAbstractSeries *series : dialog.findChild<GraphQt *>()->chart()->series())
         points += static_cast<const QtCharts::QXYSeries *>(series)->count();
-    out << QStringLiteral("  %1 refresh %2 ms (loadMeasurements %3 ms), peak +%4 MB; paint %5 ms, %6 points "
-                          "drawn\n")
+    return points;
+}
+
+double paintMs(MeasurementGraph &dialog)
+{
+    QElapsedTimer timer;
+    timer.start();
+    dialog.findChild<GraphQt *>()->grab();
+    return BenchMeter::sinceMs(timer);
+}
+
+// Opening a new dialog as the main window does, then its first paint: best of three, beside SQLite's own scan
+// of the range's rows in the same run.
+void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from,
+               const QDateTime &to)
+{
+    const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, to);
+    double openBest = 0;
+    double paintBest = 0;
+    int points = 0;
+    for (int run = 0; run < 3; ++run) {
+        MeasurementGraph dialog;
+        dialog.resize(1280, 800);
+        QElapsedTimer timer;
+        timer.start();
+        open(dialog, storage, from, to);
+        const double openMs = BenchMeter::sinceMs(timer);
+        const double paint = paintMs(dialog);
+        openBest = run == 0 ? openMs : qMin(openBest, openMs);
+        paintBest = run == 0 ? paint : qMin(paintBest, paint);
+        points = pointsDrawn(dialog);
+    }
+    out << QStringLiteral("  %1 open %2 ms + paint %3 ms = %4 ms, %5 points; sqlite3 count/sum %6 ms; "
+                          "ratio %7\n")
                .arg(name, -5)
-               .arg(refresh.ms, 0, 'f', 1)
-               .arg(load.ms, 0, 'f', 1)
-               .arg(refresh.peakKb / 1024.0, 0, 'f', 1)
-               .arg(paintMs, 0, 'f', 1)
-               .arg(points);
+               .arg(openBest, 0, 'f', 1)
+               .arg(paintBest, 0, 'f', 1)
+               .arg(openBest + paintBest, 0, 'f', 1)
+               .arg(points)
+               .arg(scanMs, 0, 'f', 1)
+               .arg((openBest + paintBest) / scanMs, 0, 'f', 3);
+    out.flush();
+}
+
+// An open view whose range reaches an hour past the stored polls, after each of several new polls in that
+// hour: the dialog's own work, then the paint that follows; the baseline is the dialog's full refresh of the
+// same range in the same run.
+void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDateTime &from,
+                   const QDateTime &last, int &added)
+{
+    MeasurementGraph dialog;
+    dialog.resize(1280, 800);
+    open(dialog, storage, from, last.addSecs(3600));
+    paintMs(dialog);
+    QVector<MeasurementReading> readings;
+    for (const QString &type : BenchDatabase::measurementNames())
+        readings.append({ type, true, 12.5 });
+    double worst = 0;
+    double worstPaint = 0;
+    for (int poll = 0; poll < 10; ++poll) {
+        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * ++added) },
+                        readings);
+        QElapsedTimer timer;
+        timer.start();
+        dialog.showNewPolls();
+        worst = qMax(worst, BenchMeter::sinceMs(timer));
+        worstPaint = qMax(worstPaint, paintMs(dialog));
+    }
+    double refresh = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        dialog.refresh();
+        refresh = run == 0 ? BenchMeter::sinceMs(timer) : qMin(refresh, BenchMeter::sinceMs(timer));
+    }
+    out << QStringLiteral("  %1 new poll: %2 ms worst of 10 (+ paint %3 ms worst); full refresh %4 ms; ratio "
+                          "%5\n")
+               .arg(name, -5)
+               .arg(worst, 0, 'f', 2)
+               .arg(worstPaint, 0, 'f', 1)
+               .arg(refresh, 0, 'f', 1)
+               .arg(worst / refresh, 0, 'f', 3);
     out.flush();
 }
 
@@ -102,12 +149,19 @@ int main(int argc, char *argv[])
         out << "cannot create " << year << "\n";
         return 1;
     }
+    // A copy, since new polls are added to it.
+    const QString path = dir.filePath(QStringLiteral("bench-graph.db"));
+    QFile::remove(path);
+    QFile::copy(year, path);
 
     LocalStorageSqlite storage;
-    if (!storage.open(year)) {
-        out << "cannot open " << year << "\n";
+    QElapsedTimer timer;
+    timer.start();
+    if (!storage.open(path)) {
+        out << "cannot open " << path << "\n";
         return 1;
     }
+    out << QStringLiteral("store opened in %1 ms\n").arg(BenchMeter::sinceMs(timer), 0, 'f', 1);
     struct Range {
         QString name;
         QDateTime from;
@@ -115,11 +169,11 @@ int main(int argc, char *argv[])
     const QVector<Range> ranges = { { QStringLiteral("day"), last.addDays(-1) },
                                     { QStringLiteral("month"), last.addMonths(-1) },
                                     { QStringLiteral("year"), last.addYears(-1) } };
-    for (const Range &range : ranges) {
-        MeasurementGraph dialog;
-        dialog.resize(1280, 800);
-        open(dialog, storage, range.from, last);
-        bench(dialog, storage, range.name, range.from, last);
-    }
+    for (const Range &range : ranges)
+        benchOpen(storage, path, range.name, range.from, last);
+    int added = 0;
+    for (const Range &range : ranges)
+        benchNewPolls(storage, range.name, range.from, last, added);
+    QFile::remove(path);
     return 0;
 }

@@ -4,14 +4,19 @@
 #include "benchdatabase.h"
 #include "benchmeter.h"
 
+#include "benchclient.h"
+
+#include "export/measurementexport.h"
+#include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -57,43 +62,86 @@ void benchLoad(LocalStorageSqlite &storage, const Range &range)
 }
 
 // SQLite's own cost of the store's value join, without any output formatting: best of three.
-void benchClient(const QString &path, const Range &range)
+double benchClient(const QString &path, const Range &range)
 {
-    const QString join
-        = QStringLiteral(
-              "select count(*), sum(measurement_value.value) from measurement_value, measurement_type, "
-              "measurement_metadata where measurement_value.measurement_id = measurement_metadata.id and "
-              "measurement_type.id = measurement_value.measurement_type_id and "
-              "measurement_metadata.device_id = %1 "
-              "and measurement_metadata.timestamp between %2 and %3;\n")
-              .arg(BenchDatabase::deviceId)
-              .arg(range.from.toMSecsSinceEpoch())
-              .arg(range.to.toMSecsSinceEpoch());
-    QProcess client;
-    client.start(QStringLiteral("sqlite3"), { path });
-    client.write(".timer on\n" + join.repeated(3).toUtf8());
-    client.closeWriteChannel();
-    if (!client.waitForFinished(-1) || client.exitCode() != 0) {
-        out << "  sqlite3 failed: " << client.readAllStandardError() << "\n";
-        return;
+    const double ms = BenchClient::scanMs(path, BenchDatabase::deviceId, range.from, range.to);
+    out << QStringLiteral("  sqlite3 count/sum %1: %2 ms\n").arg(range.name, -6).arg(ms, 0, 'f', 1);
+    out.flush();
+    return ms;
+}
+
+// The range as the graph draws it on 1000 columns, beside SQLite's own scan of the same rows.
+void benchLines(LocalStorageSqlite &storage, const Range &range, double scanMs)
+{
+    double best = 0;
+    int points = 0;
+    for (int run = 0; run < 3; ++run) {
+        const BenchMeter meter;
+        LineSampler sampler(range.from.toMSecsSinceEpoch(), range.to.toMSecsSinceEpoch(), 1000);
+        storage.loadLines(BenchDatabase::deviceId, sampler);
+        const double ms = meter.elapsedMs();
+        best = run == 0 ? ms : qMin(best, ms);
+        points = 0;
+        for (const QString &name : sampler.names())
+            points += sampler.points(name).size();
     }
-    const QString output = QString::fromUtf8(client.readAllStandardOutput());
-    double best = -1;
-    auto it = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(output);
-    while (it.hasNext()) {
-        const double seconds = it.next().captured(1).toDouble();
-        best = best < 0 ? seconds : qMin(best, seconds);
-    }
-    out << QStringLiteral("  sqlite3 join     %1: %2 ms (%3)\n")
+    out << QStringLiteral("  loadLines %1 on 1000 columns: %2 ms, %3 points; %4 x the sqlite3 scan\n")
                .arg(range.name, -6)
-               .arg(best * 1000, 0, 'f', 1)
-               .arg(output.section('\n', 0, 0));
+               .arg(best, 0, 'f', 1)
+               .arg(points)
+               .arg(best / scanMs, 0, 'f', 3);
     out.flush();
 }
 
-bool run(const QString &sql, const QString &path)
+// A poll's nine rows in one transaction on a connection of its own, as the store wrote them before the
+// summary, in the given journal mode with SQLite's default sync: the same-run baseline of addPoll.
+void benchPlainPolls(const QString &path, const QString &journalMode, const QDateTime &after, int polls)
 {
-    return QProcess::execute(QStringLiteral("sqlite3"), { path, sql }) == 0;
+    const QString name = QStringLiteral("bench_plain");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("PRAGMA journal_mode = ") + journalMode);
+        QSqlQuery metadata(db);
+        metadata.prepare(QStringLiteral("INSERT INTO measurement_metadata (timestamp, meas_state, device_id) "
+                                        "VALUES (?, 1, ?)"));
+        QSqlQuery value(db);
+        value.prepare(
+            QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
+                           "VALUES (?, ?, ?)"));
+        double worst = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < polls; ++i) {
+            QElapsedTimer one;
+            one.start();
+            db.transaction();
+            metadata.addBindValue(after.addSecs(60 * (i + 1)).toMSecsSinceEpoch());
+            metadata.addBindValue(BenchDatabase::deviceId);
+            if (!metadata.exec()) {
+                out << "  plain poll failed: " << metadata.lastError().text() << "\n";
+                break;
+            }
+            const QVariant id = metadata.lastInsertId();
+            for (int type = 1; type <= BenchDatabase::measurementNames().size(); ++type) {
+                value.addBindValue(id);
+                value.addBindValue(type);
+                value.addBindValue(1.5);
+                value.exec();
+            }
+            db.commit();
+            worst = qMax(worst, BenchMeter::sinceMs(one));
+        }
+        out << QStringLiteral("  plain poll, journal %1: %2 ms average, %3 ms worst of %4\n")
+                   .arg(journalMode, -6)
+                   .arg(BenchMeter::sinceMs(timer) / polls, 0, 'f', 2)
+                   .arg(worst, 0, 'f', 2)
+                   .arg(polls);
+        query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly)
@@ -106,6 +154,10 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
         return;
     }
     out << QStringLiteral("  open: %1 ms\n").arg(BenchMeter::sinceMs(timer), 0, 'f', 1);
+    // On the file as the store left it, with whatever indexes it could add.
+    QVector<double> scans;
+    for (const Range &range : ranges)
+        scans << benchClient(path, range);
     timer.restart();
     const QVector<StoredDevice> devices = storage.loadDevices();
     out << QStringLiteral("  loadDevices: %1 ms (%2 device)\n")
@@ -118,6 +170,8 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
                .arg(types);
     for (const Range &range : ranges)
         benchLoad(storage, range);
+    for (int i = 0; i < ranges.size(); ++i)
+        benchLines(storage, ranges.at(i), scans.at(i));
     if (readOnly)
         return;
 
@@ -134,10 +188,52 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
                         { MeasurementState::Ready, ranges.first().to.addSecs(60 * (i + 1)) }, readings);
         worst = qMax(worst, BenchMeter::sinceMs(one));
     }
-    out << QStringLiteral("  addPoll (8 values): %1 ms average, %2 ms worst of %3\n")
+    out << QStringLiteral(
+               "  addPoll (8 values, with the summary, write-ahead log): %1 ms average, %2 ms worst of %3\n")
                .arg(BenchMeter::sinceMs(timer) / polls, 0, 'f', 2)
                .arg(worst, 0, 'f', 2)
                .arg(polls);
+}
+
+// The year to CSV through the export the window and the command line use, beside `sqlite3 -csv` writing the
+// same rows.
+void benchExport(const QString &path, const Range &range, const QDir &dir)
+{
+    const QString clientFile = dir.filePath(QStringLiteral("bench-sqlite3.csv"));
+    const QString exportFile = dir.filePath(QStringLiteral("bench-export.csv"));
+    const double clientMs = BenchClient::csvMs(path, BenchDatabase::deviceId, range.from, range.to,
+                                               BenchDatabase::measurementNames().size(), clientFile);
+    LocalStorageSqlite storage;
+    if (!storage.open(path))
+        return;
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        MeasurementExport exporter(&storage);
+        QEventLoop loop;
+        QObject::connect(&exporter, &MeasurementExport::finished, &loop, &QEventLoop::quit);
+        const BenchMeter meter;
+        exporter.start({ BenchDatabase::deviceId,
+                         range.from,
+                         range.to,
+                         BenchDatabase::measurementNames(),
+                         {},
+                         {},
+                         exportFile });
+        loop.exec();
+        best = run == 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
+    }
+    out << QStringLiteral("  sqlite3 -csv %1: %2 ms, %3 MB\n")
+               .arg(range.name, -6)
+               .arg(clientMs, 0, 'f', 1)
+               .arg(QFile(clientFile).size() / 1e6, 0, 'f', 1);
+    out << QStringLiteral("  MeasurementExport %1: %2 ms, %3 MB; %4 x sqlite3 -csv\n")
+               .arg(range.name, -6)
+               .arg(best, 0, 'f', 1)
+               .arg(QFile(exportFile).size() / 1e6, 0, 'f', 1)
+               .arg(best / clientMs, 0, 'f', 2);
+    out.flush();
+    QFile::remove(clientFile);
+    QFile::remove(exportFile);
 }
 
 } // namespace
@@ -166,23 +262,22 @@ int main(int argc, char *argv[])
                                     { QStringLiteral("month"), last.addMonths(-1), last },
                                     { QStringLiteral("year"), last.addYears(-1), last } };
 
-    out << "with the indexes:\n";
-    for (const Range &range : ranges)
-        benchClient(year, range);
     const QString scratch = dir.filePath(QStringLiteral("bench-scratch.db"));
-    QFile::remove(scratch);
-    QFile::copy(year, scratch);
-    benchStore(scratch, ranges, false);
+    // As an earlier version left the file: the four tables and nothing else.
+    const auto copyAsEarlier = [&] {
+        QFile::remove(scratch);
+        QFile::copy(year, scratch);
+        return BenchClient::run(
+            scratch,
+            QStringLiteral("drop table if exists measurement_summary; drop table if exists "
+                           "measurement_summary_state; drop index if exists "
+                           "measurement_metadata_device_timestamp; drop index if exists "
+                           "measurement_value_measurement; pragma journal_mode = delete;"));
+    };
 
-    // As an earlier version left the file, read-only so that the store cannot add the indexes.
-    out << "without the indexes (read-only file):\n";
-    QFile::remove(scratch);
-    QFile::copy(year, scratch);
-    run(QStringLiteral(
-            "drop index measurement_metadata_device_timestamp; drop index measurement_value_measurement;"),
-        scratch);
-    for (const Range &range : ranges)
-        benchClient(scratch, range);
+    out << "an earlier file, read-only (no indexes, no summary):\n";
+    if (!copyAsEarlier())
+        return 1;
     {
         // SQLite treats a file whose header asks for a newer writer as read-only.
         QFile file(scratch);
@@ -190,6 +285,16 @@ int main(int argc, char *argv[])
             return 1;
     }
     benchStore(scratch, ranges, true);
+
+    out << "an earlier file, writable (the first open adds the indexes and the summary):\n";
+    if (!copyAsEarlier())
+        return 1;
+    benchStore(scratch, ranges, false);
+    out << "the same file, opened again:\n";
+    benchStore(scratch, ranges, false);
+    benchExport(scratch, ranges.last(), dir);
+    benchPlainPolls(scratch, QStringLiteral("DELETE"), ranges.first().to.addDays(1), 50);
+    benchPlainPolls(scratch, QStringLiteral("WAL"), ranges.first().to.addDays(2), 50);
     QFile::remove(scratch);
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "common/utils.h"
 #include "support/testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 
 class TestUtils : public QObject
 {
@@ -17,8 +20,11 @@ private slots:
     void writesLogCsv_data();
     void writesLogCsv();
     void replacesExistingFile();
+    void writesLocalTimeAcrossClockChange();
     void reportsUnwritableFile_data();
     void reportsUnwritableFile();
+    void failedWriteKeepsWhatWasThere_data();
+    void failedWriteKeepsWhatWasThere();
 
 private:
     QTemporaryDir dir;
@@ -91,6 +97,11 @@ void TestUtils::writesLogCsv_data()
         << QStringList { "Time", "PM2,5", "say \"hi\"", "two\nlines", "cr\rhere", "plain 'text' ; ok" }
         << QVector<LogValue>()
         << QByteArray("Time,\"PM2,5\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\rhere\",plain 'text' ; ok\n");
+    QTest::newRow("text that a spreadsheet would run, numbers kept")
+        << QStringList { "Time", "=HYPERLINK(\"x\")", "+1", "-T", "@SUM(A1)", "\tx", "a=b" }
+        << QVector<LogValue> { row(0, { -3, -0.5 }) }
+        << QByteArray("Time,\"'=HYPERLINK(\"\"x\"\")\",'+1,'-T,'@SUM(A1),'\tx,a=b\n"
+                      "2019-03-04T13:05:00,-3,-0.5\n");
     QTest::newRow("nothing at all") << QStringList() << QVector<LogValue>() << QByteArray("\n");
 }
 
@@ -118,13 +129,28 @@ void TestUtils::replacesExistingFile()
     QCOMPARE(TestFiles::readAll(fileName), QByteArray("Time,T\n2019-03-04T13:05:00,1\n"));
 }
 
+void TestUtils::writesLocalTimeAcrossClockChange()
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    const QDateTime change(QDate(2019, 3, 31), QTime(1, 0), Qt::UTC);
+    const QVector<LogValue> rows { { { 1 }, change.addSecs(-60) },
+                                   { { 2 }, change },
+                                   { { 3 }, change.addMSecs(-1) } };
+    const QString fileName = dir.filePath("clock-change.csv");
+    QString error;
+    const bool written = Utils::writeLogCsv(fileName, { "Time", "T" }, rows, error);
+    qputenv("TZ", zone);
+    QVERIFY(written);
+    QCOMPARE(TestFiles::readAll(fileName),
+             QByteArray("Time,T\n2019-03-31T01:59:00,1\n2019-03-31T03:00:00,2\n2019-03-31T01:59:59,3\n"));
+}
+
 void TestUtils::reportsUnwritableFile_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::newRow("missing directory") << dir.filePath("missing/log.csv");
     QTest::newRow("a directory") << dir.path();
-    if (QFile::exists("/dev/full"))
-        QTest::newRow("full disk") << QString("/dev/full");
 }
 
 void TestUtils::reportsUnwritableFile()
@@ -135,6 +161,41 @@ void TestUtils::reportsUnwritableFile()
     QString error;
     QVERIFY(!Utils::writeLogCsv(fileName, { "Time", "a", "b", "c" }, rows, error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestUtils::failedWriteKeepsWhatWasThere_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("existing file") << QByteArray("Time,T\n2019-03-04T13:05:00,1\n");
+    QTest::newRow("new file") << QByteArray();
+}
+
+// A file size limit fails the writes as a full disk does, with the system's reason.
+void TestUtils::failedWriteKeepsWhatWasThere()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath("measurements.csv");
+    if (!before.isEmpty())
+        QVERIFY(TestFiles::writeFile(fileName, before));
+    const QVector<LogValue> rows(5000, row(0, { 1.5, 2.5, 3.5 }));
+    QString error;
+    rlimit limit {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = Utils::writeLogCsv(fileName, { "Time", "a", "b", "c" }, rows, error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!written);
+    QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(QFile::exists(fileName), !before.isEmpty());
+    if (!before.isEmpty())
+        QCOMPARE(TestFiles::readAll(fileName), before);
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(left, before.isEmpty() ? QStringList() : QStringList { "measurements.csv" });
 }
 
 QTEST_GUILESS_MAIN(TestUtils)

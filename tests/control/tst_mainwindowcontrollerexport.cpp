@@ -2,6 +2,10 @@
 #include "support/testfiles.h"
 #include "support/workfolder.h"
 
+#include "export/measurementexport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -51,6 +55,15 @@ struct Fixture : ControllerFixture {
         }
         view.exportAccepted = true;
         view.saveFileAnswer = dir.filePath("measurements.csv");
+        // As the window's modal wait dialog does, the events run until the export closes it.
+        view.emulateWaitDialog = true;
+        view.whileWaiting = [this] {
+            if (cancelAtOnce)
+                view.closeWaitDialog();
+            QDeadlineTimer deadline(10000);
+            while (view.waitDialogOpen && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
     }
 
     void addPoll(int minutes, const QVector<MeasurementReading> &readings)
@@ -65,6 +78,7 @@ struct Fixture : ControllerFixture {
     }
 
     bool started = false;
+    bool cancelAtOnce = false;
     unsigned deviceId = 0;
     ExportSelection selection;
 };
@@ -83,7 +97,7 @@ private slots:
     void writesNothingWhenCancelled_data();
     void writesNothingWhenCancelled();
     void reportsUnwritableFile();
-    void reportsNothingToSave();
+    void cancelKeepsEarlierFile();
 
 private:
     WorkFolder workFolder;
@@ -195,13 +209,18 @@ void tst_MainWindowControllerExport::reportsUnwritableFile()
                                                  + ": No such file or directory" } }));
 }
 
-void tst_MainWindowControllerExport::reportsNothingToSave()
+void tst_MainWindowControllerExport::cancelKeepsEarlierFile()
 {
     Fixture f;
-    f.controller.exportMeasurementsToCsv({ "Timestamp" }, {});
-    QCOMPARE(f.view.messages,
-             QVector<FakeMainWindow::Message>({ { QMessageBox::Information, "No measurements to save" } }));
-    QVERIFY(!f.view.calls.contains("getSaveFileName"));
+    QVERIFY(TestFiles::writeFile(f.view.saveFileAnswer, "earlier"));
+    f.cancelAtOnce = true;
+    f.exportAnswering(f.selection);
+    QCOMPARE(f.view.waitReason, WaitDialogReason::ExportingMeasurements);
+    // The export ends at its next step and is gone.
+    QTRY_VERIFY(!f.controller.findChild<MeasurementExport *>());
+    QVERIFY(f.view.messages.isEmpty());
+    QCOMPARE(TestFiles::readAll(f.view.saveFileAnswer), QByteArray("earlier"));
+    QCOMPARE(QDir(f.dir.path()).entryList({ "*.csv*" }, QDir::Files), QStringList { "measurements.csv" });
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowControllerExport)

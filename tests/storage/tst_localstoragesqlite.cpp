@@ -1,4 +1,5 @@
 #include "storage/localstoragesqlite.h"
+#include "support/earlierdatabase.h"
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
@@ -10,15 +11,7 @@
 namespace
 {
 
-const QStringList tableStatements = {
-    "CREATE TABLE device(id integer primary key autoincrement, model text, serial text, sw_version text, "
-    "hw_version text)",
-    "CREATE TABLE measurement_type(id integer primary key autoincrement, name text)",
-    "CREATE TABLE measurement_metadata(id integer primary key autoincrement, timestamp integer, meas_state "
-    "integer, device_id integer)",
-    "CREATE TABLE measurement_value(id integer primary key autoincrement, measurement_id integer, "
-    "measurement_type_id integer, value real)",
-};
+const QStringList tableStatements = EarlierDatabase::tableStatements();
 
 // Runs statements on the file through a connection of its own and returns the first column of the last one.
 QVariantList sql(const QString &path, const QStringList &statements)
@@ -153,7 +146,7 @@ void TestLocalStorageSqlite::newFile()
         expected << statement;
     QCOMPARE(sql(path(),
                  "select sql from sqlite_master where type = 'table' and name not like 'sqlite_%' "
-                 "order by rootpage"),
+                 "and name not like 'measurement_summary%' order by rootpage"),
              expected);
     QCOMPARE(indexNames(path()),
              QStringList({ "measurement_metadata_device_timestamp", "measurement_value_measurement" }));
@@ -248,10 +241,7 @@ void TestLocalStorageSqlite::readOnlyFile()
         if (probe.open(QIODevice::ReadWrite))
             QSKIP("the file stays writable for this user");
     } else {
-        QFile file(path());
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(18));
-        QCOMPARE(file.write("\x03", 1), qint64(1));
+        QVERIFY(EarlierDatabase::makeReadOnly(path()));
     }
     const QByteArray before = fileHash(path());
 

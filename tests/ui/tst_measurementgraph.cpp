@@ -39,6 +39,8 @@ private slots:
     void valueAxisSpansLinesWithMargin();
     void unitsConvertLinesAndLabels();
     void showLatestEndsRangeNow();
+    void newPollJoinsTheOpenChart_data();
+    void newPollJoinsTheOpenChart();
     void nonFiniteStoredValuesAreSkipped();
     void withoutStorageNothingLoads();
 
@@ -291,13 +293,48 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
     QVERIFY(!dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
     QVERIFY(qAbs(dialog->toTime().secsTo(QDateTime::currentDateTimeUtc())) <= 1);
     QCOMPARE(dialog->toTime().timeSpec(), Qt::UTC);
-    QCOMPARE(lines().first()->count(), 3);
+    // Years up to now put the three polls into one pixel column: its lowest and highest are drawn.
+    QVector<double> values;
+    for (const QPointF &point : lines().first()->pointsVector())
+        values << point.y();
+    QCOMPARE(values, QVector<double>({ 10.0, 20.0 }));
 
     dialog->findChild<QCheckBox *>("showLatestCheckBox")->click();
     QVERIFY(dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
     QCOMPARE(dialog->toTime(), start.addSecs(-1800));
     QVERIFY(listed().isEmpty());
     QVERIFY(lines().isEmpty());
+}
+
+void TestMeasurementGraph::newPollJoinsTheOpenChart_data()
+{
+    QTest::addColumn<bool>("showLatest");
+    QTest::addColumn<int>("pointsAfter");
+    QTest::newRow("latest shown") << true << 3;
+    QTest::newRow("range ended before the poll") << false << 2;
+}
+
+void TestMeasurementGraph::newPollJoinsTheOpenChart()
+{
+    QFETCH(bool, showLatest);
+    QFETCH(int, pointsAfter);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    storePoll(deviceA, now.addSecs(-120), { { "T", true, 1.0 } });
+    storePoll(deviceA, now.addSecs(-60), { { "T", true, 2.0 } });
+    GraphSettings settings = settingsWith({ "T" });
+    settings.from = now.addSecs(-3600);
+    settings.to = now.addSecs(-30);
+    settings.showLatest = showLatest;
+    open(settings);
+    QCOMPARE(lines().first()->count(), 2);
+    QPointer<QChart> before = chart();
+
+    storePoll(deviceA, now, { { "T", true, 30.0 } });
+    dialog->showNewPolls();
+
+    QCOMPARE(chart(), before.data());
+    QCOMPARE(lines().first()->count(), pointsAfter);
+    QCOMPARE(valueAxis()->max() > 30.0, showLatest);
 }
 
 void TestMeasurementGraph::nonFiniteStoredValuesAreSkipped()

@@ -1,12 +1,10 @@
 #include "utils.h"
 
+#include "common/csvwriter.h"
+
 #include <QByteArray>
-#include <QDebug>
-#include <QFile>
-#include <QTextStream>
 
 #include <array>
-#include <cmath>
 
 namespace
 {
@@ -24,18 +22,6 @@ constexpr std::array<std::uint8_t, 256> makeCrcTable()
 }
 
 constexpr auto crcTable = makeCrcTable();
-
-// Quoted only when the text would otherwise split its field or line.
-QString csvField(const QString &text)
-{
-    const QLatin1Char quote('"');
-    if (!text.contains(QLatin1Char(',')) && !text.contains(quote) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(quote, QLatin1String("\"\""));
-    return quote + quoted + quote;
-}
 
 } // namespace
 
@@ -57,34 +43,16 @@ std::uint8_t Utils::checksum(const QString &text)
 bool Utils::writeLogCsv(const QString &fileName, const QStringList &titles, const QVector<LogValue> &rows,
                         QString &error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qDebug() << "Failed to open file" << fileName << file.errorString();
-        error = file.errorString();
+    CsvWriter writer(fileName);
+    if (!writer.open()) {
+        error = writer.errorString();
         return false;
     }
-    QTextStream out(&file);
-    QStringList header;
-    header.reserve(titles.size());
-    for (const QString &title : titles)
-        header.append(csvField(title));
-    out << header.join(QLatin1Char(',')) << '\n';
-    for (const LogValue &row : rows) {
-        out << row.time.toTimeSpec(Qt::LocalTime).toString(Qt::ISODate) << ',';
-        for (int i = 0; i < row.values.size(); ++i) {
-            if (i > 0)
-                out << ',';
-            const double value = row.values.at(i);
-            if (!std::isnan(value))
-                out << value;
-        }
-        out << '\n';
-    }
-    out.flush();
-    // A full disk must not pass for a saved file.
-    if (out.status() != QTextStream::Ok || !file.flush()) {
-        qDebug() << "Failed to write file" << fileName << file.errorString();
-        error = file.errorString();
+    writer.writeTitles(titles);
+    for (const LogValue &row : rows)
+        writer.writeRow(row.time, row.values);
+    if (!writer.commit()) {
+        error = writer.errorString();
         return false;
     }
     return true;

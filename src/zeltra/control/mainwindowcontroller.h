@@ -4,6 +4,7 @@
 #include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
+#include "export/measurementexport.h"
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -44,7 +46,6 @@ public:
     void setCatalogueFile(const QString &file);
     // False when the program cannot run (no directory for the measurement database).
     bool initialize();
-    void exportMeasurementsToCsv(const QStringList &titles, const QVector<LogValue> &rows);
 
 signals:
     void measurementAvailabilityPollStarted();
@@ -126,11 +127,7 @@ private:
     void showFirmwareProgress(double percentage);
     void finishFirmwareUpdate();
 
-    static QStringList selectedMeasurementNames(const QVector<MeasurementRecord> &records,
-                                                const ExportSelection &selection);
-    QStringList measurementTitles(const QStringList &names) const;
-    QVector<LogValue> toLogValues(const QVector<MeasurementRecord> &records, const QStringList &names) const;
-    double convertValue(double value, const QString &name) const;
+    void onMeasurementsExported(MeasurementExport::Result result, const QString &error);
 
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
@@ -142,6 +139,8 @@ private:
     DeviceDetails deviceDetails;
     MeasurementState measurementState;
     LocalStorageHandler storageHandler;
+    QPointer<MeasurementExport> measurementExport;
+    QString measurementExportFile;
     QVector<MeasurementDefinition> measurementTypes;
     DisplayUnits displayUnits;
     QMap<QString, DeviceDefinition> catalogue;

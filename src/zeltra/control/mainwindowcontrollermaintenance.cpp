@@ -321,5 +321,10 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         view->closeWaitDialog();
         handler->cancelEepromBackup();
         break;
+    case WaitDialogReason::ExportingMeasurements:
+        view->closeWaitDialog();
+        if (measurementExport)
+            measurementExport->cancel();
+        break;
     }
 }

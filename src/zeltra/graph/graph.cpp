@@ -29,3 +29,18 @@ void Graph::addSeries(const GraphSeries &series)
 {
     graphQt.addSeries(series);
 }
+
+void Graph::applyRanges()
+{
+    graphQt.applyRanges();
+}
+
+void Graph::replacePoints(int series, const QVector<GraphPoint> &points)
+{
+    graphQt.replacePoints(series, points);
+}
+
+int Graph::plotColumns() const
+{
+    return graphQt.plotColumns();
+}

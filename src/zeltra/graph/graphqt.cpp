@@ -139,3 +139,25 @@ void GraphQt::addSeries(const GraphSeries &series)
     line->attachAxis(dateAxis);
     line->attachAxis(valueAxis);
 }
+
+void GraphQt::applyRanges()
+{
+    if (!dateAxis)
+        return;
+    dateAxis->setRange(from, to);
+    valueAxis->setRange(minimum, maximum);
+}
+
+void GraphQt::replacePoints(int series, const QVector<GraphPoint> &points)
+{
+    const QList<QAbstractSeries *> lines = chart()->series();
+    if (auto *line = qobject_cast<QLineSeries *>(lines.value(series)))
+        line->replace(drawnPoints(points));
+}
+
+int GraphQt::plotColumns() const
+{
+    // Before the first layout the plot is as wide as the view, less its axis labels.
+    const int plotWidth = dateAxis ? int(chart()->plotArea().width()) : 0;
+    return plotWidth > 0 ? plotWidth : std::max(width(), 1);
+}

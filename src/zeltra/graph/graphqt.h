@@ -23,6 +23,11 @@ public:
     void setTimeRange(const QDateTime &from, const QDateTime &to);
     void setValueRange(double minimum, double maximum);
     void addSeries(const GraphSeries &series);
+    // The current chart's axes take the stored ranges, and a line its new points, without a new chart.
+    void applyRanges();
+    void replacePoints(int series, const QVector<GraphPoint> &points);
+    // The pixel columns the plot spans.
+    int plotColumns() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QProgressDialog>
 #include <QSharedPointer>
 #include <QTimer>
 
@@ -132,6 +133,25 @@ void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window
     });
 }
 
+// A file of an earlier version is summarised for the graph when it is first opened: a year takes seconds.
+void showSummaryProgress(LocalStorageSqlite &storage)
+{
+    auto dialog = std::make_shared<std::unique_ptr<QProgressDialog>>();
+    storage.setSummaryProgress([dialog](int percent) {
+        if (!*dialog) {
+            *dialog = std::make_unique<QProgressDialog>(
+                QApplication::translate("main", "Preparing the stored measurements for the graph, once..."),
+                QString(), 0, 100);
+            (*dialog)->setWindowModality(Qt::ApplicationModal);
+            (*dialog)->setMinimumDuration(0);
+        }
+        // Modal, so it paints itself here.
+        (*dialog)->setValue(percent);
+        if (percent >= 100)
+            dialog->reset();
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -158,6 +178,7 @@ int main(int argc, char *argv[])
     window.setPreferences(&settings);
     MainWindowController controller(&window, &handler, &settings, &storage);
     controller.setCatalogueFile(options.catalogue);
+    showSummaryProgress(storage);
 
     if (!controller.initialize())
         return 1;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+class LineSampler;
+
 // The store of devices, measurement names and polls.
 class LocalStorage
 {
@@ -42,4 +44,6 @@ public:
     virtual bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                          const QVector<MeasurementReading> &readings)
         = 0;
+    // Feeds the sampler with the device's values in its range, as drawn on its columns.
+    virtual void loadLines(unsigned deviceId, LineSampler &sampler) = 0;
 };

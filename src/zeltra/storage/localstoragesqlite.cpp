@@ -1,5 +1,7 @@
 #include "storage/localstoragesqlite.h"
 
+#include "storage/linesampler.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -30,6 +32,8 @@ QDateTime fromUtcMSecs(const QVariant &value)
 
 LocalStorageSqlite::LocalStorageSqlite()
     : database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")))
+    , summary(database,
+              [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); })
 {
 }
 
@@ -67,12 +71,30 @@ bool LocalStorageSqlite::open(const QString &databasePath)
         return false;
     }
     createIndexes();
+    useWriteAheadLog(true);
+    if (!summary.prepare())
+        qInfo() << "No measurement summary in" << databasePath << "(read-only?): long ranges load slowly";
     return true;
 }
 
 void LocalStorageSqlite::close()
 {
+    summary.reset();
+    if (database.isOpen())
+        useWriteAheadLog(false);
     database.close();
+}
+
+// Readers do not wait for a poll being written, a kill loses no committed poll, and a commit cost less than
+// with the rollback journal; on close the file goes back to a single file, to be copied and read anywhere.
+void LocalStorageSqlite::useWriteAheadLog(bool on)
+{
+    QSqlQuery query(database);
+    if (on)
+        query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+            && query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    else
+        query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
 bool LocalStorageSqlite::createTables()
@@ -241,7 +263,17 @@ bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<Meas
 void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
                                               const QVector<MeasurementReading> &readings)
 {
-    inTransaction([&] { return insertValues(measurementId, readings); });
+    inTransaction([&] {
+        if (!insertValues(measurementId, readings))
+            return false;
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("select device_id, timestamp from measurement_metadata where id = :id"));
+        query.bindValue(QStringLiteral(":id"), measurementId);
+        if (!execQuery(query, QStringLiteral("loading measurement to summarise")))
+            return false;
+        return !query.next()
+            || summarise(query.value(0).toUInt(), query.value(1).toLongLong(), measurementId, readings);
+    });
 }
 
 bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
@@ -249,8 +281,51 @@ bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &m
 {
     return inTransaction([&] {
         unsigned measurementId = 0;
-        return addMeasurement(deviceId, metadata, measurementId) && insertValues(measurementId, readings);
+        return addMeasurement(deviceId, metadata, measurementId) && insertValues(measurementId, readings)
+            && summarise(deviceId, toUtcMSecs(metadata.timestamp), measurementId, readings);
     });
+}
+
+bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned measurementId,
+                                   const QVector<MeasurementReading> &readings)
+{
+    if (!summary.isAvailable())
+        return true;
+    for (const MeasurementReading &reading : readings) {
+        const auto typeId = measurementTypeIds.constFind(reading.name);
+        if (reading.valid && typeId != measurementTypeIds.constEnd()
+            && !summary.addValue(deviceId, time, *typeId, reading.value))
+            return false;
+    }
+    return summary.markSummarised(measurementId);
+}
+
+void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progress)
+{
+    summary.setProgress(std::move(progress));
+}
+
+MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const
+{
+    MeasurementSummary::TypeNames names;
+    for (auto it = measurementTypeIds.cbegin(); it != measurementTypeIds.cend(); ++it)
+        names.insert(it.value(), it.key());
+    return names;
+}
+
+void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
+{
+    if (summary.isAvailable() && summary.sample(deviceId, sampler, typeNames()))
+        return;
+    // Without the summary, every value of the range.
+    const QVector<MeasurementRecord> records
+        = loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler.from(), Qt::UTC),
+                           QDateTime::fromMSecsSinceEpoch(sampler.to(), Qt::UTC), deviceId);
+    for (const MeasurementRecord &record : records) {
+        const qint64 time = toUtcMSecs(record.timestamp);
+        for (const MeasurementReading &reading : record.readings)
+            sampler.add(sampler.lineOf(reading.name), time, reading.value);
+    }
 }
 
 bool LocalStorageSqlite::loadMeasurementTypeCache()
@@ -299,6 +374,15 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
 QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
 {
     QMap<unsigned, QString> types;
+    if (summary.isAvailable()) {
+        const MeasurementSummary::TypeNames names = typeNames();
+        for (const unsigned id : summary.typeIds(deviceId)) {
+            const auto name = names.constFind(id);
+            if (name != names.constEnd())
+                types.insert(id, *name);
+        }
+        return types;
+    }
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
@@ -368,9 +452,7 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
 
     // Names come from the type cache, which mirrors the type table: every reading shares one copy of its
     // name, and a value without a type row is passed over.
-    QHash<unsigned, QString> typeNames;
-    for (auto it = measurementTypeIds.cbegin(); it != measurementTypeIds.cend(); ++it)
-        typeNames.insert(it.value(), it.key());
+    const MeasurementSummary::TypeNames names = typeNames();
 
     // One range scan over the polls' id span, far cheaper than a join per value; rows of polls outside the
     // selection (another device, a time out of range) are passed over.
@@ -397,8 +479,8 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
         }
         if (!current)
             continue;
-        const auto name = typeNames.constFind(query.value(1).toUInt());
-        if (name == typeNames.constEnd())
+        const auto name = names.constFind(query.value(1).toUInt());
+        if (name == names.constEnd())
             continue;
         current->readings.append({ *name, true, query.value(2).toDouble() });
         lastCount = current->readings.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/localstorage.h"
+#include "storage/measurementsummary.h"
 
 #include <QMap>
 #include <QSqlDatabase>
@@ -32,20 +33,28 @@ public:
                                                 unsigned deviceId) override;
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
+    void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    // Told while open builds the summary of a file written by an earlier version.
+    void setSummaryProgress(MeasurementSummary::Progress progress);
 
 private:
     bool createTables();
     bool hasTables() const;
     void createIndexes();
+    void useWriteAheadLog(bool on);
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
     bool resolveMeasurementTypeId(const QString &name, unsigned &typeId);
     bool loadMeasurementTypeCache();
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
+    bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,
+                   const QVector<MeasurementReading> &readings);
+    MeasurementSummary::TypeNames typeNames() const;
     // Runs work in one transaction; on failure rolls back and restores the type cache.
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
     QMap<QString, unsigned> measurementTypeIds;
+    MeasurementSummary summary;
 };

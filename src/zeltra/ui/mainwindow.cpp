@@ -288,7 +288,7 @@ void MainWindow::setConfigurationValue(const QString &alias, const QString &valu
 void MainWindow::showMeasurements(const MeasurementMetadata &, const QVector<MeasurementReading> &readings)
 {
     ui->measurements->updateValues(readings);
-    graphDialog.refresh();
+    graphDialog.showNewPolls();
 }
 
 QStringList MainWindow::configurationAliases()

@@ -9,7 +9,6 @@
 #include "ui/typecolors.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
@@ -184,6 +183,30 @@ void MeasurementGraph::refresh()
     reloadGraph();
 }
 
+void MeasurementGraph::showNewPolls()
+{
+    if (updating || !storage || !isVisible())
+        return;
+    const unsigned deviceId = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
+    const qint64 end = toTime().toMSecsSinceEpoch();
+    if (!sampler || deviceId != sampledDevice || end > sampler->to()) {
+        refresh();
+        return;
+    }
+    const QVector<MeasurementRecord> polls
+        = storage->loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler->newest() + 1, Qt::UTC),
+                                    QDateTime::fromMSecsSinceEpoch(sampler->to(), Qt::UTC), deviceId);
+    const int namesBefore = sampler->names().size();
+    for (const MeasurementRecord &poll : polls) {
+        const qint64 time = poll.timestamp.toMSecsSinceEpoch();
+        for (const MeasurementReading &reading : poll.readings)
+            sampler->add(sampler->lineOf(reading.name), time, reading.value);
+    }
+    if (sampler->names().size() != namesBefore)
+        fillTypeList();
+    reloadGraph();
+}
+
 void MeasurementGraph::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -277,20 +300,29 @@ void MeasurementGraph::onShowLatestToggled()
 
 void MeasurementGraph::load()
 {
-    const unsigned deviceId = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
-    records = storage->loadMeasurements(fromTime(), toTime(), deviceId);
+    sampledDevice = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
+    const qint64 from = fromTime().toMSecsSinceEpoch();
+    sampler = std::make_unique<LineSampler>(from, std::max(from, drawnEnd()), ui->chart->plotColumns());
+    storage->loadLines(sampledDevice, *sampler);
+}
+
+// With the latest polls shown, the range drawn reaches a little past now, so that new polls fill it on the
+// same columns until it is full.
+qint64 MeasurementGraph::drawnEnd() const
+{
+    const qint64 to = toTime().toMSecsSinceEpoch();
+    if (!isShowLatest())
+        return to;
+    const qint64 span = to - fromTime().toMSecsSinceEpoch();
+    qint64 headroom = std::max<qint64>(span / 50, 60 * 1000);
+    if (span <= LineSampler::pointByPointMSecs)
+        headroom = std::min(headroom, LineSampler::pointByPointMSecs - span);
+    return to + headroom;
 }
 
 QStringList MeasurementGraph::listedTypes() const
 {
-    QStringList names;
-    if (records.isEmpty())
-        return names;
-    for (const MeasurementReading &reading : records.first().readings) {
-        if (!names.contains(reading.name))
-            names.append(reading.name);
-    }
-    return names;
+    return sampler ? sampler->names() : QStringList();
 }
 
 QString MeasurementGraph::typeText(const QString &name) const
@@ -318,45 +350,33 @@ void MeasurementGraph::reloadGraph()
     if (updating || !storage || !isVisible())
         return;
 
-    struct Line {
-        GraphSeries series;
-        MeasurementDefinition definition;
-        bool known;
-    };
-    QVector<Line> lines;
-    QHash<QString, int> lineOf;
-    const QStringList names = listedTypes();
-    for (const QString &name : names) {
-        if (!checkedTypes.contains(name))
-            continue;
-        Line line { { typeText(name), TypeColors::colorOf(name), {} }, {}, false };
-        line.known = MeasurementTypeUtils::findMeasurement(name, definitions, line.definition);
-        line.series.points.reserve(records.size());
-        lineOf.insert(name, lines.size());
-        lines.append(line);
-    }
-
-    // One pass over the readings builds every line and the value range together.
+    QVector<GraphSeries> lines;
+    // The legend texts: a change of unit needs a new chart as well.
+    QStringList names;
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -lowest;
-    for (const MeasurementRecord &record : qAsConst(records)) {
-        for (const MeasurementReading &reading : record.readings) {
-            const auto found = lineOf.constFind(reading.name);
-            if (found == lineOf.cend())
-                continue;
-            Line &line = lines[found.value()];
-            const MeasurementDefinition &definition = line.definition;
-            const double value = line.known
-                ? MeasurementTypeUtils::convertByType(reading.value, definition.type, definition.unit,
+    for (const QString &name : listedTypes()) {
+        if (!checkedTypes.contains(name))
+            continue;
+        MeasurementDefinition definition;
+        const bool known = MeasurementTypeUtils::findMeasurement(name, definitions, definition);
+        GraphSeries line { typeText(name), TypeColors::colorOf(name), {} };
+        const QVector<LinePoint> points = sampler->points(name);
+        line.points.reserve(points.size());
+        for (const LinePoint &point : points) {
+            const double value = known
+                ? MeasurementTypeUtils::convertByType(point.value, definition.type, definition.unit,
                                                       definition.conversionMultiplier, units)
-                : reading.value;
+                : point.value;
             // Stored files are untrusted; an infinite value would wreck the axis.
             if (!std::isfinite(value))
                 continue;
-            line.series.points.append({ record.timestamp, value });
+            line.points.append({ QDateTime::fromMSecsSinceEpoch(point.time, Qt::UTC), value });
             lowest = std::min(lowest, value);
             highest = std::max(highest, value);
         }
+        names.append(line.name);
+        lines.append(line);
     }
 
     if (isManualRange()) {
@@ -367,8 +387,17 @@ void MeasurementGraph::reloadGraph()
         const auto range = widened(lowest, highest);
         ui->chart->setValueRange(range.first, range.second);
     }
-    ui->chart->setTimeRange(fromTime(), toTime());
+    ui->chart->setTimeRange(fromTime(),
+                            QDateTime::fromMSecsSinceEpoch(sampler ? sampler->to() : drawnEnd(), Qt::UTC));
+    // The same lines again (a new poll) keep their chart and only take their new points.
+    if (names == drawnLines && !names.isEmpty()) {
+        ui->chart->applyRanges();
+        for (int i = 0; i < lines.size(); ++i)
+            ui->chart->replacePoints(i, lines.at(i).points);
+        return;
+    }
+    drawnLines = names;
     ui->chart->resetChart();
-    for (const Line &line : qAsConst(lines))
-        ui->chart->addSeries(line.series);
+    for (const GraphSeries &line : qAsConst(lines))
+        ui->chart->addSeries(line);
 }

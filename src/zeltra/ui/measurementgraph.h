@@ -3,7 +3,7 @@
 #include "common/displayunits.h"
 #include "common/measurementdefinition.h"
 #include "storage/devicedetails.h"
-#include "storage/measurementrecord.h"
+#include "storage/linesampler.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -50,6 +50,8 @@ public:
     // The range becomes the last day of the current device's stored data.
     void showLastDay();
     void refresh();
+    // Reads and draws only the polls stored since the last load, while they fit the range drawn.
+    void showNewPolls();
 
     QStringList selectedTypes() const;
     QDateTime fromTime() const;
@@ -74,14 +76,17 @@ private slots:
 
 private:
     void load();
-    // The type names of the first loaded poll, in its order.
+    qint64 drawnEnd() const;
+    // The type names in the order they first appear in the range.
     QStringList listedTypes() const;
     QString typeText(const QString &name) const;
     void fillTypeList();
 
     std::unique_ptr<Ui::MeasurementGraph> ui;
     LocalStorage *storage = nullptr;
-    QVector<MeasurementRecord> records;
+    std::unique_ptr<LineSampler> sampler;
+    unsigned sampledDevice = 0;
+    QStringList drawnLines;
     QStringList checkedTypes;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;

@@ -11,6 +11,7 @@ enum class WaitDialogReason : int {
     RestoringEeprom = 4,
     BackingUpEeprom = 5,
     NoReason = 6,
+    ExportingMeasurements = 7,
 };
 
 Q_DECLARE_METATYPE(WaitDialogReason)

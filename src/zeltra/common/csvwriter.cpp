@@ -1,0 +1,160 @@
+#include "common/csvwriter.h"
+
+#include <QDebug>
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+
+constexpr qint64 quarterMSecs = 15 * 60 * 1000;
+constexpr int flushSize = 1 << 16;
+
+char *twoDigits(char *out, int value)
+{
+    out[0] = char('0' + value / 10);
+    out[1] = char('0' + value % 10);
+    return out + 2;
+}
+
+} // namespace
+
+CsvWriter::CsvWriter(const QString &fileName)
+    : file(fileName)
+{
+}
+
+bool CsvWriter::open()
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return failed(QStringLiteral("open"));
+    buffer.reserve(flushSize + 4096);
+    return true;
+}
+
+void CsvWriter::writeTitles(const QStringList &titles)
+{
+    QStringList fields;
+    fields.reserve(titles.size());
+    for (const QString &title : titles)
+        fields.append(textField(title));
+    buffer += fields.join(QLatin1Char(',')).toLocal8Bit();
+    buffer += '\n';
+}
+
+void CsvWriter::writeRow(const QDateTime &time, const QVector<double> &values)
+{
+    writeRow(time.toMSecsSinceEpoch(), values.constData(), values.size());
+}
+
+void CsvWriter::writeRow(qint64 utcMSecs, const double *values, int count)
+{
+    appendLocalTime(utcMSecs);
+    buffer += ',';
+    char text[32];
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            buffer += ',';
+        if (std::isnan(values[i]))
+            continue;
+        // The C locale's general form with six digits, whatever the process locale.
+        const auto end
+            = std::to_chars(text, text + sizeof text, values[i], std::chars_format::general, 6).ptr;
+        buffer.append(text, int(end - text));
+    }
+    buffer += '\n';
+    if (buffer.size() >= flushSize)
+        writeOut();
+}
+
+void CsvWriter::appendLocalTime(qint64 utcMSecs)
+{
+    const qint64 quarter = utcMSecs >= 0 ? utcMSecs / quarterMSecs : -1;
+    if (quarter != offsetQuarter || quarter < 0) {
+        offsetQuarter = quarter;
+        offsetMSecs = qint64(QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime).offsetFromUtc()) * 1000;
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMSecs + offsetMSecs, Qt::UTC);
+    const QDate date = local.date();
+    if (quarter < 0 || date.year() > 9999) {
+        buffer += QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime).toString(Qt::ISODate).toLatin1();
+        return;
+    }
+    const QTime clock = local.time();
+    char text[19];
+    char *out = twoDigits(twoDigits(text, date.year() / 100), date.year() % 100);
+    *out++ = '-';
+    out = twoDigits(out, date.month());
+    *out++ = '-';
+    out = twoDigits(out, date.day());
+    *out++ = 'T';
+    out = twoDigits(out, clock.hour());
+    *out++ = ':';
+    out = twoDigits(out, clock.minute());
+    *out++ = ':';
+    twoDigits(out, clock.second());
+    buffer.append(text, int(sizeof text));
+}
+
+bool CsvWriter::writeOut()
+{
+    // A short write says nothing; writing the rest again brings out the system's reason.
+    qint64 done = 0;
+    while (!writeFailed && done < buffer.size()) {
+        const qint64 written = file.write(buffer.constData() + done, buffer.size() - done);
+        if (written <= 0) {
+            writeFailed = true;
+            error = file.errorString();
+        }
+        done += qMax<qint64>(written, 0);
+    }
+    buffer.clear();
+    return !writeFailed;
+}
+
+bool CsvWriter::commit()
+{
+    if (!writeOut() || !file.flush()) {
+        if (error.isEmpty())
+            error = file.errorString();
+        return failed(QStringLiteral("write"));
+    }
+    if (!file.commit())
+        return failed(QStringLiteral("write"));
+    return true;
+}
+
+void CsvWriter::cancel()
+{
+    file.cancelWriting();
+    if (file.isOpen())
+        file.commit();
+}
+
+QString CsvWriter::errorString() const
+{
+    return error;
+}
+
+QString CsvWriter::textField(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    QString field = !text.isEmpty() && formulaStarts.contains(text.at(0)) ? QLatin1Char('\'') + text : text;
+    const QLatin1Char quote('"');
+    if (!field.contains(QLatin1Char(',')) && !field.contains(quote) && !field.contains(QLatin1Char('\n'))
+        && !field.contains(QLatin1Char('\r')))
+        return field;
+    field.replace(quote, QLatin1String("\"\""));
+    return quote + field + quote;
+}
+
+bool CsvWriter::failed(const QString &what)
+{
+    if (error.isEmpty())
+        error = file.errorString();
+    qDebug() << "Failed to" << what << "file" << file.fileName() << error;
+    if (file.isOpen())
+        cancel();
+    return false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Writes a CSV file row by row; the file named is replaced only by commit, so a failure at any
+// point leaves an existing file as it was and no partial one.
+class CsvWriter
+{
+public:
+    explicit CsvWriter(const QString &fileName);
+    CsvWriter(const CsvWriter &) = delete;
+    CsvWriter &operator=(const CsvWriter &) = delete;
+
+    bool open();
+    void writeTitles(const QStringList &titles);
+    // The local ISO time, then the values (six significant digits); a NaN value is an empty field.
+    void writeRow(const QDateTime &time, const QVector<double> &values);
+    void writeRow(qint64 utcMSecs, const double *values, int count);
+    bool commit();
+    // Drops what was written; the file named stays as it was.
+    void cancel();
+    QString errorString() const;
+
+    // Quoted when it would split its field or line; a leading sign or at gets an apostrophe, so that a
+    // spreadsheet shows the text instead of running it as a formula.
+    static QString textField(const QString &text);
+
+private:
+    void appendLocalTime(qint64 utcMSecs);
+    bool writeOut();
+    bool failed(const QString &what);
+
+    QSaveFile file;
+    QByteArray buffer;
+    QString error;
+    bool writeFailed = false;
+    // The local offset holds for a quarter hour of UTC: zones change offsets only on such marks.
+    qint64 offsetQuarter = -1;
+    qint64 offsetMSecs = 0;
+};

@@ -1,0 +1,397 @@
+#include "storage/measurementsummary.h"
+
+#include "storage/linesampler.h"
+
+#include <QDebug>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+
+const QString summaryTable = QStringLiteral("measurement_summary");
+const QString stateTable = QStringLiteral("measurement_summary_state");
+// An interval that exists takes the new values into its four points.
+const QString upsertStatement = QStringLiteral(
+    "INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO UPDATE SET "
+    "first_value = CASE WHEN excluded.first_time < first_time THEN excluded.first_value ELSE first_value "
+    "END, "
+    "first_time = min(first_time, excluded.first_time), "
+    "low_value = CASE WHEN excluded.low_value < low_value THEN excluded.low_value ELSE low_value END, "
+    "low_time = CASE WHEN excluded.low_value < low_value THEN excluded.low_time ELSE low_time END, "
+    "high_value = CASE WHEN excluded.high_value > high_value THEN excluded.high_value ELSE high_value END, "
+    "high_time = CASE WHEN excluded.high_value > high_value THEN excluded.high_time ELSE high_time END, "
+    "last_value = CASE WHEN excluded.last_time >= last_time THEN excluded.last_value ELSE last_value END, "
+    "last_time = max(last_time, excluded.last_time)");
+
+// The stored record of one interval; merging keeps the earliest first and the latest last value.
+struct Interval {
+    qint64 firstTime, lowTime, highTime, lastTime;
+    double first, low, high, last;
+
+    void merge(qint64 time, double value)
+    {
+        if (time < firstTime) {
+            firstTime = time;
+            first = value;
+        }
+        if (time >= lastTime) {
+            lastTime = time;
+            last = value;
+        }
+        if (value < low) {
+            low = value;
+            lowTime = time;
+        }
+        if (value > high) {
+            high = value;
+            highTime = time;
+        }
+    }
+};
+
+struct IntervalKey {
+    unsigned deviceId;
+    int level;
+    qint64 bucket;
+    unsigned typeId;
+    bool operator==(const IntervalKey &other) const
+    {
+        return deviceId == other.deviceId && level == other.level && bucket == other.bucket
+            && typeId == other.typeId;
+    }
+};
+
+uint qHash(const IntervalKey &key, uint seed = 0)
+{
+    return ::qHash(qMakePair(qMakePair(key.deviceId, key.typeId), qMakePair(key.level, key.bucket)), seed);
+}
+
+void bindInterval(QSqlQuery &query, const IntervalKey &key, const Interval &interval)
+{
+    const QVariant values[] = { key.deviceId,       key.level,      key.bucket,        key.typeId,
+                                interval.firstTime, interval.first, interval.lowTime,  interval.low,
+                                interval.highTime,  interval.high,  interval.lastTime, interval.last };
+    for (int i = 0; i < int(std::size(values)); ++i)
+        query.bindValue(i, values[i]);
+}
+
+} // namespace
+
+// Fifteen minutes fit a month on a screen; four hours a year.
+const QVector<MeasurementSummary::Level> MeasurementSummary::levels
+    = { { 1, 15 * 60 * 1000LL }, { 2, 4 * 60 * 60 * 1000LL } };
+
+MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute)
+    : database(database)
+    , execute(std::move(execute))
+{
+}
+
+MeasurementSummary::~MeasurementSummary() = default;
+
+bool MeasurementSummary::isAvailable() const
+{
+    return available;
+}
+
+void MeasurementSummary::setProgress(Progress progress)
+{
+    this->progress = std::move(progress);
+}
+
+void MeasurementSummary::reset()
+{
+    available = false;
+    upsert.reset();
+    mark.reset();
+}
+
+bool MeasurementSummary::hasTables() const
+{
+    const QStringList tables = database.tables();
+    return tables.contains(summaryTable) && tables.contains(stateTable);
+}
+
+bool MeasurementSummary::createTables()
+{
+    const QStringList statements = {
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
+            "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
+            "low_time integer, low_value real, high_time integer, high_value real, last_time "
+            "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
+            "WITHOUT ROWID"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
+        QStringLiteral(
+            "INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM measurement_summary_state)"),
+    };
+    for (const QString &statement : statements) {
+        QSqlQuery query(database);
+        if (!query.prepare(statement) || !execute(query, QStringLiteral("creating measurement summary")))
+            return false;
+    }
+    return true;
+}
+
+bool MeasurementSummary::prepare()
+{
+    reset();
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    qint64 lastId = 0;
+    if (hasTables()) {
+        query.prepare(QStringLiteral("SELECT last_measurement_id FROM measurement_summary_state"));
+        if (!execute(query, QStringLiteral("reading measurement summary state")) || !query.next())
+            return false;
+        lastId = query.value(0).toLongLong();
+    }
+    query.prepare(QStringLiteral("SELECT max(id) FROM measurement_metadata"));
+    if (!execute(query, QStringLiteral("reading newest measurement")) || !query.next())
+        return false;
+    const qint64 newestId = query.value(0).toLongLong();
+    query.finish();
+
+    const bool current = hasTables() && lastId == newestId;
+    if (!current) {
+        // One transaction: a summary is complete up to its state or not there at all.
+        if (!database.transaction())
+            return false;
+        if (!createTables() || !summariseFrom(lastId, newestId) || !database.commit()) {
+            database.rollback();
+            return false;
+        }
+    }
+
+    upsert = std::make_unique<QSqlQuery>(database);
+    mark = std::make_unique<QSqlQuery>(database);
+    available = upsert->prepare(upsertStatement)
+        && mark->prepare(QStringLiteral(
+            "UPDATE measurement_summary_state SET last_measurement_id = max(last_measurement_id, ?)"));
+    if (!available)
+        reset();
+    return available;
+}
+
+bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
+{
+    if (newestId <= lastId)
+        return true;
+    qInfo() << "Summarising stored measurements for the graph, once";
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT measurement_metadata.device_id, measurement_metadata.timestamp, measurement_metadata.id, "
+        "measurement_value.measurement_type_id, measurement_value.value FROM measurement_metadata, "
+        "measurement_value WHERE measurement_metadata.id > ? AND measurement_value.measurement_id = "
+        "measurement_metadata.id"));
+    query.addBindValue(lastId);
+    if (!execute(query, QStringLiteral("reading measurements to summarise")))
+        return false;
+    int reported = -1;
+    const auto report = [&](qint64 done, qint64 total, int from, int span) {
+        const int percent = from + int(done * span / std::max<qint64>(total, 1));
+        if (progress && percent != reported)
+            progress(percent);
+        reported = percent;
+    };
+    // Reading the values is most of the work.
+    constexpr int readShare = 80;
+    QHash<IntervalKey, Interval> intervals;
+    qint64 rows = 0;
+    while (query.next()) {
+        if (++rows % 4096 == 0)
+            report(query.value(2).toLongLong() - lastId, newestId - lastId, 0, readShare);
+        const unsigned deviceId = query.value(0).toUInt();
+        const qint64 time = query.value(1).toLongLong();
+        const unsigned typeId = query.value(3).toUInt();
+        const double value = query.value(4).toDouble();
+        for (const Level &level : levels) {
+            const IntervalKey key { deviceId, level.number, bucketOf(time, level.length), typeId };
+            auto found = intervals.find(key);
+            if (found == intervals.end())
+                intervals.insert(key, { time, time, time, time, value, value, value, value });
+            else
+                found->merge(time, value);
+        }
+    }
+    query.finish();
+    // The same upsert as a poll's, so that intervals already stored take in the rest.
+    upsert = std::make_unique<QSqlQuery>(database);
+    if (!upsert->prepare(upsertStatement))
+        return false;
+    qint64 written = 0;
+    for (auto it = intervals.cbegin(); it != intervals.cend(); ++it) {
+        if (++written % 4096 == 0)
+            report(written, intervals.size(), readShare, 100 - readShare);
+        bindInterval(*upsert, it.key(), it.value());
+        if (!execute(*upsert, QStringLiteral("summarising measurements")))
+            return false;
+    }
+    upsert.reset();
+    QSqlQuery state(database);
+    state.prepare(QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = ?"));
+    state.addBindValue(newestId);
+    if (!execute(state, QStringLiteral("storing measurement summary state")))
+        return false;
+    report(1, 1, 0, 100);
+    return true;
+}
+
+bool MeasurementSummary::addValue(unsigned deviceId, qint64 time, unsigned typeId, double value)
+{
+    for (const Level &level : levels) {
+        bindInterval(*upsert, { deviceId, level.number, bucketOf(time, level.length), typeId },
+                     { time, time, time, time, value, value, value, value });
+        if (!execute(*upsert, QStringLiteral("adding to measurement summary")))
+            return false;
+    }
+    return true;
+}
+
+bool MeasurementSummary::markSummarised(unsigned measurementId)
+{
+    mark->bindValue(0, measurementId);
+    return execute(*mark, QStringLiteral("storing measurement summary state"));
+}
+
+QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
+{
+    QVector<unsigned> ids;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT DISTINCT measurement_type_id FROM measurement_summary WHERE device_id = ? "
+                       "AND level = ?"));
+    query.addBindValue(deviceId);
+    query.addBindValue(levels.last().number);
+    if (!execute(query, QStringLiteral("loading measurement types")))
+        return ids;
+    while (query.next())
+        ids.append(query.value(0).toUInt());
+    return ids;
+}
+
+bool MeasurementSummary::sample(unsigned deviceId, LineSampler &sampler, const TypeNames &names)
+{
+    const Spans whole { { sampler.from(), sampler.to() } };
+    if (sampler.keepsEveryValue())
+        return sampleValues(deviceId, whole, sampler, names);
+    // The coarsest intervals no longer than a column; a column shorter than every interval needs every value.
+    const qint64 columnLength = (sampler.to() - sampler.from() + 1) / sampler.columns();
+    int chosen = -1;
+    for (int i = 0; i < levels.size(); ++i) {
+        if (levels.at(i).length <= columnLength)
+            chosen = i;
+    }
+    if (chosen < 0)
+        return sampleValues(deviceId, whole, sampler, names);
+    const qint64 length = levels.at(chosen).length;
+    return sampleLevel(deviceId, chosen,
+                       { { bucketOf(sampler.from(), length), bucketOf(sampler.to(), length) } }, sampler,
+                       names);
+}
+
+// The spans as a table to join, one read for all of them: the intervals across a thousand column edges would
+// otherwise cost a thousand reads. The numbers are the program's own.
+QString MeasurementSummary::spanTable(const Spans &spans)
+{
+    QStringList rows;
+    rows.reserve(spans.size());
+    for (const auto &span : spans)
+        rows.append(QStringLiteral("(%1, %2)").arg(span.first).arg(span.second));
+    return QStringLiteral("WITH span(first, last) AS (VALUES %1) ").arg(rows.join(QLatin1Char(',')));
+}
+
+bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
+                                     const TypeNames &names)
+{
+    const qint64 length = levels.at(level).length;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(
+        spanTable(buckets)
+        + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
+                         "low_value, high_time, high_value, last_time, last_value FROM span CROSS JOIN "
+                         "measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
+                         "span.first AND span.last"));
+    query.addBindValue(deviceId);
+    query.addBindValue(levels.at(level).number);
+    if (!execute(query, QStringLiteral("loading measurement summary")))
+        return false;
+    Spans split;
+    QHash<unsigned, int> lines;
+    while (query.next()) {
+        const qint64 bucket = query.value(0).toLongLong();
+        const qint64 start = bucket * length;
+        if (straddles(sampler, start, start + length - 1)) {
+            // An interval across an edge is taken apart into the next shorter ones, the shortest into values.
+            const QPair<qint64, qint64> parts = level == 0
+                ? qMakePair(std::max(start, sampler.from()), std::min(start + length - 1, sampler.to()))
+                : qMakePair(bucketOf(start, levels.at(level - 1).length),
+                            bucketOf(start + length - 1, levels.at(level - 1).length));
+            if (split.isEmpty() || split.last() != parts)
+                split.append(parts);
+            continue;
+        }
+        const int line = lineFor(query.value(1).toUInt(), lines, sampler, names);
+        if (line < 0)
+            continue;
+        for (int column = 2; column < 10; column += 2)
+            sampler.add(line, query.value(column).toLongLong(), query.value(column + 1).toDouble());
+    }
+    query.finish();
+    if (split.isEmpty())
+        return true;
+    return level == 0 ? sampleValues(deviceId, split, sampler, names)
+                      : sampleLevel(deviceId, level - 1, split, sampler, names);
+}
+
+bool MeasurementSummary::sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler,
+                                      const TypeNames &names)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(
+        spanTable(spans)
+        + QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
+                         "measurement_value.value FROM span CROSS JOIN measurement_metadata CROSS JOIN "
+                         "measurement_value WHERE measurement_metadata.device_id = ? AND "
+                         "measurement_metadata.timestamp BETWEEN span.first AND span.last AND "
+                         "measurement_value.measurement_id = measurement_metadata.id"));
+    query.addBindValue(deviceId);
+    if (!execute(query, QStringLiteral("loading measurement values")))
+        return false;
+    QHash<unsigned, int> lines;
+    while (query.next()) {
+        const int line = lineFor(query.value(1).toUInt(), lines, sampler, names);
+        if (line >= 0)
+            sampler.add(line, query.value(0).toLongLong(), query.value(2).toDouble());
+    }
+    return true;
+}
+
+int MeasurementSummary::lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler,
+                                const TypeNames &names)
+{
+    auto line = lines.constFind(typeId);
+    if (line != lines.constEnd())
+        return *line;
+    // A value without a type row is passed over.
+    const auto name = names.constFind(typeId);
+    return *lines.insert(typeId, name == names.constEnd() ? -1 : sampler.lineOf(*name));
+}
+
+bool MeasurementSummary::straddles(const LineSampler &sampler, qint64 from, qint64 to) const
+{
+    return from < sampler.from() || to > sampler.to() || sampler.columnOf(from) != sampler.columnOf(to);
+}
+
+qint64 MeasurementSummary::bucketOf(qint64 time, qint64 length)
+{
+    return time >= 0 ? time / length : -((-time - 1) / length) - 1;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class LineSampler;
+
+// Per device, measurement type and interval of two lengths, the first, lowest, highest and last value
+// with their times, kept in the transaction of each poll, so that a long range is drawn from a few
+// thousand rows instead of every value.
+class MeasurementSummary
+{
+public:
+    using TypeNames = QHash<unsigned, QString>;
+    using Execute = std::function<bool(QSqlQuery &, const QString &)>;
+    // Percent of a summary being built, ending at 100.
+    using Progress = std::function<void(int)>;
+
+    MeasurementSummary(QSqlDatabase &database, Execute execute);
+    ~MeasurementSummary();
+    MeasurementSummary(const MeasurementSummary &) = delete;
+    MeasurementSummary &operator=(const MeasurementSummary &) = delete;
+
+    // Creates the summary, or brings it up to the polls stored since; without it (a read-only file of an
+    // earlier version) the readers take the slow path.
+    bool prepare();
+    void reset();
+    bool isAvailable() const;
+    void setProgress(Progress progress);
+
+    // Both inside the poll's transaction.
+    bool addValue(unsigned deviceId, qint64 time, unsigned typeId, double value);
+    bool markSummarised(unsigned measurementId);
+
+    QVector<unsigned> typeIds(unsigned deviceId);
+    // Feeds the sampler from the coarsest intervals that fit its columns, and the stored values only where
+    // an interval straddles a column's edge or the range's ends.
+    bool sample(unsigned deviceId, LineSampler &sampler, const TypeNames &names);
+
+private:
+    struct Level {
+        int number;
+        qint64 length;
+    };
+    bool hasTables() const;
+    bool createTables();
+    bool summariseFrom(qint64 lastId, qint64 newestId);
+    // First and last, both included: of buckets, or of times.
+    using Spans = QVector<QPair<qint64, qint64>>;
+    static QString spanTable(const Spans &spans);
+    bool sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
+                     const TypeNames &names);
+    bool sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler, const TypeNames &names);
+    static int lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler,
+                       const TypeNames &names);
+    bool straddles(const LineSampler &sampler, qint64 from, qint64 to) const;
+    static qint64 bucketOf(qint64 time, qint64 length);
+
+    static const QVector<Level> levels;
+
+    QSqlDatabase &database;
+    Execute execute;
+    bool available = false;
+    Progress progress;
+    std::unique_ptr<QSqlQuery> upsert;
+    std::unique_ptr<QSqlQuery> mark;
+};

@@ -1,0 +1,357 @@
+#include "storage/linesampler.h"
+#include "storage/localstoragesqlite.h"
+#include "support/earlierdatabase.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+#include <limits>
+
+namespace
+{
+
+const QStringList tableStatements = EarlierDatabase::tableStatements();
+
+const QStringList lineNames = { "t", "rh", "no2" };
+const qint64 minute = 60 * 1000;
+const qint64 day = 24 * 60 * minute;
+// 2023-05-01T00:00:00Z
+const qint64 start = 1682899200000;
+
+// Minute polls of the three names as an earlier version stored them, in one transaction, with spikes up and
+// down at random polls; the second device gets a copy shifted by a second, which no range may pick up.
+void writeEarlierFile(const QString &path, int polls)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "earlier");
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        QSqlQuery query(db);
+        for (const QString &statement : tableStatements
+                 + QStringList { "insert into device (model, serial) values ('Z200', 'S1')",
+                                 "insert into device (model, serial) values ('Z200', 'S2')",
+                                 "insert into measurement_type (name) values ('t'), ('rh'), ('no2')" })
+            query.exec(statement);
+        db.transaction();
+        QSqlQuery poll(db);
+        poll.prepare("insert into measurement_metadata (timestamp, meas_state, device_id) values (?, 1, ?)");
+        QSqlQuery value(db);
+        value.prepare(
+            "insert into measurement_value (measurement_id, measurement_type_id, value) values (?, ?, ?)");
+        QRandomGenerator random(16);
+        for (int i = 0; i < polls; ++i) {
+            for (unsigned device = 1; device <= 2; ++device) {
+                poll.addBindValue(start + i * minute + (device - 1) * 1000);
+                poll.addBindValue(device);
+                if (!poll.exec())
+                    qFatal("%s", qPrintable(poll.lastError().text()));
+                const QVariant id = poll.lastInsertId();
+                for (unsigned type = 1; type <= 3; ++type) {
+                    double v = 10.0 * type + std::sin(i / 300.0 + type);
+                    if (random.bounded(97) == 0)
+                        v += random.bounded(2) ? 1000 : -1000;
+                    if (device == 2)
+                        v += 5000;
+                    value.addBindValue(id);
+                    value.addBindValue(type);
+                    value.addBindValue(v);
+                    value.exec();
+                }
+            }
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase("earlier");
+}
+
+struct Extremes {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void add(double value)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+};
+
+// Every value of the range, per line and pixel column.
+QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorageSqlite &storage, qint64 from, qint64 to,
+                                                 int columns)
+{
+    QHash<QString, QMap<int, Extremes>> extremes;
+    const auto records = storage.loadMeasurements(QDateTime::fromMSecsSinceEpoch(from, Qt::UTC),
+                                                  QDateTime::fromMSecsSinceEpoch(to, Qt::UTC), 1);
+    for (const MeasurementRecord &record : records) {
+        const qint64 time = record.timestamp.toMSecsSinceEpoch();
+        for (const MeasurementReading &reading : record.readings)
+            extremes[reading.name][int((time - from) * columns / (to - from + 1))].add(reading.value);
+    }
+    return extremes;
+}
+
+void expectFaithful(LocalStorageSqlite &storage, qint64 from, qint64 to, int columns)
+{
+    LineSampler sampler(from, to, columns);
+    storage.loadLines(1, sampler);
+    const auto expected = fullExtremes(storage, from, to, columns);
+    QCOMPARE(QSet<QString>(sampler.names().cbegin(), sampler.names().cend()),
+             QSet<QString>(expected.keyBegin(), expected.keyEnd()));
+    for (const QString &name : sampler.names()) {
+        QMap<int, Extremes> drawn;
+        for (const LinePoint &point : sampler.points(name)) {
+            QVERIFY(point.time >= from && point.time <= to);
+            drawn[int((point.time - from) * columns / (to - from + 1))].add(point.value);
+        }
+        const QMap<int, Extremes> &full = expected.value(name);
+        QCOMPARE(drawn.keys(), full.keys());
+        for (auto it = full.cbegin(); it != full.cend(); ++it) {
+            QCOMPARE(drawn.value(it.key()).low, it->low);
+            QCOMPARE(drawn.value(it.key()).high, it->high);
+        }
+    }
+}
+
+} // namespace
+
+class TestMeasurementSummary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void faithfulColumns_data();
+    void faithfulColumns();
+    void dayIsDrawnPointByPoint();
+    void pollsKeepTheSummary_data();
+    void pollsKeepTheSummary();
+    void measurementTypesOfDevice();
+    void killWhilePolling_data();
+    void killWhilePolling();
+
+private:
+    QString path() const { return dir.filePath("measurements.db"); }
+
+    QTemporaryDir dir;
+};
+
+void TestMeasurementSummary::init()
+{
+    QFile::remove(path());
+}
+
+void TestMeasurementSummary::faithfulColumns_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<int>("columns");
+    const qint64 odd = 7 * minute + 13 * 1000;
+    for (const bool readOnly : { false, true }) {
+        const QByteArray file
+            = readOnly ? "read-only file without summary, " : "older file gaining the summary, ";
+        QTest::newRow(file + "twenty days on 1000 columns")
+            << readOnly << start << start + 20 * day - 1 << 1000;
+        QTest::newRow(file + "odd edges on 997 columns")
+            << readOnly << start + odd << start + 17 * day + odd << 997;
+        QTest::newRow(file + "odd edges on 61 columns")
+            << readOnly << start + odd << start + 19 * day - odd << 61;
+        QTest::newRow(file + "columns shorter than any interval")
+            << readOnly << start + odd << start + 3 * day + odd << 1920;
+        QTest::newRow(file + "one column") << readOnly << start + odd << start + 11 * day << 1;
+        QTest::newRow(file + "beyond the stored polls")
+            << readOnly << start - 40 * day << start + 60 * day << 800;
+    }
+}
+
+void TestMeasurementSummary::faithfulColumns()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(int, columns);
+    writeEarlierFile(path(), 20 * 1440);
+    if (readOnly)
+        QVERIFY(EarlierDatabase::makeReadOnly(path()));
+    LocalStorageSqlite storage;
+    QVector<int> progress;
+    storage.setSummaryProgress([&progress](int percent) { progress << percent; });
+    QVERIFY(storage.open(path()));
+    // The summary is built with progress up to its end, or not at all on the read-only file.
+    QCOMPARE(progress.isEmpty(), readOnly);
+    if (!readOnly) {
+        QVERIFY(progress.size() > 2);
+        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+        QCOMPARE(progress.last(), 100);
+    }
+    expectFaithful(storage, from, to, columns);
+}
+
+void TestMeasurementSummary::dayIsDrawnPointByPoint()
+{
+    writeEarlierFile(path(), 3 * 1440);
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    const qint64 from = start + 9 * 60 * minute + 30 * 1000;
+    LineSampler sampler(from, from + day, 500);
+    storage.loadLines(1, sampler);
+    const auto records = storage.loadMeasurements(QDateTime::fromMSecsSinceEpoch(from, Qt::UTC),
+                                                  QDateTime::fromMSecsSinceEpoch(from + day, Qt::UTC), 1);
+    QCOMPARE(records.size(), 1440);
+    for (int line = 0; line < lineNames.size(); ++line) {
+        const QVector<LinePoint> points = sampler.points(lineNames.at(line));
+        QCOMPARE(points.size(), records.size());
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(points.at(i).time, records.at(i).timestamp.toMSecsSinceEpoch());
+            QCOMPARE(points.at(i).value, records.at(i).readings.at(line).value);
+        }
+    }
+}
+
+void TestMeasurementSummary::pollsKeepTheSummary_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("earlierWriter");
+    QTest::newRow("polls added while open") << false << false;
+    QTest::newRow("polls added, then reopened") << true << false;
+    QTest::newRow("an earlier version added polls in between") << true << true;
+}
+
+// New polls, spikes and a clock that went back among them, land in the summary as they are stored.
+void TestMeasurementSummary::pollsKeepTheSummary()
+{
+    QFETCH(bool, reopen);
+    QFETCH(bool, earlierWriter);
+    writeEarlierFile(path(), 4 * 1440);
+    auto storage = std::make_unique<LocalStorageSqlite>();
+    QVERIFY(storage->open(path()));
+    const qint64 first = start + 4 * day;
+    for (int i = 0; i < 600; ++i) {
+        const qint64 time = i == 300 ? first - 3 * day + 17 * minute : first + i * minute;
+        const double spike = i % 50 == 7 ? -2000 : i % 50 == 30 ? 3000 : 0;
+        QVERIFY(storage->addPoll(
+            1, { MeasurementState::Ready, QDateTime::fromMSecsSinceEpoch(time, Qt::UTC) },
+            { { "t", true, 20 + spike }, { "rh", i % 3 != 0, 40 - spike }, { "pm10", true, double(i) } }));
+    }
+    if (earlierWriter) {
+        storage.reset();
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "earlier");
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(
+            query.exec(QString("insert into measurement_metadata (timestamp, meas_state, device_id) values "
+                               "(%1, 1, 1)")
+                           .arg(first + 2 * day)));
+        QVERIFY(
+            query.exec(QString("insert into measurement_value (measurement_id, measurement_type_id, value) "
+                               "values (%1, 1, -9999)")
+                           .arg(query.lastInsertId().toLongLong())));
+        query.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("earlier");
+    }
+    if (reopen) {
+        storage.reset();
+        storage = std::make_unique<LocalStorageSqlite>();
+        QVERIFY(storage->open(path()));
+    }
+    expectFaithful(*storage, start, start + 7 * day - 1, 640);
+    expectFaithful(*storage, start + 2 * day + 11 * minute, first + 600 * minute, 333);
+}
+
+void TestMeasurementSummary::measurementTypesOfDevice()
+{
+    writeEarlierFile(path(), 1440);
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    unsigned other = 0;
+    QVERIFY(storage.addDevice({ "1.0", "A", "S3", "Z200" }, other));
+    QVERIFY(storage.addPoll(other, { MeasurementState::Ready, QDateTime::currentDateTimeUtc() },
+                            { { "co", true, 1 }, { "t", true, 2 }, { "o3", false, 0 } }));
+    QCOMPARE(storage.loadMeasurementTypes(1).values(), lineNames);
+    QCOMPARE(storage.loadMeasurementTypes(other).values(), QStringList({ "t", "co" }));
+}
+
+void TestMeasurementSummary::killWhilePolling_data()
+{
+    QTest::addColumn<int>("pollsBeforeKill");
+    QTest::newRow("early") << 3;
+    QTest::newRow("later") << 150;
+    QTest::newRow("after many") << 700;
+}
+
+// Killed at any moment, the file stays whole and holds every poll whose commit was reported, with the
+// summary.
+void TestMeasurementSummary::killWhilePolling()
+{
+    QFETCH(int, pollsBeforeKill);
+    writeEarlierFile(path(), 1440);
+    QProcess writer;
+    writer.start(POLL_WRITER_PATH, { path() });
+    QVERIFY(writer.waitForStarted());
+    int reported = -1;
+    QByteArray pending;
+    QDeadlineTimer deadline(60000);
+    while (reported + 1 < pollsBeforeKill && !deadline.hasExpired()) {
+        QVERIFY(writer.state() == QProcess::Running);
+        writer.waitForReadyRead(100);
+        pending += writer.readAllStandardOutput();
+        const int end = pending.lastIndexOf('\n');
+        if (end < 0)
+            continue;
+        reported = pending.left(end).split('\n').last().toInt();
+        pending = pending.mid(end + 1);
+    }
+    QVERIFY(reported + 1 >= pollsBeforeKill);
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    QVERIFY(writer.waitForFinished());
+    pending += writer.readAllStandardOutput();
+    if (pending.endsWith('\n'))
+        reported = pending.trimmed().split('\n').last().toInt();
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("pragma integrity_check"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString("ok"));
+        // A poll committed but not yet reported may be there too; each is there whole or not at all.
+        QVERIFY(query.exec("select count(*), count(distinct measurement_id) from measurement_value where "
+                           "measurement_id in (select id from measurement_metadata where device_id = 3)"));
+        QVERIFY(query.next());
+        const int polls = query.value(1).toInt();
+        QVERIFY2(polls == reported + 1 || polls == reported + 2, qPrintable(QString::number(polls)));
+        QCOMPARE(query.value(0).toInt(), polls * 8);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("check");
+
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    const QVector<MeasurementRecord> records
+        = storage.loadMeasurements(QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC),
+                                   QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), 3);
+    QVERIFY(records.size() >= reported + 1);
+    for (int poll = 0; poll <= reported; ++poll)
+        QCOMPARE(records.at(poll).readings.at(7).value, poll * 10.0 + 7);
+    // The summary holds what the polls hold.
+    LineSampler sampler(records.first().timestamp.toMSecsSinceEpoch(),
+                        records.first().timestamp.toMSecsSinceEpoch() + 2 * day, 7);
+    storage.loadLines(3, sampler);
+    QCOMPARE(sampler.names().size(), 8);
+    QCOMPARE(sampler.points("v7").last().value, records.last().readings.at(7).value);
+}
+
+QTEST_GUILESS_MAIN(TestMeasurementSummary)
+#include "tst_measurementsummary.moc"
