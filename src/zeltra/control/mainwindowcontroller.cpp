@@ -1,9 +1,9 @@
 #include "control/mainwindowcontroller.h"
 
 #include "serial/serialporthandlerinterface.h"
-#include "ui/configurationloader.h"
+#include "catalogue/configurationloader.h"
 #include "ui/mainwindowinterface.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -4,7 +4,7 @@
 #include "common/utils.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 #include <QFile>
