@@ -83,17 +83,6 @@ QString profileLines(const QVector<ConfigurationProfile::Value> &values)
     return text;
 }
 
-bool readWholeFile(const QString &path, QByteArray &content, QString &errorText)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QObject::tr("Unable to read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    content = file.readAll();
-    return true;
-}
-
 } // namespace
 
 ZeltoCli::ZeltoCli(QObject *parent)
@@ -208,9 +197,8 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
     if (name == QLatin1String("apply")) {
         return needsFile([&](const QString &file) {
             QByteArray content;
-            QString errorText;
-            if (!readWholeFile(file, content, errorText))
-                return fail(errorText);
+            if (const int status = readFile(file, content))
+                return status;
             return apply({}, content, parser.isSet(commit));
         });
     }
@@ -403,10 +391,8 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
 
 int ZeltoCli::readLog(const QString &output)
 {
-    if (const int status = connectDevice())
-        return status;
     ReadLogProcedure read(handler);
-    if (const int status = runProcedure(read, true))
+    if (const int status = connectAndRun(read, true))
         return status;
     if (global.json && output.isEmpty()) {
         QJsonArray entries;
@@ -427,8 +413,8 @@ int ZeltoCli::readLog(const QString &output)
         return fail(tr("Unable to write the log to %1: %2").arg(file, errorText));
     if (output.isEmpty()) {
         QByteArray csv;
-        if (!readWholeFile(file, csv, errorText))
-            return fail(errorText);
+        if (const int status = readFile(file, csv))
+            return status;
         out.flush();
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);
@@ -441,10 +427,8 @@ int ZeltoCli::clock(bool set)
 {
     QDateTime time;
     if (set) {
-        if (const int status = connectDevice())
-            return status;
         SetClockProcedure setClock(handler, QDateTime::currentDateTimeUtc());
-        if (const int status = runProcedure(setClock))
+        if (const int status = connectAndRun(setClock))
             return status;
         time = setClock.deviceClock();
     } else {
@@ -462,10 +446,8 @@ int ZeltoCli::clock(bool set)
 
 int ZeltoCli::backup(const QString &file)
 {
-    if (const int status = connectDevice())
-        return status;
     EepromBackupProcedure read(handler);
-    if (const int status = runProcedure(read, true))
+    if (const int status = connectAndRun(read, true))
         return status;
     QString errorText;
     if (!EepromBackupFile::write(file, read.image(), &errorText))
@@ -476,16 +458,13 @@ int ZeltoCli::backup(const QString &file)
 int ZeltoCli::restore(const QString &file, bool verify)
 {
     QByteArray content;
-    QString errorText;
-    if (!readWholeFile(file, content, errorText))
-        return fail(errorText);
+    if (const int status = readFile(file, content))
+        return status;
     const QByteArray image = EepromBackupFile::image(content);
     if (image.isEmpty())
         return fail(tr("%1 is not a complete EEPROM backup; nothing was sent").arg(file));
-    if (const int status = connectDevice())
-        return status;
     EepromRestoreProcedure write(handler, image, verify);
-    if (const int status = runProcedure(write, true))
+    if (const int status = connectAndRun(write, true))
         return status;
     return done({ { QStringLiteral("verified"), verify } });
 }
@@ -493,9 +472,8 @@ int ZeltoCli::restore(const QString &file, bool verify)
 int ZeltoCli::firmware(const QString &file)
 {
     QByteArray image;
-    QString errorText;
-    if (!readWholeFile(file, image, errorText))
-        return fail(errorText);
+    if (const int status = readFile(file, image))
+        return status;
     if (image.isEmpty())
         return fail(tr("%1 is empty; nothing was sent").arg(file));
     const int status = connectDevice();
@@ -511,11 +489,16 @@ int ZeltoCli::firmware(const QString &file)
 
 int ZeltoCli::runSimple(DeviceProcedure &procedure)
 {
-    if (const int status = connectDevice())
-        return status;
-    if (const int status = runProcedure(procedure))
+    if (const int status = connectAndRun(procedure))
         return status;
     return done();
+}
+
+int ZeltoCli::connectAndRun(DeviceProcedure &procedure, bool longWork)
+{
+    if (const int status = connectDevice())
+        return status;
+    return runProcedure(procedure, longWork);
 }
 
 int ZeltoCli::connectDevice()
@@ -577,6 +560,15 @@ int ZeltoCli::runProcedure(DeviceProcedure &procedure, bool longWork)
     if (result.status == ProcedureResult::Cancelled)
         return Failed;
     return fail(result.errorText, result.status == ProcedureResult::NoAnswer ? NoAnswer : Failed);
+}
+
+int ZeltoCli::readFile(const QString &path, QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(tr("Unable to read %1: %2").arg(path, file.errorString()));
+    content = file.readAll();
+    return Done;
 }
 
 int ZeltoCli::fail(const QString &text, int status)

@@ -60,11 +60,13 @@ private:
     int restore(const QString &file, bool verify);
     int firmware(const QString &file);
     int runSimple(DeviceProcedure &procedure);
+    int connectAndRun(DeviceProcedure &procedure, bool longWork = false);
 
     int connectDevice();
     int identify(DeviceIdentity &identity);
     int loadDefinition(const QString &model, DeviceDefinition &definition);
     int runProcedure(DeviceProcedure &procedure, bool longWork = false);
+    int readFile(const QString &path, QByteArray &content);
     int fail(const QString &text, int status = Failed);
     int usage(const QString &text);
     int done(const QJsonObject &result = QJsonObject());
