@@ -34,14 +34,16 @@ public:
     QString filePath(const QString &name) const { return folder.filePath(name); }
     void setPreference(const QString &key, const QVariant &value) const
     {
-        QSettings(filePath(QStringLiteral("config/Keldane/Zelto tool.conf")), QSettings::IniFormat).setValue(key, value);
+        QSettings(filePath(QStringLiteral("config/Keldane/Zelto tool.conf")), QSettings::IniFormat)
+            .setValue(key, value);
     }
 
     void start(QProcess &process, const SimulatorProcess &sim, const QStringList &arguments) const
     {
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(ZELTO_CLI_PATH),
-                      QStringList { "--port", sim.portPath(), "--catalogue", ZELTRA_SAMPLE_CATALOGUE } + arguments);
+                      QStringList { "--port", sim.portPath(), "--catalogue", ZELTRA_SAMPLE_CATALOGUE }
+                          + arguments);
     }
 
     Outcome run(const SimulatorProcess &sim, const QStringList &arguments) const
@@ -235,7 +237,8 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(sim.start());
     Home home;
     const QString profile = home.filePath("wrong.profile");
-    QVERIFY(writeFile(profile, "# model: ZT-500\nsite=Fine\nmeas_interval=0\nfrobnicate=1\n\nco2_gain=lots\n"));
+    QVERIFY(
+        writeFile(profile, "# model: ZT-500\nsite=Fine\nmeas_interval=0\nfrobnicate=1\n\nco2_gain=lots\n"));
 
     const Outcome outcome = home.run(sim, { "apply", profile });
 
@@ -269,15 +272,17 @@ void TestZeltoCli::measureStoresEveryPoll()
     QVERIFY(QDir().mkpath(home.filePath("store")));
     home.setPreference("local storage path", home.filePath("store"));
 
-    const Outcome outcome
-        = home.run(sim, { "--json", "measure", "--count", "3", "--interval", "0.2", "--store", "--temperature", "f" });
+    const Outcome outcome = home.run(
+        sim, { "--json", "measure", "--count", "3", "--interval", "0.2", "--store", "--temperature", "f" });
 
     QCOMPARE(outcome.status, 0);
     const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
     for (const QByteArray &line : lines) {
         const QJsonObject poll = QJsonDocument::fromJson(line).object();
-        QCOMPARE(poll.value("units").toObject().value("T").toString(), QString::fromUtf8("\xc2\xb0" "F"));
+        QCOMPARE(poll.value("units").toObject().value("T").toString(),
+                 QString::fromUtf8("\xc2\xb0"
+                                   "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
     }
     const QString database = home.filePath("store/measurements.db");
@@ -294,7 +299,10 @@ void TestZeltoCli::measureEndsCleanlyOnSignal()
     QProcess process;
     home.start(process, sim, { "--database", database, "measure", "--interval", "0.1", "--store" });
     QVERIFY(QTest::qWaitFor(
-        [&] { return QFile::exists(database) && sqlite(database, "select count(*) from measurement_metadata").toInt() >= 3; },
+        [&] {
+            return QFile::exists(database)
+                && sqlite(database, "select count(*) from measurement_metadata").toInt() >= 3;
+        },
         timeoutMs));
 
     ::kill(pid_t(process.processId()), SIGINT);
@@ -304,8 +312,9 @@ void TestZeltoCli::measureEndsCleanlyOnSignal()
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(sqlite(database, "pragma integrity_check"), QByteArray("ok"));
     // Every stored poll has its values.
-    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata where id not in "
-                              "(select distinct measurement_id from measurement_value)"),
+    QCOMPARE(sqlite(database,
+                    "select count(*) from measurement_metadata where id not in "
+                    "(select distinct measurement_id from measurement_value)"),
              QByteArray("0"));
 }
 
@@ -315,7 +324,8 @@ void TestZeltoCli::log_data()
     QTest::addColumn<bool>("toFile");
     QTest::newRow("stdout") << QStringList() << false;
     QTest::newRow("file, bad CRCs") << QStringList { "--bad-crc", "0.3" } << true;
-    QTest::newRow("file, chunked, dropped answers") << QStringList { "--chunked", "--drop", "0.1", "--seed", "9" } << true;
+    QTest::newRow("file, chunked, dropped answers")
+        << QStringList { "--chunked", "--drop", "0.1", "--seed", "9" } << true;
 }
 
 void TestZeltoCli::log()
@@ -327,7 +337,8 @@ void TestZeltoCli::log()
     Home home;
     const QString file = home.filePath("log.csv");
 
-    const Outcome outcome = home.run(sim, toFile ? QStringList { "log", "--output", file } : QStringList { "log" });
+    const Outcome outcome
+        = home.run(sim, toFile ? QStringList { "log", "--output", file } : QStringList { "log" });
 
     QCOMPARE(outcome.status, 0);
     if (!toFile)
@@ -338,16 +349,17 @@ void TestZeltoCli::log()
     // runs in UTC here, so its local times are the same).
     const QString dump = home.filePath("dump.txt");
     QVERIFY(writeFile(dump, sim.dump("log.txt")));
-    const QByteArray compared = independently(
-        "python3", { "-c",
-                     "import csv,sys\n"
-                     "rows=list(csv.reader(open(sys.argv[1])))\n"
-                     "dump=list(csv.reader(open(sys.argv[2])))\n"
-                     "same=rows[0]==dump[0] and len(rows)==len(dump) and all(\n"
-                     "  r[0]==d[0] and [float(v) for v in r[1:]]==[float(v) for v in d[1:]]\n"
-                     "  for r,d in zip(rows[1:],dump[1:]))\n"
-                     "print(len(rows)-1, same)",
-                     file, dump });
+    const QByteArray compared
+        = independently("python3",
+                        { "-c",
+                          "import csv,sys\n"
+                          "rows=list(csv.reader(open(sys.argv[1])))\n"
+                          "dump=list(csv.reader(open(sys.argv[2])))\n"
+                          "same=rows[0]==dump[0] and len(rows)==len(dump) and all(\n"
+                          "  r[0]==d[0] and [float(v) for v in r[1:]]==[float(v) for v in d[1:]]\n"
+                          "  for r,d in zip(rows[1:],dump[1:]))\n"
+                          "print(len(rows)-1, same)",
+                          file, dump });
     QCOMPARE(compared, QByteArray("15 True"));
 }
 
@@ -373,8 +385,8 @@ void TestZeltoCli::eraseLogAndClock()
     QCOMPARE(home.run(sim, { "log" }).out.count('\n'), 1);
     const Outcome clock = home.run(sim, { "--json", "clock", "--set-utc" });
     QCOMPARE(clock.status, 0);
-    const QDateTime set = QDateTime::fromString(QJsonDocument::fromJson(clock.out).object().value("clock").toString(),
-                                                Qt::ISODate);
+    const QDateTime set = QDateTime::fromString(
+        QJsonDocument::fromJson(clock.out).object().value("clock").toString(), Qt::ISODate);
     QVERIFY(qAbs(set.secsTo(QDateTime::currentDateTimeUtc())) < 10);
     QVERIFY(sim.received().contains("write --really"));
 }

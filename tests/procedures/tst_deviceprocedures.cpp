@@ -32,7 +32,8 @@ Run run(DeviceProcedure &procedure)
 {
     Run run;
     bool done = false;
-    QObject::connect(&procedure, &DeviceProcedure::progress, [&](int percentage) { run.progress.append(percentage); });
+    QObject::connect(&procedure, &DeviceProcedure::progress,
+                     [&](int percentage) { run.progress.append(percentage); });
     QObject::connect(&procedure, &DeviceProcedure::finished, [&](const ProcedureResult &result) {
         run.result = result;
         done = true;
@@ -147,7 +148,8 @@ void TestDeviceProcedures::applyValuesTakesWhatTheDeviceStored()
     QVERIFY(connectDevice(stack));
 
     ApplyValuesProcedure apply(&stack.handler, sampleModel(),
-                               { { "site", QString::fromUtf8("K\xc3\xa4mppi") }, { "co2_gain", "1.5" },
+                               { { "site", QString::fromUtf8("K\xc3\xa4mppi") },
+                                 { "co2_gain", "1.5" },
                                  { "meas_interval", "120" } });
     const Run applied = run(apply);
     QVERIFY2(applied.result.succeeded(), qPrintable(applied.result.errorText));
@@ -195,8 +197,10 @@ void TestDeviceProcedures::readMeasurements()
     QVERIFY(read.readings().size() >= 2);
     // While warming up the gas sensors have no values yet, the others have.
     const auto &readings = read.readings();
-    QVERIFY(std::any_of(readings.cbegin(), readings.cend(), [](const MeasurementReading &r) { return !r.valid; }));
-    QVERIFY(std::any_of(readings.cbegin(), readings.cend(), [](const MeasurementReading &r) { return r.valid; }));
+    QVERIFY(std::any_of(readings.cbegin(), readings.cend(),
+                        [](const MeasurementReading &r) { return !r.valid; }));
+    QVERIFY(
+        std::any_of(readings.cbegin(), readings.cend(), [](const MeasurementReading &r) { return r.valid; }));
 }
 
 void TestDeviceProcedures::readLog_data()
@@ -376,7 +380,8 @@ void TestDeviceProcedures::firmwareUpdate()
         QVERIFY(sim.stop());
         QVERIFY(sim.dump("firmware.bin") == firmware);
     } else {
-        QVERIFY2(result.result.errorText.contains("refused the firmware"), qPrintable(result.result.errorText));
+        QVERIFY2(result.result.errorText.contains("refused the firmware"),
+                 qPrintable(result.result.errorText));
     }
 }
 

@@ -13,7 +13,8 @@ namespace
 
 bool holdsControlCharacter(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QString decodeUtf8(const QByteArray &bytes, bool &ok)
@@ -42,7 +43,8 @@ QString typeError(const ConfigurationItem &item, const QString &value)
         if (!ok)
             return ConfigurationProfile::tr("is not a whole number");
         if (number < item.min || number > item.max)
-            return ConfigurationProfile::tr("is outside %1 to %2").arg(limitText(item.min), limitText(item.max));
+            return ConfigurationProfile::tr("is outside %1 to %2")
+                .arg(limitText(item.min), limitText(item.max));
         return QString();
     }
     case ConfigurationValueType::Float: {
@@ -51,7 +53,8 @@ QString typeError(const ConfigurationItem &item, const QString &value)
         if (!ok || !std::isfinite(number))
             return ConfigurationProfile::tr("is not a number");
         if (number < item.min || number > item.max)
-            return ConfigurationProfile::tr("is outside %1 to %2").arg(limitText(item.min), limitText(item.max));
+            return ConfigurationProfile::tr("is outside %1 to %2")
+                .arg(limitText(item.min), limitText(item.max));
         return QString();
     }
     }
@@ -70,8 +73,9 @@ ConfigurationProfile ConfigurationProfile::read(const QByteArray &content,
     if (content.endsWith('\n'))
         lines.removeLast();
     bool ok = true;
-    const QRegularExpressionMatch match = lines.isEmpty() ? QRegularExpressionMatch()
-                                                          : modelLine.match(decodeUtf8(lines.first().trimmed(), ok));
+    const QRegularExpressionMatch match = lines.isEmpty()
+        ? QRegularExpressionMatch()
+        : modelLine.match(decodeUtf8(lines.first().trimmed(), ok));
     profile.model = match.hasMatch() ? match.captured(1) : deviceModel;
     const auto entry = catalogue.constFind(profile.model);
     if (profile.model.isEmpty())
@@ -79,7 +83,8 @@ ConfigurationProfile ConfigurationProfile::read(const QByteArray &content,
     else if (entry == catalogue.constEnd())
         profile.addError(1, tr("model %1 is not in the catalogue").arg(profile.model));
     else if (!deviceModel.isEmpty() && profile.model != deviceModel)
-        profile.addError(1, tr("the profile is for model %1, the device is model %2").arg(profile.model, deviceModel));
+        profile.addError(
+            1, tr("the profile is for model %1, the device is model %2").arg(profile.model, deviceModel));
     const DeviceDefinition *definition = entry == catalogue.constEnd() ? nullptr : &*entry;
     for (int index = match.hasMatch() ? 1 : 0; index < lines.size(); ++index)
         profile.readLine(lines.at(index), index + 1, definition);
@@ -145,11 +150,13 @@ QStringList ConfigurationProfile::check(const DeviceDefinition &definition, cons
     return errors;
 }
 
-const ConfigurationItem *ConfigurationProfile::findItem(const DeviceDefinition &definition, const QString &alias)
+const ConfigurationItem *ConfigurationProfile::findItem(const DeviceDefinition &definition,
+                                                        const QString &alias)
 {
     const auto &items = definition.configurationItems;
-    const auto item = std::find_if(items.cbegin(), items.cend(),
-                                   [&](const ConfigurationItem &candidate) { return candidate.alias == alias; });
+    const auto item = std::find_if(items.cbegin(), items.cend(), [&](const ConfigurationItem &candidate) {
+        return candidate.alias == alias;
+    });
     return item == items.cend() ? nullptr : &*item;
 }
 

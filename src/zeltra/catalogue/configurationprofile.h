@@ -21,7 +21,8 @@ public:
 
     // The values of content, each checked against the catalogue entry of the model the profile
     // names, else of deviceModel. errors holds one text for every wrong line, with its number.
-    static ConfigurationProfile read(const QByteArray &content, const QMap<QString, DeviceDefinition> &catalogue,
+    static ConfigurationProfile read(const QByteArray &content,
+                                     const QMap<QString, DeviceDefinition> &catalogue,
                                      const QString &deviceModel);
     static QByteArray write(const QString &model, const QVector<Value> &values);
     // One text for every value the model does not take: an unknown alias, a wrong type, a value

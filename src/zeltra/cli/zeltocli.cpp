@@ -146,7 +146,8 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
     const QCommandLineOption interval(QStringLiteral("interval"), QString(), QStringLiteral("SECONDS"),
                                       QStringLiteral("60"));
     const QCommandLineOption store(QStringLiteral("store"), QString());
-    const QCommandLineOption units(QStringLiteral("units"), QString(), QStringLiteral("UNIT"), QStringLiteral("ppm"));
+    const QCommandLineOption units(QStringLiteral("units"), QString(), QStringLiteral("UNIT"),
+                                   QStringLiteral("ppm"));
     const QCommandLineOption temperature(QStringLiteral("temperature"), QString(), QStringLiteral("UNIT"),
                                          QStringLiteral("c"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
@@ -192,7 +193,8 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
                 return usage(tr("%1 is no ALIAS=VALUE").arg(pair));
             values.append({ pair.left(separator), pair.mid(separator + 1) });
         }
-        return values.isEmpty() ? usage(tr("set takes ALIAS=VALUE...")) : apply(values, QByteArray(), parser.isSet(commit));
+        return values.isEmpty() ? usage(tr("set takes ALIAS=VALUE..."))
+                                : apply(values, QByteArray(), parser.isSet(commit));
     }
     if (name == QLatin1String("apply")) {
         return needsFile([&](const QString &file) {
@@ -247,9 +249,10 @@ int ZeltoCli::info()
                     { QStringLiteral("clock"), isoUtc(identity.clock) } });
         return Done;
     }
-    print(tr("model: %1\nserial: %2\nsoftware: %3\nhardware: %4\nhealth: %5\nmeasurement state: %6 (%7)\nclock: %8\n")
-              .arg(identity.unitModel, identity.serial, identity.swVersion, identity.hwVersion, identity.health,
-                   identity.measurementState, stateName, isoUtc(identity.clock)));
+    print(tr("model: %1\nserial: %2\nsoftware: %3\nhardware: %4\nhealth: %5\nmeasurement state: %6 "
+             "(%7)\nclock: %8\n")
+              .arg(identity.unitModel, identity.serial, identity.swVersion, identity.hwVersion,
+                   identity.health, identity.measurementState, stateName, isoUtc(identity.clock)));
     return Done;
 }
 
@@ -274,14 +277,16 @@ int ZeltoCli::get(const QStringList &aliases)
     if (const int status = runProcedure(read))
         return status;
     if (global.json)
-        printJson({ { QStringLiteral("model"), identity.unitModel }, { QStringLiteral("values"), toJson(read.values()) } });
+        printJson({ { QStringLiteral("model"), identity.unitModel },
+                    { QStringLiteral("values"), toJson(read.values()) } });
     else
         print(QString::fromUtf8(ConfigurationProfile::write(identity.unitModel, read.values())));
     return Done;
 }
 
 // The values of set, or else those of the profile; nothing is sent unless all of them pass.
-int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QByteArray &profile, bool commit)
+int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QByteArray &profile,
+                    bool commit)
 {
     DeviceIdentity identity;
     DeviceDefinition definition;
@@ -294,7 +299,8 @@ int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QB
         QMap<QString, DeviceDefinition> catalogue { { identity.unitModel, definition } };
         const ConfigurationProfile read = ConfigurationProfile::read(profile, catalogue, identity.unitModel);
         if (!read.errors.isEmpty())
-            return fail(tr("Nothing was sent, the profile has errors:\n%1").arg(read.errors.join(QLatin1Char('\n'))));
+            return fail(
+                tr("Nothing was sent, the profile has errors:\n%1").arg(read.errors.join(QLatin1Char('\n'))));
         checked = read.values;
     }
     ApplyValuesProcedure applyValues(handler, definition, checked);
@@ -306,7 +312,8 @@ int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QB
             return status;
     }
     if (global.json) {
-        printJson({ { QStringLiteral("command"), command }, { QStringLiteral("result"), QStringLiteral("done") },
+        printJson({ { QStringLiteral("command"), command },
+                    { QStringLiteral("result"), QStringLiteral("done") },
                     { QStringLiteral("taken"), toJson(applyValues.taken()) },
                     { QStringLiteral("committed"), commit } });
         return Done;
@@ -318,7 +325,8 @@ int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QB
 int ZeltoCli::measure(const QCommandLineParser &parser)
 {
     bool ok = true;
-    const int count = parser.isSet(QStringLiteral("count")) ? parser.value(QStringLiteral("count")).toInt(&ok) : 0;
+    const int count
+        = parser.isSet(QStringLiteral("count")) ? parser.value(QStringLiteral("count")).toInt(&ok) : 0;
     if (!ok || count < 0)
         return usage(tr("--count takes a whole number of polls"));
     const double interval = parser.value(QStringLiteral("interval")).toDouble(&ok);
@@ -373,15 +381,20 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
         QJsonObject unitTexts;
         QStringList fields { isoUtc(read.timestamp()) };
         for (const MeasurementReading &reading : read.readings()) {
-            const double value
-                = MeasurementTypeUtils::convertValue(reading.value, reading.name, displayUnits, definition.measurements);
+            const double value = MeasurementTypeUtils::convertValue(reading.value, reading.name, displayUnits,
+                                                                    definition.measurements);
             values.insert(reading.name, reading.valid ? QJsonValue(value) : QJsonValue());
-            unitTexts.insert(reading.name, MeasurementTypeUtils::unitText(reading.name, definition.measurements, displayUnits));
-            fields.append(reading.name + QLatin1Char('=') + (reading.valid ? QString::number(value) : QString()));
+            unitTexts.insert(
+                reading.name,
+                MeasurementTypeUtils::unitText(reading.name, definition.measurements, displayUnits));
+            fields.append(reading.name + QLatin1Char('=')
+                          + (reading.valid ? QString::number(value) : QString()));
         }
         if (global.json)
-            printJson({ { QStringLiteral("time"), fields.first() }, { QStringLiteral("state"), int(state) },
-                        { QStringLiteral("values"), values }, { QStringLiteral("units"), unitTexts } });
+            printJson({ { QStringLiteral("time"), fields.first() },
+                        { QStringLiteral("state"), int(state) },
+                        { QStringLiteral("values"), values },
+                        { QStringLiteral("units"), unitTexts } });
         else
             print(fields.join(QLatin1Char(' ')) + QLatin1Char('\n'));
         out.flush();
@@ -400,7 +413,8 @@ int ZeltoCli::readLog(const QString &output)
             QJsonArray values;
             for (double value : entry.values)
                 values.append(value);
-            entries.append(QJsonObject { { QStringLiteral("time"), isoUtc(entry.time) }, { QStringLiteral("values"), values } });
+            entries.append(QJsonObject { { QStringLiteral("time"), isoUtc(entry.time) },
+                                         { QStringLiteral("values"), values } });
         }
         printJson({ { QStringLiteral("titles"), QJsonArray::fromStringList(read.titles()) },
                     { QStringLiteral("entries"), entries } });
@@ -420,7 +434,8 @@ int ZeltoCli::readLog(const QString &output)
         std::fflush(stdout);
         return Done;
     }
-    return done({ { QStringLiteral("output"), output }, { QStringLiteral("entries"), read.entries().size() } });
+    return done(
+        { { QStringLiteral("output"), output }, { QStringLiteral("entries"), read.entries().size() } });
 }
 
 int ZeltoCli::clock(bool set)
@@ -478,7 +493,8 @@ int ZeltoCli::firmware(const QString &file)
         return fail(tr("%1 is empty; nothing was sent").arg(file));
     const int status = connectDevice();
     if (status == NoAnswer && !global.quiet)
-        err << tr("Waiting for the boot loader: restart the device on %1 by hand\n").arg(global.port) << Qt::flush;
+        err << tr("Waiting for the boot loader: restart the device on %1 by hand\n").arg(global.port)
+            << Qt::flush;
     else if (status)
         return status;
     FirmwareUpdateProcedure update(handler, image);
@@ -538,7 +554,8 @@ int ZeltoCli::loadDefinition(const QString &model, DeviceDefinition &definition)
 
 int ZeltoCli::runProcedure(DeviceProcedure &procedure, bool longWork)
 {
-    ProgressReporter progress(longWork ? ProgressReporter::modeForStandardError(global.quiet) : ProgressReporter::Quiet);
+    ProgressReporter progress(longWork ? ProgressReporter::modeForStandardError(global.quiet)
+                                       : ProgressReporter::Quiet);
     connect(&procedure, &DeviceProcedure::progress, &progress, &ProgressReporter::onProgress);
     ProcedureResult result;
     QEventLoop loop;
@@ -575,8 +592,10 @@ int ZeltoCli::fail(const QString &text, int status)
 {
     err << text << QLatin1Char('\n') << Qt::flush;
     if (global.json) {
-        printJson({ { QStringLiteral("command"), command }, { QStringLiteral("result"), QStringLiteral("failed") },
-                    { QStringLiteral("error"), text }, { QStringLiteral("status"), status } });
+        printJson({ { QStringLiteral("command"), command },
+                    { QStringLiteral("result"), QStringLiteral("failed") },
+                    { QStringLiteral("error"), text },
+                    { QStringLiteral("status"), status } });
     }
     return status;
 }
@@ -605,7 +624,8 @@ void ZeltoCli::print(const QString &text)
 
 void ZeltoCli::printJson(const QJsonObject &object)
 {
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << QLatin1Char('\n') << Qt::flush;
+    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << QLatin1Char('\n')
+        << Qt::flush;
 }
 
 // The database the window uses: the one in the folder its preferences name.

@@ -2,8 +2,10 @@
 
 #include "serial/serialporthandlerinterface.h"
 
-ApplyValuesProcedure::ApplyValuesProcedure(SerialPortHandlerInterface *handler, const DeviceDefinition &definition,
-                                           const QVector<ConfigurationProfile::Value> &values, QObject *parent)
+ApplyValuesProcedure::ApplyValuesProcedure(SerialPortHandlerInterface *handler,
+                                           const DeviceDefinition &definition,
+                                           const QVector<ConfigurationProfile::Value> &values,
+                                           QObject *parent)
     : DeviceProcedure(handler, { JobSetValue }, parent)
     , definition(definition)
     , values(values)

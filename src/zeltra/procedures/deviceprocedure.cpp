@@ -17,14 +17,15 @@ void DeviceProcedure::start()
         return;
     running = true;
     if (needsConnection() && !handler->isConnected()) {
-        fail(tr("No device has been identified on %1").arg(handler->portName()));
+        end({ ProcedureResult::Failed, tr("No device has been identified on %1").arg(handler->portName()) });
         return;
     }
     using Handler = SerialPortHandlerInterface;
     listen(&Handler::error, &DeviceProcedure::onError);
     listen(&Handler::jobFailed, &DeviceProcedure::onJobFailed);
-    listen(&Handler::connectionLost,
-           [this] { fail(tr("The connection to %1 was lost").arg(handler->portName()), ProcedureResult::NoAnswer); });
+    listen(&Handler::connectionLost, [this] {
+        fail(tr("The connection to %1 was lost").arg(handler->portName()), ProcedureResult::NoAnswer);
+    });
     begin();
 }
 

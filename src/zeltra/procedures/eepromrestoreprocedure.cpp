@@ -65,7 +65,8 @@ void EepromRestoreProcedure::onReadBack(const ProcedureResult &result)
     if (result.status == ProcedureResult::Cancelled)
         return;
     if (!result.succeeded()) {
-        fail(tr("The image was written, but reading it back failed: %1").arg(result.errorText), result.status);
+        fail(tr("The image was written, but reading it back failed: %1").arg(result.errorText),
+             result.status);
         return;
     }
     const QByteArray &read = readBack.image();

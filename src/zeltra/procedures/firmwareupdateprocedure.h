@@ -10,7 +10,8 @@ class FirmwareUpdateProcedure : public DeviceProcedure
 {
     Q_OBJECT
 public:
-    FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image, QObject *parent = nullptr);
+    FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image,
+                            QObject *parent = nullptr);
 
 protected:
     void begin() override;

@@ -14,9 +14,10 @@ void IdentifyProcedure::begin()
     using Handler = SerialPortHandlerInterface;
     result = DeviceIdentity();
     unitRead = clockRead = false;
-    const QStringList names { QStringLiteral("hwver"),      QStringLiteral("swver"),
-                              QStringLiteral("serial"),     QStringLiteral("model"),
-                              QStringLiteral("meas_state"), QStringLiteral("health") };
+    const QStringList names {
+        QStringLiteral("hwver"), QStringLiteral("swver"),      QStringLiteral("serial"),
+        QStringLiteral("model"), QStringLiteral("meas_state"), QStringLiteral("health")
+    };
     pending = QSet<QString>(names.cbegin(), names.cend());
     listen(&Handler::dataRead, &IdentifyProcedure::onDataRead);
     listen(&Handler::valueRead, &IdentifyProcedure::onValueRead);
@@ -30,8 +31,10 @@ void IdentifyProcedure::onDataRead(const QString &name, const QString &value)
     if (!pending.remove(name))
         return;
     const QMap<QString, QString *> fields {
-        { QStringLiteral("hwver"), &result.hwVersion }, { QStringLiteral("swver"), &result.swVersion },
-        { QStringLiteral("serial"), &result.serial },   { QStringLiteral("model"), &result.model },
+        { QStringLiteral("hwver"), &result.hwVersion },
+        { QStringLiteral("swver"), &result.swVersion },
+        { QStringLiteral("serial"), &result.serial },
+        { QStringLiteral("model"), &result.model },
         { QStringLiteral("meas_state"), &result.measurementState },
         { QStringLiteral("health"), &result.health },
     };

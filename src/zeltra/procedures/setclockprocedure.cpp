@@ -2,7 +2,8 @@
 
 #include "serial/serialporthandlerinterface.h"
 
-SetClockProcedure::SetClockProcedure(SerialPortHandlerInterface *handler, const QDateTime &time, QObject *parent)
+SetClockProcedure::SetClockProcedure(SerialPortHandlerInterface *handler, const QDateTime &time,
+                                     QObject *parent)
     : DeviceProcedure(handler, { JobSetDate, JobWriteToEeprom, JobReadDate }, parent)
     , time(time)
 {
