@@ -116,7 +116,7 @@ private slots:
     void log_data();
     void log();
     void logWithoutLogOption();
-    void eraseLogAndClock();
+    void eraseLogClockAndCommit();
     void backupAndRestore();
     void incompleteBackupSendsNothing();
     void firmware_data();
@@ -375,7 +375,7 @@ void TestZeltoCli::logWithoutLogOption()
     QVERIFY(outcome.err.contains("no log option"));
 }
 
-void TestZeltoCli::eraseLogAndClock()
+void TestZeltoCli::eraseLogClockAndCommit()
 {
     SimulatorProcess sim;
     QVERIFY(sim.start());
@@ -388,7 +388,17 @@ void TestZeltoCli::eraseLogAndClock()
     const QDateTime set = QDateTime::fromString(
         QJsonDocument::fromJson(clock.out).object().value("clock").toString(), Qt::ISODate);
     QVERIFY(qAbs(set.secsTo(QDateTime::currentDateTimeUtc())) < 10);
-    QVERIFY(sim.received().contains("write --really"));
+    QCOMPARE(sim.received().count("write --really"), 1);
+    const Outcome read = home.run(sim, { "clock" });
+    QCOMPARE(read.status, 0);
+    QVERIFY(qAbs(QDateTime::fromString(QString::fromUtf8(read.out.trimmed()), Qt::ISODate)
+                     .secsTo(QDateTime::currentDateTimeUtc()))
+            < 10);
+
+    const Outcome commit = home.run(sim, { "--json", "commit" });
+    QCOMPARE(commit.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(commit.out).object().value("result").toString(), "done");
+    QCOMPARE(sim.received().count("write --really"), 2);
 }
 
 void TestZeltoCli::backupAndRestore()
