@@ -246,7 +246,9 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(outcome.err.contains("line 3: meas_interval: 0 is outside 1 to 3600"));
     QVERIFY(outcome.err.contains("line 4: frobnicate is not a parameter of this model"));
     QVERIFY(outcome.err.contains("line 6: co2_gain: lots is not a number"));
-    QVERIFY(!sim.received().contains("set site"));
+    // The profile names its model, so it is judged before the device is even asked.
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
 }
 
 void TestZeltoCli::setWithControlCharacterSendsNothing()
@@ -259,8 +261,8 @@ void TestZeltoCli::setWithControlCharacterSendsNothing()
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("site: the value holds a control character"));
-    QVERIFY(!sim.received().contains("set site"));
-    QVERIFY(!sim.received().contains("set altitude"));
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
 }
 
 void TestZeltoCli::measureStoresEveryPoll()

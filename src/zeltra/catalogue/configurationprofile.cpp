@@ -11,12 +11,6 @@
 namespace
 {
 
-bool holdsControlCharacter(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
 QString decodeUtf8(const QByteArray &bytes, bool &ok)
 {
     QTextCodec::ConverterState state;
@@ -137,6 +131,12 @@ QByteArray ConfigurationProfile::write(const QString &model, const QVector<Value
     for (const Value &value : values)
         text += value.first + QLatin1Char('=') + value.second + QLatin1Char('\n');
     return text.toUtf8();
+}
+
+bool ConfigurationProfile::holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QStringList ConfigurationProfile::check(const DeviceDefinition &definition, const QVector<Value> &values)

@@ -28,6 +28,8 @@ public:
     // One text for every value the model does not take: an unknown alias, a wrong type, a value
     // outside the limits or holding a control character.
     static QStringList check(const DeviceDefinition &definition, const QVector<Value> &values);
+    // Below space, or DEL: such a value could end the device's command line early or edit it.
+    static bool holdsControlCharacter(const QString &text);
     static const ConfigurationItem *findItem(const DeviceDefinition &definition, const QString &alias);
 
     QString model;

@@ -288,19 +288,32 @@ int ZeltoCli::get(const QStringList &aliases)
 int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QByteArray &profile,
                     bool commit)
 {
+    QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = loadCatalogue(catalogue))
+        return status;
+    // What can be judged without the device is judged first, so a wrong value sends nothing at all.
+    for (const auto &value : values) {
+        if (ConfigurationProfile::holdsControlCharacter(value.second))
+            return fail(tr("Nothing was sent: %1: the value holds a control character").arg(value.first));
+    }
+    const auto profileErrors = [this](const ConfigurationProfile &read) {
+        return fail(
+            tr("Nothing was sent, the profile has errors:\n%1").arg(read.errors.join(QLatin1Char('\n'))));
+    };
+    const ConfigurationProfile named = ConfigurationProfile::read(profile, catalogue, QString());
+    if (values.isEmpty() && !named.model.isEmpty() && !named.errors.isEmpty())
+        return profileErrors(named);
     DeviceIdentity identity;
     DeviceDefinition definition;
     if (const int status = identify(identity))
         return status;
-    if (const int status = loadDefinition(identity.unitModel, definition))
+    if (const int status = findDefinition(catalogue, identity.unitModel, definition))
         return status;
     QVector<ConfigurationProfile::Value> checked = values;
     if (values.isEmpty()) {
-        QMap<QString, DeviceDefinition> catalogue { { identity.unitModel, definition } };
         const ConfigurationProfile read = ConfigurationProfile::read(profile, catalogue, identity.unitModel);
         if (!read.errors.isEmpty())
-            return fail(
-                tr("Nothing was sent, the profile has errors:\n%1").arg(read.errors.join(QLatin1Char('\n'))));
+            return profileErrors(read);
         checked = read.values;
     }
     ApplyValuesProcedure applyValues(handler, definition, checked);
@@ -539,15 +552,28 @@ int ZeltoCli::identify(DeviceIdentity &identity)
 
 int ZeltoCli::loadDefinition(const QString &model, DeviceDefinition &definition)
 {
-    const QString path = CatalogueLocator::locate(global.catalogue);
-    if (path.isEmpty())
+    QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = loadCatalogue(catalogue))
+        return status;
+    return findDefinition(catalogue, model, definition);
+}
+
+int ZeltoCli::loadCatalogue(QMap<QString, DeviceDefinition> &catalogue)
+{
+    cataloguePath = CatalogueLocator::locate(global.catalogue);
+    if (cataloguePath.isEmpty())
         return fail(tr("No device catalogue found; give --catalogue FILE or install one at one of:\n%1")
                         .arg(CatalogueLocator::searchedPlaces().join(QLatin1Char('\n'))));
-    QMap<QString, DeviceDefinition> catalogue;
-    if (!ConfigurationLoader().load(catalogue, path))
-        return fail(tr("Unable to read the device catalogue %1").arg(path));
+    if (!ConfigurationLoader().load(catalogue, cataloguePath))
+        return fail(tr("Unable to read the device catalogue %1").arg(cataloguePath));
+    return Done;
+}
+
+int ZeltoCli::findDefinition(const QMap<QString, DeviceDefinition> &catalogue, const QString &model,
+                             DeviceDefinition &definition)
+{
     if (!catalogue.contains(model))
-        return fail(tr("Model %1 is not in the device catalogue %2").arg(model, path));
+        return fail(tr("Model %1 is not in the device catalogue %2").arg(model, cataloguePath));
     definition = catalogue.value(model);
     return Done;
 }

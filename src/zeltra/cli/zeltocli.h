@@ -65,6 +65,9 @@ private:
     int connectDevice();
     int identify(DeviceIdentity &identity);
     int loadDefinition(const QString &model, DeviceDefinition &definition);
+    int loadCatalogue(QMap<QString, DeviceDefinition> &catalogue);
+    int findDefinition(const QMap<QString, DeviceDefinition> &catalogue, const QString &model,
+                       DeviceDefinition &definition);
     int runProcedure(DeviceProcedure &procedure, bool longWork = false);
     int readFile(const QString &path, QByteArray &content);
     int fail(const QString &text, int status = Failed);
@@ -76,6 +79,7 @@ private:
 
     Global global;
     QString command;
+    QString cataloguePath;
     QSharedPointer<SerialPortQueue> queue;
     SerialPortHandler *handler;
     QPointer<DeviceProcedure> current;
