@@ -112,6 +112,7 @@ private slots:
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
     void measureStoresEveryPoll();
+    void measureEndsCleanlyOnSignal_data();
     void measureEndsCleanlyOnSignal();
     void log_data();
     void log();
@@ -292,8 +293,16 @@ void TestZeltoCli::measureStoresEveryPoll()
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
 }
 
+void TestZeltoCli::measureEndsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
 void TestZeltoCli::measureEndsCleanlyOnSignal()
 {
+    QFETCH(int, signalNumber);
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
@@ -307,7 +316,7 @@ void TestZeltoCli::measureEndsCleanlyOnSignal()
         },
         timeoutMs));
 
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), signalNumber);
 
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

@@ -260,9 +260,7 @@ int ZeltoCli::get(const QStringList &aliases)
 {
     DeviceIdentity identity;
     DeviceDefinition definition;
-    if (const int status = identify(identity))
-        return status;
-    if (const int status = loadDefinition(identity.unitModel, definition))
+    if (const int status = identifyModel(identity, definition))
         return status;
     QStringList names = aliases;
     for (const QString &alias : aliases) {
@@ -357,9 +355,7 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
 
     DeviceIdentity identity;
     DeviceDefinition definition;
-    if (const int status = identify(identity))
-        return status;
-    if (const int status = loadDefinition(identity.unitModel, definition))
+    if (const int status = identifyModel(identity, definition))
         return status;
     LocalStorageSqlite database;
     LocalStorageHandler storage(&database);
@@ -550,12 +546,14 @@ int ZeltoCli::identify(DeviceIdentity &identity)
     return Done;
 }
 
-int ZeltoCli::loadDefinition(const QString &model, DeviceDefinition &definition)
+int ZeltoCli::identifyModel(DeviceIdentity &identity, DeviceDefinition &definition)
 {
     QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = identify(identity))
+        return status;
     if (const int status = loadCatalogue(catalogue))
         return status;
-    return findDefinition(catalogue, model, definition);
+    return findDefinition(catalogue, identity.unitModel, definition);
 }
 
 int ZeltoCli::loadCatalogue(QMap<QString, DeviceDefinition> &catalogue)

@@ -64,7 +64,8 @@ private:
 
     int connectDevice();
     int identify(DeviceIdentity &identity);
-    int loadDefinition(const QString &model, DeviceDefinition &definition);
+    // The identity, and the device's entry in the catalogue.
+    int identifyModel(DeviceIdentity &identity, DeviceDefinition &definition);
     int loadCatalogue(QMap<QString, DeviceDefinition> &catalogue);
     int findDefinition(const QMap<QString, DeviceDefinition> &catalogue, const QString &model,
                        DeviceDefinition &definition);
