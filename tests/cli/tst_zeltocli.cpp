@@ -394,20 +394,21 @@ void TestZeltoCli::progressBarOnTerminal()
     Home home;
     // Standard error on a pseudo-terminal of python's own making.
     const QByteArray seen = independently(
-        "python3", { "-c",
-                     "import os,pty,subprocess,sys\n"
-                     "m,s=pty.openpty()\n"
-                     "p=subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=s)\n"
-                     "os.close(s)\n"
-                     "data=b''\n"
-                     "try:\n"
-                     "  while True:\n"
-                     "    chunk=os.read(m,4096)\n"
-                     "    if not chunk: break\n"
-                     "    data+=chunk\n"
-                     "except OSError: pass\n"
-                     "print(p.returncode, b'\\r[' in data, b'] 100%' in data, b'\\n100%' in data)",
-                     ZELTO_CLI_PATH, "--port", sim.portPath(), "log", "--output", home.filePath("log.csv") });
+        "python3",
+        { "-c",
+          "import os,pty,subprocess,sys\n"
+          "m,s=pty.openpty()\n"
+          "p=subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=s)\n"
+          "os.close(s)\n"
+          "data=b''\n"
+          "try:\n"
+          "  while True:\n"
+          "    chunk=os.read(m,4096)\n"
+          "    if not chunk: break\n"
+          "    data+=chunk\n"
+          "except OSError: pass\n"
+          "print(p.returncode, b'\\r[' in data, b'] 100%' in data, b'\\n100%' in data)",
+          ZELTO_CLI_PATH, "--port", sim.portPath(), "log", "--output", home.filePath("log.csv") });
     QCOMPARE(seen, QByteArray("0 True True False"));
 }
 

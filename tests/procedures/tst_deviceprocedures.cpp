@@ -88,6 +88,7 @@ private slots:
     void backupAndVerifiedRestore();
     void incompleteImageSendsNothing();
     void cancelledBackupLeavesQueueFree();
+    void lostLineEndsBackup();
     void firmwareUpdate_data();
     void firmwareUpdate();
 };
@@ -349,6 +350,28 @@ void TestDeviceProcedures::cancelledBackupLeavesQueueFree()
     QVERIFY(!stack.queue->hasJob(JobReadEepromBlock));
     IdentifyProcedure identify(&stack.handler);
     QVERIFY(run(identify).result.succeeded());
+}
+
+void TestDeviceProcedures::lostLineEndsBackup()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    EepromBackupProcedure backup(&stack.handler);
+    bool stopped = false;
+    connect(&backup, &DeviceProcedure::progress, &backup, [&](int percentage) {
+        if (percentage >= 5 && !stopped) {
+            stopped = true;
+            sim.stop();
+        }
+    });
+    const Run result = run(backup);
+
+    QCOMPARE(result.result.status, ProcedureResult::NoAnswer);
+    QVERIFY2(result.result.errorText.contains(sim.portPath()), qPrintable(result.result.errorText));
+    QVERIFY(!stack.queue->hasJob(JobReadEepromBlock));
 }
 
 void TestDeviceProcedures::firmwareUpdate_data()
