@@ -185,6 +185,7 @@ void TestZeltoCli::usageErrorsExitTwo_data()
     QTest::newRow("unknown option") << QStringList { "info", "--fast" };
     QTest::newRow("erase without --yes") << QStringList { "erase-log" };
     QTest::newRow("count not a number") << QStringList { "measure", "--count", "many" };
+    QTest::newRow("count of none") << QStringList { "measure", "--count", "0" };
     QTest::newRow("unknown unit") << QStringList { "measure", "--units", "kg" };
     QTest::newRow("set without =") << QStringList { "set", "site" };
     QTest::newRow("backup without file") << QStringList { "backup" };

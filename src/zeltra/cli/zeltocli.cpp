@@ -336,9 +336,10 @@ int ZeltoCli::apply(const QVector<ConfigurationProfile::Value> &values, const QB
 int ZeltoCli::measure(const QCommandLineParser &parser)
 {
     bool ok = true;
-    const int count
-        = parser.isSet(QStringLiteral("count")) ? parser.value(QStringLiteral("count")).toInt(&ok) : 0;
-    if (!ok || count < 0)
+    // No count: until stopped.
+    const bool counted = parser.isSet(QStringLiteral("count"));
+    const int count = counted ? parser.value(QStringLiteral("count")).toInt(&ok) : 0;
+    if (!ok || (counted && count < 1))
         return usage(tr("--count takes a whole number of polls"));
     const double interval = parser.value(QStringLiteral("interval")).toDouble(&ok);
     if (!ok || !std::isfinite(interval) || interval < 0 || interval > 86400)
