@@ -112,6 +112,7 @@ private slots:
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
     void measureStoresEveryPoll();
+    void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
     void measureEndsCleanlyOnSignal();
     void log_data();
@@ -293,6 +294,24 @@ void TestZeltoCli::measureStoresEveryPoll()
     const QString database = home.filePath("store/measurements.db");
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
+}
+
+void TestZeltoCli::measureAsksForStateUntilReady()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--meas-state", "0" }));
+    Home home;
+    const QString database = home.filePath("polls.db");
+
+    const Outcome outcome = home.run(
+        sim, { "--database", database, "measure", "--count", "3", "--interval", "0.1", "--store" });
+
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(sim.received().count("show meas_state"), 3);
+    QCOMPARE(sqlite(database, "select group_concat(meas_state) from measurement_metadata"),
+             QByteArray("0,0,0"));
+    // The gas sensors have no values while warming up: stored without them, printed empty.
+    QVERIFY(outcome.out.contains(" CO2= "));
 }
 
 void TestZeltoCli::measureEndsCleanlyOnSignal_data()

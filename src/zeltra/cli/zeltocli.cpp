@@ -368,7 +368,7 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
             return fail(tr("Unable to open the measurement database %1").arg(path));
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }
-    const MeasurementState state = MeasurementState::fromInt(identity.measurementState.toUInt());
+    MeasurementState state = MeasurementState::fromInt(identity.measurementState.toUInt());
     for (int poll = 0; !stopped && (count == 0 || poll < count); ++poll) {
         if (poll > 0) {
             QEventLoop wait;
@@ -378,6 +378,16 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
             waiting = nullptr;
             if (stopped)
                 break;
+        }
+        // Until the device is ready its state is asked for again, so a long run stores it as it is.
+        if (poll > 0 && state != MeasurementState::Ready) {
+            ReadConfigurationProcedure readState(handler, { QStringLiteral("meas_state") });
+            const int status = runProcedure(readState);
+            if (stopped)
+                break;
+            if (status)
+                return status;
+            state = MeasurementState::fromInt(readState.values().first().second.toUInt());
         }
         ReadMeasurementsProcedure read(handler);
         const int status = runProcedure(read);
