@@ -24,6 +24,7 @@
 #include "storage/localstoragehandler.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -108,11 +109,15 @@ int ZeltoCli::run(const QStringList &arguments)
     const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, QString());
-    parser.addOptions({ port, catalogue, database, json, quiet, help });
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    parser.addOptions({ port, catalogue, database, json, quiet, help, version });
     if (!parser.parse(arguments))
         return usage(parser.errorText());
-    if (parser.isSet(help)) {
-        out << usageText;
+    if (parser.isSet(help) || parser.isSet(version)) {
+        out << (parser.isSet(help)
+                    ? usageText
+                    : QStringLiteral("zelto-cli %1\n").arg(QCoreApplication::applicationVersion()))
+            << Qt::flush;
         return Done;
     }
     global = { parser.value(port), parser.value(catalogue), parser.value(database), parser.isSet(json),
