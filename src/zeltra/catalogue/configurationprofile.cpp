@@ -1,6 +1,5 @@
 #include "catalogue/configurationprofile.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextCodec>

@@ -1,6 +1,7 @@
 #include "cli/zeltocli.h"
 
 #include "catalogue/configurationloader.h"
+#include "cli/progressreporter.h"
 #include "common/cataloguelocator.h"
 #include "common/eeprombackupfile.h"
 #include "common/measurementtypeutils.h"

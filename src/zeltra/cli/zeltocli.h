@@ -2,9 +2,7 @@
 
 #include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
-#include "cli/progressreporter.h"
 #include "procedures/deviceidentity.h"
-#include "procedures/procedureresult.h"
 
 #include <QCommandLineParser>
 #include <QJsonObject>
