@@ -1,6 +1,6 @@
 #include "support/devicestack.h"
 #include "support/simulatorprocess.h"
-#include "ui/configurationloader.h"
+#include "catalogue/configurationloader.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

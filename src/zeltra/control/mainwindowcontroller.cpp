@@ -2,9 +2,9 @@
 
 #include "common/cataloguelocator.h"
 #include "serial/serialporthandlerinterface.h"
-#include "ui/configurationloader.h"
+#include "catalogue/configurationloader.h"
 #include "ui/mainwindowinterface.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QDir>
 #include <QStandardPaths>

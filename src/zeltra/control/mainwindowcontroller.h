@@ -8,7 +8,7 @@
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
-#include "ui/devicedefinition.h"
+#include "catalogue/devicedefinition.h"
 #include "ui/waitdialogreason.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 #include <QDir>

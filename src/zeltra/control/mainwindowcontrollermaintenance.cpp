@@ -5,7 +5,7 @@
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "serial/serialporthandlerinterface.h"
 #include "ui/graphsettings.h"
 #include "ui/mainwindowinterface.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 

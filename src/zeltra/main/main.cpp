@@ -4,7 +4,7 @@
 #include "serial/serialportqueue.h"
 #include "storage/localstoragesqlite.h"
 #include "ui/mainwindow.h"
-#include "ui/settings.h"
+#include "preferences/settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -84,6 +84,7 @@ SerialPortHandler::SerialPortHandler(QSharedPointer<SerialPortQueueInterface> qu
     connect(source, &Queue::logTitlesRead, this, &SerialPortHandler::onLogTitlesRead, queued);
     connect(source, &Queue::actionFinished, this, &SerialPortHandler::actionFinished, queued);
     connect(source, &Queue::valueRead, this, &SerialPortHandler::onValueRead, queued);
+    connect(source, &Queue::jobFailed, this, &SerialPortHandler::jobFailed, queued);
     // These receivers must see the queue as it is inside the reporting job's emission.
     connect(source, &Queue::jobFailed, this, &SerialPortHandler::onJobFailed, direct);
     connect(source, &Queue::eepromBlockRead, this, &SerialPortHandler::onEepromBlockRead, direct);

@@ -70,4 +70,6 @@ signals:
     void valueRead(SerialPortValueType type, QVariant value);
     // The line went away while open; the port is closed and its jobs are dropped.
     void connectionLost();
+    // A job was refused or went unanswered through all its restarts.
+    void jobFailed(SerialPortJobType type);
 };

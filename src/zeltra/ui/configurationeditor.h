@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/configurationitem.h"
+#include "catalogue/configurationitem.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ui/configurationitemdelegate.h"
 
-#include "ui/configurationvaluetype.h"
+#include "catalogue/configurationvaluetype.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "ui/exportmeasurementstocsvdialog.h"
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>

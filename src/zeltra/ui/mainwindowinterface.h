@@ -5,7 +5,7 @@
 #include "common/measurementstate.h"
 #include "storage/devicedetails.h"
 #include "storage/localstorage.h"
-#include "ui/configurationitem.h"
+#include "catalogue/configurationitem.h"
 #include "ui/exportselection.h"
 #include "ui/graphsettings.h"
 #include "ui/waitdialogreason.h"

@@ -1,4 +1,4 @@
-#include "ui/configurationloader.h"
+#include "catalogue/configurationloader.h"
 
 #include <QDebug>
 #include <QFile>

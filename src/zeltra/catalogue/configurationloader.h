@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/devicedefinition.h"
+#include "catalogue/devicedefinition.h"
 
 #include <QMap>
 #include <QString>

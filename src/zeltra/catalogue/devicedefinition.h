@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/measurementdefinition.h"
-#include "ui/configurationitem.h"
+#include "catalogue/configurationitem.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "ui/settings.h"
+#include "preferences/settings.h"
 
 Settings::Settings()
     : settings(QStringLiteral("Keldane"), QStringLiteral("Zelto tool"))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settingsinterface.h"
+#include "preferences/settingsinterface.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/configurationvaluetype.h"
+#include "catalogue/configurationvaluetype.h"
 
 #include <QString>
 

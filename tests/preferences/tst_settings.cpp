@@ -1,4 +1,4 @@
-#include "ui/settings.h"
+#include "preferences/settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,0 +1,14 @@
+#include "procedures/commitprocedure.h"
+
+#include "serial/serialporthandlerinterface.h"
+
+CommitProcedure::CommitProcedure(SerialPortHandlerInterface *handler, QObject *parent)
+    : DeviceProcedure(handler, { JobWriteToEeprom }, parent)
+{
+}
+
+void CommitProcedure::begin()
+{
+    succeedOn(ActionEepromWritten);
+    handler->writeToEeprom();
+}

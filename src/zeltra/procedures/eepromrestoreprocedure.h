@@ -1,0 +1,28 @@
+#pragma once
+
+#include "procedures/deviceprocedure.h"
+#include "procedures/eeprombackupprocedure.h"
+
+#include <QByteArray>
+
+// Writes a whole EEPROM image back, block by block; with verify, reads it again and compares.
+class EepromRestoreProcedure : public DeviceProcedure
+{
+    Q_OBJECT
+public:
+    EepromRestoreProcedure(SerialPortHandlerInterface *handler, const QByteArray &image, bool verify,
+                           QObject *parent = nullptr);
+
+protected:
+    void begin() override;
+    void abandon() override;
+
+private:
+    void onActionFinished(SerialPortActionType action, const QVariant &result);
+    void onReadBack(const ProcedureResult &result);
+    int scaled(int percentage, int stage) const;
+
+    QByteArray image;
+    bool verify;
+    EepromBackupProcedure readBack;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "procedures/deviceprocedure.h"
+
+#include <QByteArray>
+
+// Restarts an identified device into its boot loader, or waits for an unidentified one to be
+// restarted by hand, and sends it the firmware image.
+class FirmwareUpdateProcedure : public DeviceProcedure
+{
+    Q_OBJECT
+public:
+    FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image,
+                            QObject *parent = nullptr);
+
+protected:
+    void begin() override;
+    void abandon() override;
+    bool needsConnection() const override { return false; }
+
+private:
+    void onActionFinished(SerialPortActionType action, const QVariant &result);
+    void onFirmwareUpdateFailed(const QString &reason);
+
+    QByteArray image;
+    bool queued = false;
+    bool bootLoaderReady = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "procedures/deviceidentity.h"
+#include "procedures/deviceprocedure.h"
+
+#include <QSet>
+#include <QString>
+
+// Reads the device's identity, state and clock.
+class IdentifyProcedure : public DeviceProcedure
+{
+    Q_OBJECT
+public:
+    explicit IdentifyProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
+
+    const DeviceIdentity &identity() const { return result; }
+
+protected:
+    void begin() override;
+
+private:
+    void onDataRead(const QString &name, const QString &value);
+    void onValueRead(SerialPortValueType type, const QVariant &value);
+    void finishWhenComplete();
+
+    DeviceIdentity result;
+    QSet<QString> pending;
+    bool unitRead = false;
+    bool clockRead = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// How a device procedure ended; errorText says what went wrong in words a person can act on.
+struct ProcedureResult {
+    enum Status {
+        Succeeded = 0,
+        Failed = 1,
+        // The device did not answer at all, or stopped answering.
+        NoAnswer = 2,
+        Cancelled = 3,
+    };
+
+    Status status = Succeeded;
+    QString errorText;
+
+    bool succeeded() const { return status == Succeeded; }
+};
+
+Q_DECLARE_METATYPE(ProcedureResult)

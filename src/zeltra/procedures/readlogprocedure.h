@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/logvalue.h"
+#include "procedures/deviceprocedure.h"
+
+#include <QStringList>
+#include <QVector>
+
+// The whole device log; the entry jobs repeat a damaged or unanswered entry themselves.
+class ReadLogProcedure : public DeviceProcedure
+{
+    Q_OBJECT
+public:
+    explicit ReadLogProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
+
+    const QStringList &titles() const { return logTitles; }
+    const QVector<LogValue> &entries() const { return logEntries; }
+
+protected:
+    void begin() override;
+    void abandon() override;
+
+private:
+    QStringList logTitles;
+    QVector<LogValue> logEntries;
+};

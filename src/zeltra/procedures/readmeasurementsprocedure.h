@@ -1,0 +1,26 @@
+#pragma once
+
+#include "procedures/deviceprocedure.h"
+#include "storage/measurementreading.h"
+
+#include <QDateTime>
+#include <QVector>
+
+// One poll of the live measurements.
+class ReadMeasurementsProcedure : public DeviceProcedure
+{
+    Q_OBJECT
+public:
+    explicit ReadMeasurementsProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
+
+    QDateTime timestamp() const { return time; }
+    // In the device's order; a value the device has not got yet is invalid.
+    const QVector<MeasurementReading> &readings() const { return values; }
+
+protected:
+    void begin() override;
+
+private:
+    QDateTime time;
+    QVector<MeasurementReading> values;
+};

@@ -1,0 +1,540 @@
+#include "support/simulatorprocess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace
+{
+
+constexpr int timeoutMs = 180000;
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A throwaway home, so the preferences and data folders are the test's own.
+class Home
+{
+public:
+    Home()
+    {
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    }
+
+    QString filePath(const QString &name) const { return folder.filePath(name); }
+    void setPreference(const QString &key, const QVariant &value) const
+    {
+        QSettings(filePath(QStringLiteral("config/Keldane/Zelto tool.conf")), QSettings::IniFormat)
+            .setValue(key, value);
+    }
+
+    void start(QProcess &process, const SimulatorProcess &sim, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ZELTO_CLI_PATH),
+                      QStringList { "--port", sim.portPath(), "--catalogue", ZELTRA_SAMPLE_CATALOGUE }
+                          + arguments);
+    }
+
+    Outcome run(const SimulatorProcess &sim, const QStringList &arguments) const
+    {
+        QProcess process;
+        start(process, sim, arguments);
+        Outcome outcome;
+        if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+            return outcome;
+        outcome = { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+        return outcome;
+    }
+
+private:
+    QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+// Reads a file the tool wrote with a reader of its own kind, not with the program's code.
+QByteArray independently(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput().trimmed();
+}
+
+QByteArray python(const QString &script, const QString &file)
+{
+    return independently(QStringLiteral("python3"), { "-c", script, file });
+}
+
+QByteArray sqlite(const QString &database, const QString &query)
+{
+    return independently(QStringLiteral("sqlite3"), { database, query });
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + seed);
+    return bytes;
+}
+
+} // namespace
+
+// The installed command against the simulated transmitter, every command, with its faults.
+class TestZeltoCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void info_data();
+    void info();
+    void silentDeviceExitsThree_data();
+    void silentDeviceExitsThree();
+    void usageErrorsExitTwo_data();
+    void usageErrorsExitTwo();
+    void profileRoundTrip();
+    void wrongProfileSendsNothing();
+    void setWithControlCharacterSendsNothing();
+    void measureStoresEveryPoll();
+    void measureAsksForStateUntilReady();
+    void measureEndsCleanlyOnSignal_data();
+    void measureEndsCleanlyOnSignal();
+    void log_data();
+    void log();
+    void logWithoutLogOption();
+    void progressBarOnTerminal();
+    void eraseLogClockAndCommit();
+    void backupAndRestore();
+    void incompleteBackupSendsNothing();
+    void firmware_data();
+    void firmware();
+};
+
+void TestZeltoCli::info_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("chunked") << QStringList { "--chunked" };
+    QTest::newRow("dropped answers") << QStringList { "--drop", "0.2", "--seed", "4" };
+}
+
+void TestZeltoCli::info()
+{
+    QFETCH(QStringList, options);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options + QStringList { "--health", "91%" }));
+    Home home;
+
+    const Outcome text = home.run(sim, { "info" });
+    QCOMPARE(text.status, 0);
+    QVERIFY(text.out.contains("model: ZT-500\n"));
+    QVERIFY(text.out.contains("health: 91%\n"));
+    const Outcome json = home.run(sim, { "--json", "info" });
+    QCOMPARE(json.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(object.value("software").toString(), "2.4.1");
+    QCOMPARE(object.value("measurementState").toInt(), 1);
+    const QDateTime clock = QDateTime::fromString(object.value("clock").toString(), Qt::ISODate);
+    QVERIFY(qAbs(clock.secsTo(QDateTime::currentDateTimeUtc())) < 120);
+}
+
+void TestZeltoCli::silentDeviceExitsThree_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList { "info" };
+    QTest::newRow("log") << QStringList { "log" };
+    QTest::newRow("backup") << QStringList { "backup", "x.dat" };
+    QTest::newRow("commit, json") << QStringList { "--json", "commit" };
+}
+
+void TestZeltoCli::silentDeviceExitsThree()
+{
+    QFETCH(QStringList, arguments);
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent" }));
+    Home home;
+
+    const Outcome outcome = home.run(sim, arguments);
+
+    QCOMPARE(outcome.status, 3);
+    QVERIFY2(outcome.err.contains(sim.portPath().toUtf8()), outcome.err);
+    if (arguments.contains("--json"))
+        QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("result").toString(), "failed");
+}
+
+void TestZeltoCli::usageErrorsExitTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no command") << QStringList();
+    QTest::newRow("unknown command") << QStringList { "reboot" };
+    QTest::newRow("unknown option") << QStringList { "info", "--fast" };
+    QTest::newRow("erase without --yes") << QStringList { "erase-log" };
+    QTest::newRow("count not a number") << QStringList { "measure", "--count", "many" };
+    QTest::newRow("count of none") << QStringList { "measure", "--count", "0" };
+    QTest::newRow("unknown unit") << QStringList { "measure", "--units", "kg" };
+    QTest::newRow("set without =") << QStringList { "set", "site" };
+    QTest::newRow("backup without file") << QStringList { "backup" };
+}
+
+void TestZeltoCli::usageErrorsExitTwo()
+{
+    QFETCH(QStringList, arguments);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+
+    const Outcome outcome = home.run(sim, arguments);
+
+    QCOMPARE(outcome.status, 2);
+    QVERIFY(outcome.err.contains("Usage: zelto-cli"));
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::profileRoundTrip()
+{
+    SimulatorProcess first;
+    SimulatorProcess second;
+    QVERIFY(first.start());
+    QVERIFY(second.start({ "--chunked" }));
+    Home home;
+    const Outcome set = home.run(first, { "set", "--commit", "site=Hill 7", "co2_gain=1.5", "altitude=300" });
+    QCOMPARE(set.status, 0);
+    // The device keeps two decimals.
+    QCOMPARE(set.out, QByteArray("site=Hill 7\nco2_gain=1.50\naltitude=300\n"));
+    QVERIFY(first.received().contains("write --really"));
+
+    const Outcome got = home.run(first, { "get" });
+    QCOMPARE(got.status, 0);
+    QVERIFY(got.out.startsWith("# model: ZT-500\n"));
+    QVERIFY(got.out.contains("\nsite=Hill 7\n"));
+    const QString profile = home.filePath("station.profile");
+    QVERIFY(writeFile(profile, got.out));
+
+    const Outcome applied = home.run(second, { "apply", profile });
+    QCOMPARE(applied.status, 0);
+    QCOMPARE(home.run(second, { "get" }).out, got.out);
+    const Outcome some = home.run(second, { "--json", "get", "altitude", "site" });
+    QCOMPARE(QJsonDocument::fromJson(some.out).object().value("values").toObject(),
+             QJsonObject({ { "altitude", "300" }, { "site", "Hill 7" } }));
+}
+
+void TestZeltoCli::wrongProfileSendsNothing()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString profile = home.filePath("wrong.profile");
+    QVERIFY(
+        writeFile(profile, "# model: ZT-500\nsite=Fine\nmeas_interval=0\nfrobnicate=1\n\nco2_gain=lots\n"));
+
+    const Outcome outcome = home.run(sim, { "apply", profile });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY(outcome.err.contains("line 3: meas_interval: 0 is outside 1 to 3600"));
+    QVERIFY(outcome.err.contains("line 4: frobnicate is not a parameter of this model"));
+    QVERIFY(outcome.err.contains("line 6: co2_gain: lots is not a number"));
+    // The profile names its model, so it is judged before the device is even asked.
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::setWithControlCharacterSendsNothing()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+
+    const Outcome outcome = home.run(sim, { "set", "site=a\x1b[2Kb", "altitude=10" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY(outcome.err.contains("site: the value holds a control character"));
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::measureStoresEveryPoll()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    // Without --database, the database the window uses: in the folder its preferences name.
+    QVERIFY(QDir().mkpath(home.filePath("store")));
+    home.setPreference("local storage path", home.filePath("store"));
+
+    const Outcome outcome = home.run(
+        sim, { "--json", "measure", "--count", "3", "--interval", "0.2", "--store", "--temperature", "f" });
+
+    QCOMPARE(outcome.status, 0);
+    const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    for (const QByteArray &line : lines) {
+        const QJsonObject poll = QJsonDocument::fromJson(line).object();
+        QCOMPARE(poll.value("units").toObject().value("T").toString(),
+                 QString::fromUtf8("\xc2\xb0"
+                                   "F"));
+        QVERIFY(poll.value("values").toObject().value("T").isDouble());
+    }
+    const QString database = home.filePath("store/measurements.db");
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
+    QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
+}
+
+void TestZeltoCli::measureAsksForStateUntilReady()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--meas-state", "0" }));
+    Home home;
+    const QString database = home.filePath("polls.db");
+
+    const Outcome outcome = home.run(
+        sim, { "--database", database, "measure", "--count", "3", "--interval", "0.1", "--store" });
+
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(sim.received().count("show meas_state"), 3);
+    QCOMPARE(sqlite(database, "select group_concat(meas_state) from measurement_metadata"),
+             QByteArray("0,0,0"));
+    // The gas sensors have no values while warming up: stored without them, printed empty.
+    QVERIFY(outcome.out.contains(" CO2= "));
+}
+
+void TestZeltoCli::measureEndsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestZeltoCli::measureEndsCleanlyOnSignal()
+{
+    QFETCH(int, signalNumber);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("polls.db");
+    QProcess process;
+    home.start(process, sim, { "--database", database, "measure", "--interval", "0.1", "--store" });
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(database)
+                && sqlite(database, "select count(*) from measurement_metadata").toInt() >= 3;
+        },
+        timeoutMs));
+
+    ::kill(pid_t(process.processId()), signalNumber);
+
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(sqlite(database, "pragma integrity_check"), QByteArray("ok"));
+    // Every stored poll has its values.
+    QCOMPARE(sqlite(database,
+                    "select count(*) from measurement_metadata where id not in "
+                    "(select distinct measurement_id from measurement_value)"),
+             QByteArray("0"));
+}
+
+void TestZeltoCli::log_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("stdout") << QStringList() << false;
+    QTest::newRow("file, bad CRCs") << QStringList { "--bad-crc", "0.3" } << true;
+    QTest::newRow("file, chunked, dropped answers")
+        << QStringList { "--chunked", "--drop", "0.1", "--seed", "9" } << true;
+}
+
+void TestZeltoCli::log()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, toFile);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options + QStringList { "--log-entries", "15" }));
+    Home home;
+    const QString file = home.filePath("log.csv");
+
+    const Outcome outcome
+        = home.run(sim, toFile ? QStringList { "log", "--output", file } : QStringList { "log" });
+
+    QCOMPARE(outcome.status, 0);
+    if (!toFile)
+        QVERIFY(writeFile(file, outcome.out));
+    else
+        QVERIFY(outcome.err.contains("100%\n"));
+    // Against the simulator's own record, the title line then one line per entry in UTC (the tool
+    // runs in UTC here, so its local times are the same).
+    const QString dump = home.filePath("dump.txt");
+    QVERIFY(writeFile(dump, sim.dump("log.txt")));
+    const QByteArray compared
+        = independently("python3",
+                        { "-c",
+                          "import csv,sys\n"
+                          "rows=list(csv.reader(open(sys.argv[1])))\n"
+                          "dump=list(csv.reader(open(sys.argv[2])))\n"
+                          "same=rows[0]==dump[0] and len(rows)==len(dump) and all(\n"
+                          "  r[0]==d[0] and [float(v) for v in r[1:]]==[float(v) for v in d[1:]]\n"
+                          "  for r,d in zip(rows[1:],dump[1:]))\n"
+                          "print(len(rows)-1, same)",
+                          file, dump });
+    QCOMPARE(compared, QByteArray("15 True"));
+}
+
+void TestZeltoCli::logWithoutLogOption()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--no-log" }));
+    Home home;
+
+    const Outcome outcome = home.run(sim, { "log" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY(outcome.err.contains("no log option"));
+}
+
+void TestZeltoCli::progressBarOnTerminal()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    // Standard error on a pseudo-terminal of python's own making.
+    const QByteArray seen = independently(
+        "python3",
+        { "-c",
+          "import os,pty,subprocess,sys\n"
+          "m,s=pty.openpty()\n"
+          "p=subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=s)\n"
+          "os.close(s)\n"
+          "data=b''\n"
+          "try:\n"
+          "  while True:\n"
+          "    chunk=os.read(m,4096)\n"
+          "    if not chunk: break\n"
+          "    data+=chunk\n"
+          "except OSError: pass\n"
+          "print(p.returncode, b'\\r[' in data, b'] 100%' in data, b'\\n100%' in data)",
+          ZELTO_CLI_PATH, "--port", sim.portPath(), "log", "--output", home.filePath("log.csv") });
+    QCOMPARE(seen, QByteArray("0 True True False"));
+}
+
+void TestZeltoCli::eraseLogClockAndCommit()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+
+    QCOMPARE(home.run(sim, { "erase-log", "--yes" }).status, 0);
+    QCOMPARE(home.run(sim, { "log" }).out.count('\n'), 1);
+    const Outcome clock = home.run(sim, { "--json", "clock", "--set-utc" });
+    QCOMPARE(clock.status, 0);
+    const QDateTime set = QDateTime::fromString(
+        QJsonDocument::fromJson(clock.out).object().value("clock").toString(), Qt::ISODate);
+    QVERIFY(qAbs(set.secsTo(QDateTime::currentDateTimeUtc())) < 10);
+    QCOMPARE(sim.received().count("write --really"), 1);
+    const Outcome read = home.run(sim, { "clock" });
+    QCOMPARE(read.status, 0);
+    QVERIFY(qAbs(QDateTime::fromString(QString::fromUtf8(read.out.trimmed()), Qt::ISODate)
+                     .secsTo(QDateTime::currentDateTimeUtc()))
+            < 10);
+
+    const Outcome commit = home.run(sim, { "--json", "commit" });
+    QCOMPARE(commit.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(commit.out).object().value("result").toString(), "done");
+    QCOMPARE(sim.received().count("write --really"), 2);
+}
+
+void TestZeltoCli::backupAndRestore()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString backup = home.filePath("eeprom.dat");
+
+    const Outcome backedUp = home.run(sim, { "backup", backup });
+    QCOMPARE(backedUp.status, 0);
+    QVERIFY(backedUp.err.contains("50%\n"));
+    QCOMPARE(python("import struct,sys\n"
+                    "data=open(sys.argv[1],'rb').read()\n"
+                    "print(struct.unpack('>I', data[:4])[0], len(data)-4, data[4:].hex()[:16])",
+                    backup),
+             "65536 65536 " + sim.dump("eeprom.bin").left(8).toHex());
+
+    QByteArray content;
+    QFile read(backup);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    content = read.readAll();
+    const QByteArray image = pattern(65536, 3);
+    content.replace(4, image.size(), image);
+    QVERIFY(writeFile(backup, content));
+    const Outcome restored = home.run(sim, { "--quiet", "--json", "restore", "--verify", backup });
+    QCOMPARE(restored.status, 0);
+    QCOMPARE(restored.err, QByteArray());
+    QCOMPARE(QJsonDocument::fromJson(restored.out).object().value("result").toString(), "done");
+    QVERIFY(sim.stop());
+    QVERIFY(sim.dump("eeprom.bin") == image);
+}
+
+void TestZeltoCli::incompleteBackupSendsNothing()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString backup = home.filePath("short.dat");
+    QVERIFY(writeFile(backup, QByteArray("\x00\x01\x00\x00", 4) + pattern(1000, 1)));
+
+    const Outcome outcome = home.run(sim, { "restore", backup });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY(outcome.err.contains("not a complete EEPROM backup"));
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::firmware_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::newRow("delivered") << QStringList { "--firmware-size", "640" } << 0;
+    QTest::newRow("refused piece") << QStringList { "--refuse-piece", "5" } << 1;
+}
+
+void TestZeltoCli::firmware()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options + QStringList { "--reset-delay", "200", "--boot-window", "3000" }));
+    Home home;
+    const QString file = home.filePath("firmware.bin");
+    const QByteArray image = pattern(640, 11);
+    QVERIFY(writeFile(file, image));
+
+    const Outcome outcome = home.run(sim, { "firmware", file });
+
+    QCOMPARE(outcome.status, status);
+    QVERIFY(sim.stop());
+    if (status == 0) {
+        QVERIFY(outcome.err.contains("100%\n"));
+        QVERIFY(sim.dump("firmware.bin") == image);
+    } else {
+        QVERIFY2(outcome.err.contains("refused piece 6 of"), qPrintable(outcome.err));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZeltoCli)
+#include "tst_zeltocli.moc"

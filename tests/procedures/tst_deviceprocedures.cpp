@@ -1,0 +1,412 @@
+#include "catalogue/configurationloader.h"
+#include "common/eeprombackupfile.h"
+#include "procedures/applyvaluesprocedure.h"
+#include "procedures/commitprocedure.h"
+#include "procedures/connectprocedure.h"
+#include "procedures/eeprombackupprocedure.h"
+#include "procedures/eepromrestoreprocedure.h"
+#include "procedures/eraselogprocedure.h"
+#include "procedures/firmwareupdateprocedure.h"
+#include "procedures/identifyprocedure.h"
+#include "procedures/readconfigurationprocedure.h"
+#include "procedures/readlogprocedure.h"
+#include "procedures/readmeasurementsprocedure.h"
+#include "procedures/setclockprocedure.h"
+#include "support/devicestack.h"
+#include "support/simulatorprocess.h"
+
+#include <QtTest>
+
+namespace
+{
+
+constexpr int timeoutMs = 120000;
+const QStringList restartFast { "--reset-delay", "200", "--boot-window", "3000" };
+
+struct Run {
+    ProcedureResult result;
+    QVector<int> progress;
+};
+
+Run run(DeviceProcedure &procedure)
+{
+    Run run;
+    bool done = false;
+    QObject::connect(&procedure, &DeviceProcedure::progress,
+                     [&](int percentage) { run.progress.append(percentage); });
+    QObject::connect(&procedure, &DeviceProcedure::finished, [&](const ProcedureResult &result) {
+        run.result = result;
+        done = true;
+    });
+    procedure.start();
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        run.result = { ProcedureResult::Failed, QStringLiteral("the test gave up waiting") };
+    return run;
+}
+
+bool connectDevice(DeviceStack &stack)
+{
+    ConnectProcedure connect(&stack.handler);
+    return run(connect).result.succeeded();
+}
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 31 + seed);
+    return bytes;
+}
+
+DeviceDefinition sampleModel()
+{
+    QMap<QString, DeviceDefinition> catalogue;
+    ConfigurationLoader().load(catalogue, QStringLiteral(ZELTRA_SAMPLE_CATALOGUE));
+    return catalogue.value(QStringLiteral("ZT-500"));
+}
+
+} // namespace
+
+// Every procedure against the simulated transmitter, with its faults.
+class TestDeviceProcedures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identify_data();
+    void identify();
+    void silentDeviceIsNoAnswer();
+    void applyValuesTakesWhatTheDeviceStored();
+    void wrongValueSendsNothing();
+    void readMeasurements();
+    void readLog_data();
+    void readLog();
+    void logWithoutLogOption_data();
+    void logWithoutLogOption();
+    void eraseLog();
+    void setClockCommitsAndReadsBack();
+    void backupAndVerifiedRestore_data();
+    void backupAndVerifiedRestore();
+    void incompleteImageSendsNothing();
+    void cancelledBackupLeavesQueueFree();
+    void lostLineEndsBackup();
+    void firmwareUpdate_data();
+    void firmwareUpdate();
+};
+
+void TestDeviceProcedures::identify_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("chunked") << QStringList { "--chunked" };
+    QTest::newRow("dropped answers") << QStringList { "--drop", "0.2", "--seed", "7" };
+    QTest::newRow("noise") << QStringList { "--noise", "0.3" };
+}
+
+void TestDeviceProcedures::identify()
+{
+    QFETCH(QStringList, options);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options + QStringList { "--health", "87%", "--meas-state", "3" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    IdentifyProcedure identify(&stack.handler);
+    const Run result = run(identify);
+
+    QVERIFY2(result.result.succeeded(), qPrintable(result.result.errorText));
+    const DeviceIdentity &identity = identify.identity();
+    QCOMPARE(identity.unitModel, "ZT-500");
+    QCOMPARE(identity.model, "ZT-500");
+    QCOMPARE(identity.swVersion, "2.4.1");
+    QCOMPARE(identity.hwVersion, "1.2");
+    QCOMPARE(identity.health, "87%");
+    QCOMPARE(identity.measurementState, "3");
+    QVERIFY(!identity.serial.isEmpty());
+    QVERIFY(qAbs(identity.clock.secsTo(QDateTime::currentDateTimeUtc())) < 120);
+}
+
+void TestDeviceProcedures::silentDeviceIsNoAnswer()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent" }));
+    DeviceStack stack(sim.portPath());
+
+    ConnectProcedure connect(&stack.handler);
+    const Run result = run(connect);
+
+    QCOMPARE(result.result.status, ProcedureResult::NoAnswer);
+    QVERIFY(result.result.errorText.contains(sim.portPath()));
+    // Nothing that needs an identified device starts on it.
+    IdentifyProcedure identify(&stack.handler);
+    QCOMPARE(run(identify).result.status, ProcedureResult::Failed);
+}
+
+void TestDeviceProcedures::applyValuesTakesWhatTheDeviceStored()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--chunked" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ApplyValuesProcedure apply(&stack.handler, sampleModel(),
+                               { { "site", QString::fromUtf8("K\xc3\xa4mppi") },
+                                 { "co2_gain", "1.5" },
+                                 { "meas_interval", "120" } });
+    const Run applied = run(apply);
+    QVERIFY2(applied.result.succeeded(), qPrintable(applied.result.errorText));
+    const QVector<ConfigurationProfile::Value> stored { { "site", QString::fromUtf8("K\xc3\xa4mppi") },
+                                                        { "co2_gain", "1.50" },
+                                                        { "meas_interval", "120" } };
+    QCOMPARE(apply.taken(), stored);
+
+    ReadConfigurationProcedure read(&stack.handler, { "site", "co2_gain", "meas_interval" });
+    QVERIFY(run(read).result.succeeded());
+    QCOMPARE(read.values(), stored);
+}
+
+void TestDeviceProcedures::wrongValueSendsNothing()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ApplyValuesProcedure apply(&stack.handler, sampleModel(),
+                               { { "site", "fine" }, { "meas_interval", "0" }, { "operator", "a\rshow" } });
+    const Run result = run(apply);
+
+    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QVERIFY2(result.result.errorText.contains("meas_interval: 0 is outside 1 to 3600"),
+             qPrintable(result.result.errorText));
+    QVERIFY(result.result.errorText.contains("operator: the value holds a control character"));
+    QTest::qWait(200);
+    QVERIFY(!sim.received().contains("set site"));
+    QVERIFY(!sim.received().contains("set meas_interval"));
+}
+
+void TestDeviceProcedures::readMeasurements()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--meas-state", "0" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ReadMeasurementsProcedure read(&stack.handler);
+    QVERIFY(run(read).result.succeeded());
+
+    QVERIFY(read.timestamp().isValid());
+    QVERIFY(read.readings().size() >= 2);
+    // While warming up the gas sensors have no values yet, the others have.
+    const auto &readings = read.readings();
+    QVERIFY(std::any_of(readings.cbegin(), readings.cend(),
+                        [](const MeasurementReading &r) { return !r.valid; }));
+    QVERIFY(
+        std::any_of(readings.cbegin(), readings.cend(), [](const MeasurementReading &r) { return r.valid; }));
+}
+
+void TestDeviceProcedures::readLog_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("bad CRCs") << QStringList { "--bad-crc", "0.3" };
+    QTest::newRow("dropped answers, chunked") << QStringList { "--drop", "0.1", "--chunked", "--seed", "3" };
+}
+
+void TestDeviceProcedures::readLog()
+{
+    QFETCH(QStringList, options);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options + QStringList { "--log-entries", "12" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ReadLogProcedure read(&stack.handler);
+    const Run result = run(read);
+
+    QVERIFY2(result.result.succeeded(), qPrintable(result.result.errorText));
+    QCOMPARE(read.entries().size(), 12);
+    QVERIFY(!read.titles().isEmpty());
+    QCOMPARE(read.entries().first().values.size(), read.titles().size() - 1);
+    QCOMPARE(result.progress.last(), 100);
+    QVERIFY(std::is_sorted(result.progress.cbegin(), result.progress.cend()));
+}
+
+void TestDeviceProcedures::logWithoutLogOption_data()
+{
+    QTest::addColumn<bool>("erase");
+    QTest::newRow("read") << false;
+    QTest::newRow("erase") << true;
+}
+
+void TestDeviceProcedures::logWithoutLogOption()
+{
+    QFETCH(bool, erase);
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--no-log" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ReadLogProcedure read(&stack.handler);
+    EraseLogProcedure eraseLog(&stack.handler);
+    const Run result = run(erase ? static_cast<DeviceProcedure &>(eraseLog) : read);
+
+    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QVERIFY(result.result.errorText.contains("no log option"));
+}
+
+void TestDeviceProcedures::eraseLog()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    EraseLogProcedure erase(&stack.handler);
+    QVERIFY(run(erase).result.succeeded());
+
+    ReadLogProcedure read(&stack.handler);
+    QVERIFY(run(read).result.succeeded());
+    QVERIFY(read.entries().isEmpty());
+}
+
+void TestDeviceProcedures::setClockCommitsAndReadsBack()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+    const QDateTime time(QDate(2031, 5, 6), QTime(7, 8, 9), Qt::UTC);
+
+    SetClockProcedure setClock(&stack.handler, time);
+    QVERIFY(run(setClock).result.succeeded());
+
+    QVERIFY(qAbs(setClock.deviceClock().secsTo(time)) <= 5);
+    QVERIFY(sim.received().indexOf("write --really") > sim.received().indexOf("date 2031-05-06T07:08:09"));
+    CommitProcedure commit(&stack.handler);
+    QVERIFY(run(commit).result.succeeded());
+}
+
+void TestDeviceProcedures::backupAndVerifiedRestore_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("chunked") << QStringList { "--chunked" };
+}
+
+void TestDeviceProcedures::backupAndVerifiedRestore()
+{
+    QFETCH(QStringList, options);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    EepromBackupProcedure backup(&stack.handler);
+    const Run backedUp = run(backup);
+    QVERIFY2(backedUp.result.succeeded(), qPrintable(backedUp.result.errorText));
+    QCOMPARE(backup.image(), sim.dump("eeprom.bin"));
+    QCOMPARE(backedUp.progress.last(), 100);
+
+    const QByteArray image = pattern(EepromBackupFile::imageSize, 5);
+    EepromRestoreProcedure restore(&stack.handler, image, true);
+    const Run restored = run(restore);
+    QVERIFY2(restored.result.succeeded(), qPrintable(restored.result.errorText));
+    QVERIFY(restored.progress.contains(50));
+    QCOMPARE(restored.progress.last(), 100);
+    QVERIFY(sim.stop());
+    QVERIFY(sim.dump("eeprom.bin") == image);
+}
+
+void TestDeviceProcedures::incompleteImageSendsNothing()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    EepromRestoreProcedure restore(&stack.handler, pattern(100, 1), false);
+    const Run result = run(restore);
+
+    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QVERIFY(result.result.errorText.startsWith("Nothing was sent"));
+    QTest::qWait(200);
+    QVERIFY(!sim.received().contains("write_block"));
+}
+
+void TestDeviceProcedures::cancelledBackupLeavesQueueFree()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    EepromBackupProcedure backup(&stack.handler);
+    connect(&backup, &DeviceProcedure::progress, &backup, [&](int percentage) {
+        if (percentage >= 5)
+            backup.cancel();
+    });
+    QCOMPARE(run(backup).result.status, ProcedureResult::Cancelled);
+
+    QVERIFY(!stack.queue->hasJob(JobReadEepromBlock));
+    IdentifyProcedure identify(&stack.handler);
+    QVERIFY(run(identify).result.succeeded());
+}
+
+void TestDeviceProcedures::lostLineEndsBackup()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    EepromBackupProcedure backup(&stack.handler);
+    bool stopped = false;
+    connect(&backup, &DeviceProcedure::progress, &backup, [&](int percentage) {
+        if (percentage >= 5 && !stopped) {
+            stopped = true;
+            sim.stop();
+        }
+    });
+    const Run result = run(backup);
+
+    QCOMPARE(result.result.status, ProcedureResult::NoAnswer);
+    QVERIFY2(result.result.errorText.contains(sim.portPath()), qPrintable(result.result.errorText));
+    QVERIFY(!stack.queue->hasJob(JobReadEepromBlock));
+}
+
+void TestDeviceProcedures::firmwareUpdate_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("delivered") << QStringList { "--firmware-size", "480" } << true;
+    QTest::newRow("chunked") << QStringList { "--chunked", "--firmware-size", "480" } << true;
+    QTest::newRow("refused piece") << QStringList { "--refuse-piece", "4" } << false;
+}
+
+void TestDeviceProcedures::firmwareUpdate()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, succeeds);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(restartFast + options));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+    const QByteArray firmware = pattern(480, 17);
+
+    FirmwareUpdateProcedure update(&stack.handler, firmware);
+    const Run result = run(update);
+
+    QCOMPARE(result.result.succeeded(), succeeds);
+    QVERIFY(!stack.queue->hasJob(JobTransmitFirmwareBlock));
+    if (succeeds) {
+        QCOMPARE(result.progress.last(), 100);
+        QVERIFY(sim.stop());
+        QVERIFY(sim.dump("firmware.bin") == firmware);
+    } else {
+        QVERIFY2(result.result.errorText.contains("refused piece 5 of"),
+                 qPrintable(result.result.errorText));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDeviceProcedures)
+#include "tst_deviceprocedures.moc"
