@@ -379,10 +379,14 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(measurement->isActive() && availability->isActive());
 
     // Lost while the operator waits for the log: nothing more can come for it.
-    f.view.whileWaiting = [&] { emit f.handler.connectionLost(); };
+    f.view.whileWaiting = [&] { emit f.handler.connectionLost("Input/output error"); };
     emit f.view.startReadingLogClicked();
     QVERIFY(!f.view.waitDialogOpen);
-    QVERIFY(f.handler.calls.contains("cancelLogRead()"));
+    QVERIFY(f.view.readLogEnabled);
+    QCOMPARE(f.view.messages,
+             QVector<FakeMainWindow::Message>({ { QMessageBox::Critical,
+                                                  "Reading the log failed. The connection on /dev/ttyZ0 was "
+                                                  "lost: Input/output error." } }));
     QVERIFY(!measurement->isActive());
     QVERIFY(!availability->isActive());
     QVERIFY(!f.view.connected);

@@ -453,10 +453,10 @@ void TestSerialPortHandler::lostLineIsReportedOnceAndDropsTheJobs()
     QCOMPARE(port->texts(), QStringList { "\r\nshow a\r\n" });
 
     port->loseLine("Input/output error");
-    // The controller leaves the connected state before it shows the error.
-    const QStringList lost { "connectionLost()", "error(Input/output error)" };
+    const QStringList lost { "connectionLost(Input/output error)" };
     QCOMPARE(log->events, lost);
     QVERIFY(!port->isOpen());
+    QVERIFY(!handler->isConnected());
     QVERIFY(!queue->hasJob(JobReadValue));
     port->feed("show: a=1\r\n$ ");
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "ui/settingsinterface.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 MainWindowController::MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
@@ -76,6 +77,8 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::actionFinished, this, &MainWindowController::onActionFinished);
     connect(handler, &Handler::actionFailed, this, &MainWindowController::onActionFailed);
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
+    connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
+    connect(handler, &Handler::logReadFailed, this, &MainWindowController::onLogReadFailed);
 }
 
 bool MainWindowController::initialize()
@@ -90,10 +93,17 @@ bool MainWindowController::initialize()
 bool MainWindowController::loadConfiguration(const QString &path)
 {
     catalogue.clear();
+    catalogueError.clear();
     ConfigurationLoader loader;
-    if (loader.load(catalogue, path) && !catalogue.isEmpty())
+    const bool loaded = loader.load(catalogue, path);
+    if (loaded && !catalogue.isEmpty())
         return selectModel(catalogue.firstKey());
-    view->showMessageBox(QMessageBox::Critical, tr("Failed to load configuration from file %1").arg(path));
+    // Models read before a failure are no catalogue to rely on.
+    catalogue.clear();
+    catalogueError = tr("Failed to load configuration from file %1: %2")
+                         .arg(QFileInfo(path).absoluteFilePath(),
+                              loaded ? tr("It describes no device model.") : loader.errorString());
+    view->showMessageBox(QMessageBox::Critical, catalogueError);
     return false;
 }
 

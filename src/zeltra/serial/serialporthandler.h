@@ -56,12 +56,15 @@ private slots:
 
 private:
     void checkIfLogRead();
+    void endFailedLogRead(const QString &failure);
+    void resetLog();
+    QString open();
     bool isReadingLog() const;
     void onLogCountRead(int count);
     template<class Job, class... Arguments> void addJob(Arguments &&...arguments);
     template<class Job, class... Arguments> void addJobIfConnected(Arguments &&...arguments);
 
-    // Named apart from the signal connected(); set once the device has answered, never cleared.
+    // Named apart from the signal connected(); set once the device has answered on the open port.
     bool deviceConnected = false;
     QSharedPointer<SerialPortQueueInterface> queue;
     QStringList logTitles;
@@ -70,4 +73,5 @@ private:
     int logCount = -1;
     // The port reports its own open failure as an error; openPort() words that one itself.
     bool opening = false;
+    QString openFailure;
 };

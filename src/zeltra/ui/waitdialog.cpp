@@ -49,6 +49,11 @@ void WaitDialog::finished()
     close();
 }
 
+void WaitDialog::reject()
+{
+    emit cancelClicked();
+}
+
 void WaitDialog::closeEvent(QCloseEvent *event)
 {
     emit cancelClicked();
