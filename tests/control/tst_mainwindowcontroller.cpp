@@ -200,7 +200,9 @@ void tst_MainWindowController::reportsMissingCatalogue()
     QVERIFY(started);
     QCOMPARE(f.view.messages.size(), 1);
     QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
-    QCOMPARE(f.view.messages.at(0).second, QString("Failed to load configuration from file settings.xml"));
+    QCOMPARE(f.view.messages.at(0).second, "Failed to load configuration from file "
+                                               + QFileInfo("settings.xml").absoluteFilePath()
+                                               + ": The file does not exist.");
     QVERIFY(!f.view.calls.contains("setMeasurementTypes"));
 }
 
@@ -493,7 +495,8 @@ void tst_MainWindowController::handlesValueReads()
     emit f.handler.valueRead(ValueDeviceClock, clock);
     QCOMPARE(f.view.deviceClock, clock);
     QVERIFY(f.view.deviceClockRunning);
-    QCOMPARE(f.view.calls.last(), QString("closeWaitDialog"));
+    // No "Set to UTC" waits for it.
+    QVERIFY(!f.view.calls.contains("closeWaitDialog"));
 
     f.view.calls.clear();
     emit f.handler.valueRead(ValueLogAvailable, true);
@@ -501,7 +504,7 @@ void tst_MainWindowController::handlesValueReads()
     QVERIFY(f.view.calls.isEmpty());
 
     emit f.handler.valueRead(ValueLogAvailable, false);
-    QCOMPARE(f.view.calls, QStringList({ "closeWaitDialog", "showMessageBox" }));
+    QCOMPARE(f.view.calls, QStringList({ "showMessageBox" }));
     QCOMPARE(f.view.messages.last().first, QMessageBox::Warning);
     QCOMPARE(f.view.messages.last().second,
              QString("No LOG option installed to device, unable to read or clear log."));

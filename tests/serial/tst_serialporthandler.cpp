@@ -159,13 +159,13 @@ void TestSerialPortHandler::connectToDevice()
 void TestSerialPortHandler::openFailureIsReportedOnce()
 {
     port->openSucceeds = false;
-    QTest::ignoreMessage(QtDebugMsg, "Unable open port");
     handler->connectToDevice();
-    // Neither the port's own text nor a lost line: the port was never open.
-    QCOMPARE(log->events, QStringList { "error(Unable to open port!)" });
+    // Not a lost line: the port was never open. The reason is the port's own.
+    const QString failure = "Unable to open port ttyFAKE0: No such file or directory.";
+    QCOMPARE(log->events, QStringList { "connectFailed(" + failure + ")" });
     QVERIFY(port->writes.isEmpty());
     QVERIFY(!handler->openPort());
-    QCOMPARE(log->events.size(), 2);
+    QCOMPARE(log->events, QStringList({ "connectFailed(" + failure + ")", "error(" + failure + ")" }));
 }
 
 void TestSerialPortHandler::operationsNeedConnectionAndName()
