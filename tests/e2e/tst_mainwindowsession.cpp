@@ -11,7 +11,7 @@ namespace
 {
 
 constexpr int answerTimeoutMs = 20000;
-const QString errorPrefix = QStringLiteral("Error occurred with serial port communication: ");
+const QString lostPrefix = QStringLiteral("The connection on ");
 
 QString configurationValue(const QTableWidget *editor, const QString &alias)
 {
@@ -57,7 +57,7 @@ void tst_MainWindowSession::init()
 bool tst_MainWindowSession::answerModal(QWidget *modal)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
-    if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(errorPrefix))
+    if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(lostPrefix))
         return false;
     lostLineMessages << box->text();
     connectedAtMessage = losingLine->connected();
@@ -146,7 +146,9 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QVERIFY(s.simulator.stop());
     QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
     QCOMPARE(portErrors.count(), 1);
-    QCOMPARE(lostLineMessages, QStringList { errorPrefix + portErrors.at(0).at(0).toString() });
+    // The system's reason, when it gives one.
+    const QString reason = portErrors.at(0).at(0).toString();
+    QCOMPARE(lostLineMessages, QStringList { lostPrefix + line + " was lost" + (reason.isEmpty() ? "" : ": " + reason) + "." });
     QVERIFY(!connectedAtMessage);
     QVERIFY(!port->isOpen());
     QVERIFY(!measurement->isActive());
