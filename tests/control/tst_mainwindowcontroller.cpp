@@ -200,9 +200,9 @@ void tst_MainWindowController::reportsMissingCatalogue()
     QVERIFY(started);
     QCOMPARE(f.view.messages.size(), 1);
     QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
-    QCOMPARE(f.view.messages.at(0).second, "Failed to load configuration from file "
-                                               + QFileInfo("settings.xml").absoluteFilePath()
-                                               + ": The file does not exist.");
+    QCOMPARE(f.view.messages.at(0).second,
+             "Failed to load configuration from file " + QFileInfo("settings.xml").absoluteFilePath()
+                 + ": The file does not exist.");
     QVERIFY(!f.view.calls.contains("setMeasurementTypes"));
 }
 

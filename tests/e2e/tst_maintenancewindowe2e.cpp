@@ -197,7 +197,8 @@ void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
     clock->setDateTime(longAgo);
     const auto storedPolls = [&] {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        return s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), s.storage.loadDevices().at(0).id).size();
+        return s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), s.storage.loadDevices().at(0).id)
+            .size();
     };
     const int storedBefore = storedPolls();
     s.button("synchronizeButton")->click();

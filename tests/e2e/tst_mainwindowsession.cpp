@@ -190,7 +190,8 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QCOMPARE(portErrors.count(), 1);
     // The system's reason, when it gives one.
     const QString reason = portErrors.at(0).at(0).toString();
-    QCOMPARE(lostLineMessages, QStringList { lostPrefix + line + " was lost" + (reason.isEmpty() ? "" : ": " + reason) + "." });
+    QCOMPARE(lostLineMessages,
+             QStringList { lostPrefix + line + " was lost" + (reason.isEmpty() ? "" : ": " + reason) + "." });
     QVERIFY(!connectedAtMessage);
     QVERIFY(!port->isOpen());
     QVERIFY(!measurement->isActive());
@@ -261,10 +262,10 @@ void tst_MainWindowSession::catalogueFailureIsNamed_data()
     QTest::newRow("missing") << QByteArray() << "The file does not exist.";
     QTest::newRow("malformed") << QByteArray("<?xml version=\"1.0\"?>\n<ZeltraConfig>\n  <Devices>\n")
                                << "Catalogue is not well-formed at line 4: Premature end of document.";
-    QTest::newRow("unknown unit") << QByteArray("<ZeltraConfig><Devices><Device name=\"ZT-500\">\n<Measurements>\n"
-                                                "<Measurement name=\"P\" type=\"air pressure\" unit=\"hpa\"/>\n"
-                                                "</Measurements></Device></Devices></ZeltraConfig>\n")
-                                  << "Unable to parse unit \"hpa\" at line 3";
+    const QByteArray unknownUnit = "<ZeltraConfig><Devices><Device name=\"ZT-500\">\n<Measurements>\n"
+                                   "<Measurement name=\"P\" type=\"air pressure\" unit=\"hpa\"/>\n"
+                                   "</Measurements></Device></Devices></ZeltraConfig>\n";
+    QTest::newRow("unknown unit") << unknownUnit << "Unable to parse unit \"hpa\" at line 3";
 }
 
 void tst_MainWindowSession::catalogueFailureIsNamed()
@@ -278,8 +279,8 @@ void tst_MainWindowSession::catalogueFailureIsNamed()
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, answerTimeoutMs);
 
-    const QString failure
-        = "Failed to load configuration from file " + QFileInfo("settings.xml").absoluteFilePath() + ": " + reason;
+    const QString failure = "Failed to load configuration from file "
+        + QFileInfo("settings.xml").absoluteFilePath() + ": " + reason;
     QCOMPARE(messages.at(0), failure);
     // The device is not the fault: the catalogue is.
     QCOMPARE(messages.at(1), "Device ZT-500 cannot be shown: there is no device catalogue. " + failure);
@@ -353,8 +354,9 @@ void tst_MainWindowSession::floatEditorSendsWhatItShows()
     QTest::keyClick(spinBox, Qt::Key_Return);
 
     QCOMPARE(shown, sent);
-    QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()),
-                             answerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()),
+        answerTimeoutMs);
     QCOMPARE(editor->item(row, 2)->text(), sent);
 }
 

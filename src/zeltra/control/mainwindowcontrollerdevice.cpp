@@ -80,8 +80,9 @@ void MainWindowController::onMeasurementAvailabilityTimer()
 
 void MainWindowController::onError(QString reason)
 {
-    view->showMessageBox(QMessageBox::Critical,
-                         withPortAccessHint(tr("Error occurred with serial port communication: %1").arg(reason)));
+    view->showMessageBox(
+        QMessageBox::Critical,
+        withPortAccessHint(tr("Error occurred with serial port communication: %1").arg(reason)));
 }
 
 QString MainWindowController::withPortAccessHint(const QString &text) const

@@ -355,9 +355,9 @@ void MainWindowController::onActionFailed(SerialPortActionType action)
     case ActionBootloaderReady:
         qDebug() << "Failed to transfer firmware";
         endWaiting();
-        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed due to unknown reason"));
         // The polls stopped for the update: the window must not go on showing a connected device.
         onDisconnectClicked();
+        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed due to unknown reason"));
         break;
     case ActionEepromBackedUp:
         endWaiting();

@@ -76,9 +76,9 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
         const QString model = value.toString();
         qDebug() << "Got model:" << model;
         if (!catalogueError.isEmpty()) {
-            view->showMessageBox(QMessageBox::Critical,
-                                 tr("Device %1 cannot be shown: there is no device catalogue. %2")
-                                     .arg(model, catalogueError));
+            view->showMessageBox(
+                QMessageBox::Critical,
+                tr("Device %1 cannot be shown: there is no device catalogue. %2").arg(model, catalogueError));
         } else if (!selectModel(model)) {
             view->showMessageBox(QMessageBox::Critical,
                                  tr("Device %1 not supported. Please update Zelto Tool.").arg(model));

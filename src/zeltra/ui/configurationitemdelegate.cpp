@@ -40,7 +40,6 @@ int floatDecimals(const QString &value, double minimum, double maximum)
     const int reported = value.trimmed().isEmpty() ? fallback : decimalsOf(value.trimmed());
     return std::min(std::max(reported, limits), most);
 }
-
 }
 
 QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -63,9 +62,9 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
         editor->setLocale(QLocale::c());
         editor->setDecimals(floatDecimals(index.data(Qt::EditRole).toString(), minimum, maximum));
         editor->setRange(minimum, maximum);
-        editor->setToolTip(tr("From %1 to %2")
-                               .arg(editor->textFromValue(editor->minimum()),
-                                    editor->textFromValue(editor->maximum())));
+        editor->setToolTip(
+            tr("From %1 to %2")
+                .arg(editor->textFromValue(editor->minimum()), editor->textFromValue(editor->maximum())));
         return editor;
     }
     case int(ConfigurationValueType::Text): {

@@ -43,7 +43,9 @@ bool ConfigurationLoader::load(QMap<QString, DeviceDefinition> &devices, QIODevi
     if (reader.hasError()) {
         qWarning() << "Catalogue is not well-formed at line" << reader.lineNumber() << ":"
                    << reader.errorString();
-        error = tr("Catalogue is not well-formed at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        error = tr("Catalogue is not well-formed at line %1: %2")
+                    .arg(reader.lineNumber())
+                    .arg(reader.errorString());
         result = false;
     }
     if (!result && error.isEmpty())
@@ -202,7 +204,10 @@ bool ConfigurationLoader::hasAttribute(const QString &attribute, const QString &
     if (reader.attributes().hasAttribute(attribute))
         return true;
     qDebug() << attribute << "attribute not specified for" << element << "element!";
-    error = tr("The %1 element at line %2 has no %3 attribute.").arg(element).arg(reader.lineNumber()).arg(attribute);
+    error = tr("The %1 element at line %2 has no %3 attribute.")
+                .arg(element)
+                .arg(reader.lineNumber())
+                .arg(attribute);
     return false;
 }
 
