@@ -44,11 +44,11 @@ public:
     bool isOpen() const { return descriptor >= 0; }
 
     // Writes everything while draining the echo, so neither side's buffer fills up.
-    QByteArray exchange(const QByteArray &bytes, const QByteArray &until)
+    QByteArray exchange(const QByteArray &bytes, const QByteArray &until, int waitMs = timeoutMs)
     {
         QByteArray answer;
         int written = 0;
-        const QDeadlineTimer deadline(timeoutMs);
+        const QDeadlineTimer deadline(waitMs);
         while (!deadline.hasExpired() && (written < bytes.size() || !answer.contains(until))) {
             pollfd entry { descriptor, short(POLLIN | (written < bytes.size() ? POLLOUT : 0)), 0 };
             if (::poll(&entry, 1, 50) <= 0)
@@ -84,6 +84,9 @@ private slots:
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
     void catalogueDescribesSimulatedModel();
+    void floatDecimals();
+    void badEntryAlwaysFailsItsCheck();
+    void silentAfterSomeCommands();
 };
 
 void TestZeltraSim::initTestCase()
@@ -189,6 +192,56 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     names.sort();
     const auto values = measured.at(0).at(1).value<QMap<QString, QString>>();
     QCOMPARE(values.keys(), names);
+    QVERIFY(sim.stop());
+}
+
+void TestZeltraSim::floatDecimals()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--float-decimals", "3" }));
+    RawPort port(sim.portPath());
+    const QByteArray shown = "show: co2_gain=1.000\r\nzeltra$ ";
+    QVERIFY(port.exchange("\r\nshow co2_gain\r\n", shown).contains(shown));
+    const QByteArray set = "set: temp_offset=-1.250\r\nzeltra$ ";
+    QVERIFY(port.exchange("\r\nset temp_offset=-1.25\r\n", set).contains(set));
+    QVERIFY(sim.stop());
+}
+
+void TestZeltraSim::badEntryAlwaysFailsItsCheck()
+{
+    // The same seed, so both logs hold the same entries.
+    SimulatorProcess plain;
+    QVERIFY(plain.start());
+    SimulatorProcess faulty;
+    QVERIFY(faulty.start({ "--bad-entry", "2" }));
+    RawPort plainPort(plain.portPath());
+    RawPort faultyPort(faulty.portPath());
+    const auto entry = [](RawPort &port, int index) {
+        // No empty line first: its prompt would end the exchange before the answer.
+        const QByteArray answer
+            = port.exchange(QByteArray("log --read=") + QByteArray::number(index) + "\r\n", "\r\nzeltra$ ");
+        return answer.mid(answer.indexOf("0000"));
+    };
+
+    const QByteArray good = entry(plainPort, 2);
+    const QByteArray bad = entry(faultyPort, 2);
+    QVERIFY(good.contains('#'));
+    QCOMPARE(bad.left(bad.indexOf('#')), good.left(good.indexOf('#')));
+    QVERIFY(bad != good);
+    QCOMPARE(entry(faultyPort, 2), bad);
+    QCOMPARE(entry(faultyPort, 3), entry(plainPort, 3));
+    QVERIFY(plain.stop());
+    QVERIFY(faulty.stop());
+}
+
+void TestZeltraSim::silentAfterSomeCommands()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent-after", "1" }));
+    RawPort port(sim.portPath());
+    const QByteArray model = "show: model=ZT-500\r\nzeltra$ ";
+    QVERIFY(port.exchange("\r\nshow model\r\n", model).contains(model));
+    QVERIFY(!port.exchange("\r\nshow model\r\n", model, 1000).contains("show: model"));
     QVERIFY(sim.stop());
 }
 
