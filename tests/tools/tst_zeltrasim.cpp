@@ -84,9 +84,9 @@ private slots:
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
     void catalogueDescribesSimulatedModel();
-    void floatDecimals();
+    void answersUnderOptions_data();
+    void answersUnderOptions();
     void badEntryAlwaysFailsItsCheck();
-    void silentAfterSomeCommands();
 };
 
 void TestZeltraSim::initTestCase()
@@ -195,15 +195,38 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     QVERIFY(sim.stop());
 }
 
-void TestZeltraSim::floatDecimals()
+void TestZeltraSim::answersUnderOptions_data()
 {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("commands");
+    // What each command gets back; empty where the device stays quiet.
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("float decimals") << QStringList { "--float-decimals", "3" }
+                                    << QStringList { "show co2_gain", "set temp_offset=-1.25" }
+                                    << QStringList { "show: co2_gain=1.000", "set: temp_offset=-1.250" };
+    QTest::newRow("silent after a command")
+        << QStringList { "--silent-after", "1" } << QStringList { "show model", "show model" }
+        << QStringList { "show: model=ZT-500", "" };
+}
+
+void TestZeltraSim::answersUnderOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, answers);
     SimulatorProcess sim;
-    QVERIFY(sim.start({ "--float-decimals", "3" }));
+    QVERIFY(sim.start(options));
     RawPort port(sim.portPath());
-    const QByteArray shown = "show: co2_gain=1.000\r\nzeltra$ ";
-    QVERIFY(port.exchange("\r\nshow co2_gain\r\n", shown).contains(shown));
-    const QByteArray set = "set: temp_offset=-1.250\r\nzeltra$ ";
-    QVERIFY(port.exchange("\r\nset temp_offset=-1.25\r\n", set).contains(set));
+    for (int i = 0; i < commands.size(); ++i) {
+        const QByteArray command = "\r\n" + commands.at(i).toLatin1() + "\r\n";
+        const QByteArray expected = answers.at(i).toLatin1() + "\r\nzeltra$ ";
+        const QByteArray answer
+            = port.exchange(command, expected, answers.at(i).isEmpty() ? 1000 : timeoutMs);
+        if (answers.at(i).isEmpty())
+            QVERIFY2(!answer.contains(": "), answer.constData());
+        else
+            QVERIFY2(answer.contains(expected), answer.constData());
+    }
     QVERIFY(sim.stop());
 }
 
@@ -232,17 +255,6 @@ void TestZeltraSim::badEntryAlwaysFailsItsCheck()
     QCOMPARE(entry(faultyPort, 3), entry(plainPort, 3));
     QVERIFY(plain.stop());
     QVERIFY(faulty.stop());
-}
-
-void TestZeltraSim::silentAfterSomeCommands()
-{
-    SimulatorProcess sim;
-    QVERIFY(sim.start({ "--silent-after", "1" }));
-    RawPort port(sim.portPath());
-    const QByteArray model = "show: model=ZT-500\r\nzeltra$ ";
-    QVERIFY(port.exchange("\r\nshow model\r\n", model).contains(model));
-    QVERIFY(!port.exchange("\r\nshow model\r\n", model, 1000).contains("show: model"));
-    QVERIFY(sim.stop());
 }
 
 QTEST_GUILESS_MAIN(TestZeltraSim)
