@@ -59,7 +59,7 @@ void TestMeasurementTypeUtils::convertValue_data()
     QTest::newRow("fahrenheit kept") << "tf" << 70.7 << displayUnits(false, true) << 70.7;
     QTest::newRow("ppm kept") << "no2" << 1.5 << displayUnits(true, true) << 1.5;
     QTest::newRow("ppm multiplied") << "no2" << 1.5 << displayUnits(true, false) << 3.0;
-    QTest::newRow("ppb multiplied for ppm") << "o3" << 1.5 << displayUnits(true, true) << 4.5;
+    QTest::newRow("ppb in thousandths for ppm") << "o3" << 1.5 << displayUnits(true, true) << 0.0015;
     QTest::newRow("ppb multiplied for ug") << "o3" << 1.5 << displayUnits(true, false) << 4.5;
     QTest::newRow("ug kept") << "so2" << 8.0 << displayUnits(true, false) << 8.0;
     QTest::newRow("ug multiplied") << "so2" << 8.0 << displayUnits(true, true) << 4.0;

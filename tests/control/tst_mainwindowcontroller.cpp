@@ -481,10 +481,14 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(measurement->isActive() && availability->isActive());
 
     // Lost while the operator waits for the log: nothing more can come for it.
-    f.view.whileWaiting = [&] { emit f.handler.connectionLost(); };
+    f.view.whileWaiting = [&] { emit f.handler.connectionLost("Input/output error"); };
     emit f.view.startReadingLogClicked();
     QVERIFY(!f.view.waitDialogOpen);
-    QVERIFY(f.handler.calls.contains("cancelLogRead()"));
+    QVERIFY(f.view.readLogEnabled);
+    QCOMPARE(f.view.messages,
+             QVector<FakeMainWindow::Message>({ { QMessageBox::Critical,
+                                                  "Reading the log failed. The connection on /dev/ttyZ0 was "
+                                                  "lost: Input/output error." } }));
     QVERIFY(!measurement->isActive());
     QVERIFY(!availability->isActive());
     QVERIFY(!f.view.connected);
@@ -591,7 +595,8 @@ void tst_MainWindowController::handlesValueReads()
     emit f.handler.valueRead(ValueDeviceClock, clock);
     QCOMPARE(f.view.deviceClock, clock);
     QVERIFY(f.view.deviceClockRunning);
-    QCOMPARE(f.view.calls.last(), QString("closeWaitDialog"));
+    // No "Set to UTC" waits for it.
+    QVERIFY(!f.view.calls.contains("closeWaitDialog"));
 
     f.view.calls.clear();
     emit f.handler.valueRead(ValueLogAvailable, true);
@@ -599,7 +604,7 @@ void tst_MainWindowController::handlesValueReads()
     QVERIFY(f.view.calls.isEmpty());
 
     emit f.handler.valueRead(ValueLogAvailable, false);
-    QCOMPARE(f.view.calls, QStringList({ "closeWaitDialog", "showMessageBox" }));
+    QCOMPARE(f.view.calls, QStringList({ "showMessageBox" }));
     QCOMPARE(f.view.messages.last().first, QMessageBox::Warning);
     QCOMPARE(f.view.messages.last().second,
              QString("No LOG option installed to device, unable to read or clear log."));

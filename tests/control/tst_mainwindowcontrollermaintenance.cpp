@@ -88,8 +88,8 @@ private slots:
     void runsFirmwareUpdate_data();
     void runsFirmwareUpdate();
 
-    void reactsToEveryClose_data();
-    void reactsToEveryClose();
+    void closeAfterCompletionCancelsNothing_data();
+    void closeAfterCompletionCancelsNothing();
 };
 
 void tst_MainWindowControllerMaintenance::initTestCase()
@@ -162,9 +162,9 @@ void tst_MainWindowControllerMaintenance::readsLog()
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.waitReason, WaitDialogReason::ReadingLog);
     QCOMPARE(f.view.waitTitle, QString("Reading log, please wait"));
-    // Closing the dialog drops whatever was queued meanwhile, also after a complete read.
+    // Only a cancel drops what is queued: a complete read leaves the jobs queued meanwhile alone.
     QCOMPARE(f.handler.calls.first(), QString("readLog()"));
-    QVERIFY(f.handler.calls.contains("cancelLogRead()"));
+    QCOMPARE(f.handler.calls.contains("cancelLogRead()"), report == "cancel");
     for (Message &message : messages)
         message.second.replace("%1", f.path(saveTo));
     QCOMPARE(f.view.messages, messages);
@@ -300,7 +300,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     QCOMPARE(f.view.waitReason, WaitDialogReason::BackingUpEeprom);
     QCOMPARE(f.view.waitTitle, QString("Waiting for eeprom backup to be created from the device"));
     QCOMPARE(f.handler.calls.first(), QString("backupEeprom()"));
-    QVERIFY(f.handler.calls.contains("cancelEepromBackup()"));
+    QCOMPARE(f.handler.calls.contains("cancelEepromBackup()"), report == "cancel");
     QCOMPARE(f.settings.value("eeprom filename").toString(), fileName);
     for (Message &message : messages)
         message.second.replace("%1", fileName);
@@ -344,13 +344,14 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
     QTest::addColumn<QVector<Message>>("messages");
 
     const QByteArray whole = backup(imageSize, image());
-    const QStringList restored { "restoreEeprom()", "cancelEepromRestore()" };
+    const QStringList restored { "restoreEeprom()" };
     const QVector<Message> none;
     const QVector<Message> incomplete { warning("Selected file is not a complete eeprom backup!") };
     QTest::newRow("restored") << "backup.dat" << whole << "restored" << restored << none;
     QTest::newRow("write failed") << "backup.dat" << whole << "failed" << restored
                                   << QVector<Message> { warning("Failed to write device firmware") };
-    QTest::newRow("cancelled") << "backup.dat" << whole << "cancel" << restored << none;
+    QTest::newRow("cancelled") << "backup.dat" << whole << "cancel"
+                               << restored + QStringList { "cancelEepromRestore()" } << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
     QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
                                 << QVector<Message> { warning("Unable to open eeprom backup!") };
@@ -397,8 +398,6 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
 
     emit f.view.restoreEepromFromBackupClicked();
 
-    // A Cancel is reported twice, by the button and by the close that answers it.
-    f.handler.calls.removeDuplicates();
     QCOMPARE(f.handler.calls, calls);
     QCOMPARE(f.view.messages, messages);
     QVERIFY(!f.view.waitDialogOpen);
@@ -496,24 +495,20 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
 {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QVector<Message>>("messages");
-    QTest::addColumn<bool>("disconnected");
-    QTest::newRow("completed") << "sent" << QVector<Message> { information("Firmware updated") } << true;
+    QTest::newRow("completed") << "sent" << QVector<Message> { information("Firmware updated") };
     QTest::newRow("boot loader silent")
         << "boot loader failed"
-        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") }
-        << false;
-    QTest::newRow("piece refused") << "piece failed"
-                                   << QVector<Message> { warning(
-                                          "Firmware update failed: The device refused piece 3 of 7.") }
-                                   << false;
-    QTest::newRow("cancelled") << "cancel" << QVector<Message>() << false;
+        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") };
+    QTest::newRow("piece refused")
+        << "piece failed"
+        << QVector<Message> { warning("Firmware update failed: The device refused piece 3 of 7.") };
+    QTest::newRow("cancelled") << "cancel" << QVector<Message>();
 }
 
 void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
 {
     QFETCH(QString, end);
     QFETCH(QVector<Message>, messages);
-    QFETCH(bool, disconnected);
     Fixture f;
     QVERIFY(TestFiles::writeFile(f.path("fw.bin"), image().left(100)));
     f.view.yesNoAnswer = true;
@@ -549,44 +544,35 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.calls.count("showBusyWaitDialog"), 1);
     QCOMPARE(f.view.messages, messages);
-    QVERIFY(f.handler.calls.contains("cancelFirmwareUpdate()"));
-    QCOMPARE(!f.view.connected, disconnected);
+    QCOMPARE(f.handler.calls.contains("cancelFirmwareUpdate()"), end == "cancel");
+    // The polls stopped for the update: every end leaves the window disconnected.
+    QVERIFY(!f.view.connected);
     QVERIFY(f.timersStopped());
 }
 
-void tst_MainWindowControllerMaintenance::reactsToEveryClose_data()
+void tst_MainWindowControllerMaintenance::closeAfterCompletionCancelsNothing_data()
 {
     QTest::addColumn<WaitDialogReason>("reason");
-    QTest::addColumn<QStringList>("viewCalls");
-    QTest::addColumn<QStringList>("handlerCalls");
-    const QStringList close { "closeWaitDialog" };
-    QTest::newRow("reading log") << WaitDialogReason::ReadingLog
-                                 << QStringList { "setReadLogEnabled", "closeWaitDialog" }
-                                 << QStringList { "cancelLogRead()" };
-    QTest::newRow("updating firmware")
-        << WaitDialogReason::UpdatingFirmware << close << QStringList { "cancelFirmwareUpdate()" };
-    QTest::newRow("writing to eeprom") << WaitDialogReason::WritingToEeprom << close << QStringList();
-    QTest::newRow("setting clock") << WaitDialogReason::SettingClock << close << QStringList();
-    QTest::newRow("restoring eeprom")
-        << WaitDialogReason::RestoringEeprom << close << QStringList { "cancelEepromRestore()" };
-    QTest::newRow("backing up eeprom")
-        << WaitDialogReason::BackingUpEeprom << close << QStringList { "cancelEepromBackup()" };
-    QTest::newRow("no reason") << WaitDialogReason::NoReason << close << QStringList();
+    QTest::newRow("reading log") << WaitDialogReason::ReadingLog;
+    QTest::newRow("updating firmware") << WaitDialogReason::UpdatingFirmware;
+    QTest::newRow("writing to eeprom") << WaitDialogReason::WritingToEeprom;
+    QTest::newRow("setting clock") << WaitDialogReason::SettingClock;
+    QTest::newRow("restoring eeprom") << WaitDialogReason::RestoringEeprom;
+    QTest::newRow("backing up eeprom") << WaitDialogReason::BackingUpEeprom;
+    QTest::newRow("no reason") << WaitDialogReason::NoReason;
 }
 
-void tst_MainWindowControllerMaintenance::reactsToEveryClose()
+void tst_MainWindowControllerMaintenance::closeAfterCompletionCancelsNothing()
 {
     QFETCH(WaitDialogReason, reason);
-    QFETCH(QStringList, viewCalls);
-    QFETCH(QStringList, handlerCalls);
     Fixture f;
     f.view.readLogEnabled = false;
-    // The window's own close: its report comes back once more and changes nothing then.
+    // The window's own close, long after the operation of its last reason has ended.
     f.view.waitReason = reason;
     f.view.closeWaitDialog();
-    QCOMPARE(f.view.calls, QStringList { "closeWaitDialog" } + viewCalls);
-    QCOMPARE(f.handler.calls, handlerCalls);
-    QCOMPARE(f.view.readLogEnabled, reason == WaitDialogReason::ReadingLog);
+    QCOMPARE(f.view.calls, QStringList({ "closeWaitDialog", "closeWaitDialog" }));
+    QVERIFY(f.handler.calls.isEmpty());
+    QVERIFY(!f.view.readLogEnabled);
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowControllerMaintenance)

@@ -2,10 +2,17 @@
 #include "support/windowsessiontest.h"
 #include "ui/waitdialog.h"
 
+#include "support/testfiles.h"
+
 #include <QApplication>
+#include <QDataStream>
+#include <QDateTimeEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace
 {
@@ -24,6 +31,29 @@ WaitDialog *waitDialog()
     return nullptr;
 }
 
+QByteArray firmwareImage(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + 3);
+    return bytes;
+}
+
+QByteArray eepromBackup()
+{
+    QByteArray file;
+    QDataStream stream(&file, QIODevice::WriteOnly);
+    stream << QByteArray(65536, '\x5a');
+    return file;
+}
+
+// The reads the device took that it has not answered yet ("show unit" answers in lines of its own).
+int unanswered(const SimulatorProcess &sim)
+{
+    const QByteArray received = sim.received();
+    return received.count("\r\nshow ") - received.count("\r\nshow unit\r\n") - sim.sent().count("show: ");
+}
+
 } // namespace
 
 // The maintenance operations through the window itself, whose wait dialog runs a modal loop
@@ -37,21 +67,33 @@ private slots:
 
     void setsClockToUtc();
     void commitsConfigurationOnYes();
+    void cancelledLogReadEnablesReadAgain_data();
     void cancelledLogReadEnablesReadAgain();
+    void logReadLeavesLaterWorkAlone();
+    void logEntryThatKeepsFailingEndsRead();
+    void lostLineEndsOperation_data();
+    void lostLineEndsOperation();
+    void firmwareAfterDisconnectWaitsForManualRestart();
+    void refusedFirmwareLeavesWindowDisconnected();
 
 private:
     bool answerModal(QWidget *modal) override;
 
     bool answerYes = false;
     bool cancelWaiting = false;
+    bool escapeWaiting = false;
     int waitDialogsSeen = 0;
+    // Runs at each look at the open wait dialog.
+    std::function<void(WaitDialog *)> whileWaiting;
 };
 
 void tst_MaintenanceWindowE2e::init()
 {
     answerYes = false;
     cancelWaiting = false;
+    escapeWaiting = false;
     waitDialogsSeen = 0;
+    whileWaiting = nullptr;
     WindowSessionTest::init();
 }
 
@@ -66,8 +108,12 @@ bool tst_MaintenanceWindowE2e::answerModal(QWidget *modal)
     }
     if (auto *wait = qobject_cast<WaitDialog *>(modal)) {
         ++waitDialogsSeen;
-        if (cancelWaiting)
+        if (escapeWaiting)
+            QTest::keyClick(wait, Qt::Key_Escape);
+        else if (cancelWaiting)
             wait->findChild<QPushButton *>("cancelButton")->click();
+        if (whileWaiting)
+            whileWaiting(wait);
         return true;
     }
     return false;
@@ -105,12 +151,20 @@ void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
     QVERIFY(s.simulator.received().mid(sentBefore).contains("write --really"));
 }
 
+void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("escape") << true;
+}
+
 void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain()
 {
+    QFETCH(bool, escape);
     WindowSession s;
     QVERIFY(s.start(simulatorOptions));
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
-    cancelWaiting = true;
+    (escape ? escapeWaiting : cancelWaiting) = true;
 
     s.button("readLogButton")->click();
 
@@ -119,6 +173,173 @@ void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain()
     QVERIFY(s.button("readLogButton")->isEnabled());
     // Nothing of the dropped read is left to finish, so no file dialog can come up.
     QVERIFY(!s.queue->hasJob(JobReadLogValue));
+
+    // A new read starts from the beginning.
+    const int sentBefore = s.simulator.received().size();
+    s.button("readLogButton")->click();
+    QVERIFY(s.simulator.received().mid(sentBefore).contains("log --count"));
+}
+
+void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    fileAnswers << s.dir.filePath("log.csv");
+    s.button("readLogButton")->click();
+    QVERIFY(!waitDialog()->isVisible());
+    QVERIFY(fileAnswers.isEmpty());
+
+    // The clock read of the synchronisation closes the dialog once more, long after the read.
+    QSignalSpy read(&s.handler, &SerialPortHandlerInterface::dataRead);
+    auto *clock = s.window.findChild<QDateTimeEdit *>("deviceClockDateTimeEdit");
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
+    clock->setDateTime(longAgo);
+    const auto storedPolls = [&] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        return s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), s.storage.loadDevices().at(0).id)
+            .size();
+    };
+    const int storedBefore = storedPolls();
+    s.button("synchronizeButton")->click();
+    QVERIFY(QMetaObject::invokeMethod(s.controller.findChild<QTimer *>("measurementTimer"), "timeout"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(storedPolls(), storedBefore + 1, answerTimeoutMs);
+    QVERIFY(clock->dateTime().date().year() > 2001);
+    QStringList names;
+    for (const QList<QVariant> &arguments : qAsConst(read))
+        names << arguments.at(0).toString();
+    for (const QString &alias : s.window.configurationAliases())
+        QVERIFY2(names.contains(alias), qPrintable(alias));
+    QTRY_COMPARE(unanswered(s.simulator), 0);
+    QVERIFY(s.simulator.received().endsWith("\r\nshow meas\r\n"));
+}
+
+void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
+{
+    WindowSession s;
+    QVERIFY(s.start({ "--bad-entry", "5" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    yesToQuestions = true;
+    const QString saved = s.dir.filePath("partial.csv");
+    fileAnswers << saved;
+
+    s.button("readLogButton")->click();
+
+    QVERIFY(!waitDialog()->isVisible());
+    QVERIFY(s.button("readLogButton")->isEnabled());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).startsWith("Log entry 5 of 24 could not be read"), qPrintable(messages.at(0)));
+    QVERIFY2(messages.at(0).contains("Save the 4 entries read before it?"), qPrintable(messages.at(0)));
+    // The titles and the four entries before the one that failed.
+    QCOMPARE(TestFiles::readAll(saved).count('\n'), 5);
+    QVERIFY(!s.queue->hasJob(JobReadLogValue));
+}
+
+void tst_MaintenanceWindowE2e::lostLineEndsOperation_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("failed");
+    QTest::newRow("log read") << "readLogButton"
+                              << "Reading the log failed.";
+    QTest::newRow("backup") << "backupEepromButton"
+                            << "Backing up the EEPROM failed.";
+    QTest::newRow("restore") << "restoreEepromButton"
+                             << "Restoring the EEPROM backup failed.";
+    QTest::newRow("firmware update") << "updateFirmwareButton"
+                                     << "The firmware update failed.";
+}
+
+void tst_MaintenanceWindowE2e::lostLineEndsOperation()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, failed);
+    WindowSession s;
+    QVERIFY(s.start(simulatorOptions));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    answerYes = true;
+    collectMessages = true;
+    const QString file = s.dir.filePath("chosen");
+    if (operation == "restoreEepromButton")
+        QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    if (operation == "updateFirmwareButton")
+        QVERIFY(TestFiles::writeFile(file, firmwareImage(1000)));
+    fileAnswers << file;
+    const QString port = s.simulator.portPath();
+    whileWaiting = [&](WaitDialog *) {
+        if (s.queue->serialPort()->isOpen())
+            s.simulator.stop();
+    };
+
+    s.button(operation.toLatin1())->click();
+
+    QVERIFY(!waitDialog()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QVERIFY2(messages.at(0).startsWith(failed + " The connection on " + port + " was lost"),
+             qPrintable(messages.at(0)));
+    QVERIFY(!s.connected());
+    QVERIFY(!s.handler.isConnected());
+}
+
+void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()
+{
+    WindowSession s;
+    QVERIFY(s.start({ "--boot-window", "3000" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    s.button("disconnectButton")->click();
+    QTRY_VERIFY(!s.queue->serialPort()->isOpen());
+    QVERIFY(!s.handler.isConnected());
+
+    answerYes = true;
+    collectMessages = true;
+    const QByteArray image = firmwareImage(1000);
+    QVERIFY(TestFiles::writeFile(s.dir.filePath("fw.bin"), image));
+    fileAnswers << s.dir.filePath("fw.bin");
+    QStringList titles;
+    whileWaiting = [&](WaitDialog *wait) {
+        if (titles.isEmpty() || titles.last() != wait->windowTitle())
+            titles << wait->windowTitle();
+        // The operator's restart, as asked.
+        if (titles.size() == 1 && titles.at(0) == "Please reboot the device manually")
+            QVERIFY(s.simulator.powerCycle());
+    };
+    const int sentBefore = s.simulator.received().size();
+
+    s.button("updateFirmwareButton")->click();
+
+    QCOMPARE(titles.value(0), QString("Please reboot the device manually"));
+    QVERIFY(!waitDialog()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList { "Firmware updated" }, answerTimeoutMs);
+    // No restart command on a port where nothing was identified; the image after the boot prompt.
+    const QByteArray sent = s.simulator.received().mid(sentBefore);
+    QVERIFY(!sent.contains("reboot"));
+    QVERIFY(sent.endsWith(image));
+    QVERIFY(s.simulator.stop());
+    QVERIFY(s.simulator.dump("firmware.bin") == image);
+}
+
+void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
+{
+    WindowSession s;
+    QVERIFY(s.start({ "--refuse-piece", "3", "--reset-delay", "200", "--boot-window", "3000" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    answerYes = true;
+    collectMessages = true;
+    QVERIFY(TestFiles::writeFile(s.dir.filePath("fw.bin"), firmwareImage(320)));
+    fileAnswers << s.dir.filePath("fw.bin");
+
+    s.button("updateFirmwareButton")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    // The polls stopped for the update, so the window must not show a connected device.
+    QVERIFY(!s.connected());
+    QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+    QTRY_VERIFY(s.button("connectButton")->isEnabled());
+
+    // Connected again, the device that still answers is polled again.
+    s.button("connectButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
 }
 
 QTEST_MAIN(tst_MaintenanceWindowE2e)

@@ -1,3 +1,4 @@
+#include "common/cataloguelocator.h"
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 
@@ -12,6 +13,14 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include "support/testfiles.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -20,7 +29,7 @@ namespace
 {
 
 constexpr int answerTimeoutMs = 20000;
-const QString errorPrefix = QStringLiteral("Error occurred with serial port communication: ");
+const QString lostPrefix = QStringLiteral("The connection on ");
 
 QTableWidgetItem *configurationCell(const QTableWidget *editor, const QString &alias)
 {
@@ -62,6 +71,34 @@ QStringList setCommands(const QByteArray &received)
     return commands;
 }
 
+int rowOf(const QTableWidget *table, int column, const QString &text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, column) && table->item(row, column)->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+// The catalogue of the work folder replaced for one test.
+class ReplacedCatalogue
+{
+public:
+    explicit ReplacedCatalogue(const QByteArray &content)
+        : original(TestFiles::readAll("settings.xml"))
+    {
+        if (content.isNull())
+            QFile::remove("settings.xml");
+        else
+            TestFiles::writeFile("settings.xml", content);
+    }
+    ~ReplacedCatalogue() { TestFiles::writeFile("settings.xml", original); }
+    ReplacedCatalogue(const ReplacedCatalogue &) = delete;
+    ReplacedCatalogue &operator=(const ReplacedCatalogue &) = delete;
+
+    const QByteArray original;
+};
+
 } // namespace
 
 class tst_MainWindowSession : public WindowSessionTest
@@ -81,6 +118,14 @@ private slots:
     void showsDeviceTextAsPlainText();
     void boundsInventedMeasurementNames();
     void typedPathConnectsFromMenu();
+    void silentDeviceEndsConnecting();
+    void portThatDoesNotOpenIsNamed_data();
+    void portThatDoesNotOpenIsNamed();
+    void catalogueFailureIsNamed_data();
+    void catalogueFailureIsNamed();
+    void ppbPollutantInBothUnits();
+    void floatEditorSendsWhatItShows_data();
+    void floatEditorSendsWhatItShows();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
@@ -111,12 +156,12 @@ bool tst_MainWindowSession::answerModal(QWidget *modal)
         box->accept();
         return true;
     }
-    if (box && box->icon() == QMessageBox::Critical && box->text().startsWith("Device ")) {
+    if (!collectMessages && box && box->icon() == QMessageBox::Critical && box->text().startsWith("Device ")) {
         criticals.append({ box->text(), box->textFormat() });
         box->accept();
         return true;
     }
-    if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(errorPrefix))
+    if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(lostPrefix))
         return false;
     lostLineMessages << box->text();
     connectedAtMessage = losingLine->connected();
@@ -205,7 +250,10 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QVERIFY(s.simulator.stop());
     QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
     QCOMPARE(portErrors.count(), 1);
-    QCOMPARE(lostLineMessages, QStringList { errorPrefix + portErrors.at(0).at(0).toString() });
+    // The system's reason, when it gives one.
+    const QString reason = portErrors.at(0).at(0).toString();
+    QCOMPARE(lostLineMessages,
+             QStringList { lostPrefix + line + " was lost" + (reason.isEmpty() ? "" : ": " + reason) + "." });
     QVERIFY(!connectedAtMessage);
     QVERIFY(!port->isOpen());
     QVERIFY(!measurement->isActive());
@@ -351,6 +399,159 @@ void tst_MainWindowSession::typedPathConnectsFromMenu()
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
     QCOMPARE(s.field("modelNumber"), QString("ZT-500"));
     QCOMPARE(s.settings.value("serial port").toString(), s.simulator.portPath());
+}
+
+void tst_MainWindowSession::silentDeviceEndsConnecting()
+{
+    WindowSession s;
+    collectMessages = true;
+    QVERIFY(s.start({ "--silent" }));
+    const QString port = s.simulator.portPath();
+
+    QCOMPARE(s.window.statusBar()->currentMessage(), "Connecting to " + port + "...");
+    QVERIFY(!s.button("connectButton")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QVERIFY2(messages.at(0).startsWith("No device answered on " + port + ". Check that the cable"),
+             qPrintable(messages.at(0)));
+    QVERIFY(messages.at(0).contains("baud rate of 115200"));
+    QVERIFY(!s.connected());
+    QVERIFY(s.button("connectButton")->isEnabled());
+    QVERIFY(s.window.statusBar()->currentMessage().isEmpty());
+    QVERIFY(!s.queue->serialPort()->isOpen());
+}
+
+void tst_MainWindowSession::portThatDoesNotOpenIsNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such device") << "ttyGone"
+                                    << "No such file or directory";
+    QTest::newRow("not a serial port") << "plain-file"
+                                       << "Inappropriate ioctl for device";
+}
+
+void tst_MainWindowSession::portThatDoesNotOpenIsNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    WindowSession s;
+    collectMessages = true;
+    const QString port = s.dir.filePath(name);
+    if (name == "plain-file")
+        QVERIFY(TestFiles::writeFile(port, "not a port"));
+    QVERIFY(s.start({}, port));
+
+    QCOMPARE(messages, QStringList { "Unable to open port " + port + ": " + reason + "." });
+    QVERIFY(!s.connected());
+    QVERIFY(s.button("connectButton")->isEnabled());
+}
+
+void tst_MainWindowSession::catalogueFailureIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("reason");
+    // Nothing anywhere: the message lists where the catalogue was looked for.
+    QTest::newRow("missing") << QByteArray() << QString();
+    QTest::newRow("malformed") << QByteArray("<?xml version=\"1.0\"?>\n<ZeltraConfig>\n  <Devices>\n")
+                               << "Catalogue is not well-formed at line 4: Premature end of document.";
+    const QByteArray unknownUnit = "<ZeltraConfig><Devices><Device name=\"ZT-500\">\n<Measurements>\n"
+                                   "<Measurement name=\"P\" type=\"air pressure\" unit=\"hpa\"/>\n"
+                                   "</Measurements></Device></Devices></ZeltraConfig>\n";
+    QTest::newRow("unknown unit") << unknownUnit << "Unable to parse unit \"hpa\" at line 3";
+}
+
+void tst_MainWindowSession::catalogueFailureIsNamed()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, reason);
+    const ReplacedCatalogue replaced(catalogue);
+    WindowSession s;
+    collectMessages = true;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, answerTimeoutMs);
+
+    const QString failure = reason.isEmpty()
+        ? "No device catalogue found. Looked for:\n" + CatalogueLocator::searchedPlaces().join('\n')
+        : "Failed to load configuration from file " + QFileInfo("settings.xml").absoluteFilePath() + ": "
+            + reason;
+    QCOMPARE(messages.at(0), failure);
+    // The device is not the fault: the catalogue is.
+    QCOMPARE(messages.at(1), "Device ZT-500 cannot be shown: there is no device catalogue. " + failure);
+}
+
+void tst_MainWindowSession::ppbPollutantInBothUnits()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const auto *table = s.window.findChild<QTableWidget *>("measurements");
+    const int row = rowOf(table, 0, "NO2");
+    QVERIFY(row >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(table->item(row, 1) && !table->item(row, 1)->text().isEmpty(), answerTimeoutMs);
+
+    // The value as the device reported it, in ppb.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QVector<MeasurementRecord> records
+        = s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), s.storage.loadDevices().at(0).id);
+    QCOMPARE(records.size(), 1);
+    double ppb = 0;
+    for (const MeasurementReading &reading : records.at(0).readings) {
+        if (reading.name == "NO2")
+            ppb = reading.value;
+    }
+    QVERIFY(ppb > 0);
+    QCOMPARE(table->item(row, 1)->text(), QString("%1 ppm").arg(ppb / 1000));
+    s.window.findChild<QComboBox *>("unit")->setCurrentIndex(1);
+    QCOMPARE(table->item(row, 1)->text(), QString("%1 \u00b5g/m\u00b3").arg(ppb * 1.88));
+}
+
+void tst_MainWindowSession::floatEditorSendsWhatItShows_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("limits");
+    QTest::newRow("gain with three decimals") << "co2_gain"
+                                              << "1.234"
+                                              << "1.234"
+                                              << "From 0.500 to 2.000";
+    // The editor takes no digit that would leave the limits, and sends the text it kept.
+    QTest::newRow("offset beyond its limits") << "temp_offset"
+                                              << "-12.345"
+                                              << "-1.345"
+                                              << "From -10.000 to 10.000";
+}
+
+void tst_MainWindowSession::floatEditorSendsWhatItShows()
+{
+    QFETCH(QString, alias);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(QString, limits);
+    WindowSession s;
+    QVERIFY(s.start({ "--float-decimals", "3" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    const int row = rowOf(editor, 1, alias);
+    QVERIFY(row >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->item(row, 2)->text().isEmpty(), answerTimeoutMs);
+
+    editor->setCurrentItem(editor->item(row, 2));
+    editor->editItem(editor->item(row, 2));
+    auto *spinBox = editor->findChild<QDoubleSpinBox *>();
+    QVERIFY(spinBox);
+    QCOMPARE(spinBox->toolTip(), limits);
+    spinBox->selectAll();
+    QTest::keyClicks(spinBox, typed);
+    const QString shown = spinBox->text();
+    QTest::keyClick(spinBox, Qt::Key_Return);
+
+    QCOMPARE(shown, sent);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()),
+        answerTimeoutMs);
+    QCOMPARE(editor->item(row, 2)->text(), sent);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -36,21 +36,19 @@ void TestSilentDevice::connectGivesUp()
     QCOMPARE(jobFailed.at(0).at(0).value<SerialPortJobType>(), JobConnect);
     QVERIFY(connected.isEmpty());
     QVERIFY(!stack.handler.isConnected());
+    // Nothing is left open or queued for a device that is not there.
+    QVERIFY(!stack.queue->serialPort()->isOpen());
     QVERIFY(sim.stop());
     QCOMPARE(sim.received().count("\r\nshow swver\r\n"), attempts);
 }
 
 void TestSilentDevice::operationsFail()
 {
-    SimulatorProcess answering;
-    QVERIFY(answering.start());
-    DeviceStack stack(answering.portPath());
-    QVERIFY(stack.connectDevice());
-    // The same facade, still connected, now talks to a device that has gone quiet.
+    // A device that answers the connection's command, then goes quiet.
     SimulatorProcess sim;
-    QVERIFY(sim.start({ "--silent" }));
-    stack.attach(sim.portPath());
-    QVERIFY(stack.handler.openPort());
+    QVERIFY(sim.start({ "--silent-after", "1" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(stack.connectDevice());
 
     QSignalSpy failed(&stack.handler, &SerialPortHandlerInterface::actionFailed);
     QSignalSpy errors(&stack.handler, &SerialPortHandlerInterface::error);
@@ -67,7 +65,6 @@ void TestSilentDevice::operationsFail()
     QCOMPARE(received.count("\r\neeprom --read_block 0\r\n"), attempts);
     QCOMPARE(received.count("--read_block"), attempts);
     QCOMPARE(received.count("\r\nshow unit\r\n"), attempts);
-    QVERIFY(answering.stop());
 }
 
 QTEST_GUILESS_MAIN(TestSilentDevice)

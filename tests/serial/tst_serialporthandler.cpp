@@ -162,13 +162,13 @@ void TestSerialPortHandler::connectToDevice()
 void TestSerialPortHandler::openFailureIsReportedOnce()
 {
     port->openSucceeds = false;
-    QTest::ignoreMessage(QtDebugMsg, "Unable open port");
     handler->connectToDevice();
-    // Neither the port's own text nor a lost line: the port was never open.
-    QCOMPARE(log->events, QStringList { "error(Unable to open port!)" });
+    // Not a lost line: the port was never open. The reason is the port's own.
+    const QString failure = "Unable to open port ttyFAKE0: No such file or directory.";
+    QCOMPARE(log->events, QStringList { "connectFailed(" + failure + ")" });
     QVERIFY(port->writes.isEmpty());
     QVERIFY(!handler->openPort());
-    QCOMPARE(log->events.size(), 2);
+    QCOMPARE(log->events, QStringList({ "connectFailed(" + failure + ")", "error(" + failure + ")" }));
 }
 
 void TestSerialPortHandler::operationsNeedConnectionAndName()
@@ -496,10 +496,10 @@ void TestSerialPortHandler::lostLineIsReportedOnceAndDropsTheJobs()
     QCOMPARE(port->texts(), QStringList { "\r\nshow a\r\n" });
 
     port->loseLine("Input/output error");
-    // The controller leaves the connected state before it shows the error.
-    const QStringList lost { "connectionLost()", "error(Input/output error)" };
+    const QStringList lost { "connectionLost(Input/output error)" };
     QCOMPARE(log->events, lost);
     QVERIFY(!port->isOpen());
+    QVERIFY(!handler->isConnected());
     QVERIFY(!queue->hasJob(JobReadValue));
     port->feed("show: a=1\r\n$ ");
     QCoreApplication::processEvents();

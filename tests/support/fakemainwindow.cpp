@@ -163,6 +163,13 @@ void FakeMainWindow::setConnectEnabled(bool enabled)
     connectEnabled = enabled;
 }
 
+void FakeMainWindow::setConnecting(const QString &portName)
+{
+    calls << QStringLiteral("setConnecting");
+    connectEnabled = false;
+    connectingTo = portName;
+}
+
 void FakeMainWindow::showProgressWaitDialog(WaitDialogReason reason, const QString &title)
 {
     showWaitDialog(QStringLiteral("showProgressWaitDialog"), reason, title);

@@ -112,17 +112,21 @@ void SignalLog::watch(SerialPortHandlerInterface *handler)
     connect(handler, &Handler::connected, this, [this] { add("connected"); });
     connect(handler, &Handler::logRead, this,
             [this](const QStringList &titles, const QVector<LogValue> &logData) {
-                QStringList entries;
-                for (const LogValue &entry : logData)
-                    entries.append(text(entry.time) + QLatin1Char('/') + text(entry.values));
-                add("logRead", { titles.join(QLatin1Char(',')), entries.join(QLatin1Char('|')) });
+                add("logRead", { titles.join(QLatin1Char(',')), logText(logData) });
             });
+    connect(handler, &Handler::logReadFailed, this,
+            [this](const QString &reason, const QStringList &titles, const QVector<LogValue> &logData) {
+                add("logReadFailed", { reason, titles.join(QLatin1Char(',')), logText(logData) });
+            });
+    connect(handler, &Handler::connectFailed, this,
+            [this](const QString &reason) { add("connectFailed", { reason }); });
     connect(handler, &Handler::logReadProgress, this,
             [this](int percentage) { add("logReadProgress", { QString::number(percentage) }); });
     connect(handler, &Handler::allJobsDone, this, [this] { add("allJobsDone"); });
     connect(handler, &Handler::actionFailed, this,
             [this](SerialPortActionType action) { add("actionFailed", { QString::number(action) }); });
-    connect(handler, &Handler::connectionLost, this, [this] { add("connectionLost"); });
+    connect(handler, &Handler::connectionLost, this,
+            [this](const QString &reason) { add("connectionLost", { reason }); });
     connect(handler, &Handler::firmwareUpdateFailed, this,
             [this](const QString &reason) { add("firmwareUpdateFailed", { reason }); });
 }
@@ -130,4 +134,12 @@ void SignalLog::watch(SerialPortHandlerInterface *handler)
 void SignalLog::add(const char *name, const QStringList &arguments)
 {
     events.append(QStringLiteral("%1(%2)").arg(QLatin1String(name), arguments.join(QLatin1Char(','))));
+}
+
+QString SignalLog::logText(const QVector<LogValue> &logData)
+{
+    QStringList entries;
+    for (const LogValue &entry : logData)
+        entries.append(text(entry.time) + QLatin1Char('/') + text(entry.values));
+    return entries.join(QLatin1Char('|'));
 }

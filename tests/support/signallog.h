@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/logvalue.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -25,4 +27,5 @@ private:
     template<class T> void watchResults(T *object);
     template<class T> void watchBlocksAndLog(T *object);
     void add(const char *name, const QStringList &arguments = {});
+    static QString logText(const QVector<LogValue> &logData);
 };

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 namespace
 {
 
@@ -74,6 +76,11 @@ bool SimulatorProcess::stop()
         return false;
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool SimulatorProcess::powerCycle()
+{
+    return process.state() == QProcess::Running && ::kill(pid_t(process.processId()), SIGHUP) == 0;
 }
 
 QByteArray SimulatorProcess::dump(const QString &name) const

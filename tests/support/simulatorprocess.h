@@ -20,6 +20,8 @@ public:
     bool start(const QStringList &options = {});
     // SIGTERM, then SIGKILL if it lingers; true when it ended by itself with status 0.
     bool stop();
+    // Switches the device off and on: it comes up in its boot loader.
+    bool powerCycle();
 
     QString portPath() const { return port; }
     // A file of the state dump: "log.txt", "eeprom.bin", "firmware.bin".

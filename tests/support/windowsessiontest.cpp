@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 bool WindowSessionTest::answerModal(QWidget *)
@@ -20,13 +22,17 @@ void WindowSessionTest::initTestCase()
 void WindowSessionTest::init()
 {
     unexpected.clear();
+    yesToQuestions = false;
+    fileAnswers.clear();
+    collectMessages = false;
+    messages.clear();
     modalTimer.start();
 }
 
 void WindowSessionTest::cleanup()
 {
     modalTimer.stop();
-    QCOMPARE(unexpected, QStringList());
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral(" | "))));
 }
 
 void WindowSessionTest::onModalTimer()
@@ -35,10 +41,20 @@ void WindowSessionTest::onModalTimer()
     if (!modal || answerModal(modal))
         return;
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        unexpected << box->text();
-        box->reject();
+        const bool question = box->standardButtons().testFlag(QMessageBox::Yes);
+        (collectMessages || (question && yesToQuestions) ? messages : unexpected) << box->text();
+        if (question && yesToQuestions)
+            box->button(QMessageBox::Yes)->click();
+        else
+            box->reject();
     } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-        unexpected << dialog->windowTitle();
-        dialog->reject();
+        if (fileAnswers.isEmpty()) {
+            unexpected << dialog->windowTitle();
+            dialog->reject();
+        } else {
+            // Typed, as the operator does: selectFile() leaves a focused name field alone.
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(fileAnswers.takeFirst());
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
     }
 }

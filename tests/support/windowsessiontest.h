@@ -19,6 +19,15 @@ protected:
     // A test's own answer to the modal widget; true when it has dealt with it.
     virtual bool answerModal(QWidget *modal);
 
+    // Answers given when answerModal has not dealt with a widget, reset before each test.
+    // Yes/No questions are answered Yes.
+    bool yesToQuestions = false;
+    // Taken from the front, one per file dialog.
+    QStringList fileAnswers;
+    // Every message box is closed and its text kept here, instead of failing the test.
+    bool collectMessages = false;
+    QStringList messages;
+
 protected slots:
     void initTestCase();
     void init();

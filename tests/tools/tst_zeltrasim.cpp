@@ -44,11 +44,11 @@ public:
     bool isOpen() const { return descriptor >= 0; }
 
     // Writes everything while draining the echo, so neither side's buffer fills up.
-    QByteArray exchange(const QByteArray &bytes, const QByteArray &until)
+    QByteArray exchange(const QByteArray &bytes, const QByteArray &until, int waitMs = timeoutMs)
     {
         QByteArray answer;
         int written = 0;
-        const QDeadlineTimer deadline(timeoutMs);
+        const QDeadlineTimer deadline(waitMs);
         while (!deadline.hasExpired() && (written < bytes.size() || !answer.contains(until))) {
             pollfd entry { descriptor, short(POLLIN | (written < bytes.size() ? POLLOUT : 0)), 0 };
             if (::poll(&entry, 1, 50) <= 0)
@@ -84,8 +84,9 @@ private slots:
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
     void catalogueDescribesSimulatedModel();
-    void hostileDeviceOptions_data();
-    void hostileDeviceOptions();
+    void answersUnderOptions_data();
+    void answersUnderOptions();
+    void badEntryAlwaysFailsItsCheck();
 };
 
 void TestZeltraSim::initTestCase()
@@ -194,44 +195,82 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     QVERIFY(sim.stop());
 }
 
-void TestZeltraSim::hostileDeviceOptions_data()
+void TestZeltraSim::answersUnderOptions_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("command");
-    // What each read in turn answers.
-    QTest::addColumn<QByteArrayList>("answers");
+    QTest::addColumn<QStringList>("commands");
+    // What each command gets back; empty where the device stays quiet.
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("float decimals") << QStringList { "--float-decimals", "3" }
+                                    << QStringList { "show co2_gain", "set temp_offset=-1.25" }
+                                    << QStringList { "show: co2_gain=1.000", "set: temp_offset=-1.250" };
+    QTest::newRow("silent after a command")
+        << QStringList { "--silent-after", "1" } << QStringList { "show model", "show model" }
+        << QStringList { "show: model=ZT-500", "" };
     const QStringList drift { "--drift" };
-    QTest::newRow("drifting text") << drift << QByteArray("show operator")
-                                   << QByteArrayList { "show: operator=Keldane~", "show: operator=Keldane~^",
-                                                       "show: operator=Keldane~^~" };
+    QTest::newRow("drifting text") << drift << QStringList { "show operator", "show operator", "show operator" }
+                                   << QStringList { "show: operator=Keldane~", "show: operator=Keldane~^",
+                                                    "show: operator=Keldane~^~" };
     QTest::newRow("drifting whole number, past its maximum")
-        << drift << QByteArray("show averaging")
-        << QByteArrayList { "show: averaging=65", "show: averaging=125", "show: averaging=185" };
+        << drift << QStringList { "show averaging", "show averaging", "show averaging" }
+        << QStringList { "show: averaging=65", "show: averaging=125", "show: averaging=185" };
     QTest::newRow("drifting decimal, past its maximum")
-        << drift << QByteArray("show co2_gain")
-        << QByteArrayList { "show: co2_gain=3.00", "show: co2_gain=5.00", "show: co2_gain=7.00" };
+        << drift << QStringList { "show co2_gain", "show co2_gain", "show co2_gain" }
+        << QStringList { "show: co2_gain=3.00", "show: co2_gain=5.00", "show: co2_gain=7.00" };
     QTest::newRow("identity does not drift")
-        << drift << QByteArray("show model") << QByteArrayList { "show: model=ZT-500", "show: model=ZT-500" };
-    QTest::newRow("model text") << QStringList { "--model", "<b>Evil</b>" } << QByteArray("show model")
-                                << QByteArrayList { "show: model=<b>Evil</b>" };
-    QTest::newRow("invented names") << QStringList { "--invent-names", "2" } << QByteArray("show meas")
-                                    << QByteArrayList { ";x0=1.0;x1=1.0\"", ";x2=1.0;x3=1.0\"" };
+        << drift << QStringList { "show model", "show model" } << QStringList { "show: model=ZT-500", "show: model=ZT-500" };
+    QTest::newRow("model text") << QStringList { "--model", "<b>Evil</b>" } << QStringList { "show model" }
+                                << QStringList { "show: model=<b>Evil</b>" };
+    QTest::newRow("invented names") << QStringList { "--invent-names", "2" } << QStringList { "show meas", "show meas" }
+                                    << QStringList { ";x0=1.0;x1=1.0\"", ";x2=1.0;x3=1.0\"" };
 }
 
-void TestZeltraSim::hostileDeviceOptions()
+void TestZeltraSim::answersUnderOptions()
 {
     QFETCH(QStringList, options);
-    QFETCH(QByteArray, command);
-    QFETCH(QByteArrayList, answers);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, answers);
     SimulatorProcess sim;
     QVERIFY(sim.start(options));
     RawPort port(sim.portPath());
-    for (const QByteArray &answer : qAsConst(answers)) {
-        const QByteArray expected = answer + "\r\nzeltra$ ";
-        const QByteArray received = port.exchange("\r\n" + command + "\r\n", expected);
-        QVERIFY2(received.contains(expected), received.constData());
+    for (int i = 0; i < commands.size(); ++i) {
+        const QByteArray command = "\r\n" + commands.at(i).toLatin1() + "\r\n";
+        const QByteArray expected = answers.at(i).toLatin1() + "\r\nzeltra$ ";
+        const QByteArray answer
+            = port.exchange(command, expected, answers.at(i).isEmpty() ? 1000 : timeoutMs);
+        if (answers.at(i).isEmpty())
+            QVERIFY2(!answer.contains(": "), answer.constData());
+        else
+            QVERIFY2(answer.contains(expected), answer.constData());
     }
     QVERIFY(sim.stop());
+}
+
+void TestZeltraSim::badEntryAlwaysFailsItsCheck()
+{
+    // The same seed, so both logs hold the same entries.
+    SimulatorProcess plain;
+    QVERIFY(plain.start());
+    SimulatorProcess faulty;
+    QVERIFY(faulty.start({ "--bad-entry", "2" }));
+    RawPort plainPort(plain.portPath());
+    RawPort faultyPort(faulty.portPath());
+    const auto entry = [](RawPort &port, int index) {
+        // No empty line first: its prompt would end the exchange before the answer.
+        const QByteArray answer
+            = port.exchange(QByteArray("log --read=") + QByteArray::number(index) + "\r\n", "\r\nzeltra$ ");
+        return answer.mid(answer.indexOf("0000"));
+    };
+
+    const QByteArray good = entry(plainPort, 2);
+    const QByteArray bad = entry(faultyPort, 2);
+    QVERIFY(good.contains('#'));
+    QCOMPARE(bad.left(bad.indexOf('#')), good.left(good.indexOf('#')));
+    QVERIFY(bad != good);
+    QCOMPARE(entry(faultyPort, 2), bad);
+    QCOMPARE(entry(faultyPort, 3), entry(plainPort, 3));
+    QVERIFY(plain.stop());
+    QVERIFY(faulty.stop());
 }
 
 QTEST_GUILESS_MAIN(TestZeltraSim)

@@ -16,10 +16,10 @@ private slots:
     void startBlocksUntilClosed_data();
     void startBlocksUntilClosed();
     void startWhileShownOnlySwitchesMode();
-    void cancelButtonOnlySignals();
+    void cancelOnlySignals_data();
+    void cancelOnlySignals();
     void closingFromCancelHandler();
     void everyCloseSignalsCancel();
-    void escapeRejectsWithoutCancel();
     void determinateStartBeginsAtZero();
     void reopenedFromInsideItsLoopStaysShown();
     void deletedInsideItsLoop();
@@ -87,21 +87,33 @@ void TestWaitDialog::startWhileShownOnlySwitchesMode()
     QCOMPARE(cancelled.count(), 1);
 }
 
-void TestWaitDialog::cancelButtonOnlySignals()
+void TestWaitDialog::cancelOnlySignals_data()
 {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("cancel button") << false;
+    // Escape is a cancel like the button's, not a close that leaves the operation running.
+    QTest::newRow("escape") << true;
+}
+
+void TestWaitDialog::cancelOnlySignals()
+{
+    QFETCH(bool, escape);
     WaitDialog dialog;
     QSignalSpy cancelled(&dialog, &WaitDialog::cancelClicked);
-    bool shownAfterClick = false;
+    bool shownAfterCancel = false;
     whileShown(&dialog, [&] {
-        QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
-        shownAfterClick = dialog.isVisible();
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+        shownAfterCancel = dialog.isVisible();
         QCOMPARE(cancelled.count(), 1);
         dialog.close();
     });
 
     dialog.start(QStringLiteral("Writing data to eeprom, please wait"), false);
 
-    QVERIFY(shownAfterClick);
+    QVERIFY(shownAfterCancel);
     QCOMPARE(cancelled.count(), 2);
 }
 
@@ -128,19 +140,6 @@ void TestWaitDialog::everyCloseSignalsCancel()
     dialog.close();
     dialog.close();
     QCOMPARE(cancelled.count(), 2);
-}
-
-void TestWaitDialog::escapeRejectsWithoutCancel()
-{
-    WaitDialog dialog;
-    QSignalSpy cancelled(&dialog, &WaitDialog::cancelClicked);
-    whileShown(&dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
-
-    dialog.start(QStringLiteral("Setting device clock, please wait"), false);
-
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(cancelled.count(), 0);
 }
 
 void TestWaitDialog::determinateStartBeginsAtZero()

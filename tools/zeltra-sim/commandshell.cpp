@@ -15,9 +15,10 @@ QString line(const QString &text)
 
 } // namespace
 
-CommandShell::CommandShell(DeviceState &state, double badChecksumRate, std::mt19937 &random)
+CommandShell::CommandShell(DeviceState &state, double badChecksumRate, int badEntry, std::mt19937 &random)
     : state(state)
     , badChecksumRate(badChecksumRate)
+    , badEntry(badEntry)
     , random(random)
 {
 }
@@ -129,8 +130,8 @@ QString CommandShell::log(const QString &argument)
         if (ok && index >= 0 && index <= state.log.count()) {
             const bool firstRead = !entriesRead.contains(index);
             entriesRead.insert(index);
-            const bool corrupt
-                = firstRead && std::uniform_real_distribution<double>(0.0, 1.0)(random) < badChecksumRate;
+            const bool corrupt = index == badEntry
+                || (firstRead && std::uniform_real_distribution<double>(0.0, 1.0)(random) < badChecksumRate);
             return line(state.log.line(index, corrupt));
         }
         return line(QStringLiteral("Invalid log index!"));

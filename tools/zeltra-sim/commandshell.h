@@ -20,7 +20,8 @@ public:
         int block = -1;
     };
 
-    CommandShell(DeviceState &state, double badChecksumRate, std::mt19937 &random);
+    // badEntry: a log entry whose CRC is always wrong; -1 for none.
+    CommandShell(DeviceState &state, double badChecksumRate, int badEntry, std::mt19937 &random);
 
     Reply execute(const QString &line);
 
@@ -34,6 +35,7 @@ private:
 
     DeviceState &state;
     double badChecksumRate;
+    int badEntry;
     std::mt19937 &random;
     // Log entries read before: only a first read is ever sent with a wrong CRC.
     QSet<int> entriesRead;

@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+DeviceParameters::DeviceParameters(int floatDecimals)
+    : floatDecimals(floatDecimals)
+{
+}
+
+QString DeviceParameters::formatFloat(double value) const
+{
+    return QString::number(value, 'f', floatDecimals);
+}
+
 void DeviceParameters::add(const QString &alias, Type type, double min, double max,
                            const QString &defaultValue)
 {
@@ -94,7 +104,7 @@ DeviceParameters::Parameter *DeviceParameters::find(const QString &alias)
     return const_cast<Parameter *>(static_cast<const DeviceParameters *>(this)->find(alias));
 }
 
-bool DeviceParameters::clamp(const Parameter &parameter, const QString &text, QString &clamped)
+bool DeviceParameters::clamp(const Parameter &parameter, const QString &text, QString &clamped) const
 {
     bool ok = false;
     switch (parameter.type) {
@@ -111,7 +121,7 @@ bool DeviceParameters::clamp(const Parameter &parameter, const QString &text, QS
         const double number = text.trimmed().toDouble(&ok);
         ok = ok && std::isfinite(number);
         if (ok)
-            clamped = QString::number(std::clamp(number, parameter.min, parameter.max), 'f', 2);
+            clamped = formatFloat(std::clamp(number, parameter.min, parameter.max));
         return ok;
     }
     case Type::ReadOnly:

@@ -21,7 +21,11 @@ public:
         QString committed;
     };
 
+    explicit DeviceParameters(int floatDecimals = 2);
+
     void add(const QString &alias, Type type, double min, double max, const QString &defaultValue);
+    // A decimal value as the device writes it.
+    QString formatFloat(double value) const;
     bool contains(const QString &alias) const { return find(alias) != nullptr; }
     QString value(const QString &alias) const;
     // Overwrites any parameter, read-only ones included: the device itself changes its state.
@@ -38,7 +42,8 @@ public:
 private:
     const Parameter *find(const QString &alias) const;
     Parameter *find(const QString &alias);
-    static bool clamp(const Parameter &parameter, const QString &text, QString &clamped);
+    bool clamp(const Parameter &parameter, const QString &text, QString &clamped) const;
 
+    int floatDecimals;
     QVector<Parameter> parameters;
 };

@@ -36,6 +36,7 @@ bool writeFile(const QString &path, const QByteArray &content)
 DeviceState::DeviceState(const SimOptions &options)
     : random(options.seed)
     , model(random)
+    , parameters(options.floatDecimals)
     , log(model, options.logEntries, lastLogTime())
     , eeprom(randomImage(random, eepromSize))
     , logOption(!options.noLog)
@@ -58,8 +59,8 @@ DeviceState::DeviceState(const SimOptions &options)
     parameters.add(QStringLiteral("log_interval"), Type::Int, 1, 1440, QStringLiteral("10"));
     parameters.add(QStringLiteral("averaging"), Type::Int, 1, 60, QStringLiteral("5"));
     parameters.add(QStringLiteral("altitude"), Type::Int, 0, 5000, QStringLiteral("120"));
-    parameters.add(QStringLiteral("temp_offset"), Type::Float, -10, 10, QStringLiteral("0.00"));
-    parameters.add(QStringLiteral("co2_gain"), Type::Float, 0.5, 2, QStringLiteral("1.00"));
+    parameters.add(QStringLiteral("temp_offset"), Type::Float, -10, 10, parameters.formatFloat(0));
+    parameters.add(QStringLiteral("co2_gain"), Type::Float, 0.5, 2, parameters.formatFloat(1));
 }
 
 QDateTime DeviceState::clock() const

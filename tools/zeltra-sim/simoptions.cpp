@@ -63,6 +63,10 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("bad-crc"),
           QStringLiteral("First read of a log line has a wrong CRC with probability <p>."),
           QStringLiteral("p") },
+        { QStringLiteral("bad-entry"), QStringLiteral("Log entry <n> always has a wrong CRC."),
+          QStringLiteral("n") },
+        { QStringLiteral("float-decimals"), QStringLiteral("Decimals of the decimal parameters (default 2)."),
+          QStringLiteral("n") },
         { QStringLiteral("drop"), QStringLiteral("Drop an answer with probability <p>."),
           QStringLiteral("p") },
         { QStringLiteral("noise"), QStringLiteral("Send noise bytes after an answer with probability <p>."),
@@ -76,6 +80,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
         { QStringLiteral("drift"),
           QStringLiteral("Every read of a configuration value finds it changed, as by the device itself.") },
+        { QStringLiteral("silent-after"), QStringLiteral("Answer <n> commands, then nothing any more."),
+          QStringLiteral("n") },
         { QStringLiteral("reset-delay"), QStringLiteral("Time from reset notice to restart (default 5000)."),
           QStringLiteral("ms") },
         { QStringLiteral("boot-window"),
@@ -122,6 +128,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
     qint64 invented = inventNames;
+    qint64 badLine = badEntry, decimals = floatDecimals, answered = silentAfter;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
         && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
@@ -132,6 +139,9 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         && readInt(parser, QStringLiteral("log-entries"), 0, 99999, entries, error)
         && readInt(parser, QStringLiteral("meas-state"), 0, 4, state, error)
         && readInt(parser, QStringLiteral("invent-names"), 0, 10000, invented, error)
+        && readInt(parser, QStringLiteral("bad-entry"), 0, 99999, badLine, error)
+        && readInt(parser, QStringLiteral("silent-after"), 0, 1LL << 30, answered, error)
+        && readInt(parser, QStringLiteral("float-decimals"), 0, 6, decimals, error)
         && readRate(parser, QStringLiteral("bad-crc"), badChecksumRate, error)
         && readRate(parser, QStringLiteral("drop"), dropRate, error)
         && readRate(parser, QStringLiteral("noise"), noiseRate, error);
@@ -145,5 +155,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     logEntries = int(entries);
     measurementState = int(state);
     inventNames = int(invented);
+    badEntry = int(badLine);
+    silentAfter = int(answered);
+    floatDecimals = int(decimals);
     return ok;
 }

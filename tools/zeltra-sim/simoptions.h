@@ -18,11 +18,14 @@ struct SimOptions {
     double badChecksumRate = 0;
     double dropRate = 0;
     double noiseRate = 0;
+    int badEntry = -1;
+    int floatDecimals = 2;
     int refusePiece = -1;
     qint64 firmwareSize = -1;
     bool noLog = false;
     bool silent = false;
     bool drift = false;
+    int silentAfter = -1;
 
     int resetDelayMs = 5000;
     int bootWindowMs = 1000;

@@ -32,8 +32,10 @@ SimulatedDevice::SimulatedDevice(const SimOptions &options, SerialLine *line, QO
     , line(line)
     , deviceState(options)
     , faults(options.seed ^ 0x9e3779b9u)
-    , shell(deviceState, options.badChecksumRate, faults)
+    , shell(deviceState, options.badChecksumRate, options.badEntry, faults)
     , firmware(options.firmwareSize, options.refusePiece)
+    , silent(options.silent)
+    , commandsLeft(options.silentAfter)
 {
     for (QTimer *timer : { &resetTimer, &bootTimer, &blockTimer, &pieceTimer, &startTimer })
         timer->setSingleShot(true);
@@ -54,7 +56,7 @@ void SimulatedDevice::powerCycle()
 
 void SimulatedDevice::onReceived(const QByteArray &bytes)
 {
-    if (options.silent)
+    if (silent)
         return;
     if (mode == Mode::Firmware) {
         feedFirmware(bytes);
@@ -101,6 +103,13 @@ void SimulatedDevice::runLine()
 {
     bool overflowed = false;
     const QString text = DataParser::fromDeviceText(QString::fromLatin1(editor.takeLine(overflowed)));
+    if (silent)
+        return;
+    // Empty lines, as the tool sends before each command, are no commands.
+    if (!text.trimmed().isEmpty() && commandsLeft >= 0 && --commandsLeft < 0) {
+        silent = true;
+        return;
+    }
     if (overflowed) {
         answer(QStringLiteral("Line too long!\r\n"));
         return;

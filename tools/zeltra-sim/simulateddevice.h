@@ -56,4 +56,6 @@ private:
     QTimer blockTimer;
     QTimer pieceTimer;
     QTimer startTimer;
+    bool silent;
+    int commandsLeft;
 };

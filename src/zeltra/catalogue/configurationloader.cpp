@@ -22,11 +22,13 @@ bool ConfigurationLoader::load(QMap<QString, DeviceDefinition> &devices, const Q
 {
     if (!QFile::exists(path)) {
         qDebug() << "File" << path << "does not exist!";
+        error = tr("The file does not exist.");
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug() << "Failed to open file" << path;
+        error = file.errorString();
         return false;
     }
     return load(devices, &file);
@@ -34,14 +36,20 @@ bool ConfigurationLoader::load(QMap<QString, DeviceDefinition> &devices, const Q
 
 bool ConfigurationLoader::load(QMap<QString, DeviceDefinition> &devices, QIODevice *device)
 {
+    error.clear();
     reader.setDevice(device);
     bool result = readRoot(devices);
     // A document cut short or broken must not pass for a complete catalogue.
     if (reader.hasError()) {
         qWarning() << "Catalogue is not well-formed at line" << reader.lineNumber() << ":"
                    << reader.errorString();
+        error = tr("Catalogue is not well-formed at line %1: %2")
+                    .arg(reader.lineNumber())
+                    .arg(reader.errorString());
         result = false;
     }
+    if (!result && error.isEmpty())
+        error = tr("It is not a catalogue: a ZeltraConfig element holding Devices is expected.");
     reader.clear();
     reader.setDevice(nullptr);
     return result;
@@ -162,11 +170,19 @@ bool ConfigurationLoader::readMeasurement(DeviceDefinition &definition)
     if (measurement.displayName.isEmpty())
         measurement.displayName = measurement.name;
     measurement.type = parseMeasurementType(attributes.value(QLatin1String("type")).toString().toLower());
-    if (measurement.type == MeasurementType::Undefined)
+    if (measurement.type == MeasurementType::Undefined) {
+        error = tr("Unable to parse measurement type \"%1\" at line %2")
+                    .arg(attributes.value(QLatin1String("type")))
+                    .arg(reader.lineNumber());
         return false;
+    }
     measurement.unit = parseMeasurementUnit(attributes.value(QLatin1String("unit")).toString().toLower());
-    if (measurement.unit == MeasurementUnit::Undefined)
+    if (measurement.unit == MeasurementUnit::Undefined) {
+        error = tr("Unable to parse unit \"%1\" at line %2")
+                    .arg(attributes.value(QLatin1String("unit")))
+                    .arg(reader.lineNumber());
         return false;
+    }
     if (attributes.hasAttribute(QLatin1String("conversionMultiplier")))
         measurement.conversionMultiplier = attributes.value(QLatin1String("conversionMultiplier")).toDouble();
     definition.measurements.append(measurement);
@@ -183,11 +199,15 @@ bool ConfigurationLoader::readNextElement(const QString &name)
     return reader.readNextStartElement() && isElement(name);
 }
 
-bool ConfigurationLoader::hasAttribute(const QString &attribute, const QString &element) const
+bool ConfigurationLoader::hasAttribute(const QString &attribute, const QString &element)
 {
     if (reader.attributes().hasAttribute(attribute))
         return true;
     qDebug() << attribute << "attribute not specified for" << element << "element!";
+    error = tr("The %1 element at line %2 has no %3 attribute.")
+                .arg(element)
+                .arg(reader.lineNumber())
+                .arg(attribute);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/devicedefinition.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 #include <QXmlStreamReader>
@@ -11,6 +12,8 @@ class QIODevice;
 // Reads the device catalogue ("settings.xml") into a map from model name to definition.
 class ConfigurationLoader
 {
+    Q_DECLARE_TR_FUNCTIONS(ConfigurationLoader)
+
 public:
     ConfigurationLoader();
 
@@ -18,6 +21,8 @@ public:
     // read before the failure.
     bool load(QMap<QString, DeviceDefinition> &devices, const QString &path);
     bool load(QMap<QString, DeviceDefinition> &devices, QIODevice *device);
+    // Why the last load failed, for the operator.
+    QString errorString() const { return error; }
 
 private:
     bool readRoot(QMap<QString, DeviceDefinition> &devices);
@@ -31,11 +36,12 @@ private:
     bool readMeasurement(DeviceDefinition &definition);
     bool isElement(const QString &name) const;
     bool readNextElement(const QString &name);
-    bool hasAttribute(const QString &attribute, const QString &element) const;
+    bool hasAttribute(const QString &attribute, const QString &element);
 
     static ConfigurationValueType parseValueType(const QString &text);
     static MeasurementType parseMeasurementType(const QString &text);
     static MeasurementUnit parseMeasurementUnit(const QString &text);
 
     QXmlStreamReader reader;
+    QString error;
 };

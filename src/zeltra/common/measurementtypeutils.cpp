@@ -60,6 +60,9 @@ double MeasurementTypeUtils::convertPollutant(double value, MeasurementUnit unit
 {
     if (unit == (units.ppm ? MeasurementUnit::Ppm : MeasurementUnit::MicrogramsPerCubicMeter))
         return value;
+    // For a ppb entry the catalogue's multiplier is its µg/m³ per ppb.
+    if (unit == MeasurementUnit::Ppb && units.ppm)
+        return value / 1000;
     return ConversionUtils::multiply(value, multiplier);
 }
 

@@ -7,6 +7,7 @@
 #include "preferences/settingsinterface.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 MainWindowController::MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
@@ -78,6 +79,8 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::actionFailed, this, &MainWindowController::onActionFailed);
     connect(handler, &Handler::firmwareUpdateFailed, this, &MainWindowController::onFirmwareUpdateFailed);
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
+    connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
+    connect(handler, &Handler::logReadFailed, this, &MainWindowController::onLogReadFailed);
 }
 
 void MainWindowController::setCatalogueFile(const QString &file)
@@ -91,9 +94,9 @@ bool MainWindowController::initialize()
     // A missing catalogue only costs the device support, not the program.
     const QString cataloguePath = CatalogueLocator::locate(catalogueFile);
     if (cataloguePath.isEmpty()) {
-        view->showMessageBox(QMessageBox::Critical,
-                             tr("No device catalogue found. Looked for:\n%1")
-                                 .arg(CatalogueLocator::searchedPlaces().join(QLatin1Char('\n'))));
+        catalogueError = tr("No device catalogue found. Looked for:\n%1")
+                             .arg(CatalogueLocator::searchedPlaces().join(QLatin1Char('\n')));
+        view->showMessageBox(QMessageBox::Critical, catalogueError);
     } else {
         loadConfiguration(cataloguePath);
     }
@@ -104,19 +107,26 @@ bool MainWindowController::initialize()
 bool MainWindowController::loadConfiguration(const QString &path)
 {
     catalogue.clear();
+    catalogueError.clear();
     ConfigurationLoader loader;
-    const bool loaded = loader.load(catalogue, path) && !catalogue.isEmpty();
+    const bool loaded = loader.load(catalogue, path);
+    if (!loaded)
+        // Models read before a failure are no catalogue to rely on.
+        catalogue.clear();
     QSet<QString> names;
     for (const DeviceDefinition &model : qAsConst(catalogue)) {
         for (const MeasurementDefinition &measurement : model.measurements)
             names.insert(measurement.name);
     }
     storageHandler.setKnownNames(names);
-    if (loaded) {
+    if (!catalogue.isEmpty()) {
         boundConfigurationItems(path);
         return selectModel(catalogue.firstKey());
     }
-    view->showMessageBox(QMessageBox::Critical, tr("Failed to load configuration from file %1").arg(path));
+    catalogueError = tr("Failed to load configuration from file %1: %2")
+                         .arg(QFileInfo(path).absoluteFilePath(),
+                              loaded ? tr("It describes no device model.") : loader.errorString());
+    view->showMessageBox(QMessageBox::Critical, catalogueError);
     return false;
 }
 

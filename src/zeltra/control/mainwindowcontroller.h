@@ -53,6 +53,7 @@ signals:
 
 public slots:
     void onLogRead(QStringList titles, QVector<LogValue> logData);
+    void onLogReadFailed(QString reason, QStringList titles, QVector<LogValue> logData);
     void onConnected();
     void onError(QString reason);
     void onDataRead(QString name, QString value);
@@ -86,7 +87,8 @@ public slots:
     void onMeasurementTimer();
     void onMeasurementAvailabilityTimer();
     void onDisconnectTimer();
-    void onConnectionLost();
+    void onConnectionLost(QString reason);
+    void onConnectFailed(QString reason);
 
 private:
     void connectTimers();
@@ -108,11 +110,20 @@ private:
     bool attachPort(const QString &portName);
     void startMeasurementPolling();
     QString portAccessHint() const;
+    QString withPortAccessHint(const QString &text) const;
 
     void updateMeasurementState(const QString &text);
     void reportStorage(LocalStorageHandler::Result result);
     void updateDeviceHealth(const QString &text);
 
+    // Shows the wait dialog for an operation; returns when the dialog closes.
+    void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
+    // The operation is over: closing the dialog cancels nothing any more.
+    void endWaiting();
+    void finishLogRead();
+    static QString operationName(WaitDialogReason reason);
+
+    void saveLog(const QStringList &titles, const QVector<LogValue> &logData);
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
                                   const QString &fileKind,
                                   qint64 maxSize = std::numeric_limits<qint64>::max());
@@ -144,9 +155,13 @@ private:
     QVector<MeasurementDefinition> measurementTypes;
     DisplayUnits displayUnits;
     QMap<QString, DeviceDefinition> catalogue;
+    // Why the catalogue is empty, when it failed to load.
+    QString catalogueError;
     QString eepromBackupFilePath;
     // Polls that could not be stored since the first of them, this connection.
     int unstoredPolls = 0;
     QDateTime unstoredSince;
     bool storageFailureTold = false;
+    // The operation the open wait dialog stands for; NoReason once it has ended.
+    WaitDialogReason waitingFor = WaitDialogReason::NoReason;
 };

@@ -11,8 +11,10 @@
 
 void MainWindowController::onConnectClicked(QString portName)
 {
-    if (attachPort(portName))
-        handler->connectToDevice();
+    if (!attachPort(portName))
+        return;
+    view->setConnecting(portName);
+    handler->connectToDevice();
 }
 
 bool MainWindowController::attachPort(const QString &portName)
@@ -80,11 +82,22 @@ void MainWindowController::onMeasurementAvailabilityTimer()
 
 void MainWindowController::onError(QString reason)
 {
-    QString text = tr("Error occurred with serial port communication: %1").arg(reason);
+    view->showMessageBox(
+        QMessageBox::Critical,
+        withPortAccessHint(tr("Error occurred with serial port communication: %1").arg(reason)));
+}
+
+QString MainWindowController::withPortAccessHint(const QString &text) const
+{
     const QString hint = portAccessHint();
-    if (!hint.isEmpty())
-        text += QStringLiteral("\n\n") + hint;
-    view->showMessageBox(QMessageBox::Critical, text);
+    return hint.isEmpty() ? text : text + QStringLiteral("\n\n") + hint;
+}
+
+void MainWindowController::onConnectFailed(QString reason)
+{
+    view->setConnected(false);
+    view->setConnectEnabled(true);
+    view->showMessageBox(QMessageBox::Warning, withPortAccessHint(reason));
 }
 
 // A port the user may not open fails with a bare "unable to open": say why and how to fix it.
@@ -121,12 +134,22 @@ void MainWindowController::onDisconnectTimer()
     handler->closePort();
 }
 
-void MainWindowController::onConnectionLost()
+void MainWindowController::onConnectionLost(QString reason)
 {
     // Nothing the dialog waits for can arrive on a closed port.
-    view->closeWaitDialog();
+    const QString operation = operationName(waitingFor);
+    if (waitingFor == WaitDialogReason::ReadingLog)
+        finishLogRead();
+    else
+        endWaiting();
     // A Disconnect keeps the state poll, but on a lost line its reads only time out; the next
     // synchronisation starts it again.
     availabilityTimer.stop();
+    const QString port = handler->portName();
     onDisconnectClicked();
+    QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
+                                    : tr("The connection on %1 was lost: %2.").arg(port, reason);
+    if (!operation.isEmpty())
+        text = tr("%1 failed. %2").arg(operation, text);
+    view->showMessageBox(QMessageBox::Critical, text);
 }

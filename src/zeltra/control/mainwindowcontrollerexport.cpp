@@ -36,8 +36,7 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
             &MainWindowController::onMeasurementsExported);
     // Started first: the wait dialog may run its own event loop until the export ends.
     measurementExport->start(request);
-    view->showProgressWaitDialog(WaitDialogReason::ExportingMeasurements,
-                                 tr("Exporting measurements, please wait"));
+    showWaitDialog(WaitDialogReason::ExportingMeasurements, tr("Exporting measurements, please wait"), true);
 }
 
 void MainWindowController::onMeasurementsExported(MeasurementExport::Result result, const QString &error)
@@ -45,7 +44,7 @@ void MainWindowController::onMeasurementsExported(MeasurementExport::Result resu
     // Deleted later: this runs inside its signal.
     measurementExport->deleteLater();
     measurementExport = nullptr;
-    view->closeWaitDialog();
+    endWaiting();
     switch (result) {
     case MeasurementExport::Result::Written:
     case MeasurementExport::Result::Cancelled:

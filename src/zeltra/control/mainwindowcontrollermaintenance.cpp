@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include <utility>
+
 QByteArray MainWindowController::readFileWithDialog(const QString &caption, const QString &settingsKey,
                                                     const QString &filter, const QString &fileKind,
                                                     qint64 maxSize)
@@ -52,11 +54,55 @@ QString MainWindowController::chooseSaveFileName(const QString &defaultName, con
     return fileName;
 }
 
+void MainWindowController::showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate)
+{
+    waitingFor = reason;
+    if (determinate)
+        view->showProgressWaitDialog(reason, title);
+    else
+        view->showBusyWaitDialog(reason, title);
+}
+
+void MainWindowController::endWaiting()
+{
+    waitingFor = WaitDialogReason::NoReason;
+    view->closeWaitDialog();
+}
+
+void MainWindowController::finishLogRead()
+{
+    endWaiting();
+    view->setReadLogEnabled(true);
+}
+
+QString MainWindowController::operationName(WaitDialogReason reason)
+{
+    switch (reason) {
+    case WaitDialogReason::ReadingLog:
+        return tr("Reading the log");
+    case WaitDialogReason::UpdatingFirmware:
+        return tr("The firmware update");
+    case WaitDialogReason::WritingToEeprom:
+        return tr("Writing the settings to EEPROM");
+    case WaitDialogReason::SettingClock:
+        return tr("Setting the device clock");
+    case WaitDialogReason::RestoringEeprom:
+        return tr("Restoring the EEPROM backup");
+    case WaitDialogReason::BackingUpEeprom:
+        return tr("Backing up the EEPROM");
+    case WaitDialogReason::ExportingMeasurements:
+        return tr("Exporting measurements");
+    case WaitDialogReason::NoReason:
+        break;
+    }
+    return QString();
+}
+
 void MainWindowController::onStartReadingLogClicked()
 {
     view->setReadLogEnabled(false);
     handler->readLog();
-    view->showProgressWaitDialog(WaitDialogReason::ReadingLog, tr("Reading log, please wait"));
+    showWaitDialog(WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true);
 }
 
 void MainWindowController::onLogReadProgress(int percentage)
@@ -66,12 +112,28 @@ void MainWindowController::onLogReadProgress(int percentage)
 
 void MainWindowController::onLogRead(QStringList titles, QVector<LogValue> logData)
 {
-    view->closeWaitDialog();
-    view->setReadLogEnabled(true);
+    finishLogRead();
     if (logData.isEmpty()) {
         view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
         return;
     }
+    saveLog(titles, logData);
+}
+
+void MainWindowController::onLogReadFailed(QString reason, QStringList titles, QVector<LogValue> logData)
+{
+    finishLogRead();
+    if (logData.isEmpty()) {
+        view->showMessageBox(QMessageBox::Warning, reason);
+        return;
+    }
+    if (view->askYesNo(tr("Log read failed"),
+                       tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size()).arg(reason)))
+        saveLog(titles, logData);
+}
+
+void MainWindowController::saveLog(const QStringList &titles, const QVector<LogValue> &logData)
+{
     const QString fileName = chooseSaveFileName(QStringLiteral("log.csv"), QStringLiteral("log filename"),
                                                 tr("Select where to save log to"), tr("CSV files (*.csv)"));
     if (fileName.isEmpty())
@@ -99,13 +161,13 @@ void MainWindowController::onWriteToEepromClicked()
 
 void MainWindowController::showWritingToEeprom()
 {
-    view->showBusyWaitDialog(WaitDialogReason::WritingToEeprom, tr("Writing data to eeprom, please wait"));
+    showWaitDialog(WaitDialogReason::WritingToEeprom, tr("Writing data to eeprom, please wait"), false);
 }
 
 void MainWindowController::onSynchroniceClockClicked()
 {
     // The clock read queued by the synchronisation closes the dialog.
-    view->showBusyWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"));
+    showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
     handler->setDate(QDateTime::currentDateTimeUtc());
 }
@@ -118,8 +180,8 @@ void MainWindowController::onBackupEepromClicked()
     if (eepromBackupFilePath.isEmpty())
         return;
     handler->backupEeprom();
-    view->showProgressWaitDialog(WaitDialogReason::BackingUpEeprom,
-                                 tr("Waiting for eeprom backup to be created from the device"));
+    showWaitDialog(WaitDialogReason::BackingUpEeprom,
+                   tr("Waiting for eeprom backup to be created from the device"), true);
 }
 
 void MainWindowController::writeEepromBackup(const QByteArray &image)
@@ -144,8 +206,8 @@ void MainWindowController::onRestoreEepromClicked()
         return;
     }
     handler->restoreEeprom(image);
-    view->showProgressWaitDialog(WaitDialogReason::RestoringEeprom,
-                                 tr("Waiting for eeprom backup to be written to device from file"));
+    showWaitDialog(WaitDialogReason::RestoringEeprom,
+                   tr("Waiting for eeprom backup to be written to device from file"), true);
 }
 
 void MainWindowController::onEepromBlockReadProgress(int percentage)
@@ -204,16 +266,17 @@ bool MainWindowController::reopenPortForFirmwareUpdate()
 void MainWindowController::showFirmwareUpdateStarting()
 {
     // Without an identified device no restart was asked for, so the operator has to restart it.
-    view->showBusyWaitDialog(WaitDialogReason::UpdatingFirmware,
-                             handler->isConnected() ? tr("Please wait while update starts")
-                                                    : tr("Please reboot the device manually"));
+    showWaitDialog(WaitDialogReason::UpdatingFirmware,
+                   handler->isConnected() ? tr("Please wait while update starts")
+                                          : tr("Please reboot the device manually"),
+                   false);
 }
 
 void MainWindowController::showFirmwareTransfer()
 {
     view->setWaitDialogProgress(0);
     // The dialog is open already: this only turns it into a progress bar.
-    view->showProgressWaitDialog(WaitDialogReason::UpdatingFirmware, tr("Updating firmware, please wait."));
+    showWaitDialog(WaitDialogReason::UpdatingFirmware, tr("Updating firmware, please wait."), true);
     qDebug() << "Shown with progressbar";
 }
 
@@ -225,7 +288,7 @@ void MainWindowController::showFirmwareProgress(double percentage)
 
 void MainWindowController::finishFirmwareUpdate()
 {
-    view->closeWaitDialog();
+    endWaiting();
     view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
     onDisconnectClicked();
 }
@@ -235,7 +298,7 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     switch (action) {
     case ActionEepromWritten:
     case ActionEepromRestored:
-        view->closeWaitDialog();
+        endWaiting();
         break;
     case ActionClockSet:
         handler->writeToEeprom();
@@ -260,7 +323,7 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
         finishFirmwareUpdate();
         break;
     case ActionEepromBackedUp:
-        view->closeWaitDialog();
+        endWaiting();
         writeEepromBackup(result.toByteArray());
         break;
     case ActionEepromBlockRead:
@@ -276,11 +339,11 @@ void MainWindowController::onActionFailed(SerialPortActionType action)
 {
     switch (action) {
     case ActionEepromBackedUp:
-        view->closeWaitDialog();
+        endWaiting();
         view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
         break;
     case ActionEepromRestored:
-        view->closeWaitDialog();
+        endWaiting();
         view->showMessageBox(QMessageBox::Warning, tr("Failed to write device firmware"));
         break;
     default:
@@ -291,38 +354,41 @@ void MainWindowController::onActionFailed(SerialPortActionType action)
 void MainWindowController::onFirmwareUpdateFailed(QString reason)
 {
     qDebug() << "Failed to transfer firmware:" << reason;
-    view->closeWaitDialog();
+    endWaiting();
+    // The polls stopped for the update: the window must not go on showing a connected device.
+    onDisconnectClicked();
     view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1").arg(reason));
 }
 
-// Runs after every close of the wait dialog, the controller's own after a success included.
+// Runs after every close of the wait dialog, Escape and the controller's own included: only an
+// operation still under way is cancelled.
 void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
 {
-    switch (reason) {
+    const WaitDialogReason operation = std::exchange(waitingFor, WaitDialogReason::NoReason);
+    view->closeWaitDialog();
+    if (operation != reason)
+        return;
+    switch (operation) {
     case WaitDialogReason::ReadingLog:
         view->setReadLogEnabled(true);
-        view->closeWaitDialog();
         handler->cancelLogRead();
         break;
     case WaitDialogReason::UpdatingFirmware:
         handler->cancelFirmwareUpdate();
-        view->closeWaitDialog();
+        // The device was told to restart and the polls are stopped: connect again to go on.
+        onDisconnectClicked();
+        break;
+    case WaitDialogReason::RestoringEeprom:
+        handler->cancelEepromRestore();
+        break;
+    case WaitDialogReason::BackingUpEeprom:
+        handler->cancelEepromBackup();
         break;
     case WaitDialogReason::WritingToEeprom:
     case WaitDialogReason::SettingClock:
     case WaitDialogReason::NoReason:
-        view->closeWaitDialog();
-        break;
-    case WaitDialogReason::RestoringEeprom:
-        view->closeWaitDialog();
-        handler->cancelEepromRestore();
-        break;
-    case WaitDialogReason::BackingUpEeprom:
-        view->closeWaitDialog();
-        handler->cancelEepromBackup();
         break;
     case WaitDialogReason::ExportingMeasurements:
-        view->closeWaitDialog();
         if (measurementExport)
             measurementExport->cancel();
         break;

@@ -60,11 +60,14 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
     case ValueDeviceClock:
         view->setDeviceClock(value.toDateTime());
         view->setDeviceClockRunning(true);
-        view->closeWaitDialog();
+        // Only "Set to UTC" waits for it; any other clock read must leave the dialog alone.
+        if (waitingFor == WaitDialogReason::SettingClock)
+            endWaiting();
         break;
     case ValueLogAvailable:
         if (!value.toBool()) {
-            view->closeWaitDialog();
+            if (waitingFor == WaitDialogReason::ReadingLog)
+                finishLogRead();
             view->showMessageBox(QMessageBox::Warning,
                                  tr("No LOG option installed to device, unable to read or clear log."));
         }
@@ -72,7 +75,11 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
     case ValueDeviceModel: {
         const QString model = value.toString();
         qDebug() << "Got model:" << model;
-        if (!selectModel(model)) {
+        if (!catalogueError.isEmpty()) {
+            view->showMessageBox(
+                QMessageBox::Critical,
+                tr("Device %1 cannot be shown: there is no device catalogue. %2").arg(model, catalogueError));
+        } else if (!selectModel(model)) {
             view->showMessageBox(QMessageBox::Critical,
                                  tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
             qDebug() << "Model not supported, supported models are: " << catalogue.keys();

@@ -88,8 +88,12 @@ void SerialPort::onErrorOccurred(QSerialPort::SerialPortError portError)
     // A vanished line keeps raising this error in a busy loop until the port is closed. The close
     // waits until QSerialPort has left its notification, as does anyone reacting to the error.
     lineLost = true;
+    // QSerialPort's text when the system gave no reason.
+    QString description = port.errorString();
+    if (description == QLatin1String("Unknown error"))
+        description.clear();
     QMetaObject::invokeMethod(
-        this, [this, description = port.errorString()] { closeLostLine(description); }, Qt::QueuedConnection);
+        this, [this, description] { closeLostLine(description); }, Qt::QueuedConnection);
 }
 
 void SerialPort::closeLostLine(const QString &description)

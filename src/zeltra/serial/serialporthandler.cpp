@@ -101,6 +101,8 @@ void SerialPortHandler::setSerialPort(QSharedPointer<SerialPortInterface> port)
 {
     if (const auto old = queue->serialPort())
         disconnect(old.data(), nullptr, this, nullptr);
+    deviceConnected = false;
+    resetLog();
     queue->setSerialPort(port);
     if (port)
         connect(port.data(), &SerialPortInterface::error, this, &SerialPortHandler::onPortError);
@@ -157,6 +159,8 @@ void SerialPortHandler::clearJobs()
 void SerialPortHandler::closePort()
 {
     queue->close();
+    deviceConnected = false;
+    resetLog();
 }
 
 QString SerialPortHandler::portName() const
@@ -181,6 +185,11 @@ void SerialPortHandler::writeToEeprom()
 void SerialPortHandler::cancelLogRead()
 {
     clearJobs();
+    resetLog();
+}
+
+void SerialPortHandler::resetLog()
+{
     logTitles.clear();
     logValues.clear();
     logCount = -1;
@@ -208,16 +217,28 @@ void SerialPortHandler::readDeviceModel()
 
 bool SerialPortHandler::openPort()
 {
+    const QString failure = open();
+    if (!failure.isEmpty())
+        emit error(failure);
+    return failure.isEmpty();
+}
+
+// Empty when the port is open, otherwise what went wrong, for the operator.
+QString SerialPortHandler::open()
+{
+    openFailure.clear();
     bool opened = false;
     {
         const QScopedValueRollback<bool> guard(opening, true);
         opened = queue->open();
     }
-    if (!opened) {
-        qDebug() << "Unable open port";
-        emit error(tr("Unable to open port!"));
-    }
-    return opened;
+    if (opened)
+        return QString();
+    qDebug() << "Unable open port" << portName() << openFailure;
+    if (portName().isEmpty())
+        return tr("No serial port is selected.");
+    return openFailure.isEmpty() ? tr("Unable to open port %1.").arg(portName())
+                                 : tr("Unable to open port %1: %2.").arg(portName(), openFailure);
 }
 
 bool SerialPortHandler::isConnected() const
@@ -352,8 +373,11 @@ void SerialPortHandler::restoreEeprom(const QByteArray &image)
 void SerialPortHandler::connectToDevice()
 {
     clearJobs();
-    if (openPort())
+    const QString failure = open();
+    if (failure.isEmpty())
         addJob<SerialPortJobConnect>();
+    else
+        emit connectFailed(failure);
 }
 
 void SerialPortHandler::onValueRead(SerialPortValueType type, QVariant value)
@@ -399,8 +423,40 @@ void SerialPortHandler::onJobFinished(SerialPortJobType type)
 void SerialPortHandler::onJobFailed(SerialPortJobType type)
 {
     switch (type) {
+    case JobConnect: {
+        const QString port = portName();
+        closePort();
+        emit connectFailed(
+            tr("No device answered on %1. Check that the cable is connected, that the device is powered, "
+               "that %1 is the port the device is on, and that the device uses a baud rate of 115200.")
+                .arg(port));
+        break;
+    }
     case JobReadModel:
         emit error(tr("Unable to determine connected device type"));
+        break;
+    case JobReadLog:
+        endFailedLogRead(tr("The device did not say how many entries its log holds."));
+        break;
+    case JobReadLogValue:
+        if (logCount < 0)
+            break;
+        queue->removeJobs(JobReadLogValue);
+        // The entries read before this one are still on their way through the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // Cancelled, or the port closed, in the meantime.
+                if (logCount < 0)
+                    return;
+                const int entry = logTitles.isEmpty() ? 0 : logValues.size() + 1;
+                endFailedLogRead(entry == 0 ? tr("The device did not send the titles of its log.")
+                                            : tr("Log entry %1 of %2 could not be read: the device did not "
+                                                 "answer it correctly.")
+                                                  .arg(entry)
+                                                  .arg(logCount));
+            },
+            Qt::QueuedConnection);
         break;
     case JobUpdateFirmware:
         qDebug() << "Firmware update job failed, bootloader was not accessible. Canceling firmware update";
@@ -442,13 +498,13 @@ void SerialPortHandler::onEepromBlockWritten(ushort)
 
 void SerialPortHandler::onPortError(QString description)
 {
-    if (opening)
+    if (opening) {
+        openFailure = description;
         return;
+    }
     // The line is gone: every job still waiting would only time out.
     closePort();
-    // First, so the controller has left the connected state before the message box's loop runs.
-    emit connectionLost();
-    emit error(description);
+    emit connectionLost(description);
 }
 
 void SerialPortHandler::checkIfLogRead()
@@ -468,6 +524,14 @@ void SerialPortHandler::checkIfLogRead()
         logValues.clear();
         logCount = -1;
     }
+}
+
+void SerialPortHandler::endFailedLogRead(const QString &failure)
+{
+    const QStringList titles = logTitles;
+    const QVector<LogValue> values = logValues;
+    resetLog();
+    emit logReadFailed(failure, titles, values);
 }
 
 // Reports reach us through the event loop: those of a cancelled read may still arrive afterwards

@@ -59,6 +59,9 @@ private slots:
 
 private:
     void checkIfLogRead();
+    void endFailedLogRead(const QString &failure);
+    void resetLog();
+    QString open();
     bool isReadingLog() const;
     void onLogCountRead(int count);
     void sendNextFirmwarePiece();
@@ -68,7 +71,7 @@ private:
     template<class Job, class... Arguments> void addJob(Arguments &&...arguments);
     template<class Job, class... Arguments> void addJobIfConnected(Arguments &&...arguments);
 
-    // Named apart from the signal connected(); set once the device has answered, never cleared.
+    // Named apart from the signal connected(); set once the device has answered on the open port.
     bool deviceConnected = false;
     QSharedPointer<SerialPortQueueInterface> queue;
     QStringList logTitles;
@@ -81,4 +84,5 @@ private:
     QSharedPointer<SerialPortJobTransmitFirmwareBlock> firmwarePiece;
     // The port reports its own open failure as an error; openPort() words that one itself.
     bool opening = false;
+    QString openFailure;
 };

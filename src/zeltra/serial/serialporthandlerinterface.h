@@ -68,8 +68,13 @@ signals:
     // The firmware update ended before the device confirmed it; the rest of it is dropped.
     void firmwareUpdateFailed(QString reason);
     void valueRead(SerialPortValueType type, QVariant value);
-    // The line went away while open; the port is closed and its jobs are dropped.
-    void connectionLost();
     // A job was refused or went unanswered through all its restarts.
     void jobFailed(SerialPortJobType type);
+    // The line went away while open; the port is closed and its jobs are dropped. The reason is
+    // the system's, empty when it gives none.
+    void connectionLost(QString reason);
+    // connectToDevice() found no device: the port did not open, or nothing answered on it.
+    void connectFailed(QString reason);
+    // A log read that cannot complete, with what was read before the failure.
+    void logReadFailed(QString reason, QStringList titles, QVector<LogValue> logData);
 };

@@ -25,6 +25,21 @@ int truncated(double value)
     return static_cast<int>(bounded);
 }
 
+int decimalsOf(const QString &number)
+{
+    const int point = number.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : number.size() - point - 1;
+}
+
+// As precise as the value the device reported, and at least as the catalogue's limits.
+int floatDecimals(const QString &value, double minimum, double maximum)
+{
+    constexpr int fallback = 2;
+    constexpr int most = 9;
+    const int limits = std::max(decimalsOf(QString::number(minimum)), decimalsOf(QString::number(maximum)));
+    const int reported = value.trimmed().isEmpty() ? fallback : decimalsOf(value.trimmed());
+    return std::min(std::max(reported, limits), most);
+}
 }
 
 QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -38,11 +53,18 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
     case int(ConfigurationValueType::Int): {
         auto *editor = new QSpinBox(parent);
         editor->setRange(truncated(minimum), truncated(maximum));
+        editor->setToolTip(tr("From %1 to %2").arg(editor->minimum()).arg(editor->maximum()));
         return editor;
     }
     case int(ConfigurationValueType::Float): {
         auto *editor = new QDoubleSpinBox(parent);
+        // The device's own notation, so the text shown is the text sent.
+        editor->setLocale(QLocale::c());
+        editor->setDecimals(floatDecimals(index.data(Qt::EditRole).toString(), minimum, maximum));
         editor->setRange(minimum, maximum);
+        editor->setToolTip(
+            tr("From %1 to %2")
+                .arg(editor->textFromValue(editor->minimum()), editor->textFromValue(editor->maximum())));
         return editor;
     }
     case int(ConfigurationValueType::Text): {
@@ -53,11 +75,33 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
             delete editor;
             return nullptr;
         }
-        if (maximum > 0)
+        if (maximum > 0) {
             lineEdit->setMaxLength(truncated(maximum));
+            lineEdit->setToolTip(tr("At most %n characters", nullptr, lineEdit->maxLength()));
+        }
         return lineEdit;
     }
     default:
         return nullptr;
+    }
+}
+
+void ConfigurationItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *spinBox = qobject_cast<QDoubleSpinBox *>(editor))
+        spinBox->setValue(index.data(Qt::EditRole).toString().toDouble());
+    else
+        QItemDelegate::setEditorData(editor, index);
+}
+
+void ConfigurationItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                             const QModelIndex &index) const
+{
+    // The text the editor shows, not a double that prints with other digits.
+    if (auto *spinBox = qobject_cast<QDoubleSpinBox *>(editor)) {
+        spinBox->interpretText();
+        model->setData(index, spinBox->textFromValue(spinBox->value()), Qt::EditRole);
+    } else {
+        QItemDelegate::setModelData(editor, model, index);
     }
 }

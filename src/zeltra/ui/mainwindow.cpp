@@ -456,6 +456,13 @@ void MainWindow::setConnectEnabled(bool enabled)
     ui->connectButton->setEnabled(enabled);
 }
 
+void MainWindow::setConnecting(const QString &portName)
+{
+    setConnectEnabled(false);
+    ui->statusBar->setStyleSheet(QString());
+    ui->statusBar->showMessage(tr("Connecting to %1...").arg(portName));
+}
+
 void MainWindow::showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate)
 {
     waitReason = reason;

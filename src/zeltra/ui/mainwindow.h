@@ -53,6 +53,7 @@ public:
     void setPollutantUnitIndex(int index) override;
     void setTemperatureUnitIndex(int index) override;
     void setConnectEnabled(bool enabled) override;
+    void setConnecting(const QString &portName) override;
     void showProgressWaitDialog(WaitDialogReason reason, const QString &title) override;
     void showBusyWaitDialog(WaitDialogReason reason, const QString &title) override;
     bool askYesNo(const QString &title, const QString &text) override;

@@ -52,6 +52,8 @@ public:
     virtual void setPollutantUnitIndex(int index) = 0;
     virtual void setTemperatureUnitIndex(int index) = 0;
     virtual void setConnectEnabled(bool enabled) = 0;
+    // Until setConnected: says that the device on the port is being looked for, Connect disabled.
+    virtual void setConnecting(const QString &portName) = 0;
     virtual void showProgressWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual void showBusyWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual bool askYesNo(const QString &title, const QString &text) = 0;

@@ -52,6 +52,11 @@ void WaitDialog::finished()
     close();
 }
 
+void WaitDialog::reject()
+{
+    emit cancelClicked();
+}
+
 void WaitDialog::closeEvent(QCloseEvent *event)
 {
     emit cancelClicked();

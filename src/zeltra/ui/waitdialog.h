@@ -23,6 +23,8 @@ public:
 public slots:
     void progress(int progress);
     void finished();
+    // Escape: a cancel, as the Cancel button's.
+    void reject() override;
 
 signals:
     void cancelClicked();
