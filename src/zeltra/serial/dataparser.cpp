@@ -99,6 +99,40 @@ int afterLandmarks(const QString &reply, std::initializer_list<Landmark> landmar
     return from;
 }
 
+// A landmark that holds a number, built without an allocation: the parsers run on every chunk.
+class NumberedText
+{
+public:
+    NumberedText(QStringView prefix, int number, QStringView suffix)
+    {
+        append(prefix);
+        char16_t digits[12];
+        int count = 0;
+        unsigned magnitude = number < 0 ? 0u - unsigned(number) : unsigned(number);
+        do {
+            digits[count++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0)
+            digits[count++] = u'-';
+        while (count > 0)
+            text[size++] = digits[--count];
+        append(suffix);
+    }
+
+    QStringView view() const { return QStringView(text, size); }
+
+private:
+    void append(QStringView part)
+    {
+        for (QChar c : part)
+            text[size++] = char16_t(c.unicode());
+    }
+
+    char16_t text[48];
+    int size = 0;
+};
+
 bool containsInOrder(const QString &reply, std::initializer_list<Landmark> landmarks)
 {
     return afterLandmarks(reply, landmarks) >= 0;
@@ -154,8 +188,8 @@ bool DataParser::parseValue(const QString &name, const QString &reply, QString &
 {
     // The text search is checked against the engine's case rules for Latin-1 text only.
     const bool latin1 = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 0xff; });
-    const QString landmark = latin1 ? name + QLatin1Char('=') : QStringLiteral("=");
-    return containsBeforePrompt(reply, { { u"show:", 1 }, { landmark, 0 } })
+    return containsBeforePrompt(
+               reply, { { u"show:", 1 }, { latin1 ? QStringView(name) : QStringView(), 0 }, { u"=", 0 } })
         && captureOne(
                reply,
                QString(QStringLiteral(".*show\\:\\s%1=(.*)") + promptSuffix).arg(QRegExp::escape(name)),
@@ -176,9 +210,10 @@ bool DataParser::parseSetValue(const QString &reply, QString &value)
 
 bool DataParser::parseMeasurements(const QString &reply, QMap<QString, QString> &values)
 {
+    if (!containsBeforePrompt(reply, { { u"show: meas=", 0 } }))
+        return false;
     QRegExp regExp;
-    if (!containsBeforePrompt(reply, { { u"show: meas=", 0 } })
-        || !matchReply(reply, QStringLiteral(".*show: meas=\"?([^\"]*)\"?") + promptSuffix, 1, regExp))
+    if (!matchReply(reply, QStringLiteral(".*show: meas=\"?([^\"]*)\"?") + promptSuffix, 1, regExp))
         return false;
     values.clear();
     const QStringList parts = regExp.cap(1).split(QLatin1Char(';'), Qt::KeepEmptyParts, Qt::CaseSensitive);
@@ -217,9 +252,10 @@ bool DataParser::parseDateUpdated(const QString &reply, QDateTime &dateTime)
 
 bool DataParser::parseLogCount(const QString &reply, int &count)
 {
+    if (!containsBeforePrompt(reply, { { u"\r\ncount=", 1 } }))
+        return false;
     QRegExp regExp;
-    if (!containsBeforePrompt(reply, { { u"\r\ncount=", 1 } })
-        || !matchReply(reply, QStringLiteral(".*\r\ncount=(\\d+)") + promptSuffix, 1, regExp))
+    if (!matchReply(reply, QStringLiteral(".*\r\ncount=(\\d+)") + promptSuffix, 1, regExp))
         return false;
     bool ok = false;
     const int number = regExp.cap(1).toInt(&ok, 10);
@@ -242,11 +278,12 @@ bool DataParser::parseLogErased(const QString &reply)
 
 LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &titles)
 {
+    if (!containsInOrder(reply, { { u"$", 1 }, { u"log --read=0\r\n00000=", 0 }, { u"#", 2 } }))
+        return LogParseResult::Incomplete;
     const QString echo = QStringLiteral("\\$\\s+log --read=0\r\n");
     QRegExp regExp;
-    if (!containsInOrder(reply, { { u"$", 1 }, { u"log --read=0\r\n00000=", 0 }, { u"#", 2 } })
-        || !matchReply(newestAnswer(reply, echo),
-                       QStringLiteral(".*") + echo + QStringLiteral("00000=(.*)#(\\w\\w).*"), 2, regExp))
+    if (!matchReply(newestAnswer(reply, echo),
+                    QStringLiteral(".*") + echo + QStringLiteral("00000=(.*)#(\\w\\w).*"), 2, regExp))
         return LogParseResult::Incomplete;
     uint crc = 0;
     if (!readHex(regExp.cap(2), crc))
@@ -261,12 +298,13 @@ LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &tit
 LogParseResult DataParser::parseLogValue(const QString &reply, int index, QDateTime &time,
                                          QVector<double> &values)
 {
+    const NumberedText entryEcho(u"--read=", index, u"\r\n");
+    if (!containsInOrder(reply, { { u"log", 1 }, { entryEcho.view(), 1 }, { u"=", 0 }, { u"#", 2 } }))
+        return LogParseResult::Incomplete;
     const QString echo = QStringLiteral("log\\s--read=%1\r\n").arg(index);
-    const QString entryEcho = QStringLiteral("--read=%1\r\n").arg(index);
     QRegExp regExp;
-    if (!containsInOrder(reply, { { u"log", 1 }, { entryEcho, 1 }, { u"=", 0 }, { u"#", 2 } })
-        || !matchReply(newestAnswer(reply, echo),
-                       QStringLiteral(".*") + echo + QStringLiteral("(\\d+)=(.*)#(\\w\\w).*"), 3, regExp))
+    if (!matchReply(newestAnswer(reply, echo),
+                    QStringLiteral(".*") + echo + QStringLiteral("(\\d+)=(.*)#(\\w\\w).*"), 3, regExp))
         return LogParseResult::Incomplete;
     bool ok = false;
     if (regExp.cap(1).toInt(&ok, 10) != index || !ok)
@@ -347,13 +385,15 @@ bool DataParser::parseSelfTest(const QString &reply)
 
 bool DataParser::parseEepromBlock(const QString &reply, quint16 blockIndex, QByteArray &data)
 {
-    const QString blockEcho = QString::number(blockIndex) + QStringLiteral("\r\n");
-    QRegExp regExp;
+    const NumberedText blockEcho(u"", blockIndex, u"\r\n");
     if (!containsInOrder(
-            reply, { { u"eeprom", 1 }, { u"--read_block", 1 }, { blockEcho, 0 }, { u"\r\nDone\r\n", 0 } })
-        || !matchReply(reply,
-                       QStringLiteral(".*eeprom\\s--read_block\\s%1\r\n(.*)\r\nDone\r\n.*").arg(blockIndex),
-                       1, regExp))
+            reply,
+            { { u"eeprom", 1 }, { u"--read_block", 1 }, { blockEcho.view(), 0 }, { u"\r\nDone\r\n", 0 } }))
+        return false;
+    QRegExp regExp;
+    if (!matchReply(reply,
+                    QStringLiteral(".*eeprom\\s--read_block\\s%1\r\n(.*)\r\nDone\r\n.*").arg(blockIndex), 1,
+                    regExp))
         return false;
     const QString dump = regExp.cap(1);
     const QString pairs = dump.left(dump.size() & ~1);
