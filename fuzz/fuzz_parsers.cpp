@@ -1,5 +1,6 @@
 #include "serial/dataparser.h"
 #include "serial/serialport.h"
+#include "serial/serialportjob.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,9 @@
 // Bytes from the line, decoded as the transport decodes them, against every reply parser.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // A job gives up on longer text before any parser sees it.
+    if (size > std::size_t(SerialPortJob::maxReplyLength))
+        return 0;
     const QString reply = SerialPort::fromDeviceBytes(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size)));
 

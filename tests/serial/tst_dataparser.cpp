@@ -224,6 +224,42 @@ void TestDataParser::recognisers_data()
                                         << ".\r\nBooting" << true;
     QTest::newRow("full stop later") << "firmwareDone"
                                      << "*." << false;
+
+    // The least text each pattern accepts: every quick check in front of a pattern must let it by.
+    const std::pair<const char *, QString> tightest[] = {
+        { "model", "Model: \r\nSerial:" },
+        { "value", "show:\tco2=\r\n$" },
+        { "unknownParameter", "show: Unknown parameter!" },
+        { "setValue", "set: =\r\n$" },
+        { "measurements", "show: meas=a=\r\n$" },
+        { "date", "1-1-1t1:1:1\r\n$" },
+        { "dateUpdated", "Date updated to 1-1-1T1:1:1\r\n" },
+        { "logCount", "\r\ncount=1\r\n$" },
+        { "noLogOption", "No LOG option installed!\r\n$" },
+        { "logErased", "Log\terased!\r\n$" },
+        { "logTitles", "$\tlog --read=0\r\n00000=#00" },
+        { "logValue", "log\t--read=5\r\n5=#00" },
+        { "writeToEeprom", "Writing current configuration to non-volatile memory... 1 bytes written!\r\n$" },
+        { "factoryReset",
+          "Loading default configuration... OK!\r\nWrite the default configuration to "
+          "non-volatile memory by usingcommand" },
+        { "resetting", "Reseting device in 5 seconds" },
+        { "eepromBlock", "eeprom --read_block 3\r\n\r\nDone\r\n" },
+        { "eepromBlockWritten", "\r\nPlease input 64 bytes\r\n\r\nDone\r\n" },
+        { "bootPrompt", "boot" },
+    };
+    for (const auto &[operation, reply] : tightest) {
+        QTest::addRow("%s, tightest", operation) << QString(operation) << reply << true;
+        QTest::addRow("%s, tightest, capitals", operation) << QString(operation) << reply.toUpper() << true;
+        QTest::addRow("%s, tightest, last character missing", operation)
+            << QString(operation) << reply.chopped(1) << false;
+    }
+    QTest::newRow("model, serial before model") << "model"
+                                                << "\r\nSerial: Model: x" << false;
+    QTest::newRow("value, no space after show") << "value"
+                                                << "show:co2=1\r\n$" << false;
+    QTest::newRow("date, prompt before the date") << "date"
+                                                  << "\r\n$1-1-1T1:1:1" << false;
 }
 
 void TestDataParser::recognisers()

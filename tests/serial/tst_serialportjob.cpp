@@ -44,6 +44,8 @@ private slots:
     void restartWhileRunningKeepsTextAndDeliversOnce();
     void timeOutForgetsText();
     void fiveTimeOutsUseUpTheRestarts();
+    void replyLengthIsBounded_data();
+    void replyLengthIsBounded();
 
 private:
     FakeSerialPort *port = nullptr;
@@ -145,6 +147,35 @@ void TestSerialPortJob::fiveTimeOutsUseUpTheRestarts()
     QCOMPARE(port->texts().size(), 5);
     QVERIFY(!job->isRunning());
     QCOMPARE(timedOut.count(), 5);
+}
+
+void TestSerialPortJob::replyLengthIsBounded_data()
+{
+    QTest::addColumn<QList<int>>("chunkSizes");
+    QTest::addColumn<bool>("timesOut");
+    const int bound = SerialPortJob::maxReplyLength;
+    QTest::newRow("at the bound") << QList<int> { bound / 2, bound / 2 } << false;
+    QTest::newRow("past it in one chunk") << QList<int> { bound + 1 } << true;
+    QTest::newRow("past it by one character") << QList<int> { 1000, bound - 1000, 1 } << true;
+}
+
+// A device that streams text without the answer ends the attempt at once, as silence would.
+void TestSerialPortJob::replyLengthIsBounded()
+{
+    QFETCH(QList<int>, chunkSizes);
+    QFETCH(bool, timesOut);
+    QSignalSpy timedOut(job, &SerialPortJobInterface::timedOut);
+    job->start();
+    for (int size : chunkSizes)
+        port->feed(QString(size, QLatin1Char('x')));
+    QCOMPARE(timedOut.count(), timesOut ? 1 : 0);
+    QCOMPARE(job->isRunning(), !timesOut);
+    QCOMPARE(job->replies.size(), chunkSizes.size() - (timesOut ? 1 : 0));
+    if (!timesOut)
+        return;
+    QVERIFY(job->restart());
+    port->feed("done");
+    QCOMPARE(job->replies.last(), QString("done"));
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortJob)

@@ -3,6 +3,7 @@
 #include "common/utils.h"
 
 #include <QRegExp>
+#include <QStringView>
 
 #include <algorithm>
 #include <initializer_list>
@@ -80,21 +81,68 @@ bool isHexDigit(QChar c)
 }
 
 struct Landmark {
-    QLatin1String text;
+    QStringView text;
     int charsAfter;
 };
 
-// Whether every landmark occurs, each at least charsAfter characters after the one before.
-bool containsInOrder(const QString &reply, std::initializer_list<Landmark> landmarks)
+// Where the text after the last landmark begins, each landmark found at least charsAfter
+// characters after the one before; -1 when one is missing. The patterns hold every landmark as
+// literal text, so a reply without them cannot match, and the costly match is not tried.
+int afterLandmarks(const QString &reply, std::initializer_list<Landmark> landmarks, int from = 0)
 {
-    int from = 0;
     for (const Landmark &landmark : landmarks) {
         const int at = reply.indexOf(landmark.text, from, Qt::CaseInsensitive);
         if (at < 0)
-            return false;
-        from = at + landmark.text.size() + landmark.charsAfter;
+            return -1;
+        from = at + int(landmark.text.size()) + landmark.charsAfter;
     }
-    return true;
+    return from;
+}
+
+// A landmark that holds a number, built without an allocation: the parsers run on every chunk.
+class NumberedText
+{
+public:
+    NumberedText(QStringView prefix, int number, QStringView suffix)
+    {
+        append(prefix);
+        char16_t digits[12];
+        int count = 0;
+        unsigned magnitude = number < 0 ? 0u - unsigned(number) : unsigned(number);
+        do {
+            digits[count++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0)
+            digits[count++] = u'-';
+        while (count > 0)
+            text[size++] = digits[--count];
+        append(suffix);
+    }
+
+    QStringView view() const { return QStringView(text, size); }
+
+private:
+    void append(QStringView part)
+    {
+        for (QChar c : part)
+            text[size++] = char16_t(c.unicode());
+    }
+
+    char16_t text[48];
+    int size = 0;
+};
+
+bool containsInOrder(const QString &reply, std::initializer_list<Landmark> landmarks)
+{
+    return afterLandmarks(reply, landmarks) >= 0;
+}
+
+// The landmarks, then the line break and the dollar sign of the next prompt.
+bool containsBeforePrompt(const QString &reply, std::initializer_list<Landmark> landmarks)
+{
+    const int from = afterLandmarks(reply, landmarks);
+    return from >= 0 && afterLandmarks(reply, { { u"\r\n", 0 }, { u"$", 0 } }, from) >= 0;
 }
 
 // A reply may hold an earlier answer to the same question in front of the one asked for last.
@@ -132,28 +180,38 @@ bool DataParser::matchReply(const QString &reply, const QString &pattern, int mi
 
 bool DataParser::parseModel(const QString &reply, QString &model)
 {
-    return captureOne(reply, QStringLiteral(".*Model: (.*)\r\nSerial:.*"), model);
+    return containsInOrder(reply, { { u"Model: ", 0 }, { u"\r\nSerial:", 0 } })
+        && captureOne(reply, QStringLiteral(".*Model: (.*)\r\nSerial:.*"), model);
 }
 
 bool DataParser::parseValue(const QString &name, const QString &reply, QString &value)
 {
-    return captureOne(
-        reply, QString(QStringLiteral(".*show\\:\\s%1=(.*)") + promptSuffix).arg(QRegExp::escape(name)),
-        value);
+    // The text search is checked against the engine's case rules for Latin-1 text only.
+    const bool latin1 = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 0xff; });
+    return containsBeforePrompt(
+               reply, { { u"show:", 1 }, { latin1 ? QStringView(name) : QStringView(), 0 }, { u"=", 0 } })
+        && captureOne(
+               reply,
+               QString(QStringLiteral(".*show\\:\\s%1=(.*)") + promptSuffix).arg(QRegExp::escape(name)),
+               value);
 }
 
 bool DataParser::parseUnknownParameter(const QString &reply)
 {
-    return match(reply, QStringLiteral(".*show: Unknown parameter!.*"));
+    return containsInOrder(reply, { { u"show: Unknown parameter!", 0 } })
+        && match(reply, QStringLiteral(".*show: Unknown parameter!.*"));
 }
 
 bool DataParser::parseSetValue(const QString &reply, QString &value)
 {
-    return captureOne(reply, QStringLiteral(".*set\\:\\s.*=(.*)") + promptSuffix, value);
+    return containsBeforePrompt(reply, { { u"set:", 1 }, { u"=", 0 } })
+        && captureOne(reply, QStringLiteral(".*set\\:\\s.*=(.*)") + promptSuffix, value);
 }
 
 bool DataParser::parseMeasurements(const QString &reply, QMap<QString, QString> &values)
 {
+    if (!containsBeforePrompt(reply, { { u"show: meas=", 0 } }))
+        return false;
     QRegExp regExp;
     if (!matchReply(reply, QStringLiteral(".*show: meas=\"?([^\"]*)\"?") + promptSuffix, 1, regExp))
         return false;
@@ -172,18 +230,30 @@ bool DataParser::parseMeasurements(const QString &reply, QMap<QString, QString> 
 
 bool DataParser::parseDate(const QString &reply, QDateTime &dateTime)
 {
-    return parseDateTime(reply, QStringLiteral(".*(\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)") + promptSuffix,
+    return containsBeforePrompt(reply, { { u"-", 1 }, { u"-", 1 }, { u"T", 1 }, { u":", 1 }, { u":", 1 } })
+        && parseDateTime(reply, QStringLiteral(".*(\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)") + promptSuffix,
                          dateTime);
 }
 
 bool DataParser::parseDateUpdated(const QString &reply, QDateTime &dateTime)
 {
-    return parseDateTime(
-        reply, QStringLiteral(".*Date updated to (\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)\r\n.*"), dateTime);
+    return containsInOrder(reply,
+                           { { u"Date updated to ", 1 },
+                             { u"-", 1 },
+                             { u"-", 1 },
+                             { u"T", 1 },
+                             { u":", 1 },
+                             { u":", 1 },
+                             { u"\r\n", 0 } })
+        && parseDateTime(reply,
+                         QStringLiteral(".*Date updated to (\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)\r\n.*"),
+                         dateTime);
 }
 
 bool DataParser::parseLogCount(const QString &reply, int &count)
 {
+    if (!containsBeforePrompt(reply, { { u"\r\ncount=", 1 } }))
+        return false;
     QRegExp regExp;
     if (!matchReply(reply, QStringLiteral(".*\r\ncount=(\\d+)") + promptSuffix, 1, regExp))
         return false;
@@ -196,16 +266,20 @@ bool DataParser::parseLogCount(const QString &reply, int &count)
 
 bool DataParser::parseNoLogOption(const QString &reply)
 {
-    return match(reply, QStringLiteral(".*No LOG option installed!") + promptSuffix);
+    return containsBeforePrompt(reply, { { u"No LOG option installed!", 0 } })
+        && match(reply, QStringLiteral(".*No LOG option installed!") + promptSuffix);
 }
 
 bool DataParser::parseLogErased(const QString &reply)
 {
-    return match(reply, QStringLiteral(".*Log\\serased\\!") + promptSuffix);
+    return containsBeforePrompt(reply, { { u"Log", 1 }, { u"erased!", 0 } })
+        && match(reply, QStringLiteral(".*Log\\serased\\!") + promptSuffix);
 }
 
 LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &titles)
 {
+    if (!containsInOrder(reply, { { u"$", 1 }, { u"log --read=0\r\n00000=", 0 }, { u"#", 2 } }))
+        return LogParseResult::Incomplete;
     const QString echo = QStringLiteral("\\$\\s+log --read=0\r\n");
     QRegExp regExp;
     if (!matchReply(newestAnswer(reply, echo),
@@ -224,6 +298,9 @@ LogParseResult DataParser::parseLogTitles(const QString &reply, QStringList &tit
 LogParseResult DataParser::parseLogValue(const QString &reply, int index, QDateTime &time,
                                          QVector<double> &values)
 {
+    const NumberedText entryEcho(u"--read=", index, u"\r\n");
+    if (!containsInOrder(reply, { { u"log", 1 }, { entryEcho.view(), 1 }, { u"=", 0 }, { u"#", 2 } }))
+        return LogParseResult::Incomplete;
     const QString echo = QStringLiteral("log\\s--read=%1\r\n").arg(index);
     QRegExp regExp;
     if (!matchReply(newestAnswer(reply, echo),
@@ -256,25 +333,37 @@ LogParseResult DataParser::parseLogValue(const QString &reply, int index, QDateT
 
 bool DataParser::parseWriteToEeprom(const QString &reply)
 {
-    return match(
-        reply,
-        QStringLiteral(
-            ".*Writing\\scurrent\\sconfiguration\\sto\\snon-volatile\\smemory\\.\\.\\.\\s\\d+\\sbytes\\"
-            "swritten!")
-            + promptSuffix);
+    return containsBeforePrompt(reply,
+                                { { u"Writing", 1 },
+                                  { u"configuration", 1 },
+                                  { u"non-volatile", 1 },
+                                  { u"memory...", 3 },
+                                  { u"bytes", 1 },
+                                  { u"written!", 0 } })
+        && match(reply,
+                 QStringLiteral(".*Writing\\scurrent\\sconfiguration\\sto\\snon-volatile\\smemory\\.\\.\\."
+                                "\\s\\d+\\sbytes\\"
+                                "swritten!")
+                     + promptSuffix);
 }
 
 bool DataParser::parseFactoryReset(const QString &reply)
 {
-    return match(
-        reply,
-        QStringLiteral(".*Loading default configuration\\.\\.\\. OK!\r\nWrite the default configuration to "
-                       "non-volatile memory by using.*command.*"));
+    return containsInOrder(reply,
+                           { { u"Loading default configuration... OK!\r\nWrite the default configuration to "
+                               u"non-volatile memory by using",
+                               0 },
+                             { u"command", 0 } })
+        && match(reply,
+                 QStringLiteral(
+                     ".*Loading default configuration\\.\\.\\. OK!\r\nWrite the default configuration to "
+                     "non-volatile memory by using.*command.*"));
 }
 
 bool DataParser::parseResetting(const QString &reply)
 {
-    return match(reply, QStringLiteral(".*Reseting device in 5 seconds.*"));
+    return containsInOrder(reply, { { u"Reseting device in 5 seconds", 0 } })
+        && match(reply, QStringLiteral(".*Reseting device in 5 seconds.*"));
 }
 
 bool DataParser::parseSelfTest(const QString &reply)
@@ -282,11 +371,11 @@ bool DataParser::parseSelfTest(const QString &reply)
     // The alternations of this pattern make the engine slow on long replies, and the reply
     // grows with every chunk of the banner: try it only once every landmark is there.
     if (!containsInOrder(reply,
-                         { { QLatin1String("Performing selftest"), 3 },
-                           { QLatin1String("All tests passed"), 1 },
-                           { QLatin1String("Keldane Zeltra"), 0 },
-                           { QLatin1String("\r\nCompiled on "), 0 },
-                           { QLatin1String("\r\nCopyright "), 0 } }))
+                         { { u"Performing selftest", 3 },
+                           { u"All tests passed", 1 },
+                           { u"Keldane Zeltra", 0 },
+                           { u"\r\nCompiled on ", 0 },
+                           { u"\r\nCopyright ", 0 } }))
         return false;
     return match(
         reply,
@@ -296,6 +385,11 @@ bool DataParser::parseSelfTest(const QString &reply)
 
 bool DataParser::parseEepromBlock(const QString &reply, quint16 blockIndex, QByteArray &data)
 {
+    const NumberedText blockEcho(u"", blockIndex, u"\r\n");
+    if (!containsInOrder(
+            reply,
+            { { u"eeprom", 1 }, { u"--read_block", 1 }, { blockEcho.view(), 0 }, { u"\r\nDone\r\n", 0 } }))
+        return false;
     QRegExp regExp;
     if (!matchReply(reply,
                     QStringLiteral(".*eeprom\\s--read_block\\s%1\r\n(.*)\r\nDone\r\n.*").arg(blockIndex), 1,
@@ -313,27 +407,28 @@ bool DataParser::parseEepromBlock(const QString &reply, quint16 blockIndex, QByt
 
 bool DataParser::parseEepromBlockWritten(const QString &reply)
 {
-    return match(reply, QStringLiteral(".*\r\nPlease input 64 bytes\r\n\r\nDone\r\n.*"));
+    return containsInOrder(reply, { { u"\r\nPlease input 64 bytes\r\n\r\nDone\r\n", 0 } })
+        && match(reply, QStringLiteral(".*\r\nPlease input 64 bytes\r\n\r\nDone\r\n.*"));
 }
 
 bool DataParser::parseBootPrompt(const QString &reply)
 {
-    return match(reply, QStringLiteral(".*BOOT"));
+    return reply.endsWith(u"BOOT", Qt::CaseInsensitive) && match(reply, QStringLiteral(".*BOOT"));
 }
 
 bool DataParser::parseFirmwareBlockAccepted(const QString &reply)
 {
-    return match(reply, QStringLiteral("\\*"));
+    return reply.size() == 1 && match(reply, QStringLiteral("\\*"));
 }
 
 bool DataParser::parseFirmwareBlockFailed(const QString &reply)
 {
-    return match(reply, QStringLiteral("!"));
+    return reply.size() == 1 && match(reply, QStringLiteral("!"));
 }
 
 bool DataParser::parseFirmwareDone(const QString &reply)
 {
-    return match(reply, QStringLiteral("\\..*"));
+    return reply.startsWith(QLatin1Char('.')) && match(reply, QStringLiteral("\\..*"));
 }
 
 QString DataParser::toDeviceText(const QString &text)

@@ -77,6 +77,11 @@ void SerialPortJob::dataReady(QString data)
     // The queue may drop this job while it reports; hold it until the report has returned.
     const auto self = sharedFromThis();
     receivedText.append(data);
+    if (receivedText.size() > maxReplyLength) {
+        qDebug() << Q_FUNC_INFO << "No answer in" << receivedText.size() << "characters";
+        onTimeOut();
+        return;
+    }
     processReply(receivedText);
 }
 

@@ -13,6 +13,9 @@ class SerialPortJob : public SerialPortJobInterface
     Q_OBJECT
 public:
     static constexpr int maxRestartAttempts = 5;
+    // Far beyond the longest real answers (the self-test banner, a block dump): collected text
+    // past it is a device talking without answering, and the job fails as on a time-out.
+    static constexpr int maxReplyLength = 8192;
 
     SerialPortJob(SerialPortInterface *port, SerialPortJobType jobType, QObject *parent = nullptr);
 

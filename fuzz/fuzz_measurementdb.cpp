@@ -1,0 +1,74 @@
+#include "storage/localstoragesqlite.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+QString databasePath;
+
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // The database driver is a plugin, and plugins are found through the application.
+    static QCoreApplication application(*argc, *argv);
+    static QTemporaryDir folder;
+    databasePath = folder.filePath(QStringLiteral("measurements.db"));
+    // A hostile file makes the store warn about every query; the log would only slow the search down.
+    qInstallMessageHandler(dropMessage);
+    return 0;
+}
+
+// The bytes are a measurements.db left by anyone: the store opens it, reads everything the
+// window and the exports read, and stores a poll, through its interface only.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    QFile::remove(databasePath + QStringLiteral("-journal"));
+    {
+        QFile file(databasePath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    }
+    LocalStorageSqlite storage;
+    if (!storage.open(databasePath))
+        return 0;
+
+    const QVector<StoredDevice> devices = storage.loadDevices();
+    for (int i = 1; i < devices.size(); ++i) {
+        if (devices.at(i - 1).lastMeasurement < devices.at(i).lastMeasurement)
+            std::abort();
+    }
+    for (const StoredDevice &device : devices.mid(0, 4)) {
+        storage.loadMeasurementMetadata(device.id);
+        storage.loadMeasurementTypes(device.id);
+        const QVector<MeasurementRecord> records
+            = storage.loadMeasurements(device.firstMeasurement, device.lastMeasurement, device.id);
+        const bool inRange
+            = std::all_of(records.cbegin(), records.cend(), [&device](const MeasurementRecord &r) {
+                  return r.timestamp >= device.firstMeasurement && r.timestamp <= device.lastMeasurement;
+              });
+        if (!inRange)
+            std::abort();
+    }
+
+    unsigned deviceId = 0;
+    const DeviceDetails details { QStringLiteral("1.0"), QStringLiteral("A"), QStringLiteral("12345"),
+                                  QStringLiteral("ZT-200") };
+    if (storage.addDevice(details, deviceId)) {
+        const MeasurementMetadata metadata { MeasurementState::fromInt(1), QDateTime::currentDateTimeUtc() };
+        storage.addPoll(deviceId, metadata,
+                        { { QStringLiteral("co2"), true, 412 }, { QStringLiteral("t"), false, 0 } });
+    }
+    return 0;
+}
