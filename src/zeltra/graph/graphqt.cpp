@@ -110,8 +110,6 @@ void GraphQt::resizeEvent(QResizeEvent *event)
 // laid out the view's width stands for the plot's.
 void GraphQt::layOutTimeAxis()
 {
-    if (!dateAxis)
-        return;
     const QString format = TimeAxisUtils::labelFormat(from, to);
     dateAxis->setFormat(format);
     const QFontMetricsF metrics(dateAxis->labelsFont());
@@ -136,8 +134,6 @@ void GraphQt::setValueRange(double minimum, double maximum)
 
 void GraphQt::addSeries(const GraphSeries &series)
 {
-    if (!dateAxis)
-        return;
     Line line { new QLineSeries(), new QLineSeries(), {}, 0 };
     line.body->setName(series.name);
     QPen pen = line.body->pen();
@@ -177,8 +173,6 @@ void GraphQt::cacheLinePictures()
 
 void GraphQt::applyRanges()
 {
-    if (!dateAxis)
-        return;
     dateAxis->setRange(from, to);
     valueAxis->setRange(minimum, maximum);
 }

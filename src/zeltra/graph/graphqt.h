@@ -15,7 +15,7 @@ class QLineSeries;
 class QValueAxis;
 }
 
-// The chart view: every resetChart builds a fresh chart from the stored ranges.
+// The chart view: every resetChart builds a fresh chart from the stored ranges; the view starts with one.
 class GraphQt : public QtCharts::QChartView
 {
     Q_OBJECT
