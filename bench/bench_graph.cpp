@@ -20,7 +20,6 @@
 #include <QTextStream>
 
 #include <QtCharts/QChart>
-#include <QtCharts/QXYSeries>
 
 namespace
 {
