@@ -8,6 +8,7 @@
 #include "benchclient.h"
 
 #include "graph/graphqt.h"
+#include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 #include "ui/measurementgraph.h"
 
@@ -19,7 +20,6 @@
 #include <QTextStream>
 
 #include <QtCharts/QChart>
-#include <QtCharts/QXYSeries>
 
 namespace
 {
@@ -46,9 +46,11 @@ void open(MeasurementGraph &dialog, LocalStorage &storage, const QDateTime &from
 
 int pointsDrawn(MeasurementGraph &dialog)
 {
+    // Each line is two series, which share one point.
+    const GraphQt *graph = dialog.findChild<GraphQt *>();
     int points = 0;
-    for (const QtCharts::QAbstractSeries *series : dialog.findChild<GraphQt *>()->chart()->series())
-        points += static_cast<const QtCharts::QXYSeries *>(series)->count();
+    for (int line = 0; line < graph->chart()->series().size() / 2; ++line)
+        points += graph->linePoints(line).size();
     return points;
 }
 
@@ -68,6 +70,7 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
     const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, to);
     double openBest = 0;
     double paintBest = 0;
+    double loadBest = 0;
     int points = 0;
     for (int run = 0; run < 3; ++run) {
         MeasurementGraph dialog;
@@ -77,14 +80,22 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         open(dialog, storage, from, to);
         const double openMs = BenchMeter::sinceMs(timer);
         const double paint = paintMs(dialog);
+        // What of the opening is the store's: the same lines on the same columns.
+        LineSampler sampler(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
+                            dialog.findChild<GraphQt *>()->plotColumns());
+        timer.restart();
+        storage.loadLines(BenchDatabase::deviceId, sampler);
+        const double load = BenchMeter::sinceMs(timer);
         openBest = run == 0 ? openMs : qMin(openBest, openMs);
         paintBest = run == 0 ? paint : qMin(paintBest, paint);
+        loadBest = run == 0 ? load : qMin(loadBest, load);
         points = pointsDrawn(dialog);
     }
-    out << QStringLiteral("  %1 open %2 ms + paint %3 ms = %4 ms, %5 points; sqlite3 count/sum %6 ms; "
-                          "ratio %7\n")
+    out << QStringLiteral("  %1 open %2 ms (loadLines %3 ms) + paint %4 ms = %5 ms, %6 points; sqlite3 count/sum "
+                          "%7 ms; ratio %8\n")
                .arg(name, -5)
                .arg(openBest, 0, 'f', 1)
+               .arg(loadBest, 0, 'f', 1)
                .arg(paintBest, 0, 'f', 1)
                .arg(openBest + paintBest, 0, 'f', 1)
                .arg(points)
@@ -102,21 +113,26 @@ void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDate
     MeasurementGraph dialog;
     dialog.resize(1280, 800);
     open(dialog, storage, from, last.addSecs(3600));
-    paintMs(dialog);
+    const double fullPaint = paintMs(dialog);
     QVector<MeasurementReading> readings;
     for (const QString &type : BenchDatabase::measurementNames())
         readings.append({ type, true, 12.5 });
     double worst = 0;
     double worstPaint = 0;
+    double worstBoth = 0;
     for (int poll = 0; poll < 10; ++poll) {
         storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * ++added) },
                         readings);
         QElapsedTimer timer;
         timer.start();
         dialog.showNewPolls();
-        worst = qMax(worst, BenchMeter::sinceMs(timer));
-        worstPaint = qMax(worstPaint, paintMs(dialog));
+        const double dialogMs = BenchMeter::sinceMs(timer);
+        const double paint = paintMs(dialog);
+        worst = qMax(worst, dialogMs);
+        worstPaint = qMax(worstPaint, paint);
+        worstBoth = qMax(worstBoth, dialogMs + paint);
     }
+    // The baseline: the same range read whole, and the view's first paint, which draws every line.
     double refresh = 0;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
@@ -124,13 +140,16 @@ void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDate
         dialog.refresh();
         refresh = run == 0 ? BenchMeter::sinceMs(timer) : qMin(refresh, BenchMeter::sinceMs(timer));
     }
-    out << QStringLiteral("  %1 new poll: %2 ms worst of 10 (+ paint %3 ms worst); full refresh %4 ms; ratio "
-                          "%5\n")
+    out << QStringLiteral("  %1 new poll, worst of 10: dialog %2 ms, paint %3 ms, both %4 ms; full refresh %5 ms + "
+                          "first paint %6 ms = %7 ms; ratio %8\n")
                .arg(name, -5)
                .arg(worst, 0, 'f', 2)
                .arg(worstPaint, 0, 'f', 1)
+               .arg(worstBoth, 0, 'f', 1)
                .arg(refresh, 0, 'f', 1)
-               .arg(worst / refresh, 0, 'f', 3);
+               .arg(fullPaint, 0, 'f', 1)
+               .arg(refresh + fullPaint, 0, 'f', 1)
+               .arg(worstBoth / (refresh + fullPaint), 0, 'f', 3);
     out.flush();
 }
 

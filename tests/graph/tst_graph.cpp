@@ -27,13 +27,16 @@ private slots:
     void rangesApplyOnlyOnReset();
     void resetDisposesPreviousChart();
     void addSeriesDrawsPointsWithColourAndAxes();
+    void newPointsRedrawOnlyTheTail_data();
+    void newPointsRedrawOnlyTheTail();
     void emptySeriesIsListedInLegend();
     void longSeriesKeepsShapeWithFewerPoints();
     void timeLabelsAreNeverCut_data();
     void timeLabelsAreNeverCut();
 
 private:
-    QChart *chart() const { return graph->findChild<GraphQt *>()->chart(); }
+    GraphQt *graphQt() const { return graph->findChild<GraphQt *>(); }
+    QChart *chart() const { return graphQt()->chart(); }
     QDateTimeAxis *dateAxis() const;
     QValueAxis *valueAxis() const;
 
@@ -133,18 +136,63 @@ void TestGraph::addSeriesDrawsPointsWithColourAndAxes()
     graph->addSeries(
         { QStringLiteral("Ozone (ppm)"), colour, { { from, 12.5 }, { from.addSecs(60), 7.25 } } });
 
-    QCOMPARE(chart()->series().size(), 1);
-    auto *line = qobject_cast<QLineSeries *>(chart()->series().first());
-    QVERIFY(line);
-    QCOMPARE(line->name(), QStringLiteral("Ozone (ppm)"));
-    QCOMPARE(line->pen().color(), colour);
-    QCOMPARE(line->pen().width(), 3);
+    QCOMPARE(chart()->series().size(), 2);
+    QCOMPARE(chart()->series().first()->name(), QStringLiteral("Ozone (ppm)"));
+    for (QAbstractSeries *series : chart()->series()) {
+        auto *line = qobject_cast<QLineSeries *>(series);
+        QVERIFY(line);
+        QCOMPARE(line->pen().color(), colour);
+        QCOMPARE(line->pen().width(), 3);
+        QCOMPARE(line->attachedAxes().size(), 2);
+        QVERIFY(line->attachedAxes().contains(dateAxis()));
+        QVERIFY(line->attachedAxes().contains(valueAxis()));
+    }
     const QVector<QPointF> expected { { double(from.toMSecsSinceEpoch()), 12.5 },
                                       { double(from.addSecs(60).toMSecsSinceEpoch()), 7.25 } };
-    QCOMPARE(line->pointsVector(), expected);
-    QCOMPARE(line->attachedAxes().size(), 2);
-    QVERIFY(line->attachedAxes().contains(dateAxis()));
-    QVERIFY(line->attachedAxes().contains(valueAxis()));
+    QCOMPARE(graphQt()->linePoints(0), expected);
+}
+
+void TestGraph::newPointsRedrawOnlyTheTail_data()
+{
+    QTest::addColumn<int>("changedFrom");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<bool>("bodyKept");
+    QTest::newRow("a point appended") << 100 << 1 << true;
+    QTest::newRow("the last point changed") << 99 << 0 << true;
+    QTest::newRow("the last column changed and one added") << 96 << 1 << true;
+    QTest::newRow("an early point changed") << 10 << 0 << false;
+    QTest::newRow("a tail too long") << 100 << 2000 << false;
+}
+
+void TestGraph::newPointsRedrawOnlyTheTail()
+{
+    QFETCH(int, changedFrom);
+    QFETCH(int, added);
+    QFETCH(bool, bodyKept);
+    GraphSeries series { QStringLiteral("T"), Qt::red, {} };
+    for (int minute = 0; minute < 100; ++minute)
+        series.points.append({ from.addSecs(60 * minute), double(minute) });
+    graph->resetChart();
+    graph->addSeries(series);
+    auto *body = qobject_cast<QXYSeries *>(chart()->series().first());
+    const QVector<QPointF> bodyBefore = body->pointsVector();
+
+    for (int i = changedFrom; i < series.points.size(); ++i)
+        series.points[i].value = -1.0;
+    for (int i = 0; i < added; ++i)
+        series.points.append({ from.addSecs(60 * (100 + i)), 50.0 });
+    graph->replacePoints(0, series.points);
+
+    QVector<QPointF> expected;
+    for (const GraphPoint &point : qAsConst(series.points))
+        expected.append({ double(point.time.toMSecsSinceEpoch()), point.value });
+    QCOMPARE(graphQt()->linePoints(0), expected);
+    // The two series together draw the line once, joined at the body's last point.
+    QVector<QPointF> joined = body->pointsVector();
+    const QVector<QPointF> tail = qobject_cast<QXYSeries *>(chart()->series().at(1))->pointsVector();
+    joined += joined.isEmpty() ? tail : tail.mid(1);
+    QCOMPARE(joined, expected);
+    QCOMPARE(body->pointsVector() == bodyBefore, bodyKept);
 }
 
 void TestGraph::emptySeriesIsListedInLegend()
@@ -174,7 +222,7 @@ void TestGraph::longSeriesKeepsShapeWithFewerPoints()
 
     graph->addSeries(series);
 
-    const QVector<QPointF> drawn = qobject_cast<QLineSeries *>(chart()->series().first())->pointsVector();
+    const QVector<QPointF> drawn = graphQt()->linePoints(0);
     QVERIFY(drawn.size() > 2000);
     QVERIFY(drawn.size() <= 8192);
     QCOMPARE(drawn.first().x(), double(from.toMSecsSinceEpoch()));

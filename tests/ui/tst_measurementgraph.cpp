@@ -52,7 +52,9 @@ private:
     QStringList listed() const;
     QListWidgetItem *listItem(const QString &name) const;
     QChart *chart() const { return dialog->findChild<GraphQt *>()->chart(); }
+    // The lines as the legend names them, and what each draws.
     QList<QLineSeries *> lines() const;
+    QVector<QPointF> drawn(int line) const { return dialog->findChild<GraphQt *>()->linePoints(line); }
     QValueAxis *valueAxis() const { return qobject_cast<QValueAxis *>(chart()->axes(Qt::Vertical).value(0)); }
 
     const DeviceDetails deviceA { "1.0", "A", "A100", "ZT-1" };
@@ -147,8 +149,10 @@ QListWidgetItem *TestMeasurementGraph::listItem(const QString &name) const
 QList<QLineSeries *> TestMeasurementGraph::lines() const
 {
     QList<QLineSeries *> result;
-    for (QAbstractSeries *series : chart()->series())
-        result << qobject_cast<QLineSeries *>(series);
+    // Each line is drawn by two series, the one named in the legend first.
+    const QList<QAbstractSeries *> series = chart()->series();
+    for (int i = 0; i < series.size(); i += 2)
+        result << qobject_cast<QLineSeries *>(series.at(i));
     return result;
 }
 
@@ -166,7 +170,7 @@ void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
     const QVector<QPointF> expected { { double(start.toMSecsSinceEpoch()), 10.0 },
                                       { double(start.addSecs(60).toMSecsSinceEpoch()), 15.0 },
                                       { double(start.addSecs(120).toMSecsSinceEpoch()), 20.0 } };
-    QCOMPARE(lines().first()->pointsVector(), expected);
+    QCOMPARE(drawn(0), expected);
     auto *dateAxis = qobject_cast<QDateTimeAxis *>(chart()->axes(Qt::Horizontal).value(0));
     QCOMPARE(dateAxis->min().toMSecsSinceEpoch(), start.addSecs(-3600).toMSecsSinceEpoch());
     QCOMPARE(dateAxis->max().toMSecsSinceEpoch(), start.addSecs(3600).toMSecsSinceEpoch());
@@ -185,7 +189,7 @@ void TestMeasurementGraph::reopeningShowsNewPollsAndSelection()
     QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)+", "X1 +" }));
     QCOMPARE(lines().size(), 2);
     QCOMPARE(lines().at(0)->name(), QStringLiteral("Ozone (ppm)"));
-    QCOMPARE(lines().at(0)->count(), 4);
+    QCOMPARE(drawn(0).size(), 4);
     QCOMPARE(lines().at(1)->name(), QStringLiteral("X1 "));
 }
 
@@ -226,7 +230,7 @@ void TestMeasurementGraph::changingDeviceListsItsTypes()
 
     QCOMPARE(listed(), QStringList { "Humidity (%RH)+" });
     QCOMPARE(lines().size(), 1);
-    QCOMPARE(lines().first()->pointsVector().first().y(), 40.0);
+    QCOMPARE(drawn(0).first().y(), 40.0);
     // The selection of the other device's types is kept for when it comes back.
     QCOMPARE(dialog->selectedTypes(), QStringList({ "T", "RH" }));
 }
@@ -278,8 +282,8 @@ void TestMeasurementGraph::unitsConvertLinesAndLabels()
 
     QCOMPARE(listed(), QStringList({ "Temperature (°F)+", "Ozone (µg/m³)+", "X1 -" }));
     QCOMPARE(lines().at(0)->name(), QStringLiteral("Temperature (°F)"));
-    QCOMPARE(lines().at(0)->pointsVector().first().y(), 10.0 * double(1.8f) + 32);
-    QCOMPARE(lines().at(1)->pointsVector().first().y(), 1.0);
+    QCOMPARE(drawn(0).first().y(), 10.0 * double(1.8f) + 32);
+    QCOMPARE(drawn(1).first().y(), 1.0);
     QVERIFY(qFuzzyCompare(valueAxis()->max(), (20.0 * double(1.8f) + 32) * 1.01));
 }
 
@@ -295,7 +299,7 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
     QCOMPARE(dialog->toTime().timeSpec(), Qt::UTC);
     // Years up to now put the three polls into one pixel column: its lowest and highest are drawn.
     QVector<double> values;
-    for (const QPointF &point : lines().first()->pointsVector())
+    for (const QPointF &point : drawn(0))
         values << point.y();
     QCOMPARE(values, QVector<double>({ 10.0, 20.0 }));
 
@@ -326,14 +330,14 @@ void TestMeasurementGraph::newPollJoinsTheOpenChart()
     settings.to = now.addSecs(-30);
     settings.showLatest = showLatest;
     open(settings);
-    QCOMPARE(lines().first()->count(), 2);
+    QCOMPARE(drawn(0).size(), 2);
     QPointer<QChart> before = chart();
 
     storePoll(deviceA, now, { { "T", true, 30.0 } });
     dialog->showNewPolls();
 
     QCOMPARE(chart(), before.data());
-    QCOMPARE(lines().first()->count(), pointsAfter);
+    QCOMPARE(drawn(0).size(), pointsAfter);
     QCOMPARE(valueAxis()->max() > 30.0, showLatest);
 }
 
@@ -344,8 +348,8 @@ void TestMeasurementGraph::nonFiniteStoredValuesAreSkipped()
 
     open(settingsWith({ "T", "X1" }));
 
-    QCOMPARE(lines().at(0)->count(), 3);
-    QCOMPARE(lines().at(1)->count(), 3);
+    QCOMPARE(drawn(0).size(), 3);
+    QCOMPARE(drawn(1).size(), 3);
     QVERIFY(qFuzzyCompare(valueAxis()->min(), -3.03));
     QVERIFY(qFuzzyCompare(valueAxis()->max(), 20.2));
 }

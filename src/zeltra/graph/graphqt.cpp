@@ -3,11 +3,16 @@
 #include "graph/timeaxisutils.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QPen>
 #include <QPointF>
 #include <QVector>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -22,6 +27,11 @@ namespace
 // would take seconds; a line longer than the screen is wide keeps, per chunk of samples, the first,
 // lowest, highest and last one, which draws the same picture.
 constexpr int chunks = 2048;
+
+// A new poll changes at most the last column's four points of a line, or appends one.
+constexpr int firstTailPoints = 8;
+// Past this the tail costs more to draw than taking it into the body once.
+constexpr int longestTail = 1024;
 
 QPointF pointOf(const GraphPoint &sample)
 {
@@ -60,6 +70,8 @@ GraphQt::GraphQt(QWidget *parent)
     : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
+    // The plot's width is known before anything is drawn: the dialog samples its lines on it.
+    resetChart();
 }
 
 void GraphQt::resetChart()
@@ -82,6 +94,7 @@ void GraphQt::resetChart()
     setChart(newChart);
     // The view only releases the previous chart; deleting it deletes its axes and series too.
     delete oldChart;
+    lines.clear();
     layOutTimeAxis();
     connect(newChart, &QChart::plotAreaChanged, this, &GraphQt::layOutTimeAxis);
 }
@@ -97,8 +110,6 @@ void GraphQt::resizeEvent(QResizeEvent *event)
 // laid out the view's width stands for the plot's.
 void GraphQt::layOutTimeAxis()
 {
-    if (!dateAxis)
-        return;
     const QString format = TimeAxisUtils::labelFormat(from, to);
     dateAxis->setFormat(format);
     const QFontMetricsF metrics(dateAxis->labelsFont());
@@ -123,41 +134,77 @@ void GraphQt::setValueRange(double minimum, double maximum)
 
 void GraphQt::addSeries(const GraphSeries &series)
 {
-    if (!dateAxis)
-        return;
-    auto *line = new QLineSeries();
-    line->setName(series.name);
-
-    line->replace(drawnPoints(series.points));
-
-    QPen pen = line->pen();
+    Line line { new QLineSeries(), new QLineSeries(), {}, 0 };
+    line.body->setName(series.name);
+    QPen pen = line.body->pen();
     pen.setColor(series.color);
     pen.setWidth(3);
-    line->setPen(pen);
+    for (QLineSeries *part : { line.body, line.tail }) {
+        part->setPen(pen);
+        chart()->addSeries(part);
+        part->attachAxis(dateAxis);
+        part->attachAxis(valueAxis);
+    }
+    for (QLegendMarker *marker : chart()->legend()->markers(line.tail))
+        marker->setVisible(false);
+    split(line, drawnPoints(series.points));
+    lines.append(line);
+    cacheLinePictures();
+}
 
-    chart()->addSeries(line);
-    line->attachAxis(dateAxis);
-    line->attachAxis(valueAxis);
+void GraphQt::split(Line &line, const QVector<QPointF> &points)
+{
+    line.points = points;
+    line.bodyCount = std::max(points.size() - firstTailPoints, 0);
+    line.body->replace(points.mid(0, line.bodyCount));
+    line.tail->replace(points.mid(std::max(line.bodyCount - 1, 0)));
+}
+
+// Redrawing a year's dense lines takes far longer than a new poll may; a line kept as a picture is only
+// copied. Qt Charts keeps its line items to itself, so they are found by class.
+void GraphQt::cacheLinePictures()
+{
+    for (QGraphicsItem *item : scene()->items()) {
+        const QGraphicsObject *object = item->toGraphicsObject();
+        if (object && object->inherits("QtCharts::LineChartItem"))
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    }
 }
 
 void GraphQt::applyRanges()
 {
-    if (!dateAxis)
-        return;
     dateAxis->setRange(from, to);
     valueAxis->setRange(minimum, maximum);
 }
 
 void GraphQt::replacePoints(int series, const QVector<GraphPoint> &points)
 {
-    const QList<QAbstractSeries *> lines = chart()->series();
-    if (auto *line = qobject_cast<QLineSeries *>(lines.value(series)))
-        line->replace(drawnPoints(points));
+    if (series < 0 || series >= lines.size())
+        return;
+    Line &line = lines[series];
+    const QVector<QPointF> drawn = drawnPoints(points);
+    const int unchanged = static_cast<int>(
+        std::mismatch(drawn.cbegin(), drawn.cend(), line.points.cbegin(), line.points.cend()).first
+        - drawn.cbegin());
+    if (unchanged == drawn.size() && drawn.size() == line.points.size())
+        return;
+    if (unchanged < line.bodyCount || drawn.size() - line.bodyCount > longestTail) {
+        split(line, drawn);
+        return;
+    }
+    line.points = drawn;
+    line.tail->replace(drawn.mid(std::max(line.bodyCount - 1, 0)));
+}
+
+QVector<QPointF> GraphQt::linePoints(int series) const
+{
+    return lines.value(series).points;
 }
 
 int GraphQt::plotColumns() const
 {
-    // Before the first layout the plot is as wide as the view, less its axis labels.
-    const int plotWidth = dateAxis ? int(chart()->plotArea().width()) : 0;
+    // The chart lays itself out on a later event; a plot as wide as the view would sample too many columns.
+    chart()->layout()->activate();
+    const int plotWidth = int(chart()->plotArea().width());
     return plotWidth > 0 ? plotWidth : std::max(width(), 1);
 }
