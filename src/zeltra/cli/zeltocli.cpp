@@ -185,7 +185,8 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
         { QStringLiteral("backup"), {} },
         { QStringLiteral("restore"), { verify } },
         { QStringLiteral("firmware"), {} },
-        { QStringLiteral("export"), { from, to, device, types, output, utc, unitTitles, units, temperature } },
+        { QStringLiteral("export"),
+          { from, to, device, types, output, utc, unitTitles, units, temperature } },
     };
     if (!options.contains(name))
         return usage(tr("Unknown command %1").arg(name));
@@ -605,8 +606,8 @@ int ZeltoCli::exportMeasurements(const QCommandLineParser &parser)
     case MeasurementExport::Result::Written:
         break;
     case MeasurementExport::Result::NothingFound:
-        return fail(tr("No measurements of device %1 from %2 to %3")
-                        .arg(device.serial, isoUtc(from), isoUtc(to)));
+        return fail(
+            tr("No measurements of device %1 from %2 to %3").arg(device.serial, isoUtc(from), isoUtc(to)));
     case MeasurementExport::Result::Cancelled:
         return Failed;
     case MeasurementExport::Result::Failed:
