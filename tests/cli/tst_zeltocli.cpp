@@ -43,6 +43,14 @@ public:
             .setValue(key, value);
     }
 
+    // The database the window uses: in the folder its preferences name.
+    QString useWindowDatabase() const
+    {
+        QDir().mkpath(filePath(QStringLiteral("store")));
+        setPreference(QStringLiteral("local storage path"), filePath(QStringLiteral("store")));
+        return filePath(QStringLiteral("store/measurements.db"));
+    }
+
     void start(QProcess &process, const SimulatorProcess &sim, const QStringList &arguments) const
     {
         process.setProcessEnvironment(environment);
@@ -320,9 +328,8 @@ void TestZeltoCli::measureStoresEveryPoll()
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
-    // Without --database, the database the window uses: in the folder its preferences name.
-    QVERIFY(QDir().mkpath(home.filePath("store")));
-    home.setPreference("local storage path", home.filePath("store"));
+    // Without --database, the database the window uses.
+    const QString database = home.useWindowDatabase();
 
     const Outcome outcome = home.run(
         sim, { "--json", "measure", "--count", "3", "--interval", "0.2", "--store", "--temperature", "f" });
@@ -337,7 +344,6 @@ void TestZeltoCli::measureStoresEveryPoll()
                                    "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
     }
-    const QString database = home.filePath("store/measurements.db");
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
 }
@@ -722,8 +728,7 @@ void TestZeltoCli::exportOfMeasuredPolls()
     QVERIFY(sim.start());
     Home home;
     // Without --database, the window's, as measure --store filled it.
-    QVERIFY(QDir().mkpath(home.filePath("store")));
-    home.setPreference("local storage path", home.filePath("store"));
+    const QString database = home.useWindowDatabase();
     QCOMPARE(home.run(sim, { "measure", "--count", "3", "--interval", "0.2", "--store" }).status, 0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QStringList range { "--utc", "--from", now.addSecs(-3600).toString(Qt::ISODate), "--to",
@@ -746,7 +751,7 @@ void TestZeltoCli::exportOfMeasuredPolls()
                     "print(','.join('%d:%s' % (datetime.fromisoformat(r[0]).timestamp(), float(r[co2]))\n"
                     "               for r in rows[1:]))",
                     file),
-             sqlite(home.filePath("store/measurements.db"),
+             sqlite(database,
                     "select group_concat((m.timestamp / 1000) || ':' || v.value) from measurement_metadata m "
                     "join measurement_value v on v.measurement_id = m.id join measurement_type t on t.id = "
                     "v.measurement_type_id where t.name = 'CO2' order by m.id"));
