@@ -609,10 +609,10 @@ void TestZeltoCli::exportWritesStoredPolls_data()
                                                     "2024-10-27T00:30:00Z 1729989000 400|20\n"
                                                     "2024-10-27T01:00:00Z 1729990800 410|21\n"
                                                     "2024-10-27T01:30:00Z 1729992600 420|22");
-    QTest::newRow("other units, one type, json result")
-        << QStringList { "--json",  "--units", "ugm3",          "--temperature", "f",
-                         "--types", "T,CO2",   "--unit-titles", "--utc" }
-            + night
+    // Chosen types keep the stored order.
+    QTest::newRow("other units, chosen types, json result")
+        << QStringList { "--json", "--units", "ugm3", "--temperature", "f", "--types", "T, CO2" }
+            + QStringList { "--unit-titles", "--utc" } + night
         << true
         << QByteArray("Timestamp|CO2 (\xc2\xb5g/m\xc2\xb3)|Temperature (\xc2\xb0"
                       "F)\n"

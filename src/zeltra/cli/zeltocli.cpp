@@ -557,11 +557,13 @@ int ZeltoCli::exportMeasurements(const QCommandLineParser &parser)
     const QStringList stored = database.loadMeasurementTypes(device.id).values();
     QStringList names = stored;
     if (parser.isSet(QStringLiteral("types"))) {
-        names = parser.value(QStringLiteral("types")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString &name : qAsConst(names)) {
+        names.clear();
+        for (const QString &listed : parser.value(QStringLiteral("types")).split(QLatin1Char(','))) {
+            const QString name = listed.trimmed();
             if (!stored.contains(name))
                 return fail(tr("Device %1 has no stored %2; it has %3")
                                 .arg(device.serial, name, stored.join(QLatin1Char(','))));
+            names.append(name);
         }
     }
     QMap<QString, DeviceDefinition> catalogue;
