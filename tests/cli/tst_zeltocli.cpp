@@ -174,6 +174,7 @@ private slots:
     void exportRefusesWrongRequests_data();
     void exportRefusesWrongRequests();
     void exportOfMeasuredPolls();
+    void exportCancelledBySignalLeavesNoFile_data();
     void exportCancelledBySignalLeavesNoFile();
 };
 
@@ -758,8 +759,14 @@ void TestZeltoCli::exportOfMeasuredPolls()
     QCOMPARE(TestFiles::readAll(file).count('\n'), 4);
 }
 
+void TestZeltoCli::exportCancelledBySignalLeavesNoFile_data()
+{
+    measureEndsCleanlyOnSignal_data();
+}
+
 void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
 {
+    QFETCH(int, signalNumber);
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
@@ -779,7 +786,7 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
         },
         timeoutMs));
 
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), signalNumber);
 
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
