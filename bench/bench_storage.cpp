@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -226,12 +227,33 @@ void benchExport(const QString &path, const Range &range, const QDir &dir)
                .arg(range.name, -6)
                .arg(clientMs, 0, 'f', 1)
                .arg(QFile(clientFile).size() / 1e6, 0, 'f', 1);
-    out << QStringLiteral("  MeasurementExport %1: %2 ms, %3 MB; %4 x sqlite3 -csv\n")
-               .arg(range.name, -6)
-               .arg(best, 0, 'f', 1)
-               .arg(QFile(exportFile).size() / 1e6, 0, 'f', 1)
-               .arg(best / clientMs, 0, 'f', 2);
-    out.flush();
+    const auto report = [&](const QString &what) {
+        out << QStringLiteral("  %1 %2: %3 ms, %4 MB; %5 x sqlite3 -csv\n")
+                   .arg(what)
+                   .arg(range.name, -6)
+                   .arg(best, 0, 'f', 1)
+                   .arg(QFile(exportFile).size() / 1e6, 0, 'f', 1)
+                   .arg(best / clientMs, 0, 'f', 2);
+        out.flush();
+    };
+    report(QStringLiteral("MeasurementExport"));
+    // The whole command, its start and the opening of the database included, with the file to itself.
+    storage.close();
+    QFile::remove(exportFile);
+    for (int run = 0; run < 3; ++run) {
+        QProcess cli;
+        const BenchMeter meter;
+        cli.start(QStringLiteral(ZELTO_CLI_PATH),
+                  { "--quiet", "--catalogue", ZELTRA_SAMPLE_CATALOGUE, "--database", path, "export", "--from",
+                    range.from.toString(Qt::ISODate), "--to", range.to.toString(Qt::ISODate), "--output",
+                    exportFile });
+        if (!cli.waitForFinished(-1) || cli.exitCode() != 0) {
+            out << "zelto-cli export failed: " << cli.readAllStandardError() << "\n";
+            return;
+        }
+        best = run == 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
+    }
+    report(QStringLiteral("zelto-cli export"));
     QFile::remove(clientFile);
     QFile::remove(exportFile);
 }

@@ -1,4 +1,8 @@
+#include "support/earlierdatabase.h"
 #include "support/simulatorprocess.h"
+#include "support/testfiles.h"
+
+#include "storage/localstoragesqlite.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,10 +36,19 @@ public:
     }
 
     QString filePath(const QString &name) const { return folder.filePath(name); }
+    void setTimeZone(const QString &zone) { environment.insert(QStringLiteral("TZ"), zone); }
     void setPreference(const QString &key, const QVariant &value) const
     {
         QSettings(filePath(QStringLiteral("config/Keldane/Zelto tool.conf")), QSettings::IniFormat)
             .setValue(key, value);
+    }
+
+    // The database the window uses: in the folder its preferences name.
+    QString useWindowDatabase() const
+    {
+        QDir().mkpath(filePath(QStringLiteral("store")));
+        setPreference(QStringLiteral("local storage path"), filePath(QStringLiteral("store")));
+        return filePath(QStringLiteral("store/measurements.db"));
     }
 
     void start(QProcess &process, const SimulatorProcess &sim, const QStringList &arguments) const
@@ -87,6 +100,38 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// Two devices through the store, the first across the night the clocks go back in Helsinki: 03:30
+// summer time, then 03:00 and 03:30 winter time.
+bool storeAroundClockChange(const QString &path)
+{
+    LocalStorageSqlite storage;
+    unsigned first = 0;
+    unsigned second = 0;
+    if (!storage.open(path) || !storage.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, first)
+        || !storage.addDevice({ "2.4.1", "1.0", "Z2", "ZT-500" }, second))
+        return false;
+    const QDateTime start(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+    for (int i = 0; i < 3; ++i) {
+        if (!storage.addPoll(first, { MeasurementState::Ready, start.addSecs(i * 1800) },
+                             { { "CO2", true, 400.0 + 10 * i }, { "T", true, 20.0 + i } }))
+            return false;
+    }
+    return storage.addPoll(second, { MeasurementState::Ready, start.addDays(-1) }, { { "RH", true, 50 } });
+}
+
+// An earlier version's file of half a year of minute polls, written by the sqlite3 client.
+bool storeHalfYear(const QString &path)
+{
+    const QString fill = EarlierDatabase::tableStatements().join(";\n")
+        + ";\ninsert into device values (1, 'ZT-500', 'Z1', '2.4.1', '1.0');\n"
+          "insert into measurement_type values (1, 'CO2'), (2, 'T');\n"
+          "with recursive poll(n) as (select 1 union all select n + 1 from poll where n < 259200)\n"
+          "insert into measurement_metadata select n, 1704067200000 + n * 60000, 1, 1 from poll;\n"
+          "insert into measurement_value (measurement_id, measurement_type_id, value)\n"
+          "  select poll.id, type.id, poll.id % 100 from measurement_metadata poll, measurement_type type;\n";
+    return QProcess::execute(QStringLiteral("sqlite3"), { path, fill }) == 0;
+}
+
 QByteArray pattern(int size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -124,6 +169,13 @@ private slots:
     void incompleteBackupSendsNothing();
     void firmware_data();
     void firmware();
+    void exportWritesStoredPolls_data();
+    void exportWritesStoredPolls();
+    void exportRefusesWrongRequests_data();
+    void exportRefusesWrongRequests();
+    void exportOfMeasuredPolls();
+    void exportCancelledBySignalLeavesNoFile_data();
+    void exportCancelledBySignalLeavesNoFile();
 };
 
 void TestZeltoCli::info_data()
@@ -190,6 +242,9 @@ void TestZeltoCli::usageErrorsExitTwo_data()
     QTest::newRow("unknown unit") << QStringList { "measure", "--units", "kg" };
     QTest::newRow("set without =") << QStringList { "set", "site" };
     QTest::newRow("backup without file") << QStringList { "backup" };
+    QTest::newRow("export, json and CSV on stdout") << QStringList { "--json", "export",
+                                                                     "--from", "2024-01-01T00:00:00Z",
+                                                                     "--to",   "2024-01-02T00:00:00Z" };
 }
 
 void TestZeltoCli::usageErrorsExitTwo()
@@ -274,9 +329,8 @@ void TestZeltoCli::measureStoresEveryPoll()
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
-    // Without --database, the database the window uses: in the folder its preferences name.
-    QVERIFY(QDir().mkpath(home.filePath("store")));
-    home.setPreference("local storage path", home.filePath("store"));
+    // Without --database, the database the window uses.
+    const QString database = home.useWindowDatabase();
 
     const Outcome outcome = home.run(
         sim, { "--json", "measure", "--count", "3", "--interval", "0.2", "--store", "--temperature", "f" });
@@ -291,7 +345,6 @@ void TestZeltoCli::measureStoresEveryPoll()
                                    "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
     }
-    const QString database = home.filePath("store/measurements.db");
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
 }
@@ -534,6 +587,213 @@ void TestZeltoCli::firmware()
     } else {
         QVERIFY2(outcome.err.contains("refused piece 6 of"), qPrintable(outcome.err));
     }
+}
+
+void TestZeltoCli::exportWritesStoredPolls_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<QByteArray>("expected");
+    const QStringList night { "--device", "Z1",
+                              "--from",   "2024-10-27T00:00:00Z",
+                              "--to",     "2024-10-27T02:00:00Z" };
+    // Each line as Python reads it: the time, the instant a reader takes it for, the values. Local times
+    // without an offset repeat in the hour the clocks go back, so a reader misplaces two of them.
+    QTest::newRow("as before, stdout") << night << false
+                                       << QByteArray("Timestamp|CO2|Temperature\n"
+                                                     "2024-10-27T03:30:00 1729989000 400|20\n"
+                                                     "2024-10-27T03:00:00 1729987200 410|21\n"
+                                                     "2024-10-27T03:30:00 1729989000 420|22");
+    QTest::newRow("utc, unit titles") << night + QStringList { "--utc", "--unit-titles" } << true
+                                      << QByteArray("Timestamp|CO2 (ppm)|Temperature (\xc2\xb0"
+                                                    "C)\n"
+                                                    "2024-10-27T00:30:00Z 1729989000 400|20\n"
+                                                    "2024-10-27T01:00:00Z 1729990800 410|21\n"
+                                                    "2024-10-27T01:30:00Z 1729992600 420|22");
+    // Chosen types keep the stored order.
+    QTest::newRow("other units, chosen types, json result")
+        << QStringList { "--json", "--units", "ugm3", "--temperature", "f", "--types", "T, CO2" }
+            + QStringList { "--unit-titles", "--utc" } + night
+        << true
+        << QByteArray("Timestamp|CO2 (\xc2\xb5g/m\xc2\xb3)|Temperature (\xc2\xb0"
+                      "F)\n"
+                      "2024-10-27T00:30:00Z 1729989000 720000|68\n"
+                      "2024-10-27T01:00:00Z 1729990800 738000|69.8\n"
+                      "2024-10-27T01:30:00Z 1729992600 756000|71.6");
+    // Both ends included; a time with an offset is that instant.
+    QTest::newRow("one instant, offset, one type") << QStringList {
+        "--device", "Z1", "--from", "2024-10-27T03:00:00+02:00", "--to", "2024-10-27T01:00:00Z",
+        "--types",  "T",  "--utc"
+    } << true << QByteArray("Timestamp|Temperature\n2024-10-27T01:00:00Z 1729990800 21");
+}
+
+void TestZeltoCli::exportWritesStoredPolls()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, toFile);
+    QFETCH(QByteArray, expected);
+    const bool json = options.removeAll("--json") > 0;
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    home.setTimeZone("Europe/Helsinki");
+    const QString database = home.filePath("polls.db");
+    QVERIFY(storeAroundClockChange(database));
+    const QString file = home.filePath("export.csv");
+
+    const Outcome outcome
+        = home.run(sim,
+                   QStringList { json ? "--json" : "--quiet", "--database", database, "export" } + options
+                       + (toFile ? QStringList { "--output", file } : QStringList()));
+
+    QVERIFY2(outcome.status == 0, outcome.err);
+    if (!toFile)
+        QVERIFY(writeFile(file, outcome.out));
+    if (json) {
+        const QJsonObject result = QJsonDocument::fromJson(outcome.out).object();
+        QCOMPARE(result.value("rows").toInt(), 3);
+        QCOMPARE(result.value("output").toString(), file);
+    }
+    QCOMPARE(python("import csv,os,sys,time\n"
+                    "from datetime import datetime\n"
+                    "os.environ['TZ']='Europe/Helsinki'\n"
+                    "time.tzset()\n"
+                    "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline='')))\n"
+                    "print('|'.join(rows[0]))\n"
+                    "for r in rows[1:]:\n"
+                    "  print(r[0], int(datetime.fromisoformat(r[0]).timestamp()), '|'.join(r[1:]))",
+                    file),
+             expected);
+    // The device was never asked.
+    QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::exportRefusesWrongRequests_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QStringList range { "--from", "2024-10-26T00:00:00Z", "--to", "2024-10-28T00:00:00Z" };
+    const QStringList first = QStringList { "--device", "Z1" } + range;
+    QTest::newRow("no range") << QString() << QStringList { "--device", "Z1" } << 2
+                              << "export takes --from ISO and --to ISO";
+    QTest::newRow("not a time") << QString()
+                                << QStringList { "--device", "Z1", "--from", "yesterday", "--to", "now" } << 2
+                                << "take ISO 8601 times";
+    QTest::newRow("from after to") << QString() << QStringList { "--device", "Z1",
+                                                                 "--from",   "2024-10-28T00:00:00Z",
+                                                                 "--to",     "2024-10-26T00:00:00Z" }
+                                   << 2 << "--from 2024-10-28T00:00:00Z is after --to 2024-10-26T00:00:00Z";
+    QTest::newRow("several devices, none named") << QString() << range << 2 << "give --device, one of Z1, Z2";
+    QTest::newRow("unknown device") << QString() << QStringList { "--device", "Z9" } + range << 1
+                                    << "No device Z9 in the database";
+    QTest::newRow("unknown type") << QString() << first + QStringList { "--types", "CO2,NOX" } << 1
+                                  << "Device Z1 has no stored NOX; it has CO2,T";
+    QTest::newRow("unknown unit") << QString() << first + QStringList { "--temperature", "k" } << 2
+                                  << "--temperature takes c or f";
+    QTest::newRow("nothing in the range")
+        << QString()
+        << QStringList { "--device", "Z1", "--from", "2025-01-01T00:00:00Z", "--to", "2025-01-02T00:00:00Z" }
+        << 1 << "No measurements of device Z1 from 2025-01-01T00:00:00Z to 2025-01-02T00:00:00Z";
+    QTest::newRow("no database") << "missing.db" << first << 1 << "No measurement database at missing.db";
+}
+
+void TestZeltoCli::exportRefusesWrongRequests()
+{
+    QFETCH(QString, database);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString filled = home.filePath("polls.db");
+    QVERIFY(storeAroundClockChange(filled));
+    const QString file = home.filePath("export.csv");
+
+    const Outcome outcome = home.run(
+        sim,
+        QStringList { "--database", database.isEmpty() ? filled : database, "export", "--output", file }
+            + arguments);
+
+    QCOMPARE(outcome.status, status);
+    QVERIFY2(outcome.err.contains(message.toUtf8()), outcome.err);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFile::exists("missing.db"));
+}
+
+void TestZeltoCli::exportOfMeasuredPolls()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    // Without --database, the window's, as measure --store filled it.
+    const QString database = home.useWindowDatabase();
+    QCOMPARE(home.run(sim, { "measure", "--count", "3", "--interval", "0.2", "--store" }).status, 0);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QStringList range { "--utc", "--from", now.addSecs(-3600).toString(Qt::ISODate), "--to",
+                              now.addSecs(3600).toString(Qt::ISODate) };
+    const QString file = home.filePath("export.csv");
+
+    const Outcome written = home.run(sim, QStringList { "export", "--output", file } + range);
+    const Outcome quiet = home.run(sim, QStringList { "--quiet", "export" } + range);
+
+    QVERIFY2(written.status == 0, written.err);
+    QVERIFY(written.err.endsWith("100%\n"));
+    QCOMPARE(quiet.status, 0);
+    QCOMPARE(quiet.err, QByteArray());
+    QCOMPARE(quiet.out, TestFiles::readAll(file));
+    // Every poll's second and CO2 value, against the sqlite3 client's.
+    QCOMPARE(python("import csv,sys\n"
+                    "from datetime import datetime\n"
+                    "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline='')))\n"
+                    "co2=rows[0].index('CO2')\n"
+                    "print(','.join('%d:%s' % (datetime.fromisoformat(r[0]).timestamp(), float(r[co2]))\n"
+                    "               for r in rows[1:]))",
+                    file),
+             sqlite(database,
+                    "select group_concat((m.timestamp / 1000) || ':' || v.value) from measurement_metadata m "
+                    "join measurement_value v on v.measurement_id = m.id join measurement_type t on t.id = "
+                    "v.measurement_type_id where t.name = 'CO2' order by m.id"));
+    QCOMPARE(TestFiles::readAll(file).count('\n'), 4);
+}
+
+void TestZeltoCli::exportCancelledBySignalLeavesNoFile_data()
+{
+    measureEndsCleanlyOnSignal_data();
+}
+
+void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
+{
+    QFETCH(int, signalNumber);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("year.db");
+    QVERIFY(storeHalfYear(database));
+    const QString file = home.filePath("export.csv");
+    QVERIFY(writeFile(file, "earlier"));
+    QProcess process;
+    home.start(process, sim,
+               { "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to",
+                 "2024-07-01T00:00:00Z", "--output", file });
+    QByteArray progress;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            progress += process.readAllStandardError();
+            return progress.contains('%') || process.state() == QProcess::NotRunning;
+        },
+        timeoutMs));
+
+    ::kill(pid_t(process.processId()), signalNumber);
+
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("Stopped"));
+    QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
+    QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::Files), QStringList { "export.csv" });
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCli)

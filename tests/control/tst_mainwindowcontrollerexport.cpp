@@ -92,6 +92,7 @@ private slots:
 
     void writesAlignedColumns_data();
     void writesAlignedColumns();
+    void fileChoicesRemembered();
     void reportsNothingFound_data();
     void reportsNothingFound();
     void writesNothingWhenCancelled_data();
@@ -113,10 +114,12 @@ void tst_MainWindowControllerExport::initTestCase()
 void tst_MainWindowControllerExport::writesAlignedColumns_data()
 {
     QTest::addColumn<int>("temperatureUnit");
+    QTest::addColumn<bool>("utcTimes");
+    QTest::addColumn<bool>("unitTitles");
     QTest::addColumn<QByteArray>("expected");
     // Columns in the first poll's order, then as names first turn up; a missing reading is an
     // empty field, and a poll of unselected readings only is a row of empty fields.
-    QTest::newRow("celsius") << 0
+    QTest::newRow("celsius") << 0 << false << false
                              << QByteArray(
                                     "Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
                                     "2019-03-04T13:05:00,40,21.5,\n"
@@ -124,19 +127,38 @@ void tst_MainWindowControllerExport::writesAlignedColumns_data()
                                     "2019-03-04T13:25:00,42,22,1013.25\n"
                                     "2019-03-04T13:35:00,,,\n");
     QTest::newRow("fahrenheit")
-        << 1
+        << 1 << false << false
         << QByteArray("Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
                       "2019-03-04T13:05:00,40,70.7,\n"
                       "2019-03-04T13:15:00,41,,\n"
                       "2019-03-04T13:25:00,42,71.6,1013.25\n"
                       "2019-03-04T13:35:00,,,\n");
+    QTest::newRow("fahrenheit, utc, unit titles")
+        << 1 << true << true
+        << QByteArray("Timestamp,\"Humidity, relative (%RH)\",Temperature (\xc2\xb0"
+                      "F),\"Pressure \"\"abs\"\" (mbar)\"\n"
+                      "2019-03-04T11:05:00Z,40,70.7,\n"
+                      "2019-03-04T11:15:00Z,41,,\n"
+                      "2019-03-04T11:25:00Z,42,71.6,1013.25\n"
+                      "2019-03-04T11:35:00Z,,,\n");
+    QTest::newRow("utc only") << 0 << true << false
+                              << QByteArray(
+                                     "Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
+                                     "2019-03-04T11:05:00Z,40,21.5,\n"
+                                     "2019-03-04T11:15:00Z,41,,\n"
+                                     "2019-03-04T11:25:00Z,42,22,1013.25\n"
+                                     "2019-03-04T11:35:00Z,,,\n");
 }
 
 void tst_MainWindowControllerExport::writesAlignedColumns()
 {
     QFETCH(int, temperatureUnit);
+    QFETCH(bool, utcTimes);
+    QFETCH(bool, unitTitles);
     QFETCH(QByteArray, expected);
     Fixture f;
+    f.selection.utcTimes = utcTimes;
+    f.selection.unitTitles = unitTitles;
     QVERIFY(f.started);
     emit f.view.temperatureUnitIndexChanged(temperatureUnit);
     // An earlier file of that name is replaced.
@@ -150,6 +172,30 @@ void tst_MainWindowControllerExport::writesAlignedColumns()
     QVERIFY(f.view.messages.isEmpty());
     QCOMPARE(TestFiles::readAll(f.view.saveFileAnswer), expected);
     QCOMPARE(f.settings.value("measurement export filename").toString(), f.view.saveFileAnswer);
+}
+
+void tst_MainWindowControllerExport::fileChoicesRemembered()
+{
+    Fixture f;
+    f.view.exportAccepted = false;
+    f.exportAnswering(f.selection);
+    // Off until chosen, so that the file stays as scripts know it.
+    QVERIFY(!f.view.exportOffered.utcTimes);
+    QVERIFY(!f.view.exportOffered.unitTitles);
+
+    f.view.exportAccepted = true;
+    ExportSelection chosen = f.selection;
+    chosen.utcTimes = true;
+    f.exportAnswering(chosen);
+    QVERIFY(TestFiles::readAll(f.view.saveFileAnswer).contains("\n2019-03-04T11:05:00Z,"));
+
+    // A cancelled dialog changes nothing.
+    f.view.exportAccepted = false;
+    f.exportAnswering(f.selection);
+    QVERIFY(f.view.exportOffered.utcTimes);
+    QVERIFY(!f.view.exportOffered.unitTitles);
+    QCOMPARE(f.settings.value("export utc time stamps").toBool(), true);
+    QCOMPARE(f.settings.value("export unit titles").toBool(), false);
 }
 
 void tst_MainWindowControllerExport::reportsNothingFound_data()

@@ -208,6 +208,7 @@ bool FakeMainWindow::selectMeasurementsToExport(const DeviceDetails &, LocalStor
                                                 const QVector<MeasurementDefinition> &, ExportSelection &out)
 {
     calls << QStringLiteral("selectMeasurementsToExport");
+    exportOffered = out;
     if (exportAccepted)
         out = exportAnswer;
     return exportAccepted;

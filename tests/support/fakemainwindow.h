@@ -77,6 +77,7 @@ public:
 
     // What the view was told last.
     QVector<Message> messages;
+    ExportSelection exportOffered;
     QString hwVersion;
     QString swVersion;
     QString serialNumber;

@@ -2,6 +2,7 @@
 
 #include "storage/localstoragesqlite.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -28,6 +29,8 @@ private slots:
     void opensOnLastStoredDayOfDevice_data();
     void opensOnLastStoredDayOfDevice();
     void emptyDatabaseGivesNoDevice();
+    void fileChoices_data();
+    void fileChoices();
     void buttonsAcceptOrReject_data();
     void buttonsAcceptOrReject();
 
@@ -229,6 +232,42 @@ void TestExportMeasurementsToCsvDialog::emptyDatabaseGivesNoDevice()
     QCOMPARE(dialog->selectedDeviceId(), 0u);
     QCOMPARE(types()->count(), 0);
     QVERIFY(dialog->selectedMeasurementTypes().isEmpty());
+}
+
+void TestExportMeasurementsToCsvDialog::fileChoices_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<bool>("givenUtc");
+    QTest::addColumn<bool>("givenUnits");
+    QTest::addColumn<QStringList>("clicked");
+    QTest::addColumn<bool>("utc");
+    QTest::addColumn<bool>("units");
+    QTest::newRow("off unless given") << false << false << false << QStringList() << false << false;
+    QTest::newRow("given, shown") << true << true << false << QStringList() << true << false;
+    QTest::newRow("ticked") << false << false << false
+                            << QStringList { "utcTimesCheckBox", "unitTitlesCheckBox" } << true << true;
+    QTest::newRow("given, one cleared")
+        << true << true << true << QStringList { "unitTitlesCheckBox" } << true << false;
+}
+
+void TestExportMeasurementsToCsvDialog::fileChoices()
+{
+    QFETCH(bool, given);
+    QFETCH(bool, givenUtc);
+    QFETCH(bool, givenUnits);
+    QFETCH(QStringList, clicked);
+    QFETCH(bool, utc);
+    QFETCH(bool, units);
+    dialog = openDialog("A100");
+    if (given)
+        dialog->setFileChoices(givenUtc, givenUnits);
+
+    for (const QString &name : clicked)
+        dialog->findChild<QCheckBox *>(name)->click();
+
+    QCOMPARE(dialog->utcTimes(), utc);
+    QCOMPARE(dialog->unitTitles(), units);
+    QCOMPARE(dialog->findChild<QCheckBox *>("utcTimesCheckBox")->isChecked(), utc);
 }
 
 void TestExportMeasurementsToCsvDialog::buttonsAcceptOrReject_data()

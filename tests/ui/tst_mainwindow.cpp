@@ -2,10 +2,12 @@
 
 #include "storage/localstoragesqlite.h"
 #include "support/fakesettings.h"
+#include "ui/exportselection.h"
 #include "ui/graphsettings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -46,6 +48,7 @@ private slots:
     void waitDialogShowsMessageOverWindow();
     void remembersGeometry();
     void graphOpensOnLastStoredDay();
+    void exportDialogKeepsFileChoices();
     void connectedStateEnablesDeviceControls_data();
     void connectedStateEnablesDeviceControls();
     void keepsEepromControlsHidden();
@@ -250,6 +253,30 @@ void tst_MainWindow::quitClosesWindowAndDialogs()
     QVERIFY(!window.isVisible());
     QVERIFY(!graphDialog()->isVisible());
     QCOMPARE(graphClosed.count(), 1);
+}
+
+void tst_MainWindow::exportDialogKeepsFileChoices()
+{
+    QTemporaryDir dir;
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(dir.filePath("measurements.db")));
+    MainWindow window;
+    ExportSelection selection;
+    selection.utcTimes = true;
+    bool shownUtc = false;
+    QTimer::singleShot(0, &window, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        shownUtc = dialog->findChild<QCheckBox *>("utcTimesCheckBox")->isChecked();
+        dialog->findChild<QCheckBox *>("unitTitlesCheckBox")->click();
+        dialog->findChild<QCheckBox *>("utcTimesCheckBox")->click();
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+
+    QVERIFY(window.selectMeasurementsToExport({}, &storage, {}, selection));
+
+    QVERIFY(shownUtc);
+    QVERIFY(!selection.utcTimes);
+    QVERIFY(selection.unitTitles);
 }
 
 void tst_MainWindow::setToUtcSynchronisesFirst()

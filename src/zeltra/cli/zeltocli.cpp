@@ -6,6 +6,7 @@
 #include "common/eeprombackupfile.h"
 #include "common/measurementtypeutils.h"
 #include "common/utils.h"
+#include "export/measurementexport.h"
 #include "preferences/settings.h"
 #include "procedures/applyvaluesprocedure.h"
 #include "procedures/commitprocedure.h"
@@ -56,6 +57,9 @@ const QString usageText = QStringLiteral(
     "  backup FILE                the EEPROM image\n"
     "  restore [--verify] FILE    only a complete backup file is sent\n"
     "  firmware FILE\n"
+    "  export --from ISO --to ISO [--device SERIAL] [--types A,B] [--output FILE] [--utc] [--unit-titles]\n"
+    "         [--units ppm|ugm3] [--temperature c|f]\n"
+    "                             stored measurements as CSV (stdout without --output)\n"
     "\n"
     "Without --port, the port the window last connected to. Exit status: 0 done, 1 failed, 2 usage error,\n"
     "3 no answer from the device.\n");
@@ -140,6 +144,8 @@ void ZeltoCli::stop()
     stopped = true;
     if (current)
         current->cancel();
+    if (exporting)
+        exporting->cancel();
     if (waiting)
         waiting->quit();
 }
@@ -160,6 +166,12 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
     const QCommandLineOption yes(QStringLiteral("yes"), QString());
     const QCommandLineOption setUtc(QStringLiteral("set-utc"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("ISO"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("ISO"));
+    const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("SERIAL"));
+    const QCommandLineOption types(QStringLiteral("types"), QString(), QStringLiteral("A,B"));
+    const QCommandLineOption utc(QStringLiteral("utc"), QString());
+    const QCommandLineOption unitTitles(QStringLiteral("unit-titles"), QString());
     const QMap<QString, QList<QCommandLineOption>> options {
         { QStringLiteral("info"), {} },
         { QStringLiteral("get"), {} },
@@ -173,6 +185,8 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
         { QStringLiteral("backup"), {} },
         { QStringLiteral("restore"), { verify } },
         { QStringLiteral("firmware"), {} },
+        { QStringLiteral("export"),
+          { from, to, device, types, output, utc, unitTitles, units, temperature } },
     };
     if (!options.contains(name))
         return usage(tr("Unknown command %1").arg(name));
@@ -234,6 +248,8 @@ int ZeltoCli::runCommand(const QString &name, const QStringList &arguments)
         return needsFile([this](const QString &file) { return backup(file); });
     if (name == QLatin1String("restore"))
         return needsFile([&](const QString &file) { return restore(file, parser.isSet(verify)); });
+    if (name == QLatin1String("export"))
+        return noArguments([&] { return exportMeasurements(parser); });
     return needsFile([this](const QString &file) { return firmware(file); });
 }
 
@@ -350,15 +366,9 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
     const double interval = parser.value(QStringLiteral("interval")).toDouble(&ok);
     if (!ok || !std::isfinite(interval) || interval < 0 || interval > 86400)
         return usage(tr("--interval takes seconds, up to a day"));
-    const QString units = parser.value(QStringLiteral("units"));
-    const QString temperature = parser.value(QStringLiteral("temperature"));
-    if (units != QLatin1String("ppm") && units != QLatin1String("ugm3"))
-        return usage(tr("--units takes ppm or ugm3"));
-    if (temperature != QLatin1String("c") && temperature != QLatin1String("f"))
-        return usage(tr("--temperature takes c or f"));
     DisplayUnits displayUnits;
-    displayUnits.ppm = units == QLatin1String("ppm");
-    displayUnits.celsius = temperature == QLatin1String("c");
+    if (const int status = parseDisplayUnits(parser, displayUnits))
+        return status;
 
     DeviceIdentity identity;
     DeviceDefinition definition;
@@ -367,11 +377,8 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
     LocalStorageSqlite database;
     LocalStorageHandler storage(&database);
     if (parser.isSet(QStringLiteral("store"))) {
-        const QString path = databasePath();
-        if (path.isEmpty())
-            return fail(tr("No database: give --database FILE, or choose its folder in the window once"));
-        if (!storage.open(path))
-            return fail(tr("Unable to open the measurement database %1").arg(path));
+        if (const int status = openDatabase(storage, true))
+            return status;
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }
     MeasurementState state = MeasurementState::fromInt(identity.measurementState.toUInt());
@@ -451,15 +458,8 @@ int ZeltoCli::readLog(const QString &output)
     QString errorText;
     if (!Utils::writeLogCsv(file, read.titles(), read.entries(), errorText))
         return fail(tr("Unable to write the log to %1: %2").arg(file, errorText));
-    if (output.isEmpty()) {
-        QByteArray csv;
-        if (const int status = readFile(file, csv))
-            return status;
-        out.flush();
-        std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
-        std::fflush(stdout);
-        return Done;
-    }
+    if (output.isEmpty())
+        return printFile(file);
     return done(
         { { QStringLiteral("output"), output }, { QStringLiteral("entries"), read.entries().size() } });
 }
@@ -527,6 +527,99 @@ int ZeltoCli::firmware(const QString &file)
     if (const int updated = runProcedure(update, true))
         return updated;
     return done();
+}
+
+int ZeltoCli::exportMeasurements(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(QStringLiteral("from")) || !parser.isSet(QStringLiteral("to")))
+        return usage(tr("export takes --from ISO and --to ISO"));
+    // Without an offset a time is local, as the window's export dialog takes it.
+    const QDateTime from = QDateTime::fromString(parser.value(QStringLiteral("from")), Qt::ISODate).toUTC();
+    const QDateTime to = QDateTime::fromString(parser.value(QStringLiteral("to")), Qt::ISODate).toUTC();
+    if (!from.isValid() || !to.isValid())
+        return usage(tr("--from and --to take ISO 8601 times, such as 2024-03-31T02:00:00Z"));
+    if (to < from)
+        return usage(tr("--from %1 is after --to %2").arg(isoUtc(from), isoUtc(to)));
+    DisplayUnits units;
+    if (const int status = parseDisplayUnits(parser, units))
+        return status;
+    const QString output = parser.value(QStringLiteral("output"));
+    if (global.json && output.isEmpty())
+        return usage(tr("With --json the result goes to stdout: give --output FILE for the CSV"));
+
+    LocalStorageSqlite database;
+    LocalStorageHandler storage(&database);
+    if (const int status = openDatabase(storage, false))
+        return status;
+    StoredDevice device;
+    if (const int status = findStoredDevice(database, parser.value(QStringLiteral("device")), device))
+        return status;
+    const QStringList stored = database.loadMeasurementTypes(device.id).values();
+    QStringList names = stored;
+    if (parser.isSet(QStringLiteral("types"))) {
+        names.clear();
+        for (const QString &listed : parser.value(QStringLiteral("types")).split(QLatin1Char(','))) {
+            const QString name = listed.trimmed();
+            if (!stored.contains(name))
+                return fail(tr("Device %1 has no stored %2; it has %3")
+                                .arg(device.serial, name, stored.join(QLatin1Char(','))));
+            names.append(name);
+        }
+    }
+    QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = loadCatalogue(catalogue))
+        return status;
+    if (!catalogue.contains(device.model) && !global.quiet)
+        err << tr("Model %1 is not in the device catalogue %2: names and values as stored\n")
+                   .arg(device.model, cataloguePath)
+            << Qt::flush;
+
+    QTemporaryDir folder;
+    const QString file = output.isEmpty() ? folder.filePath(QStringLiteral("measurements.csv")) : output;
+    const MeasurementExportRequest request { device.id,
+                                             from,
+                                             to,
+                                             names,
+                                             catalogue.value(device.model).measurements,
+                                             units,
+                                             file,
+                                             parser.isSet(QStringLiteral("utc")),
+                                             parser.isSet(QStringLiteral("unit-titles")) };
+    MeasurementExport exporter(&database);
+    ProgressReporter progress(ProgressReporter::modeForStandardError(global.quiet));
+    connect(&exporter, &MeasurementExport::progressChanged, &progress, &ProgressReporter::onProgress);
+    MeasurementExport::Result result = MeasurementExport::Result::Cancelled;
+    QString errorText;
+    QEventLoop loop;
+    connect(&exporter, &MeasurementExport::finished, &loop,
+            [&](MeasurementExport::Result finished, const QString &error) {
+                result = finished;
+                errorText = error;
+                loop.quit();
+            });
+    if (stopped)
+        return Failed;
+    exporting = &exporter;
+    exporter.start(request);
+    loop.exec();
+    exporting = nullptr;
+    progress.finish();
+    switch (result) {
+    case MeasurementExport::Result::Written:
+        break;
+    case MeasurementExport::Result::NothingFound:
+        return fail(
+            tr("No measurements of device %1 from %2 to %3").arg(device.serial, isoUtc(from), isoUtc(to)));
+    case MeasurementExport::Result::Cancelled:
+        return Failed;
+    case MeasurementExport::Result::Failed:
+        return fail(tr("Unable to save measurements to file %1: %2").arg(file, errorText));
+    }
+    if (output.isEmpty())
+        return printFile(file);
+    return done({ { QStringLiteral("output"), output },
+                  { QStringLiteral("device"), device.serial },
+                  { QStringLiteral("rows"), exporter.rowsWritten() } });
 }
 
 int ZeltoCli::runSimple(DeviceProcedure &procedure)
@@ -627,6 +720,62 @@ int ZeltoCli::readFile(const QString &path, QByteArray &content)
         return fail(tr("Unable to read %1: %2").arg(path, file.errorString()));
     content = file.readAll();
     return Done;
+}
+
+int ZeltoCli::printFile(const QString &path)
+{
+    QByteArray content;
+    if (const int status = readFile(path, content))
+        return status;
+    out.flush();
+    std::fwrite(content.constData(), 1, size_t(content.size()), stdout);
+    std::fflush(stdout);
+    return Done;
+}
+
+int ZeltoCli::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units)
+{
+    const QString pollutant = parser.value(QStringLiteral("units"));
+    const QString temperature = parser.value(QStringLiteral("temperature"));
+    if (pollutant != QLatin1String("ppm") && pollutant != QLatin1String("ugm3"))
+        return usage(tr("--units takes ppm or ugm3"));
+    if (temperature != QLatin1String("c") && temperature != QLatin1String("f"))
+        return usage(tr("--temperature takes c or f"));
+    units.ppm = pollutant == QLatin1String("ppm");
+    units.celsius = temperature == QLatin1String("c");
+    return Done;
+}
+
+int ZeltoCli::openDatabase(LocalStorageHandler &storage, bool create)
+{
+    const QString path = databasePath();
+    if (path.isEmpty())
+        return fail(tr("No database: give --database FILE, or choose its folder in the window once"));
+    if (!create && !QFile::exists(path))
+        return fail(tr("No measurement database at %1").arg(path));
+    if (!storage.open(path))
+        return fail(tr("Unable to open the measurement database %1").arg(path));
+    return Done;
+}
+
+int ZeltoCli::findStoredDevice(LocalStorage &storage, const QString &serial, StoredDevice &device)
+{
+    const QVector<StoredDevice> devices = storage.loadDevices();
+    QStringList serials;
+    for (const StoredDevice &stored : devices) {
+        if (stored.serial == serial || (serial.isEmpty() && devices.size() == 1)) {
+            device = stored;
+            return Done;
+        }
+        serials.append(stored.serial);
+    }
+    if (devices.isEmpty())
+        return fail(tr("The database %1 holds no devices").arg(databasePath()));
+    if (serial.isEmpty())
+        return usage(tr("The database holds several devices: give --device, one of %1")
+                         .arg(serials.join(QLatin1String(", "))));
+    return fail(tr("No device %1 in the database %2; it holds %3")
+                    .arg(serial, databasePath(), serials.join(QLatin1String(", "))));
 }
 
 int ZeltoCli::fail(const QString &text, int status)

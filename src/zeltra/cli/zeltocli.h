@@ -2,7 +2,9 @@
 
 #include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
+#include "common/displayunits.h"
 #include "procedures/deviceidentity.h"
+#include "storage/storeddevice.h"
 
 #include <QCommandLineParser>
 #include <QJsonObject>
@@ -14,6 +16,9 @@
 #include <QTextStream>
 
 class DeviceProcedure;
+class LocalStorage;
+class LocalStorageHandler;
+class MeasurementExport;
 class QEventLoop;
 class SerialPortHandler;
 class SerialPortQueue;
@@ -57,6 +62,7 @@ private:
     int backup(const QString &file);
     int restore(const QString &file, bool verify);
     int firmware(const QString &file);
+    int exportMeasurements(const QCommandLineParser &parser);
     int runSimple(DeviceProcedure &procedure);
     int connectAndRun(DeviceProcedure &procedure, bool longWork = false);
 
@@ -69,6 +75,13 @@ private:
                        DeviceDefinition &definition);
     int runProcedure(DeviceProcedure &procedure, bool longWork = false);
     int readFile(const QString &path, QByteArray &content);
+    // A file the command wrote, on standard output.
+    int printFile(const QString &path);
+    int parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units);
+    // Every command opens the database here; create is false where a missing one is an error.
+    int openDatabase(LocalStorageHandler &storage, bool create);
+    // The device named, or the only one stored when none is.
+    int findStoredDevice(LocalStorage &storage, const QString &serial, StoredDevice &device);
     int fail(const QString &text, int status = Failed);
     int usage(const QString &text);
     int done(const QJsonObject &result = QJsonObject());
@@ -82,6 +95,7 @@ private:
     QSharedPointer<SerialPortQueue> queue;
     SerialPortHandler *handler;
     QPointer<DeviceProcedure> current;
+    QPointer<MeasurementExport> exporting;
     QEventLoop *waiting = nullptr;
     bool stopped = false;
     QTextStream out;

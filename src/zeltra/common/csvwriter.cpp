@@ -33,6 +33,12 @@ bool CsvWriter::open()
     return true;
 }
 
+void CsvWriter::setUtcTimes(bool utc)
+{
+    utcTimes = utc;
+    offsetQuarter = -1;
+}
+
 void CsvWriter::writeTitles(const QStringList &titles)
 {
     QStringList fields;
@@ -50,7 +56,7 @@ void CsvWriter::writeRow(const QDateTime &time, const QVector<double> &values)
 
 void CsvWriter::writeRow(qint64 utcMSecs, const double *values, int count)
 {
-    appendLocalTime(utcMSecs);
+    appendTime(utcMSecs);
     buffer += ',';
     char text[32];
     for (int i = 0; i < count; ++i) {
@@ -68,17 +74,18 @@ void CsvWriter::writeRow(qint64 utcMSecs, const double *values, int count)
         writeOut();
 }
 
-void CsvWriter::appendLocalTime(qint64 utcMSecs)
+void CsvWriter::appendTime(qint64 utcMSecs)
 {
+    const Qt::TimeSpec spec = utcTimes ? Qt::UTC : Qt::LocalTime;
     const qint64 quarter = utcMSecs >= 0 ? utcMSecs / quarterMSecs : -1;
     if (quarter != offsetQuarter || quarter < 0) {
         offsetQuarter = quarter;
-        offsetMSecs = qint64(QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime).offsetFromUtc()) * 1000;
+        offsetMSecs = qint64(QDateTime::fromMSecsSinceEpoch(utcMSecs, spec).offsetFromUtc()) * 1000;
     }
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMSecs + offsetMSecs, Qt::UTC);
     const QDate date = local.date();
     if (quarter < 0 || date.year() > 9999) {
-        buffer += QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime).toString(Qt::ISODate).toLatin1();
+        buffer += QDateTime::fromMSecsSinceEpoch(utcMSecs, spec).toString(Qt::ISODate).toLatin1();
         return;
     }
     const QTime clock = local.time();
@@ -95,6 +102,8 @@ void CsvWriter::appendLocalTime(qint64 utcMSecs)
     *out++ = ':';
     twoDigits(out, clock.second());
     buffer.append(text, int(sizeof text));
+    if (utcTimes)
+        buffer += 'Z';
 }
 
 bool CsvWriter::writeOut()

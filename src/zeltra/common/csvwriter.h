@@ -17,8 +17,10 @@ public:
     CsvWriter &operator=(const CsvWriter &) = delete;
 
     bool open();
+    // Time stamps in UTC with their Z instead of local times without an offset.
+    void setUtcTimes(bool utc);
     void writeTitles(const QStringList &titles);
-    // The local ISO time, then the values (six significant digits); a NaN value is an empty field.
+    // The ISO time, then the values (six significant digits); a NaN value is an empty field.
     void writeRow(const QDateTime &time, const QVector<double> &values);
     void writeRow(qint64 utcMSecs, const double *values, int count);
     bool commit();
@@ -31,7 +33,7 @@ public:
     static QString textField(const QString &text);
 
 private:
-    void appendLocalTime(qint64 utcMSecs);
+    void appendTime(qint64 utcMSecs);
     bool writeOut();
     bool failed(const QString &what);
 
@@ -39,6 +41,7 @@ private:
     QByteArray buffer;
     QString error;
     bool writeFailed = false;
+    bool utcTimes = false;
     // The local offset holds for a quarter hour of UTC: zones change offsets only on such marks.
     qint64 offsetQuarter = -1;
     qint64 offsetMSecs = 0;

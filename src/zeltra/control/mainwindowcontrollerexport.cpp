@@ -1,23 +1,38 @@
 #include "control/mainwindowcontroller.h"
 
 #include "export/measurementexport.h"
+#include "preferences/settingsinterface.h"
 #include "ui/exportselection.h"
 #include "ui/mainwindowinterface.h"
 
 #include <QDebug>
+
+namespace
+{
+
+const QString utcTimesKey = QStringLiteral("export utc time stamps");
+const QString unitTitlesKey = QStringLiteral("export unit titles");
+
+} // namespace
 
 void MainWindowController::onExportLocalMeasurementsToCsv()
 {
     if (measurementExport)
         return;
     ExportSelection selection;
+    // Off unless chosen: scripts read the file as earlier versions wrote it.
+    selection.utcTimes = settings->value(utcTimesKey, false).toBool();
+    selection.unitTitles = settings->value(unitTitlesKey, false).toBool();
     if (!view->selectMeasurementsToExport(deviceDetails, storageHandler.storage(), measurementTypes,
                                           selection))
         return;
-    MeasurementExportRequest request { selection.deviceId, selection.from,
-                                       selection.to,       selection.measurementTypes.values(),
-                                       measurementTypes,   displayUnits,
-                                       QString() };
+    settings->setValue(utcTimesKey, selection.utcTimes);
+    settings->setValue(unitTitlesKey, selection.unitTitles);
+    MeasurementExportRequest request { selection.deviceId,  selection.from,
+                                       selection.to,        selection.measurementTypes.values(),
+                                       measurementTypes,    displayUnits,
+                                       QString(),           selection.utcTimes,
+                                       selection.unitTitles };
     if (MeasurementExport::namesInRange(storageHandler.storage(), request).isEmpty()) {
         qDebug() << Q_FUNC_INFO << "No measurements found from given time period";
         view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));

@@ -16,6 +16,19 @@ namespace
 // Short enough to keep a window responsive between slices, long enough that the reads cost little.
 constexpr qint64 sliceMSecs = 24 * 60 * 60 * 1000;
 
+// The display name, and the display unit when the request asks for it.
+QString title(const QString &name, const MeasurementExportRequest &request)
+{
+    const QString displayName = MeasurementTypeUtils::displayName(name, request.definitions);
+    if (!request.unitTitles)
+        return displayName;
+    DisplayUnits units = request.units;
+    // A title names no unit rather than an undefined one.
+    units.hideUndefinedUnit = true;
+    const QString unit = MeasurementTypeUtils::unitLabel(name, request.definitions, units);
+    return unit.isEmpty() ? displayName : displayName + QLatin1Char(' ') + unit;
+}
+
 } // namespace
 
 struct MeasurementExport::Column {
@@ -71,9 +84,10 @@ void MeasurementExport::start(const MeasurementExportRequest &request)
         Column column { false, {} };
         column.known = MeasurementTypeUtils::findMeasurement(name, request.definitions, column.definition);
         columns.append(column);
-        titles.append(MeasurementTypeUtils::displayName(name, request.definitions));
+        titles.append(title(name, request));
     }
     writer = std::make_unique<CsvWriter>(request.fileName);
+    writer->setUtcTimes(request.utcTimes);
     if (!writer->open()) {
         const QString error = writer->errorString();
         QTimer::singleShot(0, this, [this, error] { finish(Result::Failed, error); });
@@ -93,6 +107,11 @@ void MeasurementExport::cancel()
 bool MeasurementExport::isRunning() const
 {
     return running;
+}
+
+qint64 MeasurementExport::rowsWritten() const
+{
+    return rowCount;
 }
 
 void MeasurementExport::writeSlice()

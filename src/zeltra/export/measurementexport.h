@@ -35,6 +35,8 @@ public:
     void start(const MeasurementExportRequest &request);
     void cancel();
     bool isRunning() const;
+    // The rows the last export wrote, once it is Written.
+    qint64 rowsWritten() const;
 
 signals:
     void progressChanged(int percent);

@@ -9,7 +9,8 @@
 #include <QVector>
 
 // Which stored measurements go to which CSV file: one device, a UTC range (both ends included), the
-// measurement names, and the catalogue and units their titles and values are shown in.
+// measurement names, the catalogue and units their titles and values are shown in, and how the file says
+// what it holds: both choices off keep the file as earlier versions wrote it.
 struct MeasurementExportRequest {
     unsigned deviceId = 0;
     QDateTime from;
@@ -18,4 +19,8 @@ struct MeasurementExportRequest {
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
     QString fileName;
+    // Time stamps in UTC with their Z, instead of local times without an offset.
+    bool utcTimes = false;
+    // The display unit after each column title: "CO2 (ppm)".
+    bool unitTitles = false;
 };

@@ -103,3 +103,19 @@ QDateTime ExportMeasurementsToCsvDialog::toTime() const
 {
     return ui->exportDateTimeTo->dateTime().toUTC();
 }
+
+void ExportMeasurementsToCsvDialog::setFileChoices(bool utcTimes, bool unitTitles)
+{
+    ui->utcTimesCheckBox->setChecked(utcTimes);
+    ui->unitTitlesCheckBox->setChecked(unitTitles);
+}
+
+bool ExportMeasurementsToCsvDialog::utcTimes() const
+{
+    return ui->utcTimesCheckBox->isChecked();
+}
+
+bool ExportMeasurementsToCsvDialog::unitTitles() const
+{
+    return ui->unitTitlesCheckBox->isChecked();
+}

@@ -36,11 +36,14 @@ public:
     void setMeasurementDefinitions(const QVector<MeasurementDefinition> &definitions);
     void fillDevices();
     void selectDeviceBySerial(const DeviceDetails &device);
+    void setFileChoices(bool utcTimes, bool unitTitles);
 
     unsigned selectedDeviceId() const;
     QMap<unsigned, QString> selectedMeasurementTypes() const;
     QDateTime fromTime() const;
     QDateTime toTime() const;
+    bool utcTimes() const;
+    bool unitTitles() const;
 
 private slots:
     void onDeviceChanged(int index);

@@ -509,12 +509,15 @@ bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalSt
     dialog.setMeasurementDefinitions(definitions);
     dialog.fillDevices();
     dialog.selectDeviceBySerial(device);
+    dialog.setFileChoices(out.utcTimes, out.unitTitles);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     out.deviceId = dialog.selectedDeviceId();
     out.measurementTypes = dialog.selectedMeasurementTypes();
     out.from = dialog.fromTime();
     out.to = dialog.toTime();
+    out.utcTimes = dialog.utcTimes();
+    out.unitTitles = dialog.unitTitles();
     return true;
 }
 

@@ -58,6 +58,7 @@ public:
     virtual void showBusyWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual bool askYesNo(const QString &title, const QString &text) = 0;
     virtual void setWaitDialogProgress(int percent) = 0;
+    // The dialog starts from the file choices in out; false when cancelled, out unchanged.
     virtual bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                             const QVector<MeasurementDefinition> &definitions,
                                             ExportSelection &out)
