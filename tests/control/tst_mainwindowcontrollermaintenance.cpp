@@ -344,14 +344,25 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
     QTest::addColumn<QVector<Message>>("messages");
 
     const QByteArray whole = backup(imageSize, image());
-    const QStringList restored { "restoreEeprom()" };
+    // The image is read back after it was written.
+    const QStringList restored { "restoreEeprom()", "backupEeprom()" };
     const QVector<Message> none;
     const QVector<Message> incomplete { warning("Selected file is not a complete eeprom backup!") };
-    QTest::newRow("restored") << "backup.dat" << whole << "restored" << restored << none;
-    QTest::newRow("write failed") << "backup.dat" << whole << "failed" << restored
-                                  << QVector<Message> { warning("Failed to write device firmware") };
+    QTest::newRow("restored and read back")
+        << "backup.dat" << whole << "read back" << restored
+        << QVector<Message> { information(
+               "The EEPROM was restored from %1 and read back: the device now holds exactly the file.") };
+    QTest::newRow("read back differs")
+        << "backup.dat" << whole << "differs" << restored + QStringList { "cancelEepromRestore()" }
+        << QVector<Message> { warning("Restoring %1 failed: The EEPROM read back differs from the image in "
+                                      "block 3. The device may not hold the file.") };
+    QTest::newRow("write failed")
+        << "backup.dat" << whole << "failed" << QStringList { "restoreEeprom()", "cancelEepromRestore()" }
+        << QVector<Message> { warning("Restoring %1 failed: The device on /dev/ttyA stopped answering during the EEPROM "
+                                      "restore; its EEPROM is now partly written, restore it again. The device "
+                                      "may not hold the file.") };
     QTest::newRow("cancelled") << "backup.dat" << whole << "cancel"
-                               << restored + QStringList { "cancelEepromRestore()" } << none;
+                               << QStringList { "restoreEeprom()", "cancelEepromRestore()" } << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
     QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
                                 << QVector<Message> { warning("Unable to open eeprom backup!") };
@@ -380,6 +391,8 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     QFETCH(QStringList, calls);
     QFETCH(QVector<Message>, messages);
     Fixture f;
+    f.handler.identified = true;
+    f.handler.currentPortName = "/dev/ttyA";
     const QString fileName = f.path(chosen);
     if (chosen == "backup.dat")
         QVERIFY(TestFiles::writeFile(fileName, content));
@@ -387,18 +400,31 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     f.settings.setValue("eeprom filename", "earlier.dat");
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionEepromBlockWritten, 50);
-        QCOMPARE(f.view.waitProgress, 50);
-        if (report == "restored")
-            emit f.handler.actionFinished(ActionEepromRestored, QVariant());
-        else if (report == "failed")
+        // Writing is the first half of the work, reading back the second.
+        QCOMPARE(f.view.waitProgress, 25);
+        if (report == "failed") {
             emit f.handler.actionFailed(ActionEepromRestored);
-        else
+            return;
+        }
+        if (report == "cancel") {
             emit f.view.waitDialogCancelled(WaitDialogReason::RestoringEeprom);
+            return;
+        }
+        emit f.handler.actionFinished(ActionEepromRestored, QVariant());
+        emit f.handler.actionFinished(ActionEepromBlockRead, 50);
+        QCOMPARE(f.view.waitProgress, 75);
+        QByteArray readBack = image();
+        if (report == "differs")
+            readBack[3 * 64 + 5] = char(readBack.at(3 * 64 + 5) + 1);
+        emit f.handler.actionFinished(ActionEepromBackedUp, readBack);
     };
 
     emit f.view.restoreEepromFromBackupClicked();
 
     QCOMPARE(f.handler.calls, calls);
+    for (Message &message : messages)
+        message.second.replace("%1", fileName);
+    QCOMPARE(f.view.messages, messages);
     QCOMPARE(f.view.messages, messages);
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.calls.contains("showProgressWaitDialog"), !calls.isEmpty());

@@ -253,3 +253,9 @@ void FakeMainWindow::setStorageStatus(const QString &text, bool problem)
     storageStatus = text;
     storageProblem = problem;
 }
+
+void FakeMainWindow::showStatusMessage(const QString &text)
+{
+    calls << QStringLiteral("showStatusMessage");
+    statusMessages << text;
+}

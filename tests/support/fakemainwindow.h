@@ -60,6 +60,7 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void showStatusMessage(const QString &text) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -106,6 +107,7 @@ public:
     int waitProgress = -1;
     QString storageStatus;
     bool storageProblem = false;
+    QStringList statusMessages;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while
@@ -139,4 +141,5 @@ signals:
     void updateFirmwareClicked();
     void backupEepromClicked();
     void restoreEepromFromBackupClicked();
+    void saveConfigurationProfileClicked();
 };

@@ -8,7 +8,9 @@
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
+#include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
+#include "procedures/procedureresult.h"
 #include "ui/waitdialogreason.h"
 
 #include <QDateTime>
@@ -21,8 +23,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <limits>
 
+class DeviceProcedure;
 class LocalStorage;
 struct ExportSelection;
 struct MeasurementRecord;
@@ -65,7 +69,6 @@ public slots:
     void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
     void onEepromBlockReadProgress(int percentage);
-    void onEepromBlockWriteProgress(int percentage);
     void onConnectClicked(QString portName);
     void onSynchronizeClicked();
     void onValueChanged(QString name, QString newValue);
@@ -84,6 +87,7 @@ public slots:
     void onUpdateFirmwareClicked();
     void onBackupEepromClicked();
     void onRestoreEepromClicked();
+    void onSaveConfigurationProfileClicked();
     void onMeasurementTimer();
     void onMeasurementAvailabilityTimer();
     void onDisconnectTimer();
@@ -140,6 +144,16 @@ private:
 
     void onMeasurementsExported(MeasurementExport::Result result, const QString &error);
 
+    // Runs a shared procedure under the wait dialog; then, when it was not cancelled.
+    void runProcedure(DeviceProcedure *procedure, WaitDialogReason reason, const QString &title, bool determinate,
+                      std::function<void(const ProcedureResult &)> then);
+    void applyProfile(const QString &fileName, const DeviceDefinition &definition,
+                      const QVector<ConfigurationProfile::Value> &values);
+    void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);
+    void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
+    void onEepromRestored(const QString &fileName, const ProcedureResult &result);
+    bool takenByProcedure(SerialPortActionType action) const;
+
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
     SettingsInterface *settings;
@@ -164,4 +178,8 @@ private:
     bool storageFailureTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
+    // The shared procedure that the wait dialog stands for, if any.
+    QPointer<DeviceProcedure> procedure;
+    // The connected device's catalogue entry, as it names its model; empty until it has.
+    QString deviceModel;
 };

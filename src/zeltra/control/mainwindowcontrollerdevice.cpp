@@ -34,6 +34,7 @@ bool MainWindowController::attachPort(const QString &portName)
 void MainWindowController::onConnected()
 {
     synchronizing = true;
+    deviceModel.clear();
     unstoredPolls = 0;
     storageFailureTold = false;
     handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));

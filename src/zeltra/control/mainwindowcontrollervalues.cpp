@@ -79,7 +79,9 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
             view->showMessageBox(
                 QMessageBox::Critical,
                 tr("Device %1 cannot be shown: there is no device catalogue. %2").arg(model, catalogueError));
-        } else if (!selectModel(model)) {
+        } else if (selectModel(model)) {
+            deviceModel = model;
+        } else {
             view->showMessageBox(QMessageBox::Critical,
                                  tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
             qDebug() << "Model not supported, supported models are: " << catalogue.keys();
@@ -162,9 +164,6 @@ void MainWindowController::onValueChanged(QString name, QString newValue)
         return;
     handler->setValue(name, newValue);
 }
-
-// Nothing to load yet: the device takes its configuration one edit at a time.
-void MainWindowController::onLoadSettingsClicked() { }
 
 void MainWindowController::onShowGraphClicked()
 {

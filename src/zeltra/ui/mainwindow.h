@@ -69,6 +69,7 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void showStatusMessage(const QString &text) override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);
@@ -131,9 +132,13 @@ private:
     void placeWaitDialog(const QString &title);
     void saveGeometryOf(const QWidget &widget, const QString &key);
     void restoreGeometryOf(QWidget &widget, const QString &key);
+    QLabel *addStatusLabel(const char *name);
 
     Ui::MainWindow *ui;
+    QLabel *resultStatus;
+    QLabel *lastPollStatus;
     QLabel *storageStatus;
+    QTimer resultTimer;
     WaitDialog waitDialog;
     MeasurementGraph graphDialog;
     QTimer deviceClockTimer;
