@@ -144,9 +144,13 @@ private:
 
     void onMeasurementsExported(MeasurementExport::Result result, const QString &error);
 
-    // Runs a shared procedure under the wait dialog; then, when it was not cancelled.
+    using ProcedureStep = std::function<void(const ProcedureResult &)>;
+    // Runs a shared procedure under the wait dialog, then the one next makes when it succeeded;
+    // then has the result of the last, unless it was cancelled.
     void runProcedure(DeviceProcedure *procedure, WaitDialogReason reason, const QString &title, bool determinate,
-                      std::function<void(const ProcedureResult &)> then);
+                      ProcedureStep then, std::function<DeviceProcedure *()> next = nullptr);
+    void watchProcedure(DeviceProcedure *procedure, WaitDialogReason reason, ProcedureStep then,
+                        std::function<DeviceProcedure *()> next);
     void applyProfile(const QString &fileName, const DeviceDefinition &definition,
                       const QVector<ConfigurationProfile::Value> &values);
     void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);

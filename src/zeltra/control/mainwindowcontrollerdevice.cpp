@@ -1,5 +1,6 @@
 #include "control/mainwindowcontroller.h"
 
+#include "procedures/deviceprocedure.h"
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
@@ -139,6 +140,9 @@ void MainWindowController::onConnectionLost(QString reason)
 {
     // Nothing the dialog waits for can arrive on a closed port.
     const QString operation = operationName(waitingFor);
+    // Told once, here, instead of also by the procedure's own failure.
+    if (procedure)
+        procedure->cancel();
     if (waitingFor == WaitDialogReason::ReadingLog)
         finishLogRead();
     else

@@ -18,27 +18,6 @@ const QString profileFilter = QStringLiteral("Configuration profiles (*.profile 
 
 } // namespace
 
-void MainWindowController::runProcedure(DeviceProcedure *started, WaitDialogReason reason, const QString &title,
-                                        bool determinate, std::function<void(const ProcedureResult &)> then)
-{
-    procedure = started;
-    connect(started, &DeviceProcedure::progress, this, [this](int percent) { view->setWaitDialogProgress(percent); });
-    connect(started, &DeviceProcedure::finished, this,
-            [this, started, reason, then](const ProcedureResult &result) {
-                // Deleted later: this runs inside the procedure's own signal.
-                started->deleteLater();
-                if (waitingFor == reason)
-                    endWaiting();
-                if (result.status != ProcedureResult::Cancelled)
-                    then(result);
-            });
-    // The wait dialog blocks; a procedure that ends at once must not leave it open.
-    waitingFor = reason;
-    started->start();
-    if (started->isRunning())
-        showWaitDialog(reason, title, determinate);
-}
-
 void MainWindowController::onLoadSettingsClicked()
 {
     const auto entry = catalogue.constFind(deviceModel);
@@ -66,30 +45,21 @@ void MainWindowController::onLoadSettingsClicked()
 void MainWindowController::applyProfile(const QString &fileName, const DeviceDefinition &definition,
                                         const QVector<ConfigurationProfile::Value> &values)
 {
-    auto *apply = new ApplyValuesProcedure(handler, definition, values, this);
-    runProcedure(apply, WaitDialogReason::LoadingProfile, tr("Loading the configuration profile, please wait"), false,
-                 [this, fileName, count = values.size()](const ProcedureResult &result) {
-                     if (!result.succeeded()) {
-                         view->showMessageBox(QMessageBox::Warning,
-                                              tr("Loading the profile %1 failed: %2").arg(fileName, result.errorText));
-                         return;
-                     }
-                     // What the device took may be clamped: the editor shows what it holds now.
-                     auto *read = new ReadConfigurationProcedure(handler, view->configurationAliases(), this);
-                     runProcedure(read, WaitDialogReason::LoadingProfile,
-                                  tr("Reading the configuration back, please wait"), false,
-                                  [this, fileName, count](const ProcedureResult &readResult) {
-                                      showConfigurationRead(fileName, count, readResult);
-                                  });
-                 });
+    // What the device took may be clamped: the editor shows what it holds afterwards.
+    runProcedure(
+        new ApplyValuesProcedure(handler, definition, values, this), WaitDialogReason::LoadingProfile,
+        tr("Loading the configuration profile, please wait"), false,
+        [this, fileName, count = values.size()](const ProcedureResult &result) {
+            showConfigurationRead(fileName, count, result);
+        },
+        [this] { return new ReadConfigurationProcedure(handler, view->configurationAliases(), this); });
 }
 
 void MainWindowController::showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result)
 {
     if (!result.succeeded()) {
         view->showMessageBox(QMessageBox::Warning,
-                             tr("The profile %1 was sent, but reading the configuration back failed: %2")
-                                 .arg(fileName, result.errorText));
+                             tr("Loading the profile %1 failed: %2").arg(fileName, result.errorText));
         return;
     }
     view->showStatusMessage(tr("Profile %1 loaded: %n values set; Write to EEPROM keeps them", nullptr, count)
