@@ -113,6 +113,7 @@ private slots:
     void showsAndStoresTheDevice();
     void disconnectClosesPortAMomentLater();
     void lostLineShowsDisconnected();
+    void reconnectsWhenPortReturns();
     void sendsOnlyTheOperatorsEdits();
     void toldWhilePollsCannotBeStored();
     void showsDeviceTextAsPlainText();
@@ -270,6 +271,36 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QVERIFY(port->isOpen());
     QVERIFY(measurement->isActive());
     QCOMPARE(lostLineMessages.size(), 1);
+}
+
+void tst_MainWindowSession::reconnectsWhenPortReturns()
+{
+    WindowSession s;
+    // An adapter keeps its name when it is plugged in again.
+    const QString line = s.dir.filePath("ttyZeltra");
+    QVERIFY(s.start({ "--link", line }, line));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    QTRY_VERIFY_WITH_TIMEOUT(!configurationValue(editor, "site").isEmpty(), answerTimeoutMs);
+
+    losingLine = &s;
+    QVERIFY(s.simulator.stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
+    QVERIFY(!s.connected());
+    // Greyed while there is no device, not cleared.
+    QVERIFY(!s.window.findChild<QWidget *>("serialNumber")->isEnabled());
+    QVERIFY(!s.field("serialNumber").isEmpty());
+    QVERIFY(s.controller.findChild<QTimer *>("reconnectTimer")->isActive());
+
+    QVERIFY(s.simulator.start({ "--link", line }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             "Connected to " + line + " again and synchronised");
+    QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
+    QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+    QCOMPARE(lostLineMessages.size(), 1);
+    // Resynchronised: the values were read from the device again.
+    QCOMPARE(s.simulator.received().count("show site"), 1);
 }
 
 void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()

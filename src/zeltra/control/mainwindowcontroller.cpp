@@ -19,6 +19,7 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     , settings(settings)
     , measurementTimer(this)
     , availabilityTimer(this)
+    , reconnectTimer(this)
     , storageHandler(storage)
 {
     // Named children, so the polls can be inspected from outside.
@@ -26,6 +27,8 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     measurementTimer.setInterval(60000);
     availabilityTimer.setObjectName(QStringLiteral("availabilityTimer"));
     availabilityTimer.setInterval(300000);
+    reconnectTimer.setObjectName(QStringLiteral("reconnectTimer"));
+    reconnectTimer.setInterval(1000);
     connectTimers();
     connectView();
     connectHandler();
@@ -36,6 +39,7 @@ void MainWindowController::connectTimers()
     connect(&measurementTimer, &QTimer::timeout, this, &MainWindowController::onMeasurementTimer);
     connect(&availabilityTimer, &QTimer::timeout, this,
             &MainWindowController::onMeasurementAvailabilityTimer);
+    connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.

@@ -93,6 +93,7 @@ public slots:
     void onDisconnectTimer();
     void onConnectionLost(QString reason);
     void onConnectFailed(QString reason);
+    void onReconnectTimer();
 
 private:
     void connectTimers();
@@ -158,12 +159,22 @@ private:
     void onEepromRestored(const QString &fileName, const ProcedureResult &result);
     bool takenByProcedure(SerialPortActionType action) const;
 
+    // After a lost line: connects again by itself once its port is back and the device answers.
+    void watchLostPort(const QString &port);
+    void stopReconnecting();
+    static bool portPresent(const QString &port);
+
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
     SettingsInterface *settings;
     bool synchronizing = true;
     QTimer measurementTimer;
     QTimer availabilityTimer;
+    QTimer reconnectTimer;
+    QString lostPort;
+    bool lostPortWentAway = false;
+    // A connection made by itself, not by the operator: its failure is no news.
+    bool reconnecting = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;
     MeasurementState measurementState;

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 void MainWindowController::onConnectClicked(QString portName)
 {
+    stopReconnecting();
     if (!attachPort(portName))
         return;
     view->setConnecting(portName);
@@ -59,6 +62,8 @@ void MainWindowController::onAllJobsDone()
         return;
     synchronizing = false;
     view->setConnected(true);
+    if (std::exchange(reconnecting, false))
+        view->showStatusMessage(tr("Connected to %1 again and synchronised").arg(handler->portName()));
     startMeasurementPolling();
     // Registered before the first poll's reply can arrive, so that poll is stored too.
     storageHandler.setDevice(deviceDetails);
@@ -99,6 +104,11 @@ void MainWindowController::onConnectFailed(QString reason)
 {
     view->setConnected(false);
     view->setConnectEnabled(true);
+    if (std::exchange(reconnecting, false)) {
+        // The port is back but the device not yet: it is tried again.
+        reconnectTimer.start();
+        return;
+    }
     view->showMessageBox(QMessageBox::Warning, withPortAccessHint(reason));
 }
 
@@ -152,6 +162,7 @@ void MainWindowController::onConnectionLost(QString reason)
     availabilityTimer.stop();
     const QString port = handler->portName();
     onDisconnectClicked();
+    watchLostPort(port);
     QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
                                     : tr("The connection on %1 was lost: %2.").arg(port, reason);
     if (!operation.isEmpty())

@@ -245,6 +245,8 @@ void MainWindowController::onUpdateFirmwareClicked()
     if (image.isEmpty())
         return;
     qDebug() << Q_FUNC_INFO << "Updating firmware";
+    // The update takes the port; an automatic connection must not.
+    stopReconnecting();
     // No polls may reach the boot loader; the next connection starts them again.
     measurementTimer.stop();
     availabilityTimer.stop();
