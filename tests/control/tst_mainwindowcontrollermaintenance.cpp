@@ -90,6 +90,9 @@ private slots:
 
     void closeAfterCompletionCancelsNothing_data();
     void closeAfterCompletionCancelsNothing();
+
+    void toldInStatusBar_data();
+    void toldInStatusBar();
 };
 
 void tst_MainWindowControllerMaintenance::initTestCase()
@@ -190,7 +193,8 @@ void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes()
     emit f.view.eraseLogClicked();
     emit f.handler.actionFinished(ActionLogErased, QVariant());
     QCOMPARE(f.handler.calls, calls);
-    QCOMPARE(f.view.calls, QStringList { "askYesNo" });
+    // The device's report is told in the status bar, no more.
+    QCOMPARE(f.view.calls, (QStringList { "askYesNo", "showStatusMessage" }));
 }
 
 void tst_MainWindowControllerMaintenance::writesToEeprom_data()
@@ -599,6 +603,57 @@ void tst_MainWindowControllerMaintenance::closeAfterCompletionCancelsNothing()
     QCOMPARE(f.view.calls, QStringList({ "closeWaitDialog", "closeWaitDialog" }));
     QVERIFY(f.handler.calls.isEmpty());
     QVERIFY(!f.view.readLogEnabled);
+}
+
+void tst_MainWindowControllerMaintenance::toldInStatusBar_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("edit") << "edit" << QStringList { "site set to Hill" };
+    QTest::newRow("write to EEPROM") << "commit" << QStringList { "Configuration written to EEPROM" };
+    // Local time, two hours east of UTC.
+    QTest::newRow("set to UTC") << "clock" << QStringList { "Clock set to 2001-02-03 06:05:09" };
+    QTest::newRow("log cleared") << "erase" << QStringList { "Log cleared" };
+    QTest::newRow("log saved") << "log" << QStringList { "Log saved to %1 (2 entries)" };
+}
+
+void tst_MainWindowControllerMaintenance::toldInStatusBar()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, told);
+    Fixture f;
+    emit f.handler.connected();
+    emit f.handler.allJobsDone();
+    f.view.yesNoAnswer = true;
+    const QDateTime clock(QDate(2001, 2, 3), QTime(4, 5, 9), Qt::UTC);
+    if (operation == "edit") {
+        emit f.view.valueChanged("site", "Hill 7");
+        // The device's echo is what it took, which may be clamped; the echo of a value that the
+        // operator did not edit is no news.
+        emit f.handler.dataWritten("debug", "0");
+        emit f.handler.dataWritten("site", "Hill");
+    } else if (operation == "commit") {
+        f.view.whileWaiting = [&] { emit f.handler.actionFinished(ActionEepromWritten, QVariant()); };
+        emit f.view.writeToEepromClicked();
+    } else if (operation == "clock") {
+        f.view.whileWaiting = [&] { emit f.handler.valueRead(ValueDeviceClock, clock.addSecs(-100)); };
+        emit f.view.synchronizeClockClicked();
+        emit f.handler.actionFinished(ActionClockSet, QVariant());
+        emit f.handler.actionFinished(ActionEepromWritten, QVariant());
+        emit f.handler.valueRead(ValueDeviceClock, clock);
+    } else if (operation == "erase") {
+        emit f.view.eraseLogClicked();
+        emit f.handler.actionFinished(ActionLogErased, QVariant());
+    } else {
+        f.view.saveFileAnswer = f.path("log.csv");
+        f.view.whileWaiting = [&] {
+            emit f.handler.logRead({ "T" }, { { { 21.5 }, clock }, { { 21.25 }, clock.addSecs(600) } });
+        };
+        emit f.view.startReadingLogClicked();
+        told.replaceInStrings("%1", f.path("log.csv"));
+    }
+    QCOMPARE(f.view.statusMessages, told);
+    QCOMPARE(f.view.messages, QVector<Message>());
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowControllerMaintenance)

@@ -86,6 +86,7 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
     connect(handler, &Handler::logReadFailed, this, &MainWindowController::onLogReadFailed);
+    connect(handler, &Handler::dataWritten, this, &MainWindowController::onDataWritten);
 }
 
 void MainWindowController::setCatalogueFile(const QString &file)

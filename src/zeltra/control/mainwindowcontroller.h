@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -158,6 +159,7 @@ private:
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
     void onEepromRestored(const QString &fileName, const ProcedureResult &result);
     bool takenByProcedure(SerialPortActionType action) const;
+    void onDataWritten(const QString &name, const QString &value);
 
     // After a lost line: connects again by itself once its port is back and the device answers.
     void watchLostPort(const QString &port);
@@ -195,6 +197,10 @@ private:
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
     // The shared procedure that the wait dialog stands for, if any.
     QPointer<DeviceProcedure> procedure;
+    // Configuration edits sent and not yet confirmed by the device.
+    QSet<QString> editsSent;
+    // A clock set whose read-back is still to come.
+    bool clockSet = false;
     // The connected device's catalogue entry, as it names its model; empty until it has.
     QString deviceModel;
 };

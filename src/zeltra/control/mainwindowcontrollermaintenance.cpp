@@ -148,6 +148,8 @@ void MainWindowController::saveLog(const QStringList &titles, const QVector<LogV
     if (!Utils::writeLogCsv(fileName, titles, logData, error))
         view->showMessageBox(QMessageBox::Critical,
                              tr("Unable to save log to file %1: %2").arg(fileName, error));
+    else
+        view->showStatusMessage(tr("Log saved to %1 (%n entries)", nullptr, logData.size()).arg(fileName));
 }
 
 void MainWindowController::onEraseLogClicked()
@@ -330,16 +332,21 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
         return;
     switch (action) {
     case ActionEepromWritten:
+        // Also the end of a clock set, which is told when the clock is read back.
+        if (waitingFor == WaitDialogReason::WritingToEeprom)
+            view->showStatusMessage(tr("Configuration written to EEPROM"));
         endWaiting();
         break;
     case ActionEepromRestored:
         break;
     case ActionClockSet:
+        clockSet = true;
         handler->writeToEeprom();
         handler->readDate();
         break;
     case ActionLogErased:
         qDebug() << "Log erased";
+        view->showStatusMessage(tr("Log cleared"));
         break;
     case ActionDeviceRestarted:
         qDebug() << "Device restarted";
