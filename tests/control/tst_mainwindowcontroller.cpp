@@ -184,8 +184,11 @@ void tst_MainWindowController::startsWithStorageDirectory()
     QCOMPARE(f.start(), runs);
 
     QCOMPARE(f.settings.value("local storage path").toString(), path(used));
-    if (runs)
+    if (runs) {
         QVERIFY(QFile::exists(QDir(path(used)).filePath("measurements.db")));
+        // Named in the About box.
+        QCOMPARE(f.view.databaseFile, QDir::cleanPath(QDir(path(used)).filePath("measurements.db")));
+    }
     QList<int> shown;
     for (const FakeMainWindow::Message &message : qAsConst(f.view.messages))
         shown << message.first;
@@ -265,9 +268,12 @@ void tst_MainWindowController::findsCatalogue()
     if (firstMeasurement.isEmpty()) {
         QCOMPARE(f.view.messages.size(), 1);
         QVERIFY(f.view.messages.at(0).second.contains(QFileInfo(explicitFile).absoluteFilePath()));
+        QCOMPARE(f.view.catalogueFile, QString());
     } else {
         QVERIFY(f.view.messages.isEmpty());
         QCOMPARE(f.view.measurementTypes.value(0).name, firstMeasurement);
+        // The one in use, for the About box.
+        QCOMPARE(f.view.catalogueFile, QFileInfo(inWorkingFolder ? "named.xml" : installed).absoluteFilePath());
     }
 }
 

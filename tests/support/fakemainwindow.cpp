@@ -259,3 +259,15 @@ void FakeMainWindow::showStatusMessage(const QString &text)
     calls << QStringLiteral("showStatusMessage");
     statusMessages << text;
 }
+
+void FakeMainWindow::setCatalogueFile(const QString &path)
+{
+    calls << QStringLiteral("setCatalogueFile");
+    catalogueFile = path;
+}
+
+void FakeMainWindow::setDatabaseFile(const QString &path)
+{
+    calls << QStringLiteral("setDatabaseFile");
+    databaseFile = path;
+}

@@ -61,6 +61,8 @@ public:
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
     void showStatusMessage(const QString &text) override;
+    void setCatalogueFile(const QString &path) override;
+    void setDatabaseFile(const QString &path) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -108,6 +110,8 @@ public:
     QString storageStatus;
     bool storageProblem = false;
     QStringList statusMessages;
+    QString catalogueFile;
+    QString databaseFile;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while

@@ -126,6 +126,7 @@ bool MainWindowController::loadConfiguration(const QString &path)
     }
     storageHandler.setKnownNames(names);
     if (!catalogue.isEmpty()) {
+        view->setCatalogueFile(QFileInfo(path).absoluteFilePath());
         boundConfigurationItems(path);
         return selectModel(catalogue.firstKey());
     }
@@ -226,6 +227,7 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
 {
     if (storageHandler.open(databaseFilePath(directory))) {
         settings->setValue(QStringLiteral("local storage path"), directory);
+        view->setDatabaseFile(databaseFilePath(directory));
         return true;
     }
     if (warnOnFailure) {

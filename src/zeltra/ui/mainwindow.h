@@ -70,6 +70,8 @@ public:
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
     void showStatusMessage(const QString &text) override;
+    void setCatalogueFile(const QString &path) override;
+    void setDatabaseFile(const QString &path) override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);
@@ -79,9 +81,6 @@ public:
     // Where the window and the graph dialog keep their size and position between runs; the
     // window takes its own at once.
     void setPreferences(SettingsInterface *preferences);
-    // The files in use, for the About box.
-    void setCatalogueFile(const QString &path);
-    void setDatabaseFile(const QString &path);
 
 signals:
     void synchronizeClicked();
