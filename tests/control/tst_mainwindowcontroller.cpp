@@ -273,7 +273,8 @@ void tst_MainWindowController::findsCatalogue()
         QVERIFY(f.view.messages.isEmpty());
         QCOMPARE(f.view.measurementTypes.value(0).name, firstMeasurement);
         // The one in use, for the About box.
-        QCOMPARE(f.view.catalogueFile, QFileInfo(inWorkingFolder ? "named.xml" : installed).absoluteFilePath());
+        QCOMPARE(f.view.catalogueFile,
+                 QFileInfo(inWorkingFolder ? "named.xml" : installed).absoluteFilePath());
     }
 }
 

@@ -362,9 +362,10 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
                                       "block 3. The device may not hold the file.") };
     QTest::newRow("write failed")
         << "backup.dat" << whole << "failed" << QStringList { "restoreEeprom()", "cancelEepromRestore()" }
-        << QVector<Message> { warning("Restoring %1 failed: The device on /dev/ttyA stopped answering during the EEPROM "
-                                      "restore; its EEPROM is now partly written, restore it again. The device "
-                                      "may not hold the file.") };
+        << QVector<Message> { warning(
+               "Restoring %1 failed: The device on /dev/ttyA stopped answering during the EEPROM "
+               "restore; its EEPROM is now partly written, restore it again. The device "
+               "may not hold the file.") };
     QTest::newRow("cancelled") << "backup.dat" << whole << "cancel"
                                << QStringList { "restoreEeprom()", "cancelEepromRestore()" } << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;

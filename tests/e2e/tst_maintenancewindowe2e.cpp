@@ -269,8 +269,9 @@ void tst_MaintenanceWindowE2e::lostLineEndsOperation()
     if (operation == "updateFirmwareButton")
         QVERIFY(TestFiles::writeFile(file, firmwareImage(1000)));
     if (operation == "loadSettingsButton")
-        QVERIFY(TestFiles::writeFile(file, "site=Hill 7\noperator=Kim\nmeas_interval=30\nlog_interval=5\n"
-                                           "averaging=10\naltitude=120\ntemp_offset=0.5\nco2_gain=1.1\n"));
+        QVERIFY(TestFiles::writeFile(file,
+                                     "site=Hill 7\noperator=Kim\nmeas_interval=30\nlog_interval=5\n"
+                                     "averaging=10\naltitude=120\ntemp_offset=0.5\nco2_gain=1.1\n"));
     fileAnswers << file;
     const QString port = s.simulator.portPath();
     whileWaiting = [&](WaitDialog *) {

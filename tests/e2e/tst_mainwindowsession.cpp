@@ -60,17 +60,6 @@ bool runOnDatabase(const QString &path, const QString &sql)
     return ok;
 }
 
-// The set commands the device received, in order.
-QStringList setCommands(const QByteArray &received)
-{
-    QStringList commands;
-    for (const QByteArray &line : received.split('\n')) {
-        if (line.startsWith("set "))
-            commands.append(QString::fromLatin1(line.trimmed()));
-    }
-    return commands;
-}
-
 int rowOf(const QTableWidget *table, int column, const QString &text)
 {
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -318,7 +307,7 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     s.button("syncClockButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().contains("write --really"), answerTimeoutMs);
     QCOMPARE(configurationValue(editor, "averaging"), QString("185"));
-    QCOMPARE(setCommands(s.simulator.received()), QStringList { "set debug=0" });
+    QCOMPARE(s.simulator.setCommands(), QStringList { "set debug=0" });
 
     // The operator's own edit is sent.
     editor->editItem(configurationCell(editor, "averaging"));
@@ -326,7 +315,7 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     QVERIFY(spinBox);
     spinBox->setValue(7);
     QTest::keyClick(spinBox, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(setCommands(s.simulator.received()),
+    QTRY_COMPARE_WITH_TIMEOUT(s.simulator.setCommands(),
                               (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
 }
 

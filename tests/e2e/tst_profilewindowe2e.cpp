@@ -25,17 +25,6 @@ QString configurationValue(const WindowSession &s, const QString &alias)
     return QString();
 }
 
-// The set commands the device received, in order.
-QStringList setCommands(const QByteArray &received)
-{
-    QStringList commands;
-    for (const QByteArray &line : received.split('\n')) {
-        if (line.startsWith("set "))
-            commands.append(QString::fromLatin1(line.trimmed()));
-    }
-    return commands;
-}
-
 void trigger(const WindowSession &s, const char *action)
 {
     s.window.findChild<QAction *>(action)->trigger();
@@ -81,7 +70,8 @@ void tst_ProfileWindowE2e::profileCommissionsAnotherDevice()
     }
     const QByteArray saved = TestFiles::readAll(profile);
     QVERIFY2(saved.startsWith("# model: ZT-500\nsite=Hill 7\n"), saved.constData());
-    QVERIFY2(saved.contains("\nmeas_interval=30\n") && saved.contains("\ntemp_offset=-1.25\n"), saved.constData());
+    QVERIFY2(saved.contains("\nmeas_interval=30\n") && saved.contains("\ntemp_offset=-1.25\n"),
+             saved.constData());
 
     WindowSession second;
     QVERIFY(second.start());
@@ -132,7 +122,7 @@ void tst_ProfileWindowE2e::wrongLineSendsNothing()
     // A synchronisation after it: anything sent would have reached the device before its reads.
     s.button("synchronizeButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().count("show site") >= 2, answerTimeoutMs);
-    QCOMPARE(setCommands(s.simulator.received()), QStringList { "set debug=0" });
+    QCOMPARE(s.simulator.setCommands(), QStringList { "set debug=0" });
     QCOMPARE(configurationValue(s, "site"), QString("J\u00e4rvenp\u00e4\u00e4"));
 }
 

@@ -480,11 +480,14 @@ void tst_MainWindow::connectedStateEnablesDeviceControls()
     window.setConnected(connected);
 
     // The identity and the live values are greyed too, as the configuration is.
-    const QStringList deviceControls { "configuration", "synchronizeButton", "measurements",
-                                       "readLogButton", "eraseLogButton",    "writeToEepromButton",
-                                       "deviceHealth",  "syncClockButton",   "loadSettingsButton",
-                                       "serialNumber",  "modelNumber",       "swVersion",
-                                       "hwVersion",     "deviceClockDateTimeEdit", "lastPollStatus" };
+    const QStringList deviceControls { "configuration",      "synchronizeButton",
+                                       "measurements",       "readLogButton",
+                                       "eraseLogButton",     "writeToEepromButton",
+                                       "deviceHealth",       "syncClockButton",
+                                       "loadSettingsButton", "serialNumber",
+                                       "modelNumber",        "swVersion",
+                                       "hwVersion",          "deviceClockDateTimeEdit",
+                                       "lastPollStatus" };
     for (const QString &name : deviceControls)
         QVERIFY2(window.findChild<QWidget *>(name)->isEnabled() == connected, qPrintable(name));
     const QStringList alwaysEnabled { "serialPorts",     "unit",

@@ -66,7 +66,8 @@ void MainWindowController::connectView()
     connect(source, SIGNAL(updateFirmwareClicked()), this, SLOT(onUpdateFirmwareClicked()));
     connect(source, SIGNAL(backupEepromClicked()), this, SLOT(onBackupEepromClicked()));
     connect(source, SIGNAL(restoreEepromFromBackupClicked()), this, SLOT(onRestoreEepromClicked()));
-    connect(source, SIGNAL(saveConfigurationProfileClicked()), this, SLOT(onSaveConfigurationProfileClicked()));
+    connect(source, SIGNAL(saveConfigurationProfileClicked()), this,
+            SLOT(onSaveConfigurationProfileClicked()));
 }
 
 void MainWindowController::connectHandler()

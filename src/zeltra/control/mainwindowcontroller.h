@@ -149,10 +149,13 @@ private:
     using ProcedureStep = std::function<void(const ProcedureResult &)>;
     // Runs a shared procedure under the wait dialog, then the one next makes when it succeeded;
     // then has the result of the last, unless it was cancelled.
-    void runProcedure(DeviceProcedure *procedure, WaitDialogReason reason, const QString &title, bool determinate,
-                      ProcedureStep then, std::function<DeviceProcedure *()> next = nullptr);
+    void runProcedure(DeviceProcedure *procedure, WaitDialogReason reason, const QString &title,
+                      bool determinate, ProcedureStep then,
+                      std::function<DeviceProcedure *()> next = nullptr);
     void watchProcedure(DeviceProcedure *procedure, WaitDialogReason reason, ProcedureStep then,
                         std::function<DeviceProcedure *()> next);
+    // The catalogue entry of the connected device; told and null when there is none.
+    const DeviceDefinition *connectedModel();
     void applyProfile(const QString &fileName, const DeviceDefinition &definition,
                       const QVector<ConfigurationProfile::Value> &values);
     void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);

@@ -227,9 +227,9 @@ void MainWindowController::onEepromRestored(const QString &fileName, const Proce
                                 "the file.")
                                  .arg(fileName));
     else
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Restoring %1 failed: %2. The device may not hold the file.")
-                                 .arg(fileName, result.errorText));
+        view->showMessageBox(
+            QMessageBox::Warning,
+            tr("Restoring %1 failed: %2. The device may not hold the file.").arg(fileName, result.errorText));
 }
 
 void MainWindowController::onEepromBlockReadProgress(int percentage)

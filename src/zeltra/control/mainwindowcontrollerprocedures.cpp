@@ -3,8 +3,9 @@
 #include "procedures/deviceprocedure.h"
 #include "ui/mainwindowinterface.h"
 
-void MainWindowController::runProcedure(DeviceProcedure *started, WaitDialogReason reason, const QString &title,
-                                        bool determinate, ProcedureStep then, std::function<DeviceProcedure *()> next)
+void MainWindowController::runProcedure(DeviceProcedure *started, WaitDialogReason reason,
+                                        const QString &title, bool determinate, ProcedureStep then,
+                                        std::function<DeviceProcedure *()> next)
 {
     // The wait dialog blocks; a procedure that ends at once must not leave it open.
     waitingFor = reason;
@@ -14,11 +15,12 @@ void MainWindowController::runProcedure(DeviceProcedure *started, WaitDialogReas
         showWaitDialog(reason, title, determinate);
 }
 
-void MainWindowController::watchProcedure(DeviceProcedure *started, WaitDialogReason reason, ProcedureStep then,
-                                          std::function<DeviceProcedure *()> next)
+void MainWindowController::watchProcedure(DeviceProcedure *started, WaitDialogReason reason,
+                                          ProcedureStep then, std::function<DeviceProcedure *()> next)
 {
     procedure = started;
-    connect(started, &DeviceProcedure::progress, this, [this](int percent) { view->setWaitDialogProgress(percent); });
+    connect(started, &DeviceProcedure::progress, this,
+            [this](int percent) { view->setWaitDialogProgress(percent); });
     connect(started, &DeviceProcedure::finished, this,
             [this, started, reason, then, next](const ProcedureResult &result) {
                 // Deleted later: this runs inside the procedure's own signal.

@@ -18,14 +18,21 @@ const QString profileFilter = QStringLiteral("Configuration profiles (*.profile 
 
 } // namespace
 
-void MainWindowController::onLoadSettingsClicked()
+const DeviceDefinition *MainWindowController::connectedModel()
 {
     const auto entry = catalogue.constFind(deviceModel);
-    if (deviceModel.isEmpty() || entry == catalogue.constEnd()) {
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("A profile can only be loaded into a connected device of a model in the catalogue."));
+    if (!deviceModel.isEmpty() && entry != catalogue.constEnd())
+        return &*entry;
+    view->showMessageBox(QMessageBox::Warning,
+                         tr("A configuration profile needs a connected device of a model in the catalogue."));
+    return nullptr;
+}
+
+void MainWindowController::onLoadSettingsClicked()
+{
+    const DeviceDefinition *definition = connectedModel();
+    if (!definition)
         return;
-    }
     const QString key = QStringLiteral("configuration profile filename");
     const QByteArray content = readFileWithDialog(tr("Load configuration profile"), key, profileFilter,
                                                   tr("configuration profile"), maxProfileSize);
@@ -39,7 +46,7 @@ void MainWindowController::onLoadSettingsClicked()
                                  .arg(fileName, profile.errors.join(QLatin1Char('\n'))));
         return;
     }
-    applyProfile(fileName, *entry, profile.values);
+    applyProfile(fileName, *definition, profile.values);
 }
 
 void MainWindowController::applyProfile(const QString &fileName, const DeviceDefinition &definition,
@@ -55,7 +62,8 @@ void MainWindowController::applyProfile(const QString &fileName, const DeviceDef
         [this] { return new ReadConfigurationProcedure(handler, view->configurationAliases(), this); });
 }
 
-void MainWindowController::showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result)
+void MainWindowController::showConfigurationRead(const QString &fileName, int count,
+                                                 const ProcedureResult &result)
 {
     if (!result.succeeded()) {
         view->showMessageBox(QMessageBox::Warning,
@@ -68,19 +76,16 @@ void MainWindowController::showConfigurationRead(const QString &fileName, int co
 
 void MainWindowController::onSaveConfigurationProfileClicked()
 {
-    const auto entry = catalogue.constFind(deviceModel);
-    if (deviceModel.isEmpty() || entry == catalogue.constEnd()) {
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("A profile can only be saved from a connected device of a model in the catalogue."));
+    const DeviceDefinition *definition = connectedModel();
+    if (!definition)
         return;
-    }
-    const QString fileName
-        = chooseSaveFileName(deviceModel + QStringLiteral(".profile"), QStringLiteral("configuration profile filename"),
-                             tr("Save configuration profile"), profileFilter);
+    const QString fileName = chooseSaveFileName(deviceModel + QStringLiteral(".profile"),
+                                                QStringLiteral("configuration profile filename"),
+                                                tr("Save configuration profile"), profileFilter);
     if (fileName.isEmpty())
         return;
     QStringList aliases;
-    for (const ConfigurationItem &item : entry->configurationItems)
+    for (const ConfigurationItem &item : definition->configurationItems)
         aliases.append(item.alias);
     auto *read = new ReadConfigurationProcedure(handler, aliases, this);
     runProcedure(read, WaitDialogReason::SavingProfile, tr("Reading the configuration, please wait"), false,
@@ -88,13 +93,15 @@ void MainWindowController::onSaveConfigurationProfileClicked()
                      if (result.succeeded())
                          writeProfile(fileName, read->values());
                      else
-                         view->showMessageBox(QMessageBox::Warning,
-                                              tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
+                         view->showMessageBox(
+                             QMessageBox::Warning,
+                             tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
                  });
 }
 
 // Whole or not at all: a profile cut short would commission the next device with half of it.
-void MainWindowController::writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values)
+void MainWindowController::writeProfile(const QString &fileName,
+                                        const QVector<ConfigurationProfile::Value> &values)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(ConfigurationProfile::write(deviceModel, values)) < 0

@@ -38,5 +38,6 @@ void MainWindowController::onReconnectTimer()
 
 bool MainWindowController::portPresent(const QString &port)
 {
-    return !port.isEmpty() && QFileInfo::exists(QDir::isAbsolutePath(port) ? port : QStringLiteral("/dev/") + port);
+    return !port.isEmpty()
+        && QFileInfo::exists(QDir::isAbsolutePath(port) ? port : QStringLiteral("/dev/") + port);
 }

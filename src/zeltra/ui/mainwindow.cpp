@@ -286,9 +286,11 @@ void MainWindow::setConfigurationValue(const QString &alias, const QString &valu
     ui->configuration->setValue(alias, value);
 }
 
-void MainWindow::showMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings)
+void MainWindow::showMeasurements(const MeasurementMetadata &metadata,
+                                  const QVector<MeasurementReading> &readings)
 {
-    lastPollStatus->setText(tr("Last poll %1").arg(metadata.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
+    lastPollStatus->setText(
+        tr("Last poll %1").arg(metadata.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
     lastPollStatus->show();
     ui->measurements->updateValues(readings);
     graphDialog.showNewPolls();
@@ -328,9 +330,9 @@ void MainWindow::setConnected(bool connected)
     for (QWidget *control : deviceControls)
         control->setEnabled(connected);
     // Greyed, not cleared: what the device showed last stays readable.
-    for (QWidget *identity : std::initializer_list<QWidget *> { ui->serialNumber, ui->modelNumber, ui->swVersion,
-                                                                ui->hwVersion, ui->deviceClockDateTimeEdit,
-                                                                lastPollStatus })
+    for (QWidget *identity :
+         std::initializer_list<QWidget *> { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion,
+                                            ui->deviceClockDateTimeEdit, lastPollStatus })
         identity->setEnabled(connected);
     ui->connectButton->setVisible(!connected);
     ui->disconnectButton->setVisible(connected);
