@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -137,6 +138,9 @@ void tst_MaintenanceWindowE2e::setsClockToUtc()
     // The time set is committed.
     QTRY_VERIFY_WITH_TIMEOUT(sent().indexOf("write --really") > sent().indexOf("\r\ndate 20"),
                              answerTimeoutMs);
+    // Told once the clock has been read back.
+    const auto *told = s.window.findChild<QLabel *>("resultStatus");
+    QTRY_VERIFY_WITH_TIMEOUT(told->text().startsWith("Clock set to 20"), answerTimeoutMs);
 }
 
 void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
@@ -151,6 +155,7 @@ void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.simulator.received().mid(sentBefore).contains("write --really"));
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), QString("Configuration written to EEPROM"));
 }
 
 void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain_data()
