@@ -90,6 +90,7 @@ private slots:
     void disconnects();
     void disconnectDuringSynchronisationStaysDisconnected();
     void disconnectsWhenTheLineIsLost();
+    void reconnectsOnlyToAPortThatCameBack();
 
     void showsIdentity();
     void showsDeviceHealth_data();
@@ -183,8 +184,11 @@ void tst_MainWindowController::startsWithStorageDirectory()
     QCOMPARE(f.start(), runs);
 
     QCOMPARE(f.settings.value("local storage path").toString(), path(used));
-    if (runs)
+    if (runs) {
         QVERIFY(QFile::exists(QDir(path(used)).filePath("measurements.db")));
+        // Named in the About box.
+        QCOMPARE(f.view.databaseFile, QDir::cleanPath(QDir(path(used)).filePath("measurements.db")));
+    }
     QList<int> shown;
     for (const FakeMainWindow::Message &message : qAsConst(f.view.messages))
         shown << message.first;
@@ -264,9 +268,13 @@ void tst_MainWindowController::findsCatalogue()
     if (firstMeasurement.isEmpty()) {
         QCOMPARE(f.view.messages.size(), 1);
         QVERIFY(f.view.messages.at(0).second.contains(QFileInfo(explicitFile).absoluteFilePath()));
+        QCOMPARE(f.view.catalogueFile, QString());
     } else {
         QVERIFY(f.view.messages.isEmpty());
         QCOMPARE(f.view.measurementTypes.value(0).name, firstMeasurement);
+        // The one in use, for the About box.
+        QCOMPARE(f.view.catalogueFile,
+                 QFileInfo(inWorkingFolder ? "named.xml" : installed).absoluteFilePath());
     }
 }
 
@@ -466,6 +474,53 @@ void tst_MainWindowController::disconnectDuringSynchronisationStaysDisconnected(
     emit f.handler.allJobsDone();
     QVERIFY(!f.view.connected);
     QVERIFY(!timer(&f.controller, "measurementTimer")->isActive());
+}
+
+// The timer's ticks are made by hand; the port is a file that the test removes and makes again.
+void tst_MainWindowController::reconnectsOnlyToAPortThatCameBack()
+{
+    Fixture f;
+    const QString port = f.path("ttyUSB0");
+    QVERIFY(TestFiles::writeFile(port, ""));
+    f.handler.currentPortName = port;
+    f.synchronise();
+    emit f.handler.connectionLost(QString());
+    f.view.messages.clear();
+    QTimer *reconnect = timer(&f.controller, "reconnectTimer");
+    QVERIFY(reconnect->isActive());
+
+    // Still there: a port that broke without going away is not opened again.
+    f.handler.calls.clear();
+    f.controller.onReconnectTimer();
+    QVERIFY(!f.handler.calls.contains("connectToDevice()"));
+
+    QVERIFY(QFile::remove(port));
+    f.controller.onReconnectTimer();
+    QVERIFY(!f.handler.calls.contains("connectToDevice()"));
+
+    // Back, but its device does not answer yet: no message, and it is tried again.
+    QVERIFY(TestFiles::writeFile(port, ""));
+    f.controller.onReconnectTimer();
+    QCOMPARE(f.handler.calls, QStringList { "connectToDevice()" });
+    QCOMPARE(f.view.connectingTo, port);
+    QVERIFY(!reconnect->isActive());
+    emit f.handler.connectFailed("No answer");
+    QVERIFY(f.view.messages.isEmpty());
+    QVERIFY(f.view.connectEnabled);
+    QVERIFY(reconnect->isActive());
+
+    f.controller.onReconnectTimer();
+    QCOMPARE(f.handler.calls.count("connectToDevice()"), 2);
+    f.synchronise();
+    QVERIFY(f.view.connected);
+    QCOMPARE(f.view.statusMessages, QStringList { "Connected to " + port + " again and synchronised" });
+    QVERIFY(!reconnect->isActive());
+
+    // The operator's own Connect ends the watch of a line lost later.
+    emit f.handler.connectionLost(QString());
+    QVERIFY(reconnect->isActive());
+    emit f.view.connectClicked(port);
+    QVERIFY(!reconnect->isActive());
 }
 
 void tst_MainWindowController::disconnectsWhenTheLineIsLost()

@@ -90,6 +90,9 @@ private slots:
 
     void closeAfterCompletionCancelsNothing_data();
     void closeAfterCompletionCancelsNothing();
+
+    void toldInStatusBar_data();
+    void toldInStatusBar();
 };
 
 void tst_MainWindowControllerMaintenance::initTestCase()
@@ -190,7 +193,8 @@ void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes()
     emit f.view.eraseLogClicked();
     emit f.handler.actionFinished(ActionLogErased, QVariant());
     QCOMPARE(f.handler.calls, calls);
-    QCOMPARE(f.view.calls, QStringList { "askYesNo" });
+    // The device's report is told in the status bar, no more.
+    QCOMPARE(f.view.calls, (QStringList { "askYesNo", "showStatusMessage" }));
 }
 
 void tst_MainWindowControllerMaintenance::writesToEeprom_data()
@@ -344,14 +348,26 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
     QTest::addColumn<QVector<Message>>("messages");
 
     const QByteArray whole = backup(imageSize, image());
-    const QStringList restored { "restoreEeprom()" };
+    // The image is read back after it was written.
+    const QStringList restored { "restoreEeprom()", "backupEeprom()" };
     const QVector<Message> none;
     const QVector<Message> incomplete { warning("Selected file is not a complete eeprom backup!") };
-    QTest::newRow("restored") << "backup.dat" << whole << "restored" << restored << none;
-    QTest::newRow("write failed") << "backup.dat" << whole << "failed" << restored
-                                  << QVector<Message> { warning("Failed to write device firmware") };
+    QTest::newRow("restored and read back")
+        << "backup.dat" << whole << "read back" << restored
+        << QVector<Message> { information(
+               "The EEPROM was restored from %1 and read back: the device now holds exactly the file.") };
+    QTest::newRow("read back differs")
+        << "backup.dat" << whole << "differs" << restored + QStringList { "cancelEepromRestore()" }
+        << QVector<Message> { warning("Restoring %1 failed: The EEPROM read back differs from the image in "
+                                      "block 3. The device may not hold the file.") };
+    QTest::newRow("write failed")
+        << "backup.dat" << whole << "failed" << QStringList { "restoreEeprom()", "cancelEepromRestore()" }
+        << QVector<Message> { warning(
+               "Restoring %1 failed: The device on /dev/ttyA stopped answering during the EEPROM "
+               "restore; its EEPROM is now partly written, restore it again. The device "
+               "may not hold the file.") };
     QTest::newRow("cancelled") << "backup.dat" << whole << "cancel"
-                               << restored + QStringList { "cancelEepromRestore()" } << none;
+                               << QStringList { "restoreEeprom()", "cancelEepromRestore()" } << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
     QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
                                 << QVector<Message> { warning("Unable to open eeprom backup!") };
@@ -380,6 +396,8 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     QFETCH(QStringList, calls);
     QFETCH(QVector<Message>, messages);
     Fixture f;
+    f.handler.identified = true;
+    f.handler.currentPortName = "/dev/ttyA";
     const QString fileName = f.path(chosen);
     if (chosen == "backup.dat")
         QVERIFY(TestFiles::writeFile(fileName, content));
@@ -387,18 +405,31 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     f.settings.setValue("eeprom filename", "earlier.dat");
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionEepromBlockWritten, 50);
-        QCOMPARE(f.view.waitProgress, 50);
-        if (report == "restored")
-            emit f.handler.actionFinished(ActionEepromRestored, QVariant());
-        else if (report == "failed")
+        // Writing is the first half of the work, reading back the second.
+        QCOMPARE(f.view.waitProgress, 25);
+        if (report == "failed") {
             emit f.handler.actionFailed(ActionEepromRestored);
-        else
+            return;
+        }
+        if (report == "cancel") {
             emit f.view.waitDialogCancelled(WaitDialogReason::RestoringEeprom);
+            return;
+        }
+        emit f.handler.actionFinished(ActionEepromRestored, QVariant());
+        emit f.handler.actionFinished(ActionEepromBlockRead, 50);
+        QCOMPARE(f.view.waitProgress, 75);
+        QByteArray readBack = image();
+        if (report == "differs")
+            readBack[3 * 64 + 5] = char(readBack.at(3 * 64 + 5) + 1);
+        emit f.handler.actionFinished(ActionEepromBackedUp, readBack);
     };
 
     emit f.view.restoreEepromFromBackupClicked();
 
     QCOMPARE(f.handler.calls, calls);
+    for (Message &message : messages)
+        message.second.replace("%1", fileName);
+    QCOMPARE(f.view.messages, messages);
     QCOMPARE(f.view.messages, messages);
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.calls.contains("showProgressWaitDialog"), !calls.isEmpty());
@@ -573,6 +604,57 @@ void tst_MainWindowControllerMaintenance::closeAfterCompletionCancelsNothing()
     QCOMPARE(f.view.calls, QStringList({ "closeWaitDialog", "closeWaitDialog" }));
     QVERIFY(f.handler.calls.isEmpty());
     QVERIFY(!f.view.readLogEnabled);
+}
+
+void tst_MainWindowControllerMaintenance::toldInStatusBar_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("edit") << "edit" << QStringList { "site set to Hill" };
+    QTest::newRow("write to EEPROM") << "commit" << QStringList { "Configuration written to EEPROM" };
+    // Local time, two hours east of UTC.
+    QTest::newRow("set to UTC") << "clock" << QStringList { "Clock set to 2001-02-03 06:05:09" };
+    QTest::newRow("log cleared") << "erase" << QStringList { "Log cleared" };
+    QTest::newRow("log saved") << "log" << QStringList { "Log saved to %1 (2 entries)" };
+}
+
+void tst_MainWindowControllerMaintenance::toldInStatusBar()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, told);
+    Fixture f;
+    emit f.handler.connected();
+    emit f.handler.allJobsDone();
+    f.view.yesNoAnswer = true;
+    const QDateTime clock(QDate(2001, 2, 3), QTime(4, 5, 9), Qt::UTC);
+    if (operation == "edit") {
+        emit f.view.valueChanged("site", "Hill 7");
+        // The device's echo is what it took, which may be clamped; the echo of a value that the
+        // operator did not edit is no news.
+        emit f.handler.dataWritten("debug", "0");
+        emit f.handler.dataWritten("site", "Hill");
+    } else if (operation == "commit") {
+        f.view.whileWaiting = [&] { emit f.handler.actionFinished(ActionEepromWritten, QVariant()); };
+        emit f.view.writeToEepromClicked();
+    } else if (operation == "clock") {
+        f.view.whileWaiting = [&] { emit f.handler.valueRead(ValueDeviceClock, clock.addSecs(-100)); };
+        emit f.view.synchronizeClockClicked();
+        emit f.handler.actionFinished(ActionClockSet, QVariant());
+        emit f.handler.actionFinished(ActionEepromWritten, QVariant());
+        emit f.handler.valueRead(ValueDeviceClock, clock);
+    } else if (operation == "erase") {
+        emit f.view.eraseLogClicked();
+        emit f.handler.actionFinished(ActionLogErased, QVariant());
+    } else {
+        f.view.saveFileAnswer = f.path("log.csv");
+        f.view.whileWaiting = [&] {
+            emit f.handler.logRead({ "T" }, { { { 21.5 }, clock }, { { 21.25 }, clock.addSecs(600) } });
+        };
+        emit f.view.startReadingLogClicked();
+        told.replaceInStrings("%1", f.path("log.csv"));
+    }
+    QCOMPARE(f.view.statusMessages, told);
+    QCOMPARE(f.view.messages, QVector<Message>());
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowControllerMaintenance)

@@ -185,7 +185,9 @@ void tst_MaintenanceE2e::backupAndRestoreImage()
     emit s.view.restoreEepromFromBackupClicked();
 
     QVERIFY(!s.view.waitDialogOpen);
-    QCOMPARE(s.view.messages, QVector<FakeMainWindow::Message>());
+    const QString told
+        = "The EEPROM was restored from " + backup + " and read back: the device now holds exactly the file.";
+    QCOMPARE(s.view.messages, (QVector<FakeMainWindow::Message> { { QMessageBox::Information, told } }));
     QVERIFY(s.simulator.stop());
     QVERIFY(s.simulator.dump("eeprom.bin") == original);
 }

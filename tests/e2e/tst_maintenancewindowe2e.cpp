@@ -4,9 +4,11 @@
 
 #include "support/testfiles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDataStream>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -73,6 +75,7 @@ private slots:
     void logEntryThatKeepsFailingEndsRead();
     void lostLineEndsOperation_data();
     void lostLineEndsOperation();
+    void serviceRestoreReadsImageBack();
     void firmwareAfterDisconnectWaitsForManualRestart();
     void refusedFirmwareLeavesWindowDisconnected();
 
@@ -135,6 +138,9 @@ void tst_MaintenanceWindowE2e::setsClockToUtc()
     // The time set is committed.
     QTRY_VERIFY_WITH_TIMEOUT(sent().indexOf("write --really") > sent().indexOf("\r\ndate 20"),
                              answerTimeoutMs);
+    // Told once the clock has been read back.
+    const auto *told = s.window.findChild<QLabel *>("resultStatus");
+    QTRY_VERIFY_WITH_TIMEOUT(told->text().startsWith("Clock set to 20"), answerTimeoutMs);
 }
 
 void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
@@ -149,6 +155,7 @@ void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.simulator.received().mid(sentBefore).contains("write --really"));
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), QString("Configuration written to EEPROM"));
 }
 
 void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain_data()
@@ -248,6 +255,8 @@ void tst_MaintenanceWindowE2e::lostLineEndsOperation_data()
                              << "Restoring the EEPROM backup failed.";
     QTest::newRow("firmware update") << "updateFirmwareButton"
                                      << "The firmware update failed.";
+    QTest::newRow("profile") << "loadSettingsButton"
+                             << "Loading the configuration profile failed.";
 }
 
 void tst_MaintenanceWindowE2e::lostLineEndsOperation()
@@ -264,6 +273,10 @@ void tst_MaintenanceWindowE2e::lostLineEndsOperation()
         QVERIFY(TestFiles::writeFile(file, eepromBackup()));
     if (operation == "updateFirmwareButton")
         QVERIFY(TestFiles::writeFile(file, firmwareImage(1000)));
+    if (operation == "loadSettingsButton")
+        QVERIFY(TestFiles::writeFile(file,
+                                     "site=Hill 7\noperator=Kim\nmeas_interval=30\nlog_interval=5\n"
+                                     "averaging=10\naltitude=120\ntemp_offset=0.5\nco2_gain=1.1\n"));
     fileAnswers << file;
     const QString port = s.simulator.portPath();
     whileWaiting = [&](WaitDialog *) {
@@ -279,6 +292,29 @@ void tst_MaintenanceWindowE2e::lostLineEndsOperation()
              qPrintable(messages.at(0)));
     QVERIFY(!s.connected());
     QVERIFY(!s.handler.isConnected());
+}
+
+void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    collectMessages = true;
+    const QString file = s.dir.filePath("backup.dat");
+    QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    fileAnswers << file;
+
+    s.window.findChild<QAction *>("actionEepromRestore")->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages,
+                              QStringList { "The EEPROM was restored from " + file
+                                            + " and read back: the device now holds exactly the file." },
+                              answerTimeoutMs);
+    // Every block was asked for again after it was written.
+    const QByteArray received = s.simulator.received();
+    QVERIFY(received.lastIndexOf("eeprom --read_block") > received.lastIndexOf("eeprom --write_block"));
+    QVERIFY(s.simulator.stop());
+    QVERIFY(s.simulator.dump("eeprom.bin") == QByteArray(65536, '\x5a'));
 }
 
 void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()

@@ -60,17 +60,6 @@ bool runOnDatabase(const QString &path, const QString &sql)
     return ok;
 }
 
-// The set commands the device received, in order.
-QStringList setCommands(const QByteArray &received)
-{
-    QStringList commands;
-    for (const QByteArray &line : received.split('\n')) {
-        if (line.startsWith("set "))
-            commands.append(QString::fromLatin1(line.trimmed()));
-    }
-    return commands;
-}
-
 int rowOf(const QTableWidget *table, int column, const QString &text)
 {
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -113,6 +102,7 @@ private slots:
     void showsAndStoresTheDevice();
     void disconnectClosesPortAMomentLater();
     void lostLineShowsDisconnected();
+    void reconnectsWhenPortReturns();
     void sendsOnlyTheOperatorsEdits();
     void toldWhilePollsCannotBeStored();
     void showsDeviceTextAsPlainText();
@@ -272,6 +262,36 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QCOMPARE(lostLineMessages.size(), 1);
 }
 
+void tst_MainWindowSession::reconnectsWhenPortReturns()
+{
+    WindowSession s;
+    // An adapter keeps its name when it is plugged in again.
+    const QString line = s.dir.filePath("ttyZeltra");
+    QVERIFY(s.start({ "--link", line }, line));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    QTRY_VERIFY_WITH_TIMEOUT(!configurationValue(editor, "site").isEmpty(), answerTimeoutMs);
+
+    losingLine = &s;
+    QVERIFY(s.simulator.stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
+    QVERIFY(!s.connected());
+    // Greyed while there is no device, not cleared.
+    QVERIFY(!s.window.findChild<QWidget *>("serialNumber")->isEnabled());
+    QVERIFY(!s.field("serialNumber").isEmpty());
+    QVERIFY(s.controller.findChild<QTimer *>("reconnectTimer")->isActive());
+
+    QVERIFY(s.simulator.start({ "--link", line }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             "Connected to " + line + " again and synchronised");
+    QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
+    QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+    QCOMPARE(lostLineMessages.size(), 1);
+    // Resynchronised: the values were read from the device again.
+    QCOMPARE(s.simulator.received().count("show site"), 1);
+}
+
 void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
 {
     WindowSession s;
@@ -287,7 +307,7 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     s.button("syncClockButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().contains("write --really"), answerTimeoutMs);
     QCOMPARE(configurationValue(editor, "averaging"), QString("185"));
-    QCOMPARE(setCommands(s.simulator.received()), QStringList { "set debug=0" });
+    QCOMPARE(s.simulator.setCommands(), QStringList { "set debug=0" });
 
     // The operator's own edit is sent.
     editor->editItem(configurationCell(editor, "averaging"));
@@ -295,7 +315,7 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     QVERIFY(spinBox);
     spinBox->setValue(7);
     QTest::keyClick(spinBox, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(setCommands(s.simulator.received()),
+    QTRY_COMPARE_WITH_TIMEOUT(s.simulator.setCommands(),
                               (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
 }
 

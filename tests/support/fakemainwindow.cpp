@@ -254,3 +254,21 @@ void FakeMainWindow::setStorageStatus(const QString &text, bool problem)
     storageStatus = text;
     storageProblem = problem;
 }
+
+void FakeMainWindow::showStatusMessage(const QString &text)
+{
+    calls << QStringLiteral("showStatusMessage");
+    statusMessages << text;
+}
+
+void FakeMainWindow::setCatalogueFile(const QString &path)
+{
+    calls << QStringLiteral("setCatalogueFile");
+    catalogueFile = path;
+}
+
+void FakeMainWindow::setDatabaseFile(const QString &path)
+{
+    calls << QStringLiteral("setDatabaseFile");
+    databaseFile = path;
+}

@@ -60,6 +60,9 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void showStatusMessage(const QString &text) override;
+    void setCatalogueFile(const QString &path) override;
+    void setDatabaseFile(const QString &path) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -107,6 +110,9 @@ public:
     int waitProgress = -1;
     QString storageStatus;
     bool storageProblem = false;
+    QStringList statusMessages;
+    QString catalogueFile;
+    QString databaseFile;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while
@@ -140,4 +146,5 @@ signals:
     void updateFirmwareClicked();
     void backupEepromClicked();
     void restoreEepromFromBackupClicked();
+    void saveConfigurationProfileClicked();
 };

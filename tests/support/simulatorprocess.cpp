@@ -89,6 +89,16 @@ QByteArray SimulatorProcess::dump(const QString &name) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList SimulatorProcess::setCommands() const
+{
+    QStringList commands;
+    for (const QByteArray &line : received().split('\n')) {
+        if (line.startsWith("set "))
+            commands.append(QString::fromLatin1(line.trimmed()));
+    }
+    return commands;
+}
+
 QByteArray SimulatorProcess::transcript(const QByteArray &direction) const
 {
     QFile file(folder.filePath(QStringLiteral("transcript.txt")));

@@ -29,6 +29,8 @@ public:
     // Every byte the simulator received from the line, or sent to it.
     QByteArray received() const { return transcript("in"); }
     QByteArray sent() const { return transcript("out"); }
+    // The set commands received, in order.
+    QStringList setCommands() const;
 
 private:
     QByteArray transcript(const QByteArray &direction) const;

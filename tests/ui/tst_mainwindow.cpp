@@ -53,6 +53,7 @@ private slots:
     void connectedStateEnablesDeviceControls();
     void keepsEepromControlsHidden();
     void showsDeviceHealth();
+    void showsResultsBesideDeviceState();
     void showsDeviceState_data();
     void showsDeviceState();
     void unitSettersAlwaysNotify();
@@ -505,9 +506,15 @@ void tst_MainWindow::connectedStateEnablesDeviceControls()
     window.statusBar()->showMessage("state");
     window.setConnected(connected);
 
-    const QStringList deviceControls { "configuration", "synchronizeButton", "measurements",
-                                       "readLogButton", "eraseLogButton",    "writeToEepromButton",
-                                       "deviceHealth",  "syncClockButton",   "loadSettingsButton" };
+    // The identity and the live values are greyed too, as the configuration is.
+    const QStringList deviceControls { "configuration",      "synchronizeButton",
+                                       "measurements",       "readLogButton",
+                                       "eraseLogButton",     "writeToEepromButton",
+                                       "deviceHealth",       "syncClockButton",
+                                       "loadSettingsButton", "serialNumber",
+                                       "modelNumber",        "swVersion",
+                                       "hwVersion",          "deviceClockDateTimeEdit",
+                                       "lastPollStatus" };
     for (const QString &name : deviceControls)
         QVERIFY2(window.findChild<QWidget *>(name)->isEnabled() == connected, qPrintable(name));
     const QStringList alwaysEnabled { "serialPorts",     "unit",
@@ -530,6 +537,29 @@ void tst_MainWindow::keepsEepromControlsHidden()
     for (const char *name : { "eepromLabel", "backupEepromButton", "restoreEepromButton" })
         QVERIFY2(!window.findChild<QWidget *>(name)->isVisible(), name);
     QVERIFY(window.findChild<QWidget *>("syncClockButton")->isVisible());
+}
+
+void tst_MainWindow::showsResultsBesideDeviceState()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setConnected(true);
+    window.setDeviceState(MeasurementState::Ready);
+    window.setStorageStatus("Measurements are stored again; 2 polls were lost", false);
+    const QDateTime poll(QDate(2026, 3, 4), QTime(13, 5, 7));
+    window.showMeasurements({ MeasurementState::Ready, poll }, {});
+    window.showStatusMessage("Log cleared");
+
+    const auto label = [&](const char *name) { return window.findChild<QLabel *>(name); };
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+    QVERIFY(label("resultStatus")->isVisible());
+    QCOMPARE(label("resultStatus")->text(), QString("Log cleared"));
+    QCOMPARE(label("lastPollStatus")->text(), QString("Last poll 13:05:07"));
+    QVERIFY(label("storageStatus")->isVisible());
+    // For a few seconds only.
+    QTRY_VERIFY_WITH_TIMEOUT(!label("resultStatus")->isVisible(), 10000);
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
 }
 
 void tst_MainWindow::showsDeviceHealth()

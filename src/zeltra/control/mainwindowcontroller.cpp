@@ -19,6 +19,7 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     , settings(settings)
     , measurementTimer(this)
     , availabilityTimer(this)
+    , reconnectTimer(this)
     , storageHandler(storage)
 {
     // Named children, so the polls can be inspected from outside.
@@ -26,6 +27,8 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     measurementTimer.setInterval(60000);
     availabilityTimer.setObjectName(QStringLiteral("availabilityTimer"));
     availabilityTimer.setInterval(300000);
+    reconnectTimer.setObjectName(QStringLiteral("reconnectTimer"));
+    reconnectTimer.setInterval(1000);
     connectTimers();
     connectView();
     connectHandler();
@@ -36,6 +39,7 @@ void MainWindowController::connectTimers()
     connect(&measurementTimer, &QTimer::timeout, this, &MainWindowController::onMeasurementTimer);
     connect(&availabilityTimer, &QTimer::timeout, this,
             &MainWindowController::onMeasurementAvailabilityTimer);
+    connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.
@@ -62,6 +66,8 @@ void MainWindowController::connectView()
     connect(source, SIGNAL(updateFirmwareClicked()), this, SLOT(onUpdateFirmwareClicked()));
     connect(source, SIGNAL(backupEepromClicked()), this, SLOT(onBackupEepromClicked()));
     connect(source, SIGNAL(restoreEepromFromBackupClicked()), this, SLOT(onRestoreEepromClicked()));
+    connect(source, SIGNAL(saveConfigurationProfileClicked()), this,
+            SLOT(onSaveConfigurationProfileClicked()));
 }
 
 void MainWindowController::connectHandler()
@@ -81,6 +87,7 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
     connect(handler, &Handler::logReadFailed, this, &MainWindowController::onLogReadFailed);
+    connect(handler, &Handler::dataWritten, this, &MainWindowController::onDataWritten);
 }
 
 void MainWindowController::setCatalogueFile(const QString &file)
@@ -120,6 +127,7 @@ bool MainWindowController::loadConfiguration(const QString &path)
     }
     storageHandler.setKnownNames(names);
     if (!catalogue.isEmpty()) {
+        view->setCatalogueFile(QFileInfo(path).absoluteFilePath());
         boundConfigurationItems(path);
         return selectModel(catalogue.firstKey());
     }
@@ -220,6 +228,7 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
 {
     if (storageHandler.open(databaseFilePath(directory))) {
         settings->setValue(QStringLiteral("local storage path"), directory);
+        view->setDatabaseFile(databaseFilePath(directory));
         return true;
     }
     if (warnOnFailure) {

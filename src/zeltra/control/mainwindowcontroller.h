@@ -8,21 +8,26 @@
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
+#include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
+#include "procedures/procedureresult.h"
 #include "ui/waitdialogreason.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <limits>
 
+class DeviceProcedure;
 class LocalStorage;
 struct ExportSelection;
 struct MeasurementRecord;
@@ -65,7 +70,6 @@ public slots:
     void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
     void onEepromBlockReadProgress(int percentage);
-    void onEepromBlockWriteProgress(int percentage);
     void onConnectClicked(QString portName);
     void onSynchronizeClicked();
     void onValueChanged(QString name, QString newValue);
@@ -84,11 +88,13 @@ public slots:
     void onUpdateFirmwareClicked();
     void onBackupEepromClicked();
     void onRestoreEepromClicked();
+    void onSaveConfigurationProfileClicked();
     void onMeasurementTimer();
     void onMeasurementAvailabilityTimer();
     void onDisconnectTimer();
     void onConnectionLost(QString reason);
     void onConnectFailed(QString reason);
+    void onReconnectTimer();
 
 private:
     void connectTimers();
@@ -140,12 +146,40 @@ private:
 
     void onMeasurementsExported(MeasurementExport::Result result, const QString &error);
 
+    using ProcedureStep = std::function<void(const ProcedureResult &)>;
+    // Runs a shared procedure under the wait dialog, then the one next makes when it succeeded;
+    // then has the result of the last, unless it was cancelled.
+    void runProcedure(DeviceProcedure *procedure, WaitDialogReason reason, const QString &title,
+                      bool determinate, ProcedureStep then,
+                      std::function<DeviceProcedure *()> next = nullptr);
+    void watchProcedure(DeviceProcedure *procedure, WaitDialogReason reason, ProcedureStep then,
+                        std::function<DeviceProcedure *()> next);
+    // The catalogue entry of the connected device; told and null when there is none.
+    const DeviceDefinition *connectedModel();
+    void applyProfile(const QString &fileName, const DeviceDefinition &definition,
+                      const QVector<ConfigurationProfile::Value> &values);
+    void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);
+    void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
+    void onEepromRestored(const QString &fileName, const ProcedureResult &result);
+    bool takenByProcedure(SerialPortActionType action) const;
+    void onDataWritten(const QString &name, const QString &value);
+
+    // After a lost line: connects again by itself once its port is back and the device answers.
+    void watchLostPort(const QString &port);
+    void stopReconnecting();
+    static bool portPresent(const QString &port);
+
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
     SettingsInterface *settings;
     bool synchronizing = true;
     QTimer measurementTimer;
     QTimer availabilityTimer;
+    QTimer reconnectTimer;
+    QString lostPort;
+    bool lostPortWentAway = false;
+    // A connection made by itself, not by the operator: its failure is no news.
+    bool reconnecting = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;
     MeasurementState measurementState;
@@ -164,4 +198,12 @@ private:
     bool storageFailureTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
+    // The shared procedure that the wait dialog stands for, if any.
+    QPointer<DeviceProcedure> procedure;
+    // Configuration edits sent and not yet confirmed by the device.
+    QSet<QString> editsSent;
+    // A clock set whose read-back is still to come.
+    bool clockSet = false;
+    // The connected device's catalogue entry, as it names its model; empty until it has.
+    QString deviceModel;
 };

@@ -1,5 +1,6 @@
 #include "control/mainwindowcontroller.h"
 
+#include "procedures/deviceprocedure.h"
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
@@ -9,8 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 void MainWindowController::onConnectClicked(QString portName)
 {
+    stopReconnecting();
     if (!attachPort(portName))
         return;
     view->setConnecting(portName);
@@ -34,6 +38,9 @@ bool MainWindowController::attachPort(const QString &portName)
 void MainWindowController::onConnected()
 {
     synchronizing = true;
+    deviceModel.clear();
+    editsSent.clear();
+    clockSet = false;
     unstoredPolls = 0;
     storageFailureTold = false;
     handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));
@@ -57,6 +64,8 @@ void MainWindowController::onAllJobsDone()
         return;
     synchronizing = false;
     view->setConnected(true);
+    if (std::exchange(reconnecting, false))
+        view->showStatusMessage(tr("Connected to %1 again and synchronised").arg(handler->portName()));
     startMeasurementPolling();
     // Registered before the first poll's reply can arrive, so that poll is stored too.
     storageHandler.setDevice(deviceDetails);
@@ -97,6 +106,11 @@ void MainWindowController::onConnectFailed(QString reason)
 {
     view->setConnected(false);
     view->setConnectEnabled(true);
+    if (std::exchange(reconnecting, false)) {
+        // The port is back but the device not yet: it is tried again.
+        reconnectTimer.start();
+        return;
+    }
     view->showMessageBox(QMessageBox::Warning, withPortAccessHint(reason));
 }
 
@@ -138,6 +152,9 @@ void MainWindowController::onConnectionLost(QString reason)
 {
     // Nothing the dialog waits for can arrive on a closed port.
     const QString operation = operationName(waitingFor);
+    // Told once, here, instead of also by the procedure's own failure.
+    if (procedure)
+        procedure->cancel();
     if (waitingFor == WaitDialogReason::ReadingLog)
         finishLogRead();
     else
@@ -147,6 +164,7 @@ void MainWindowController::onConnectionLost(QString reason)
     availabilityTimer.stop();
     const QString port = handler->portName();
     onDisconnectClicked();
+    watchLostPort(port);
     QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
                                     : tr("The connection on %1 was lost: %2.").arg(port, reason);
     if (!operation.isEmpty())

@@ -62,6 +62,8 @@ void MainWindowController::onMeasurementsExported(MeasurementExport::Result resu
     endWaiting();
     switch (result) {
     case MeasurementExport::Result::Written:
+        view->showStatusMessage(tr("Measurements saved to %1").arg(measurementExportFile));
+        break;
     case MeasurementExport::Result::Cancelled:
         break;
     case MeasurementExport::Result::NothingFound:

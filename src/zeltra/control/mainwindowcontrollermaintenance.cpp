@@ -2,6 +2,7 @@
 
 #include "common/eeprombackupfile.h"
 #include "common/utils.h"
+#include "procedures/eepromrestoreprocedure.h"
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
@@ -92,6 +93,10 @@ QString MainWindowController::operationName(WaitDialogReason reason)
         return tr("Backing up the EEPROM");
     case WaitDialogReason::ExportingMeasurements:
         return tr("Exporting measurements");
+    case WaitDialogReason::LoadingProfile:
+        return tr("Loading the configuration profile");
+    case WaitDialogReason::SavingProfile:
+        return tr("Saving the configuration profile");
     case WaitDialogReason::NoReason:
         break;
     }
@@ -143,6 +148,8 @@ void MainWindowController::saveLog(const QStringList &titles, const QVector<LogV
     if (!Utils::writeLogCsv(fileName, titles, logData, error))
         view->showMessageBox(QMessageBox::Critical,
                              tr("Unable to save log to file %1: %2").arg(fileName, error));
+    else
+        view->showStatusMessage(tr("Log saved to %1 (%n entries)", nullptr, logData.size()).arg(fileName));
 }
 
 void MainWindowController::onEraseLogClicked()
@@ -205,17 +212,27 @@ void MainWindowController::onRestoreEepromClicked()
         view->showMessageBox(QMessageBox::Warning, tr("Selected file is not a complete eeprom backup!"));
         return;
     }
-    handler->restoreEeprom(image);
-    showWaitDialog(WaitDialogReason::RestoringEeprom,
-                   tr("Waiting for eeprom backup to be written to device from file"), true);
+    // Read back afterwards: only a comparison tells that the device holds exactly the file.
+    const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
+    runProcedure(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
+                 tr("Waiting for eeprom backup to be written to device from file"), true,
+                 [this, fileName](const ProcedureResult &result) { onEepromRestored(fileName, result); });
+}
+
+void MainWindowController::onEepromRestored(const QString &fileName, const ProcedureResult &result)
+{
+    if (result.succeeded())
+        view->showMessageBox(QMessageBox::Information,
+                             tr("The EEPROM was restored from %1 and read back: the device now holds exactly "
+                                "the file.")
+                                 .arg(fileName));
+    else
+        view->showMessageBox(
+            QMessageBox::Warning,
+            tr("Restoring %1 failed: %2. The device may not hold the file.").arg(fileName, result.errorText));
 }
 
 void MainWindowController::onEepromBlockReadProgress(int percentage)
-{
-    view->setWaitDialogProgress(percentage);
-}
-
-void MainWindowController::onEepromBlockWriteProgress(int percentage)
 {
     view->setWaitDialogProgress(percentage);
 }
@@ -230,6 +247,8 @@ void MainWindowController::onUpdateFirmwareClicked()
     if (image.isEmpty())
         return;
     qDebug() << Q_FUNC_INFO << "Updating firmware";
+    // The update takes the port; an automatic connection must not.
+    stopReconnecting();
     // No polls may reach the boot loader; the next connection starts them again.
     measurementTimer.stop();
     availabilityTimer.stop();
@@ -293,19 +312,41 @@ void MainWindowController::finishFirmwareUpdate()
     onDisconnectClicked();
 }
 
-void MainWindowController::onActionFinished(SerialPortActionType action, QVariant result)
+// A restore and its read-back run as a procedure, which takes these reports itself.
+bool MainWindowController::takenByProcedure(SerialPortActionType action) const
 {
     switch (action) {
-    case ActionEepromWritten:
     case ActionEepromRestored:
+    case ActionEepromBlockWritten:
+    case ActionEepromBackedUp:
+    case ActionEepromBlockRead:
+        return procedure && procedure->isRunning();
+    default:
+        return false;
+    }
+}
+
+void MainWindowController::onActionFinished(SerialPortActionType action, QVariant result)
+{
+    if (takenByProcedure(action))
+        return;
+    switch (action) {
+    case ActionEepromWritten:
+        // Also the end of a clock set, which is told when the clock is read back.
+        if (waitingFor == WaitDialogReason::WritingToEeprom)
+            view->showStatusMessage(tr("Configuration written to EEPROM"));
         endWaiting();
         break;
+    case ActionEepromRestored:
+        break;
     case ActionClockSet:
+        clockSet = true;
         handler->writeToEeprom();
         handler->readDate();
         break;
     case ActionLogErased:
         qDebug() << "Log erased";
+        view->showStatusMessage(tr("Log cleared"));
         break;
     case ActionDeviceRestarted:
         qDebug() << "Device restarted";
@@ -330,21 +371,18 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
         onEepromBlockReadProgress(result.toInt());
         break;
     case ActionEepromBlockWritten:
-        onEepromBlockWriteProgress(result.toInt());
         break;
     }
 }
 
 void MainWindowController::onActionFailed(SerialPortActionType action)
 {
+    if (takenByProcedure(action))
+        return;
     switch (action) {
     case ActionEepromBackedUp:
         endWaiting();
         view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
-        break;
-    case ActionEepromRestored:
-        endWaiting();
-        view->showMessageBox(QMessageBox::Warning, tr("Failed to write device firmware"));
         break;
     default:
         break;
@@ -379,7 +417,10 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         onDisconnectClicked();
         break;
     case WaitDialogReason::RestoringEeprom:
-        handler->cancelEepromRestore();
+    case WaitDialogReason::LoadingProfile:
+    case WaitDialogReason::SavingProfile:
+        if (procedure)
+            procedure->cancel();
         break;
     case WaitDialogReason::BackingUpEeprom:
         handler->cancelEepromBackup();

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 void MainWindowController::onDataRead(QString name, QString value)
 {
@@ -60,6 +61,10 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
     case ValueDeviceClock:
         view->setDeviceClock(value.toDateTime());
         view->setDeviceClockRunning(true);
+        if (std::exchange(clockSet, false))
+            view->showStatusMessage(
+                tr("Clock set to %1")
+                    .arg(value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         // Only "Set to UTC" waits for it; any other clock read must leave the dialog alone.
         if (waitingFor == WaitDialogReason::SettingClock)
             endWaiting();
@@ -79,7 +84,9 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
             view->showMessageBox(
                 QMessageBox::Critical,
                 tr("Device %1 cannot be shown: there is no device catalogue. %2").arg(model, catalogueError));
-        } else if (!selectModel(model)) {
+        } else if (selectModel(model)) {
+            deviceModel = model;
+        } else {
             view->showMessageBox(QMessageBox::Critical,
                                  tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
             qDebug() << "Model not supported, supported models are: " << catalogue.keys();
@@ -160,11 +167,16 @@ void MainWindowController::onValueChanged(QString name, QString newValue)
     // The editor reports its own filling while the values are read back.
     if (synchronizing)
         return;
+    editsSent.insert(name);
     handler->setValue(name, newValue);
 }
 
-// Nothing to load yet: the device takes its configuration one edit at a time.
-void MainWindowController::onLoadSettingsClicked() { }
+// The device's echo is what it took, which may be clamped; only the operator's own edits are told.
+void MainWindowController::onDataWritten(const QString &name, const QString &value)
+{
+    if (editsSent.remove(name))
+        view->showStatusMessage(tr("%1 set to %2").arg(name, value));
+}
 
 void MainWindowController::onShowGraphClicked()
 {

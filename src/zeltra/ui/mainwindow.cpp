@@ -20,11 +20,12 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     // Beside the device's state, which the status bar's message shows.
-    storageStatus = new QLabel(ui->statusBar);
-    storageStatus->setObjectName(QStringLiteral("storageStatus"));
-    storageStatus->setTextFormat(Qt::PlainText);
-    storageStatus->hide();
-    ui->statusBar->addPermanentWidget(storageStatus);
+    resultStatus = addStatusLabel("resultStatus");
+    lastPollStatus = addStatusLabel("lastPollStatus");
+    storageStatus = addStatusLabel("storageStatus");
+    resultTimer.setSingleShot(true);
+    resultTimer.setInterval(6000);
+    connect(&resultTimer, &QTimer::timeout, resultStatus, &QWidget::hide);
     connectControls();
     connectMenu();
     fitTables();
@@ -285,8 +286,12 @@ void MainWindow::setConfigurationValue(const QString &alias, const QString &valu
     ui->configuration->setValue(alias, value);
 }
 
-void MainWindow::showMeasurements(const MeasurementMetadata &, const QVector<MeasurementReading> &readings)
+void MainWindow::showMeasurements(const MeasurementMetadata &metadata,
+                                  const QVector<MeasurementReading> &readings)
 {
+    lastPollStatus->setText(
+        tr("Last poll %1").arg(metadata.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
+    lastPollStatus->show();
     ui->measurements->updateValues(readings);
     graphDialog.showNewPolls();
 }
@@ -324,6 +329,11 @@ void MainWindow::setConnected(bool connected)
     };
     for (QWidget *control : deviceControls)
         control->setEnabled(connected);
+    // Greyed, not cleared: what the device showed last stays readable.
+    for (QWidget *identity :
+         std::initializer_list<QWidget *> { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion,
+                                            ui->deviceClockDateTimeEdit, lastPollStatus })
+        identity->setEnabled(connected);
     ui->connectButton->setVisible(!connected);
     ui->disconnectButton->setVisible(connected);
     showConnectionInMenu(connected);
@@ -338,6 +348,24 @@ void MainWindow::setStorageStatus(const QString &text, bool problem)
     storageStatus->setText(text);
     storageStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : red; }") : QString());
     storageStatus->setVisible(!text.isEmpty());
+}
+
+// Permanent: a temporary message, which the device state is, would cover ordinary widgets.
+QLabel *MainWindow::addStatusLabel(const char *name)
+{
+    auto *label = new QLabel(ui->statusBar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->hide();
+    ui->statusBar->addPermanentWidget(label);
+    return label;
+}
+
+void MainWindow::showStatusMessage(const QString &text)
+{
+    resultStatus->setText(text);
+    resultStatus->show();
+    resultTimer.start();
 }
 
 void MainWindow::setDeviceState(MeasurementState state)

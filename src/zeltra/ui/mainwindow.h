@@ -69,6 +69,9 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void showStatusMessage(const QString &text) override;
+    void setCatalogueFile(const QString &path) override;
+    void setDatabaseFile(const QString &path) override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);
@@ -78,9 +81,6 @@ public:
     // Where the window and the graph dialog keep their size and position between runs; the
     // window takes its own at once.
     void setPreferences(SettingsInterface *preferences);
-    // The files in use, for the About box.
-    void setCatalogueFile(const QString &path);
-    void setDatabaseFile(const QString &path);
 
 signals:
     void synchronizeClicked();
@@ -131,9 +131,13 @@ private:
     void placeWaitDialog(const QString &title);
     void saveGeometryOf(const QWidget &widget, const QString &key);
     void restoreGeometryOf(QWidget &widget, const QString &key);
+    QLabel *addStatusLabel(const char *name);
 
     Ui::MainWindow *ui;
+    QLabel *resultStatus;
+    QLabel *lastPollStatus;
     QLabel *storageStatus;
+    QTimer resultTimer;
     WaitDialog waitDialog;
     MeasurementGraph graphDialog;
     QTimer deviceClockTimer;

@@ -73,4 +73,9 @@ public:
     virtual QString selectedPortName() = 0;
     // Whether live measurements reach the database; an empty text shows nothing.
     virtual void setStorageStatus(const QString &text, bool problem) = 0;
+    // The outcome of an operation, beside the device state for a few seconds.
+    virtual void showStatusMessage(const QString &text) = 0;
+    // The files in use, for the About box.
+    virtual void setCatalogueFile(const QString &path) = 0;
+    virtual void setDatabaseFile(const QString &path) = 0;
 };

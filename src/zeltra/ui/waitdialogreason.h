@@ -12,6 +12,8 @@ enum class WaitDialogReason : int {
     BackingUpEeprom = 5,
     NoReason = 6,
     ExportingMeasurements = 7,
+    LoadingProfile = 8,
+    SavingProfile = 9,
 };
 
 Q_DECLARE_METATYPE(WaitDialogReason)

@@ -1,0 +1,114 @@
+#include "control/mainwindowcontroller.h"
+
+#include "procedures/applyvaluesprocedure.h"
+#include "procedures/readconfigurationprocedure.h"
+#include "ui/mainwindowinterface.h"
+#include "preferences/settingsinterface.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace
+{
+
+// A profile is a few dozen short lines; anything much larger is not one.
+constexpr qint64 maxProfileSize = 1 << 20;
+
+const QString profileFilter = QStringLiteral("Configuration profiles (*.profile *.txt);;All files (*)");
+
+} // namespace
+
+const DeviceDefinition *MainWindowController::connectedModel()
+{
+    const auto entry = catalogue.constFind(deviceModel);
+    if (!deviceModel.isEmpty() && entry != catalogue.constEnd())
+        return &*entry;
+    view->showMessageBox(QMessageBox::Warning,
+                         tr("A configuration profile needs a connected device of a model in the catalogue."));
+    return nullptr;
+}
+
+void MainWindowController::onLoadSettingsClicked()
+{
+    const DeviceDefinition *definition = connectedModel();
+    if (!definition)
+        return;
+    const QString key = QStringLiteral("configuration profile filename");
+    const QByteArray content = readFileWithDialog(tr("Load configuration profile"), key, profileFilter,
+                                                  tr("configuration profile"), maxProfileSize);
+    if (content.isEmpty())
+        return;
+    const QString fileName = settings->value(key).toString();
+    const ConfigurationProfile profile = ConfigurationProfile::read(content, catalogue, deviceModel);
+    if (!profile.errors.isEmpty()) {
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("Nothing was sent: the profile %1 has errors.\n%2")
+                                 .arg(fileName, profile.errors.join(QLatin1Char('\n'))));
+        return;
+    }
+    applyProfile(fileName, *definition, profile.values);
+}
+
+void MainWindowController::applyProfile(const QString &fileName, const DeviceDefinition &definition,
+                                        const QVector<ConfigurationProfile::Value> &values)
+{
+    // What the device took may be clamped: the editor shows what it holds afterwards.
+    runProcedure(
+        new ApplyValuesProcedure(handler, definition, values, this), WaitDialogReason::LoadingProfile,
+        tr("Loading the configuration profile, please wait"), false,
+        [this, fileName, count = values.size()](const ProcedureResult &result) {
+            showConfigurationRead(fileName, count, result);
+        },
+        [this] { return new ReadConfigurationProcedure(handler, view->configurationAliases(), this); });
+}
+
+void MainWindowController::showConfigurationRead(const QString &fileName, int count,
+                                                 const ProcedureResult &result)
+{
+    if (!result.succeeded()) {
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("Loading the profile %1 failed: %2").arg(fileName, result.errorText));
+        return;
+    }
+    view->showStatusMessage(tr("Profile %1 loaded: %n values set; Write to EEPROM keeps them", nullptr, count)
+                                .arg(QFileInfo(fileName).fileName()));
+}
+
+void MainWindowController::onSaveConfigurationProfileClicked()
+{
+    const DeviceDefinition *definition = connectedModel();
+    if (!definition)
+        return;
+    const QString fileName = chooseSaveFileName(deviceModel + QStringLiteral(".profile"),
+                                                QStringLiteral("configuration profile filename"),
+                                                tr("Save configuration profile"), profileFilter);
+    if (fileName.isEmpty())
+        return;
+    QStringList aliases;
+    for (const ConfigurationItem &item : definition->configurationItems)
+        aliases.append(item.alias);
+    auto *read = new ReadConfigurationProcedure(handler, aliases, this);
+    runProcedure(read, WaitDialogReason::SavingProfile, tr("Reading the configuration, please wait"), false,
+                 [this, read, fileName](const ProcedureResult &result) {
+                     if (result.succeeded())
+                         writeProfile(fileName, read->values());
+                     else
+                         view->showMessageBox(
+                             QMessageBox::Warning,
+                             tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
+                 });
+}
+
+// Whole or not at all: a profile cut short would commission the next device with half of it.
+void MainWindowController::writeProfile(const QString &fileName,
+                                        const QVector<ConfigurationProfile::Value> &values)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ConfigurationProfile::write(deviceModel, values)) < 0
+        || !file.commit()) {
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("Unable to save the profile to %1: %2").arg(fileName, file.errorString()));
+        return;
+    }
+    view->showStatusMessage(tr("Profile saved to %1 (%n values)", nullptr, values.size()).arg(fileName));
+}
