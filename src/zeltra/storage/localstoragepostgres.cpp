@@ -1,5 +1,7 @@
 #include "storage/localstoragepostgres.h"
 
+#include "storage/linesampler.h"
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,6 +27,9 @@ QDateTime fromUtcMSecs(const QVariant &value)
 LocalStoragePostgres::LocalStoragePostgres()
     : database(QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
                                          QStringLiteral("zeltra-postgres-%1").arg(quintptr(this))))
+    , summary(
+          database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+          MeasurementSummary::Dialect::Postgres)
 {
 }
 
@@ -64,8 +69,10 @@ bool LocalStoragePostgres::configure(const QString &location)
     database.setPort(port);
     database.setUserName(url.userName());
     database.setDatabaseName(url.path().mid(1));
-    // Schema creation on every open would otherwise print a notice per existing table.
-    database.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning'"));
+    // Schema creation on every open would otherwise print a notice per existing table; the schema first
+    // in the path lets the summary's statements, shared with the file, name the tables alone.
+    database.setConnectOptions(QStringLiteral(
+        "connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra'"));
     return true;
 }
 
@@ -93,6 +100,7 @@ bool LocalStoragePostgres::open(const QString &databasePath)
 
 void LocalStoragePostgres::close()
 {
+    summary.reset();
     database.close();
 }
 
@@ -106,13 +114,11 @@ bool LocalStoragePostgres::createSchema()
                        "name text not null unique)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
                        "\"timestamp\" bigint not null, meas_state integer, "
-                       "device_id bigint not null references zeltra.device(id))"),
+                       "device_id bigint not null references zeltra.device(id), unique (device_id, \"timestamp\"))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_value(id bigserial primary key, "
                        "measurement_id bigint not null references zeltra.measurement_metadata(id), "
                        "measurement_type_id bigint not null references zeltra.measurement_type(id), "
                        "value double precision)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_device_timestamp ON "
-                       "zeltra.measurement_metadata(device_id, \"timestamp\")"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
                        "zeltra.measurement_value(measurement_id)"),
     };
@@ -123,16 +129,24 @@ bool LocalStoragePostgres::createSchema()
         if (!exec(lock, QStringLiteral("locking the schema")))
             return false;
         // The server prepares no schema statements; these hold no outside text.
-        return std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) {
+        const bool tables = std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) {
             QSqlQuery query(database);
             if (query.exec(statement))
                 return true;
             lastError = query.lastError().text();
             return false;
         });
+        if (tables && !summary.prepare()) {
+            lastError = database.lastError().text();
+            return false;
+        }
+        return tables;
     });
-    if (!created)
-        return false;
+    return created && loadTypeIds();
+}
+
+bool LocalStoragePostgres::loadTypeIds()
+{
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT id, name FROM zeltra.measurement_type"));
@@ -165,7 +179,7 @@ bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
         qWarning() << "Failed to begin transaction:" << database.lastError().text();
         return false;
     }
-    const QHash<QString, unsigned> typeIdsBefore = typeIds;
+    const QMap<QString, unsigned> typeIdsBefore = typeIds;
     if (work() && database.commit())
         return true;
     database.rollback();
@@ -187,16 +201,29 @@ bool LocalStoragePostgres::addDevice(const DeviceDetails &device, unsigned &devi
     return execReturningId(query, QStringLiteral("adding device"), deviceId);
 }
 
-bool LocalStoragePostgres::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                          unsigned &measurementId)
+bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                      unsigned &measurementId, bool &inserted)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
-                                 "VALUES (:timestamp, :meas_state, :device_id) RETURNING id"));
+                                 "VALUES (:timestamp, :meas_state, :device_id) "
+                                 "ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id"));
     query.bindValue(QStringLiteral(":timestamp"), metadata.timestamp.toMSecsSinceEpoch());
     query.bindValue(QStringLiteral(":meas_state"), static_cast<unsigned>(metadata.state));
     query.bindValue(QStringLiteral(":device_id"), deviceId);
-    return execReturningId(query, QStringLiteral("adding measurement"), measurementId);
+    if (!exec(query, QStringLiteral("adding measurement")))
+        return false;
+    inserted = query.next();
+    if (inserted)
+        measurementId = query.value(0).toUInt();
+    return true;
+}
+
+bool LocalStoragePostgres::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
+                                          unsigned &measurementId)
+{
+    bool inserted = false;
+    return insertPoll(deviceId, metadata, measurementId, inserted) && inserted;
 }
 
 bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typeId)
@@ -243,7 +270,19 @@ bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<Me
 
 void LocalStoragePostgres::addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
-    inTransaction([&] { return insertValues(measurementId, readings); });
+    inTransaction([&] {
+        if (!insertValues(measurementId, readings))
+            return false;
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral(
+            "SELECT device_id, \"timestamp\" FROM zeltra.measurement_metadata WHERE id = :id"));
+        query.bindValue(QStringLiteral(":id"), measurementId);
+        if (!exec(query, QStringLiteral("loading measurement to summarise")))
+            return false;
+        return !query.next()
+            || summary.addPoll(query.value(0).toUInt(), query.value(1).toLongLong(), measurementId, readings,
+                               typeIds);
+    });
 }
 
 bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
@@ -251,8 +290,25 @@ bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata 
 {
     return inTransaction([&] {
         unsigned measurementId = 0;
-        return addMeasurement(deviceId, metadata, measurementId) && insertValues(measurementId, readings);
+        bool inserted = false;
+        if (!insertPoll(deviceId, metadata, measurementId, inserted))
+            return false;
+        return !inserted
+            || (insertValues(measurementId, readings)
+                && summary.addPoll(deviceId, metadata.timestamp.toMSecsSinceEpoch(), measurementId, readings,
+                                   typeIds));
     });
+}
+
+void LocalStoragePostgres::loadLines(unsigned deviceId, LineSampler &sampler)
+{
+    if (summary.isAvailable() && loadTypeIds()
+        && summary.sample(deviceId, sampler, MeasurementSummary::namesOf(typeIds)))
+        return;
+    MeasurementSummary::sampleRecords(
+        loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler.from(), Qt::UTC),
+                         QDateTime::fromMSecsSinceEpoch(sampler.to(), Qt::UTC), deviceId),
+        sampler);
 }
 
 QVector<StoredDevice> LocalStoragePostgres::loadDevices()
@@ -301,6 +357,9 @@ QMap<unsigned, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadat
 
 QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned deviceId)
 {
+    // Another tool may have added names since this one read them.
+    if (summary.isAvailable() && loadTypeIds())
+        return summary.types(deviceId, MeasurementSummary::namesOf(typeIds));
     QMap<unsigned, QString> types;
     QSqlQuery query(database);
     query.setForwardOnly(true);

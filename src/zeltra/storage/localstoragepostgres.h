@@ -1,8 +1,9 @@
 #pragma once
 
 #include "storage/localstorage.h"
+#include "storage/measurementsummary.h"
 
-#include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -14,7 +15,8 @@ class QSqlQuery;
 // a schema of their own, one device row per serial and one type row per name however many tools
 // insert them at once, each poll one transaction. open() takes a connection URL,
 // postgresql://user@host:port/dbname; the password comes from libpq's own sources (PGPASSWORD,
-// ~/.pgpass), never from the URL, so that no password is kept where the URL is kept.
+// ~/.pgpass), never from the URL, so that no password is kept where the URL is kept. A poll is one
+// row per device and time, so that sending it again after a lost connection stores it once.
 class LocalStoragePostgres : public LocalStorage
 {
 public:
@@ -39,6 +41,7 @@ public:
                                                 unsigned deviceId) override;
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
+    void loadLines(unsigned deviceId, LineSampler &sampler) override;
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
@@ -48,11 +51,16 @@ private:
     bool createSchema();
     bool exec(QSqlQuery &query, const QString &description);
     bool execReturningId(QSqlQuery &query, const QString &description, unsigned &id);
+    // A poll the server holds already (same device and time) is not inserted again: inserted is false.
+    bool insertPoll(unsigned deviceId, const MeasurementMetadata &metadata, unsigned &measurementId,
+                    bool &inserted);
+    bool loadTypeIds();
     bool resolveTypeId(const QString &name, unsigned &typeId);
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
-    QHash<QString, unsigned> typeIds;
+    QMap<QString, unsigned> typeIds;
     QString lastError;
+    MeasurementSummary summary;
 };

@@ -289,15 +289,7 @@ bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &m
 bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned measurementId,
                                    const QVector<MeasurementReading> &readings)
 {
-    if (!summary.isAvailable())
-        return true;
-    for (const MeasurementReading &reading : readings) {
-        const auto typeId = measurementTypeIds.constFind(reading.name);
-        if (reading.valid && typeId != measurementTypeIds.constEnd()
-            && !summary.addValue(deviceId, time, *typeId, reading.value))
-            return false;
-    }
-    return summary.markSummarised(measurementId);
+    return summary.addPoll(deviceId, time, measurementId, readings, measurementTypeIds);
 }
 
 void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progress)
@@ -307,10 +299,7 @@ void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progres
 
 MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const
 {
-    MeasurementSummary::TypeNames names;
-    for (auto it = measurementTypeIds.cbegin(); it != measurementTypeIds.cend(); ++it)
-        names.insert(it.value(), it.key());
-    return names;
+    return MeasurementSummary::namesOf(measurementTypeIds);
 }
 
 void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
@@ -318,14 +307,10 @@ void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
     if (summary.isAvailable() && summary.sample(deviceId, sampler, typeNames()))
         return;
     // Without the summary, every value of the range.
-    const QVector<MeasurementRecord> records
-        = loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler.from(), Qt::UTC),
-                           QDateTime::fromMSecsSinceEpoch(sampler.to(), Qt::UTC), deviceId);
-    for (const MeasurementRecord &record : records) {
-        const qint64 time = toUtcMSecs(record.timestamp);
-        for (const MeasurementReading &reading : record.readings)
-            sampler.add(sampler.lineOf(reading.name), time, reading.value);
-    }
+    MeasurementSummary::sampleRecords(
+        loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler.from(), Qt::UTC),
+                         QDateTime::fromMSecsSinceEpoch(sampler.to(), Qt::UTC), deviceId),
+        sampler);
 }
 
 bool LocalStorageSqlite::loadMeasurementTypeCache()
@@ -374,15 +359,8 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
 QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
 {
     QMap<unsigned, QString> types;
-    if (summary.isAvailable()) {
-        const MeasurementSummary::TypeNames names = typeNames();
-        for (const unsigned id : summary.typeIds(deviceId)) {
-            const auto name = names.constFind(id);
-            if (name != names.constEnd())
-                types.insert(id, *name);
-        }
-        return types;
-    }
+    if (summary.isAvailable())
+        return summary.types(deviceId, typeNames());
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
