@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <pwd.h>
@@ -54,6 +57,38 @@ QString PostgresServer::url() const
     url.setPath(QLatin1Char('/') + databaseName());
     url.setQuery(QStringLiteral("host=%1&port=%2").arg(socketFolder()).arg(port()));
     return url.toString();
+}
+
+QVariantList PostgresServer::query(const QStringList &statements, QString *errorText) const
+{
+    QVariantList column;
+    const QString name = QStringLiteral("postgres-server-query");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(socketFolder());
+        db.setPort(port());
+        db.setUserName(userName());
+        db.setDatabaseName(databaseName());
+        db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
+        QString error;
+        if (db.open()) {
+            QSqlQuery query(db);
+            for (const QString &statement : statements) {
+                if (!query.exec(statement)) {
+                    error = statement + QStringLiteral(": ") + query.lastError().text();
+                    break;
+                }
+            }
+            while (error.isEmpty() && query.next())
+                column << query.value(0);
+        } else {
+            error = db.lastError().text();
+        }
+        if (errorText)
+            *errorText = error;
+    }
+    QSqlDatabase::removeDatabase(name);
+    return column;
 }
 
 bool PostgresServer::run(const QString &program, const QStringList &arguments, QString *errorText) const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 // A PostgreSQL server of a test's own: a cluster made by initdb in a temporary folder, listening
 // only on a Unix socket in that folder, with one trusted role and one database. Run as root, the
@@ -29,6 +30,8 @@ public:
     QString databaseName() const { return QStringLiteral("zeltra"); }
     // The connection as the tool takes it.
     QString url() const;
+    // Runs statements on a connection of its own; the first column of the last one's rows.
+    QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;
