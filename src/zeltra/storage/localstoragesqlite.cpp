@@ -313,6 +313,62 @@ void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
         sampler);
 }
 
+bool LocalStorageSqlite::prepareSentMark()
+{
+    QSqlQuery query(database);
+    return query.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS server_sent(last_measurement_id integer)"))
+        && execQuery(query, QStringLiteral("creating the server mark"))
+        && query.prepare(QStringLiteral(
+            "INSERT INTO server_sent (last_measurement_id) SELECT coalesce(max(id), 0) FROM measurement_metadata "
+            "WHERE NOT EXISTS (SELECT 1 FROM server_sent)"))
+        && execQuery(query, QStringLiteral("starting the server mark"));
+}
+
+QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
+{
+    QVector<PendingPoll> polls;
+    if (!prepareSentMark())
+        return polls;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT m.id, m.timestamp, m.meas_state, d.sw_version, d.hw_version, d.serial, d.model FROM "
+        "measurement_metadata m JOIN device d ON d.id = m.device_id WHERE m.id > (SELECT last_measurement_id "
+        "FROM server_sent) ORDER BY m.id LIMIT ?"));
+    query.addBindValue(limit);
+    if (!execQuery(query, QStringLiteral("reading polls for the server")))
+        return polls;
+    while (query.next()) {
+        polls.append({ query.value(0).toLongLong(),
+                       { query.value(3).toString(), query.value(4).toString(), query.value(5).toString(),
+                         query.value(6).toString() },
+                       { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) },
+                       {} });
+    }
+    const MeasurementSummary::TypeNames names = typeNames();
+    query.prepare(QStringLiteral(
+        "SELECT measurement_type_id, value FROM measurement_value WHERE measurement_id = ? ORDER BY id"));
+    for (PendingPoll &poll : polls) {
+        query.addBindValue(poll.id);
+        if (!execQuery(query, QStringLiteral("reading values for the server")))
+            return {};
+        while (query.next()) {
+            const auto name = names.constFind(query.value(0).toUInt());
+            if (name != names.constEnd())
+                poll.readings.append({ *name, true, query.value(1).toDouble() });
+        }
+    }
+    return polls;
+}
+
+bool LocalStorageSqlite::markSent(qint64 measurementId)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("UPDATE server_sent SET last_measurement_id = ?"));
+    query.addBindValue(measurementId);
+    return execQuery(query, QStringLiteral("storing the server mark"));
+}
+
 bool LocalStorageSqlite::loadMeasurementTypeCache()
 {
     QSqlQuery query(database);

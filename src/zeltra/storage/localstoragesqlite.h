@@ -37,8 +37,21 @@ public:
     // Told while open builds the summary of a file written by an earlier version.
     void setSummaryProgress(MeasurementSummary::Progress progress);
 
+    // A poll kept here for a server, with its device.
+    struct PendingPoll {
+        qint64 id;
+        DeviceDetails device;
+        MeasurementMetadata metadata;
+        QVector<MeasurementReading> readings;
+    };
+    // The oldest polls after the last one marked sent; the mark lives in the file, and starts at the
+    // polls stored so far, which stay local.
+    QVector<PendingPoll> pendingPolls(int limit);
+    bool markSent(qint64 measurementId);
+
 private:
     bool createTables();
+    bool prepareSentMark();
     bool hasTables() const;
     void createIndexes();
     void useWriteAheadLog(bool on);
