@@ -71,9 +71,9 @@ void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
         QVERIFY(before.addDevice(station, id));
         QVERIFY(before.addPoll(id, { MeasurementState::Ready, minute(-10) }, { { "CO2", true, 1 } }));
     }
-    auto relay = std::make_unique<LocalStorageRelay>(dir.filePath("measurements.db"));
+    auto relay = std::make_unique<LocalStorageRelay>(server.url());
     relay->setRetryInterval(0);
-    QVERIFY(relay->open(server.url()));
+    QVERIFY(relay->open(dir.filePath("measurements.db")));
     QVERIFY(relay->serverReachable());
     unsigned deviceId = 0;
     QVERIFY(relay->addDevice(station, deviceId));
@@ -95,8 +95,8 @@ void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
     // A tool stopped between the server's commit and its own mark sends the last polls again.
     relay.reset();
     setSentMark(15);
-    relay = std::make_unique<LocalStorageRelay>(dir.filePath("measurements.db"));
-    QVERIFY(relay->open(server.url()));
+    relay = std::make_unique<LocalStorageRelay>(server.url());
+    QVERIFY(relay->open(dir.filePath("measurements.db")));
     QVERIFY(relay->serverReachable());
 
     QCOMPARE(onServer("select count(*) || ' ' || count(distinct timestamp) || ' ' || min(timestamp) from "

@@ -23,6 +23,7 @@
 #include "serial/serialporthandler.h"
 #include "serial/serialportqueue.h"
 #include "storage/localstoragehandler.h"
+#include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,7 +43,7 @@ namespace
 {
 
 const QString usageText = QStringLiteral(
-    "Usage: zelto-cli [--port PATH] [--catalogue FILE] [--database FILE] [--json] [--quiet] COMMAND [ARGS]\n"
+    "Usage: zelto-cli [--port PATH] [--catalogue FILE] [--database FILE|URL] [--json] [--quiet] COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
     "  info                       model, serial, versions, health, measurement state, clock\n"
@@ -364,14 +366,14 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
     DeviceDefinition definition;
     if (const int status = identifyModel(identity, definition))
         return status;
-    LocalStorageSqlite database;
-    LocalStorageHandler storage(&database);
+    std::unique_ptr<LocalStorage> database;
+    LocalStorageHandler storage(nullptr);
     if (parser.isSet(QStringLiteral("store"))) {
-        const QString path = databasePath();
-        if (path.isEmpty())
-            return fail(tr("No database: give --database FILE, or choose its folder in the window once"));
-        if (!storage.open(path))
-            return fail(tr("Unable to open the measurement database %1").arg(path));
+        QString error;
+        database = openDatabase(error);
+        if (!database)
+            return fail(error);
+        storage = LocalStorageHandler(database.get());
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }
     MeasurementState state = MeasurementState::fromInt(identity.measurementState.toUInt());
@@ -672,8 +674,45 @@ void ZeltoCli::printJson(const QJsonObject &object)
 // The database the window uses: the one in the folder its preferences name.
 QString ZeltoCli::databasePath() const
 {
-    if (!global.database.isEmpty())
-        return global.database;
+    return global.database.isEmpty() ? windowFile() : global.database;
+}
+
+QString ZeltoCli::windowFile()
+{
     const QString folder = Settings().value(QStringLiteral("local storage path")).toString();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("measurements.db"));
+}
+
+// A server is reached through a local file, which keeps the polls while the server is out of reach: the
+// window's, else one in the window's default folder.
+std::unique_ptr<LocalStorage> ZeltoCli::openDatabase(QString &error) const
+{
+    const Settings settings;
+    const bool urlGiven = LocalStoragePostgres::isServerUrl(global.database);
+    const bool windowServer = global.database.isEmpty()
+        && settings.value(QStringLiteral("measurement database")).toString() == QLatin1String("server");
+    const QString server = urlGiven ? global.database
+        : windowServer              ? settings.value(QStringLiteral("measurement server")).toString()
+                                    : QString();
+    QString path = urlGiven ? windowFile() : databasePath();
+    if (path.isEmpty() && !server.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/zelto-tool");
+        QDir().mkpath(folder);
+        path = QDir(folder).filePath(QStringLiteral("measurements.db"));
+    }
+    if (path.isEmpty()) {
+        error = tr("No database: give --database FILE or URL, or choose its folder in the window once");
+        return nullptr;
+    }
+    std::unique_ptr<LocalStorage> store;
+    if (server.isEmpty())
+        store = std::make_unique<LocalStorageSqlite>();
+    else
+        store = std::make_unique<LocalStorageRelay>(server);
+    if (!store->open(path)) {
+        error = tr("Unable to open the measurement database %1").arg(path);
+        return nullptr;
+    }
+    return store;
 }

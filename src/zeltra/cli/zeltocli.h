@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
 #include "procedures/deviceidentity.h"
@@ -20,6 +22,8 @@ class SerialPortQueue;
 
 // The command line tool: parses the arguments, runs the device procedures one after another
 // and prints their results. run() returns the exit status.
+class LocalStorage;
+
 class ZeltoCli : public QObject
 {
     Q_OBJECT
@@ -75,6 +79,9 @@ private:
     void print(const QString &text);
     void printJson(const QJsonObject &object);
     QString databasePath() const;
+    static QString windowFile();
+    // The store --database names, else the window's; nullptr with the reason in error.
+    std::unique_ptr<LocalStorage> openDatabase(QString &error) const;
 
     Global global;
     QString command;

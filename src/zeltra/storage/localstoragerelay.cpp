@@ -12,15 +12,20 @@ const QString stopped = QStringLiteral("The measurement server stopped answering
 
 } // namespace
 
-LocalStorageRelay::LocalStorageRelay(const QString &localFile)
-    : localFile(localFile)
+LocalStorageRelay::LocalStorageRelay(const QString &serverUrl)
+    : url(serverUrl)
 {
 }
 
-bool LocalStorageRelay::open(const QString &serverUrl)
+LocalStorageSqlite &LocalStorageRelay::file()
+{
+    return local;
+}
+
+bool LocalStorageRelay::open(const QString &databasePath)
 {
     close();
-    url = serverUrl;
+    localFile = databasePath;
     if (!local.open(localFile)) {
         lastError = QStringLiteral("Unable to open the local measurement file %1").arg(localFile);
         return false;

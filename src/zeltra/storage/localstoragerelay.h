@@ -18,10 +18,10 @@ public:
     static constexpr unsigned localIdTag = 0x80000000u;
     static constexpr qint64 defaultRetryMSecs = 30000;
 
-    explicit LocalStorageRelay(const QString &localFile);
+    explicit LocalStorageRelay(const QString &serverUrl);
 
-    // Opens the file; a server out of reach is tried again at later polls.
-    bool open(const QString &serverUrl) override;
+    // Opens the local file; a server out of reach is tried again at later polls.
+    bool open(const QString &databasePath) override;
     void close() override;
     bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
     bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
@@ -44,6 +44,7 @@ public:
     void setRetryInterval(qint64 msecs);
     // Why the server was last out of reach.
     QString errorText() const;
+    LocalStorageSqlite &file();
 
 private:
     bool reachServer();
