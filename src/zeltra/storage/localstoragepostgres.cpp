@@ -46,18 +46,23 @@ bool LocalStoragePostgres::isServerUrl(const QString &location)
     return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
 }
 
-bool LocalStoragePostgres::configure(const QString &location)
+QString LocalStoragePostgres::urlProblem(const QString &location)
 {
     const QUrl url(location, QUrl::StrictMode);
-    if (!url.isValid() || !isServerUrl(location)) {
-        lastError = QStringLiteral("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
-                        .arg(url.toDisplayString(QUrl::RemovePassword));
+    if (!url.isValid() || !isServerUrl(location))
+        return QStringLiteral("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
+            .arg(url.toDisplayString(QUrl::RemovePassword));
+    if (!url.password().isEmpty())
+        return QStringLiteral("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
+    return QString();
+}
+
+bool LocalStoragePostgres::configure(const QString &location)
+{
+    lastError = urlProblem(location);
+    if (!lastError.isEmpty())
         return false;
-    }
-    if (!url.password().isEmpty()) {
-        lastError = QStringLiteral("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
-        return false;
-    }
+    const QUrl url(location, QUrl::StrictMode);
     const QUrlQuery query(url);
     // A host named in the query is a socket folder, which an address cannot hold as its host.
     const QString host = query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"))

@@ -26,6 +26,8 @@ public:
     LocalStoragePostgres &operator=(const LocalStoragePostgres &) = delete;
 
     static bool isServerUrl(const QString &location);
+    // Why the address cannot be used as it is; empty when it can.
+    static QString urlProblem(const QString &location);
 
     bool open(const QString &databasePath) override;
     void close() override;
