@@ -1,6 +1,7 @@
 #include "storage/localstoragepostgres.h"
 
 #include "storage/linesampler.h"
+#include "storage/localstoragerows.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -180,16 +181,7 @@ bool LocalStoragePostgres::execReturningId(QSqlQuery &query, const QString &desc
 
 bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
 {
-    if (!database.transaction()) {
-        qWarning() << "Failed to begin transaction:" << database.lastError().text();
-        return false;
-    }
-    const QMap<QString, unsigned> typeIdsBefore = typeIds;
-    if (work() && database.commit())
-        return true;
-    database.rollback();
-    typeIds = typeIdsBefore;
-    return false;
+    return LocalStorageRows::inTransaction(database, typeIds, work);
 }
 
 bool LocalStoragePostgres::addDevice(const DeviceDetails &device, unsigned &deviceId)
@@ -243,34 +235,13 @@ bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typ
     return true;
 }
 
-bool LocalStoragePostgres::resolveTypeId(const QString &name, unsigned &typeId)
-{
-    const auto it = typeIds.constFind(name);
-    if (it != typeIds.constEnd()) {
-        typeId = *it;
-        return true;
-    }
-    return addMeasurementType(name, typeId);
-}
 
 bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
-                                 "VALUES (:measurement_id, :measurement_type_id, :value)"));
-    for (const MeasurementReading &reading : readings) {
-        if (!reading.valid)
-            continue;
-        unsigned typeId = 0;
-        if (!resolveTypeId(reading.name, typeId))
-            return false;
-        query.bindValue(QStringLiteral(":measurement_id"), measurementId);
-        query.bindValue(QStringLiteral(":measurement_type_id"), typeId);
-        query.bindValue(QStringLiteral(":value"), reading.value);
-        if (!exec(query, QStringLiteral("adding measurement values")))
-            return false;
-    }
-    return true;
+    return LocalStorageRows::insertValues(
+        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+        measurementId, readings, typeIds,
+        [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
 }
 
 void LocalStoragePostgres::addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
@@ -329,35 +300,16 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     if (!exec(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
-        StoredDevice device;
-        device.id = query.value(0).toUInt();
-        device.model = query.value(1).toString();
-        device.serial = query.value(2).toString();
-        device.swVersion = query.value(3).toString();
-        device.hwVersion = query.value(4).toString();
-        if (!query.isNull(5)) {
-            device.firstMeasurement = fromUtcMSecs(query.value(5));
-            device.lastMeasurement = fromUtcMSecs(query.value(6));
-        }
-        devices.append(device);
+        devices.append(LocalStorageRows::device(query));
     }
     return devices;
 }
 
 QMap<unsigned, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(unsigned deviceId)
 {
-    QMap<unsigned, MeasurementMetadata> metadata;
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, \"timestamp\", meas_state FROM zeltra.measurement_metadata "
-                                 "WHERE device_id = :device_id"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    if (!exec(query, QStringLiteral("loading measurement metadata")))
-        return metadata;
-    while (query.next())
-        metadata.insert(query.value(0).toUInt(),
-                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
-    return metadata;
+    return LocalStorageRows::loadMetadata(
+        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+        deviceId);
 }
 
 QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned deviceId)

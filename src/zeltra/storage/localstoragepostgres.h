@@ -57,7 +57,6 @@ private:
     bool insertPoll(unsigned deviceId, const MeasurementMetadata &metadata, unsigned &measurementId,
                     bool &inserted);
     bool loadTypeIds();
-    bool resolveTypeId(const QString &name, unsigned &typeId);
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
     bool inTransaction(const std::function<bool()> &work);
 

@@ -1,6 +1,7 @@
 #include "storage/localstoragesqlite.h"
 
 #include "storage/linesampler.h"
+#include "storage/localstoragerows.h"
 
 #include <QDebug>
 #include <QFile>
@@ -166,17 +167,7 @@ bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description
 
 bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
 {
-    if (!database.transaction()) {
-        qWarning() << "Failed to begin transaction:" << database.lastError().text();
-        return false;
-    }
-    // Cheap: the map is shared until a new type detaches it.
-    const QMap<QString, unsigned> typeIdsBefore = measurementTypeIds;
-    if (work() && database.commit())
-        return true;
-    database.rollback();
-    measurementTypeIds = typeIdsBefore;
-    return false;
+    return LocalStorageRows::inTransaction(database, measurementTypeIds, work);
 }
 
 bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
@@ -228,36 +219,13 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     return true;
 }
 
-bool LocalStorageSqlite::resolveMeasurementTypeId(const QString &name, unsigned &typeId)
-{
-    const auto it = measurementTypeIds.constFind(name);
-    if (it != measurementTypeIds.constEnd()) {
-        typeId = *it;
-        return true;
-    }
-    return addMeasurementType(name, typeId);
-}
 
 bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
-                                 "VALUES (:measurement_id, :measurement_type_id, :value)"));
-    for (const MeasurementReading &reading : readings) {
-        if (!reading.valid)
-            continue;
-        unsigned typeId = 0;
-        if (!resolveMeasurementTypeId(reading.name, typeId)) {
-            qWarning() << "Failed to resolve measurement type" << reading.name;
-            return false;
-        }
-        query.bindValue(QStringLiteral(":measurement_id"), measurementId);
-        query.bindValue(QStringLiteral(":measurement_type_id"), typeId);
-        query.bindValue(QStringLiteral(":value"), reading.value);
-        if (!execQuery(query, QStringLiteral("adding measurement values")))
-            return false;
-    }
-    return true;
+    return LocalStorageRows::insertValues(
+        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        measurementId, readings, measurementTypeIds,
+        [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
 }
 
 void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
@@ -394,17 +362,7 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
     if (!execQuery(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
-        StoredDevice device;
-        device.id = query.value(0).toUInt();
-        device.model = query.value(1).toString();
-        device.serial = query.value(2).toString();
-        device.swVersion = query.value(3).toString();
-        device.hwVersion = query.value(4).toString();
-        if (!query.isNull(5)) {
-            device.firstMeasurement = fromUtcMSecs(query.value(5));
-            device.lastMeasurement = fromUtcMSecs(query.value(6));
-        }
-        devices.append(device);
+        devices.append(LocalStorageRows::device(query));
     }
     std::stable_sort(devices.begin(), devices.end(), [](const StoredDevice &a, const StoredDevice &b) {
         return b.lastMeasurement < a.lastMeasurement;
@@ -433,18 +391,9 @@ QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned device
 
 QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(unsigned deviceId)
 {
-    QMap<unsigned, MeasurementMetadata> metadata;
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select id, timestamp, meas_state from measurement_metadata where device_id = :device_id"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    if (!execQuery(query, QStringLiteral("loading measurement metadatas")))
-        return metadata;
-    while (query.next())
-        metadata.insert(query.value(0).toUInt(),
-                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
-    return metadata;
+    return LocalStorageRows::loadMetadata(
+        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        deviceId);
 }
 
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,

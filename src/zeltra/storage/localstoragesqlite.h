@@ -58,7 +58,6 @@ private:
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
-    bool resolveMeasurementTypeId(const QString &name, unsigned &typeId);
     bool loadMeasurementTypeCache();
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
     bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,
