@@ -26,6 +26,7 @@ class TestLocalStorageRelay : public QObject
 private slots:
     void initTestCase();
     void serverLostMidRunGetsEveryPollOnce();
+    void serverAwayAtStartGetsEveryPoll();
 
 private:
     QVariantList onServer(const QString &statement)
@@ -110,6 +111,28 @@ void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
     const QVector<MeasurementRecord> records = relay->loadMeasurements(minute(-60), minute(60), devices.first().id);
     QCOMPARE(records.size(), 25);
     QCOMPARE(records.at(17).readings.at(1).value, 37.0);
+}
+
+void TestLocalStorageRelay::serverAwayAtStartGetsEveryPoll()
+{
+    const QString file = dir.filePath("away.db");
+    server.stop();
+    LocalStorageRelay relay(server.url());
+    relay.setRetryInterval(0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    QVERIFY(relay.open(file));
+    QVERIFY(!relay.serverReachable());
+    unsigned deviceId = 0;
+    QVERIFY(relay.addDevice({ "1.0", "A", "AWAY-1", "ZT-500" }, deviceId));
+    for (int n = 0; n < 3; ++n)
+        poll(relay, deviceId, n);
+    QString error;
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    poll(relay, deviceId, 3);
+    QVERIFY(relay.serverReachable());
+    QCOMPARE(onServer("select count(*) from measurement_metadata m join device d on d.id = m.device_id "
+                      "where d.serial = 'AWAY-1'"),
+             QVariantList({ 4 }));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageRelay)

@@ -26,7 +26,8 @@ bool LocalStorageRelay::open(const QString &databasePath)
 {
     close();
     localFile = databasePath;
-    if (!local.open(localFile)) {
+    // The mark starts before the server is first reached, so that the polls of an outage are sent too.
+    if (!local.open(localFile) || !local.prepareSentMark()) {
         lastError = QStringLiteral("Unable to open the local measurement file %1").arg(localFile);
         return false;
     }

@@ -295,8 +295,6 @@ bool LocalStorageSqlite::prepareSentMark()
 QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
 {
     QVector<PendingPoll> polls;
-    if (!prepareSentMark())
-        return polls;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(

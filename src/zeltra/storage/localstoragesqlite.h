@@ -44,14 +44,14 @@ public:
         MeasurementMetadata metadata;
         QVector<MeasurementReading> readings;
     };
-    // The oldest polls after the last one marked sent; the mark lives in the file, and starts at the
-    // polls stored so far, which stay local.
+    // Starts the mark of polls sent, once, after the polls stored so far, which stay local.
+    bool prepareSentMark();
+    // The oldest polls after the last one marked sent.
     QVector<PendingPoll> pendingPolls(int limit);
     bool markSent(qint64 measurementId);
 
 private:
     bool createTables();
-    bool prepareSentMark();
     bool hasTables() const;
     void createIndexes();
     void useWriteAheadLog(bool on);
