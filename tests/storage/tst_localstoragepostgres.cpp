@@ -1,4 +1,5 @@
 #include "storage/localstoragepostgres.h"
+#include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
 #include <QSqlQuery>
@@ -107,8 +108,10 @@ void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
             }
             for (int p = 0; p < polls; ++p) {
                 const QString own = QStringLiteral("writer%1").arg(w);
-                if (!store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(w * polls + p) },
-                                   { { "shared name", true, double(p) }, { own, true, double(w) } }))
+                // Interleaved, ten minutes apart: every interval of the summary is written by all at once.
+                const double value = (p * 7919 + w * 104729) % 1000;
+                if (!store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(10 * (p * writers + w)) },
+                                   { { "shared name", true, value }, { own, true, double(w) } }))
                     failures.ref();
             }
         }));
@@ -126,9 +129,14 @@ void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
              1);
     unsigned deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("SHARED")), deviceId));
-    const QVector<MeasurementRecord> records = store.loadMeasurements(utc(0), utc(writers * polls), deviceId);
+    const QVector<MeasurementRecord> records
+        = store.loadMeasurements(utc(0), utc(10 * writers * polls), deviceId);
     QCOMPARE(records.size(), writers * polls);
     QCOMPARE(store.loadMeasurementTypes(deviceId).size(), writers + 1);
+    // The summary the writers kept together draws what every value would.
+    const qint64 from = utc(0).toMSecsSinceEpoch();
+    LineFidelity::expectFaithful(store, deviceId, from, from + 2 * 24 * 3600 * 1000LL - 1, 20);
+    LineFidelity::expectFaithful(store, deviceId, from + 7 * 60 * 1000, from + 40 * 3600 * 1000LL, 37);
 }
 
 void TestLocalStoragePostgres::lostServerFailsThenRecovers()
