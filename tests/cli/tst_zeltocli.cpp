@@ -1,4 +1,5 @@
 #include "support/earlierdatabase.h"
+#include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 
@@ -157,6 +158,7 @@ private slots:
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
     void measureStoresEveryPoll();
+    void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
     void measureEndsCleanlyOnSignal();
@@ -347,6 +349,39 @@ void TestZeltoCli::measureStoresEveryPoll()
     }
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
+}
+
+// Two tools, each at its own transmitter, polling into one server at once.
+void TestZeltoCli::twoStationsStoreOnOneServer()
+{
+    PostgresServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    SimulatorProcess first;
+    SimulatorProcess second;
+    QVERIFY(first.start({ "--seed", "1" }));
+    QVERIFY(second.start({ "--seed", "2" }));
+    // Two stations, each with its own local file.
+    Home oneHome;
+    Home twoHome;
+    const QStringList measure { "--database", server.url(), "measure", "--count", "25", "--interval", "0.05", "--store" };
+    QProcess one;
+    QProcess two;
+    oneHome.start(one, first, measure);
+    twoHome.start(two, second, measure);
+    for (QProcess *process : { &one, &two }) {
+        QVERIFY(process->waitForFinished(timeoutMs));
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+    const QVariantList polls = server.query(
+        { "select count(distinct d.serial) || ' ' || count(*) || ' ' || count(distinct (m.device_id, m.timestamp)) "
+          "|| ' ' || count(*) filter (where not exists (select 1 from zeltra.measurement_value v where "
+          "v.measurement_id = m.id)) "
+          "from zeltra.measurement_metadata m join zeltra.device d on d.id = m.device_id" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Both devices, every poll once, none without its values.
+    QCOMPARE(polls, QVariantList({ "2 50 50 0" }));
 }
 
 void TestZeltoCli::measureAsksForStateUntilReady()

@@ -1,6 +1,7 @@
 #include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 #include "support/earlierdatabase.h"
+#include "support/linefidelity.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <limits>
 
 namespace
 {
@@ -70,53 +70,6 @@ void writeEarlierFile(const QString &path, int polls)
         db.commit();
     }
     QSqlDatabase::removeDatabase("earlier");
-}
-
-struct Extremes {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-    void add(double value)
-    {
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
-};
-
-// Every value of the range, per line and pixel column.
-QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorageSqlite &storage, qint64 from, qint64 to,
-                                                 int columns)
-{
-    QHash<QString, QMap<int, Extremes>> extremes;
-    const auto records = storage.loadMeasurements(QDateTime::fromMSecsSinceEpoch(from, Qt::UTC),
-                                                  QDateTime::fromMSecsSinceEpoch(to, Qt::UTC), 1);
-    for (const MeasurementRecord &record : records) {
-        const qint64 time = record.timestamp.toMSecsSinceEpoch();
-        for (const MeasurementReading &reading : record.readings)
-            extremes[reading.name][int((time - from) * columns / (to - from + 1))].add(reading.value);
-    }
-    return extremes;
-}
-
-void expectFaithful(LocalStorageSqlite &storage, qint64 from, qint64 to, int columns)
-{
-    LineSampler sampler(from, to, columns);
-    storage.loadLines(1, sampler);
-    const auto expected = fullExtremes(storage, from, to, columns);
-    QCOMPARE(QSet<QString>(sampler.names().cbegin(), sampler.names().cend()),
-             QSet<QString>(expected.keyBegin(), expected.keyEnd()));
-    for (const QString &name : sampler.names()) {
-        QMap<int, Extremes> drawn;
-        for (const LinePoint &point : sampler.points(name)) {
-            QVERIFY(point.time >= from && point.time <= to);
-            drawn[int((point.time - from) * columns / (to - from + 1))].add(point.value);
-        }
-        const QMap<int, Extremes> &full = expected.value(name);
-        QCOMPARE(drawn.keys(), full.keys());
-        for (auto it = full.cbegin(); it != full.cend(); ++it) {
-            QCOMPARE(drawn.value(it.key()).low, it->low);
-            QCOMPARE(drawn.value(it.key()).high, it->high);
-        }
-    }
 }
 
 } // namespace
@@ -190,7 +143,7 @@ void TestMeasurementSummary::faithfulColumns()
         QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
         QCOMPARE(progress.last(), 100);
     }
-    expectFaithful(storage, from, to, columns);
+    LineFidelity::expectFaithful(storage, 1, from, to, columns);
 }
 
 void TestMeasurementSummary::dayIsDrawnPointByPoint()
@@ -263,8 +216,8 @@ void TestMeasurementSummary::pollsKeepTheSummary()
         storage = std::make_unique<LocalStorageSqlite>();
         QVERIFY(storage->open(path()));
     }
-    expectFaithful(*storage, start, start + 7 * day - 1, 640);
-    expectFaithful(*storage, start + 2 * day + 11 * minute, first + 600 * minute, 333);
+    LineFidelity::expectFaithful(*storage, 1, start, start + 7 * day - 1, 640);
+    LineFidelity::expectFaithful(*storage, 1, start + 2 * day + 11 * minute, first + 600 * minute, 333);
 }
 
 void TestMeasurementSummary::measurementTypesOfDevice()

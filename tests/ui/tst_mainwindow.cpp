@@ -176,7 +176,7 @@ void tst_MainWindow::menuListsEveryOperation()
     };
     QCOMPARE(
         texts(window.menuBar()->actions()),
-        QStringList({ "File [Export measurements…, Quit Ctrl+Q]",
+        QStringList({ "File [Export measurements…, Measurement database…, Quit Ctrl+Q]",
                       "Device [Connect, Disconnect, Synchronize F5, Read log…, Clear log…, Write to EEPROM, "
                       "Set clock to UTC, Update firmware…, Load configuration profile…, "
                       "Save configuration profile…, Service [EEPROM backup…, EEPROM restore…]]",

@@ -24,6 +24,7 @@
 #include "serial/serialporthandler.h"
 #include "serial/serialportqueue.h"
 #include "storage/localstoragehandler.h"
+#include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,7 +44,7 @@ namespace
 {
 
 const QString usageText = QStringLiteral(
-    "Usage: zelto-cli [--port PATH] [--catalogue FILE] [--database FILE] [--json] [--quiet] COMMAND [ARGS]\n"
+    "Usage: zelto-cli [--port PATH] [--catalogue FILE] [--database FILE|URL] [--json] [--quiet] COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
     "  info                       model, serial, versions, health, measurement state, clock\n"
@@ -374,11 +376,14 @@ int ZeltoCli::measure(const QCommandLineParser &parser)
     DeviceDefinition definition;
     if (const int status = identifyModel(identity, definition))
         return status;
-    LocalStorageSqlite database;
-    LocalStorageHandler storage(&database);
+    std::unique_ptr<LocalStorage> database;
+    LocalStorageHandler storage(nullptr);
     if (parser.isSet(QStringLiteral("store"))) {
-        if (const int status = openDatabase(storage, true))
-            return status;
+        QString error;
+        database = openDatabase(true, error);
+        if (!database)
+            return fail(error);
+        storage = LocalStorageHandler(database.get());
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }
     MeasurementState state = MeasurementState::fromInt(identity.measurementState.toUInt());
@@ -547,14 +552,14 @@ int ZeltoCli::exportMeasurements(const QCommandLineParser &parser)
     if (global.json && output.isEmpty())
         return usage(tr("With --json the result goes to stdout: give --output FILE for the CSV"));
 
-    LocalStorageSqlite database;
-    LocalStorageHandler storage(&database);
-    if (const int status = openDatabase(storage, false))
-        return status;
+    QString error;
+    const std::unique_ptr<LocalStorage> database = openDatabase(false, error);
+    if (!database)
+        return fail(error);
     StoredDevice device;
-    if (const int status = findStoredDevice(database, parser.value(QStringLiteral("device")), device))
+    if (const int status = findStoredDevice(*database, parser.value(QStringLiteral("device")), device))
         return status;
-    const QStringList stored = database.loadMeasurementTypes(device.id).values();
+    const QStringList stored = database->loadMeasurementTypes(device.id).values();
     QStringList names = stored;
     if (parser.isSet(QStringLiteral("types"))) {
         names.clear();
@@ -585,7 +590,7 @@ int ZeltoCli::exportMeasurements(const QCommandLineParser &parser)
                                              file,
                                              parser.isSet(QStringLiteral("utc")),
                                              parser.isSet(QStringLiteral("unit-titles")) };
-    MeasurementExport exporter(&database);
+    MeasurementExport exporter(database.get());
     ProgressReporter progress(ProgressReporter::modeForStandardError(global.quiet));
     connect(&exporter, &MeasurementExport::progressChanged, &progress, &ProgressReporter::onProgress);
     MeasurementExport::Result result = MeasurementExport::Result::Cancelled;
@@ -746,18 +751,6 @@ int ZeltoCli::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &
     return Done;
 }
 
-int ZeltoCli::openDatabase(LocalStorageHandler &storage, bool create)
-{
-    const QString path = databasePath();
-    if (path.isEmpty())
-        return fail(tr("No database: give --database FILE, or choose its folder in the window once"));
-    if (!create && !QFile::exists(path))
-        return fail(tr("No measurement database at %1").arg(path));
-    if (!storage.open(path))
-        return fail(tr("Unable to open the measurement database %1").arg(path));
-    return Done;
-}
-
 int ZeltoCli::findStoredDevice(LocalStorage &storage, const QString &serial, StoredDevice &device)
 {
     const QVector<StoredDevice> devices = storage.loadDevices();
@@ -821,8 +814,49 @@ void ZeltoCli::printJson(const QJsonObject &object)
 // The database the window uses: the one in the folder its preferences name.
 QString ZeltoCli::databasePath() const
 {
-    if (!global.database.isEmpty())
-        return global.database;
+    return global.database.isEmpty() ? windowFile() : global.database;
+}
+
+QString ZeltoCli::windowFile()
+{
     const QString folder = Settings().value(QStringLiteral("local storage path")).toString();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("measurements.db"));
+}
+
+// A server is reached through a local file, which keeps the polls while the server is out of reach: the
+// window's, else one in the window's default folder.
+std::unique_ptr<LocalStorage> ZeltoCli::openDatabase(bool create, QString &error) const
+{
+    const Settings settings;
+    const bool urlGiven = LocalStoragePostgres::isServerUrl(global.database);
+    const bool windowServer = global.database.isEmpty()
+        && settings.value(QStringLiteral("measurement database")).toString() == QLatin1String("server");
+    const QString server = urlGiven ? global.database
+        : windowServer              ? settings.value(QStringLiteral("measurement server")).toString()
+                                    : QString();
+    QString path = urlGiven ? windowFile() : databasePath();
+    if (path.isEmpty() && !server.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/zelto-tool");
+        QDir().mkpath(folder);
+        path = QDir(folder).filePath(QStringLiteral("measurements.db"));
+    }
+    if (path.isEmpty()) {
+        error = tr("No database: give --database FILE or URL, or choose its folder in the window once");
+        return nullptr;
+    }
+    if (!create && server.isEmpty() && !QFile::exists(path)) {
+        error = tr("No measurement database at %1").arg(path);
+        return nullptr;
+    }
+    std::unique_ptr<LocalStorage> store;
+    if (server.isEmpty())
+        store = std::make_unique<LocalStorageSqlite>();
+    else
+        store = std::make_unique<LocalStorageRelay>(server);
+    if (!store->open(path)) {
+        error = tr("Unable to open the measurement database %1").arg(path);
+        return nullptr;
+    }
+    return store;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
 #include "common/displayunits.h"
@@ -25,6 +27,8 @@ class SerialPortQueue;
 
 // The command line tool: parses the arguments, runs the device procedures one after another
 // and prints their results. run() returns the exit status.
+class LocalStorage;
+
 class ZeltoCli : public QObject
 {
     Q_OBJECT
@@ -78,8 +82,6 @@ private:
     // A file the command wrote, on standard output.
     int printFile(const QString &path);
     int parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units);
-    // Every command opens the database here; create is false where a missing one is an error.
-    int openDatabase(LocalStorageHandler &storage, bool create);
     // The device named, or the only one stored when none is.
     int findStoredDevice(LocalStorage &storage, const QString &serial, StoredDevice &device);
     int fail(const QString &text, int status = Failed);
@@ -88,6 +90,10 @@ private:
     void print(const QString &text);
     void printJson(const QJsonObject &object);
     QString databasePath() const;
+    static QString windowFile();
+    // Every command opens the database here: the store --database names, else the window's;
+    // create is false where a missing file is an error. nullptr with the reason in error.
+    std::unique_ptr<LocalStorage> openDatabase(bool create, QString &error) const;
 
     Global global;
     QString command;

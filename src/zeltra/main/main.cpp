@@ -2,7 +2,9 @@
 #include "control/mainwindowcontroller.h"
 #include "serial/serialporthandler.h"
 #include "serial/serialportqueue.h"
+#include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
+#include "ui/databasesettingsdialog.h"
 #include "ui/mainwindow.h"
 #include "preferences/settings.h"
 
@@ -173,12 +175,20 @@ int main(int argc, char *argv[])
     Settings settings;
     QSharedPointer<SerialPortQueue> queue(new SerialPortQueue(nullptr));
     SerialPortHandler handler(queue, nullptr);
-    LocalStorageSqlite storage;
+    // A server is reached through the local file, which keeps the polls while the server is out of reach.
+    const QString server
+        = settings.value(DatabaseSettingsDialog::kindKey).toString() == QLatin1String("server")
+        ? settings.value(DatabaseSettingsDialog::serverKey).toString()
+        : QString();
+    std::unique_ptr<LocalStorageRelay> relay
+        = server.isEmpty() ? nullptr : std::make_unique<LocalStorageRelay>(server);
+    std::unique_ptr<LocalStorageSqlite> file = relay ? nullptr : std::make_unique<LocalStorageSqlite>();
+    LocalStorage *storage = relay ? static_cast<LocalStorage *>(relay.get()) : file.get();
     MainWindow window;
     window.setPreferences(&settings);
-    MainWindowController controller(&window, &handler, &settings, &storage);
+    MainWindowController controller(&window, &handler, &settings, storage);
     controller.setCatalogueFile(options.catalogue);
-    showSummaryProgress(storage);
+    showSummaryProgress(relay ? relay->file() : *file);
 
     if (!controller.initialize())
         return 1;

@@ -1,6 +1,7 @@
 #include "storage/localstoragesqlite.h"
 
 #include "storage/linesampler.h"
+#include "storage/localstoragerows.h"
 
 #include <QDebug>
 #include <QFile>
@@ -166,17 +167,7 @@ bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description
 
 bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
 {
-    if (!database.transaction()) {
-        qWarning() << "Failed to begin transaction:" << database.lastError().text();
-        return false;
-    }
-    // Cheap: the map is shared until a new type detaches it.
-    const QMap<QString, unsigned> typeIdsBefore = measurementTypeIds;
-    if (work() && database.commit())
-        return true;
-    database.rollback();
-    measurementTypeIds = typeIdsBefore;
-    return false;
+    return LocalStorageRows::inTransaction(database, measurementTypeIds, work);
 }
 
 bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
@@ -228,36 +219,13 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     return true;
 }
 
-bool LocalStorageSqlite::resolveMeasurementTypeId(const QString &name, unsigned &typeId)
-{
-    const auto it = measurementTypeIds.constFind(name);
-    if (it != measurementTypeIds.constEnd()) {
-        typeId = *it;
-        return true;
-    }
-    return addMeasurementType(name, typeId);
-}
 
 bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
-                                 "VALUES (:measurement_id, :measurement_type_id, :value)"));
-    for (const MeasurementReading &reading : readings) {
-        if (!reading.valid)
-            continue;
-        unsigned typeId = 0;
-        if (!resolveMeasurementTypeId(reading.name, typeId)) {
-            qWarning() << "Failed to resolve measurement type" << reading.name;
-            return false;
-        }
-        query.bindValue(QStringLiteral(":measurement_id"), measurementId);
-        query.bindValue(QStringLiteral(":measurement_type_id"), typeId);
-        query.bindValue(QStringLiteral(":value"), reading.value);
-        if (!execQuery(query, QStringLiteral("adding measurement values")))
-            return false;
-    }
-    return true;
+    return LocalStorageRows::insertValues(
+        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        measurementId, readings, measurementTypeIds,
+        [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
 }
 
 void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
@@ -289,15 +257,7 @@ bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &m
 bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned measurementId,
                                    const QVector<MeasurementReading> &readings)
 {
-    if (!summary.isAvailable())
-        return true;
-    for (const MeasurementReading &reading : readings) {
-        const auto typeId = measurementTypeIds.constFind(reading.name);
-        if (reading.valid && typeId != measurementTypeIds.constEnd()
-            && !summary.addValue(deviceId, time, *typeId, reading.value))
-            return false;
-    }
-    return summary.markSummarised(measurementId);
+    return summary.addPoll(deviceId, time, measurementId, readings, measurementTypeIds);
 }
 
 void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progress)
@@ -307,10 +267,7 @@ void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progres
 
 MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const
 {
-    MeasurementSummary::TypeNames names;
-    for (auto it = measurementTypeIds.cbegin(); it != measurementTypeIds.cend(); ++it)
-        names.insert(it.value(), it.key());
-    return names;
+    return MeasurementSummary::namesOf(measurementTypeIds);
 }
 
 void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
@@ -318,14 +275,64 @@ void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
     if (summary.isAvailable() && summary.sample(deviceId, sampler, typeNames()))
         return;
     // Without the summary, every value of the range.
-    const QVector<MeasurementRecord> records
-        = loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler.from(), Qt::UTC),
-                           QDateTime::fromMSecsSinceEpoch(sampler.to(), Qt::UTC), deviceId);
-    for (const MeasurementRecord &record : records) {
-        const qint64 time = toUtcMSecs(record.timestamp);
-        for (const MeasurementReading &reading : record.readings)
-            sampler.add(sampler.lineOf(reading.name), time, reading.value);
+    MeasurementSummary::sampleRecords(
+        loadMeasurements(QDateTime::fromMSecsSinceEpoch(sampler.from(), Qt::UTC),
+                         QDateTime::fromMSecsSinceEpoch(sampler.to(), Qt::UTC), deviceId),
+        sampler);
+}
+
+bool LocalStorageSqlite::prepareSentMark()
+{
+    QSqlQuery query(database);
+    return query.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS server_sent(last_measurement_id integer)"))
+        && execQuery(query, QStringLiteral("creating the server mark"))
+        && query.prepare(QStringLiteral(
+            "INSERT INTO server_sent (last_measurement_id) SELECT coalesce(max(id), 0) FROM measurement_metadata "
+            "WHERE NOT EXISTS (SELECT 1 FROM server_sent)"))
+        && execQuery(query, QStringLiteral("starting the server mark"));
+}
+
+QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
+{
+    QVector<PendingPoll> polls;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT m.id, m.timestamp, m.meas_state, d.sw_version, d.hw_version, d.serial, d.model FROM "
+        "measurement_metadata m JOIN device d ON d.id = m.device_id WHERE m.id > (SELECT last_measurement_id "
+        "FROM server_sent) ORDER BY m.id LIMIT ?"));
+    query.addBindValue(limit);
+    if (!execQuery(query, QStringLiteral("reading polls for the server")))
+        return polls;
+    while (query.next()) {
+        polls.append({ query.value(0).toLongLong(),
+                       { query.value(3).toString(), query.value(4).toString(), query.value(5).toString(),
+                         query.value(6).toString() },
+                       { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) },
+                       {} });
     }
+    const MeasurementSummary::TypeNames names = typeNames();
+    query.prepare(QStringLiteral(
+        "SELECT measurement_type_id, value FROM measurement_value WHERE measurement_id = ? ORDER BY id"));
+    for (PendingPoll &poll : polls) {
+        query.addBindValue(poll.id);
+        if (!execQuery(query, QStringLiteral("reading values for the server")))
+            return {};
+        while (query.next()) {
+            const auto name = names.constFind(query.value(0).toUInt());
+            if (name != names.constEnd())
+                poll.readings.append({ *name, true, query.value(1).toDouble() });
+        }
+    }
+    return polls;
+}
+
+bool LocalStorageSqlite::markSent(qint64 measurementId)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("UPDATE server_sent SET last_measurement_id = ?"));
+    query.addBindValue(measurementId);
+    return execQuery(query, QStringLiteral("storing the server mark"));
 }
 
 bool LocalStorageSqlite::loadMeasurementTypeCache()
@@ -353,17 +360,7 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
     if (!execQuery(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
-        StoredDevice device;
-        device.id = query.value(0).toUInt();
-        device.model = query.value(1).toString();
-        device.serial = query.value(2).toString();
-        device.swVersion = query.value(3).toString();
-        device.hwVersion = query.value(4).toString();
-        if (!query.isNull(5)) {
-            device.firstMeasurement = fromUtcMSecs(query.value(5));
-            device.lastMeasurement = fromUtcMSecs(query.value(6));
-        }
-        devices.append(device);
+        devices.append(LocalStorageRows::device(query));
     }
     std::stable_sort(devices.begin(), devices.end(), [](const StoredDevice &a, const StoredDevice &b) {
         return b.lastMeasurement < a.lastMeasurement;
@@ -374,15 +371,8 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
 QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
 {
     QMap<unsigned, QString> types;
-    if (summary.isAvailable()) {
-        const MeasurementSummary::TypeNames names = typeNames();
-        for (const unsigned id : summary.typeIds(deviceId)) {
-            const auto name = names.constFind(id);
-            if (name != names.constEnd())
-                types.insert(id, *name);
-        }
-        return types;
-    }
+    if (summary.isAvailable())
+        return summary.types(deviceId, typeNames());
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
@@ -399,18 +389,9 @@ QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned device
 
 QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(unsigned deviceId)
 {
-    QMap<unsigned, MeasurementMetadata> metadata;
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select id, timestamp, meas_state from measurement_metadata where device_id = :device_id"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    if (!execQuery(query, QStringLiteral("loading measurement metadatas")))
-        return metadata;
-    while (query.next())
-        metadata.insert(query.value(0).toUInt(),
-                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
-    return metadata;
+    return LocalStorageRows::loadMetadata(
+        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        deviceId);
 }
 
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,

@@ -37,6 +37,19 @@ public:
     // Told while open builds the summary of a file written by an earlier version.
     void setSummaryProgress(MeasurementSummary::Progress progress);
 
+    // A poll kept here for a server, with its device.
+    struct PendingPoll {
+        qint64 id;
+        DeviceDetails device;
+        MeasurementMetadata metadata;
+        QVector<MeasurementReading> readings;
+    };
+    // Starts the mark of polls sent, once, after the polls stored so far, which stay local.
+    bool prepareSentMark();
+    // The oldest polls after the last one marked sent.
+    QVector<PendingPoll> pendingPolls(int limit);
+    bool markSent(qint64 measurementId);
+
 private:
     bool createTables();
     bool hasTables() const;
@@ -45,7 +58,6 @@ private:
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
-    bool resolveMeasurementTypeId(const QString &name, unsigned &typeId);
     bool loadMeasurementTypeCache();
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
     bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,

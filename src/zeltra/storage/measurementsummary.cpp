@@ -14,18 +14,27 @@ namespace
 
 const QString summaryTable = QStringLiteral("measurement_summary");
 const QString stateTable = QStringLiteral("measurement_summary_state");
-// An interval that exists takes the new values into its four points.
+// An interval that exists takes the new values into its four points. Plain comparisons, so that both
+// engines take it; on a server a concurrent writer's row is locked and read again before this applies.
 const QString upsertStatement = QStringLiteral(
-    "INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO UPDATE SET "
-    "first_value = CASE WHEN excluded.first_time < first_time THEN excluded.first_value ELSE first_value "
-    "END, "
-    "first_time = min(first_time, excluded.first_time), "
-    "low_value = CASE WHEN excluded.low_value < low_value THEN excluded.low_value ELSE low_value END, "
-    "low_time = CASE WHEN excluded.low_value < low_value THEN excluded.low_time ELSE low_time END, "
-    "high_value = CASE WHEN excluded.high_value > high_value THEN excluded.high_value ELSE high_value END, "
-    "high_time = CASE WHEN excluded.high_value > high_value THEN excluded.high_time ELSE high_time END, "
-    "last_value = CASE WHEN excluded.last_time >= last_time THEN excluded.last_value ELSE last_value END, "
-    "last_time = max(last_time, excluded.last_time)");
+    "INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (device_id, "
+    "level, bucket, measurement_type_id) DO UPDATE SET "
+    "first_value = CASE WHEN excluded.first_time < measurement_summary.first_time THEN excluded.first_value "
+    "ELSE measurement_summary.first_value END, "
+    "first_time = CASE WHEN excluded.first_time < measurement_summary.first_time THEN excluded.first_time "
+    "ELSE measurement_summary.first_time END, "
+    "low_value = CASE WHEN excluded.low_value < measurement_summary.low_value THEN excluded.low_value ELSE "
+    "measurement_summary.low_value END, "
+    "low_time = CASE WHEN excluded.low_value < measurement_summary.low_value THEN excluded.low_time ELSE "
+    "measurement_summary.low_time END, "
+    "high_value = CASE WHEN excluded.high_value > measurement_summary.high_value THEN excluded.high_value "
+    "ELSE measurement_summary.high_value END, "
+    "high_time = CASE WHEN excluded.high_value > measurement_summary.high_value THEN excluded.high_time ELSE "
+    "measurement_summary.high_time END, "
+    "last_value = CASE WHEN excluded.last_time >= measurement_summary.last_time THEN excluded.last_value "
+    "ELSE measurement_summary.last_value END, "
+    "last_time = CASE WHEN excluded.last_time >= measurement_summary.last_time THEN excluded.last_time ELSE "
+    "measurement_summary.last_time END");
 
 // The stored record of one interval; merging keeps the earliest first and the latest last value.
 struct Interval {
@@ -85,9 +94,10 @@ void bindInterval(QSqlQuery &query, const IntervalKey &key, const Interval &inte
 const QVector<MeasurementSummary::Level> MeasurementSummary::levels
     = { { 1, 15 * 60 * 1000LL }, { 2, 4 * 60 * 60 * 1000LL } };
 
-MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute)
+MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect)
     : database(database)
     , execute(std::move(execute))
+    , dialect(dialect)
 {
 }
 
@@ -118,21 +128,34 @@ bool MeasurementSummary::hasTables() const
 
 bool MeasurementSummary::createTables()
 {
-    const QStringList statements = {
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
-            "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
-            "low_time integer, low_value real, high_time integer, high_value real, last_time "
-            "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
-            "WITHOUT ROWID"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
-        QStringLiteral(
-            "INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
-            "(SELECT 1 FROM measurement_summary_state)"),
-    };
+    const QStringList statements = dialect == Dialect::Postgres
+        ? QStringList {
+              QStringLiteral(
+                  "CREATE TABLE IF NOT EXISTS measurement_summary(device_id bigint, level integer, "
+                  "bucket bigint, measurement_type_id bigint, first_time bigint, first_value double precision, "
+                  "low_time bigint, low_value double precision, high_time bigint, high_value double precision, "
+                  "last_time bigint, last_value double precision, primary key(device_id, level, bucket, "
+                  "measurement_type_id))"),
+          }
+        : QStringList {
+              QStringLiteral(
+                  "CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
+                  "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
+                  "low_time integer, low_value real, high_time integer, high_value real, last_time "
+                  "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
+                  "WITHOUT ROWID"),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
+              QStringLiteral(
+                  "INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
+                  "(SELECT 1 FROM measurement_summary_state)"),
+          };
     for (const QString &statement : statements) {
         QSqlQuery query(database);
-        if (!query.prepare(statement) || !execute(query, QStringLiteral("creating measurement summary")))
+        const bool done = dialect == Dialect::Postgres
+            // The server prepares no schema statements; these hold no outside text.
+            ? query.exec(statement)
+            : query.prepare(statement) && execute(query, QStringLiteral("creating measurement summary"));
+        if (!done)
             return false;
     }
     return true;
@@ -141,6 +164,13 @@ bool MeasurementSummary::createTables()
 bool MeasurementSummary::prepare()
 {
     reset();
+    if (dialect == Dialect::Postgres) {
+        upsert = std::make_unique<QSqlQuery>(database);
+        available = createTables() && upsert->prepare(upsertStatement);
+        if (!available)
+            reset();
+        return available;
+    }
     QSqlQuery query(database);
     query.setForwardOnly(true);
     qint64 lastId = 0;
@@ -255,8 +285,61 @@ bool MeasurementSummary::addValue(unsigned deviceId, qint64 time, unsigned typeI
 
 bool MeasurementSummary::markSummarised(unsigned measurementId)
 {
+    if (!mark)
+        return true;
     mark->bindValue(0, measurementId);
     return execute(*mark, QStringLiteral("storing measurement summary state"));
+}
+
+bool MeasurementSummary::addPoll(unsigned deviceId, qint64 time, unsigned measurementId,
+                                 const QVector<MeasurementReading> &readings,
+                                 const QMap<QString, unsigned> &typeIds)
+{
+    if (!available)
+        return true;
+    QVector<QPair<unsigned, double>> values;
+    for (const MeasurementReading &reading : readings) {
+        const auto typeId = typeIds.constFind(reading.name);
+        if (reading.valid && typeId != typeIds.constEnd())
+            values.append({ *typeId, reading.value });
+    }
+    // Every writer takes the interval rows in the same order, so that two polls of one device never
+    // wait on each other in a circle.
+    std::stable_sort(values.begin(), values.end(),
+                     [](const QPair<unsigned, double> &a, const QPair<unsigned, double> &b) { return a.first < b.first; });
+    for (const auto &value : qAsConst(values)) {
+        if (!addValue(deviceId, time, value.first, value.second))
+            return false;
+    }
+    return markSummarised(measurementId);
+}
+
+MeasurementSummary::TypeNames MeasurementSummary::namesOf(const QMap<QString, unsigned> &typeIds)
+{
+    TypeNames names;
+    for (auto it = typeIds.cbegin(); it != typeIds.cend(); ++it)
+        names.insert(it.value(), it.key());
+    return names;
+}
+
+QMap<unsigned, QString> MeasurementSummary::types(unsigned deviceId, const TypeNames &names)
+{
+    QMap<unsigned, QString> types;
+    for (const unsigned id : typeIds(deviceId)) {
+        const auto name = names.constFind(id);
+        if (name != names.constEnd())
+            types.insert(id, *name);
+    }
+    return types;
+}
+
+void MeasurementSummary::sampleRecords(const QVector<MeasurementRecord> &records, LineSampler &sampler)
+{
+    for (const MeasurementRecord &record : records) {
+        const qint64 time = record.timestamp.toMSecsSinceEpoch();
+        for (const MeasurementReading &reading : record.readings)
+            sampler.add(sampler.lineOf(reading.name), time, reading.value);
+    }
 }
 
 QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)

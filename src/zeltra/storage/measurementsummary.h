@@ -1,6 +1,10 @@
 #pragma once
 
+#include "storage/measurementreading.h"
+#include "storage/measurementrecord.h"
+
 #include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVector>
@@ -20,8 +24,11 @@ public:
     using Execute = std::function<bool(QSqlQuery &, const QString &)>;
     // Percent of a summary being built, ending at 100.
     using Progress = std::function<void(int)>;
+    // On a server several tools write at once: no state row that every poll would wait on, and the
+    // summary is made with the tables, so it never lags behind them.
+    enum class Dialect { Sqlite, Postgres };
 
-    MeasurementSummary(QSqlDatabase &database, Execute execute);
+    MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect = Dialect::Sqlite);
     ~MeasurementSummary();
     MeasurementSummary(const MeasurementSummary &) = delete;
     MeasurementSummary &operator=(const MeasurementSummary &) = delete;
@@ -36,6 +43,15 @@ public:
     // Both inside the poll's transaction.
     bool addValue(unsigned deviceId, qint64 time, unsigned typeId, double value);
     bool markSummarised(unsigned measurementId);
+    // The poll's valid readings of known names, then its mark; nothing while the summary is not there.
+    bool addPoll(unsigned deviceId, qint64 time, unsigned measurementId,
+                 const QVector<MeasurementReading> &readings, const QMap<QString, unsigned> &typeIds);
+
+    static TypeNames namesOf(const QMap<QString, unsigned> &typeIds);
+    // The names the device has values for, keyed by type id.
+    QMap<unsigned, QString> types(unsigned deviceId, const TypeNames &names);
+    // Every value of the records, for a store without the summary.
+    static void sampleRecords(const QVector<MeasurementRecord> &records, LineSampler &sampler);
 
     QVector<unsigned> typeIds(unsigned deviceId);
     // Feeds the sampler from the coarsest intervals that fit its columns, and the stored values only where
@@ -65,6 +81,7 @@ private:
 
     QSqlDatabase &database;
     Execute execute;
+    Dialect dialect;
     bool available = false;
     Progress progress;
     std::unique_ptr<QSqlQuery> upsert;

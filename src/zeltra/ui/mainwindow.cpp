@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "ui/databasesettingsdialog.h"
 #include "ui/exportmeasurementstocsvdialog.h"
 #include "preferences/settingsinterface.h"
 #include "ui_mainwindow.h"
@@ -76,6 +77,7 @@ void MainWindow::connectMenu()
     connect(ui->actionSaveConfigurationProfile, &QAction::triggered, this,
             &MainWindow::saveConfigurationProfileClicked);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::onAboutTriggered);
+    connect(ui->actionMeasurementDatabase, &QAction::triggered, this, &MainWindow::onMeasurementDatabaseTriggered);
     connect(ui->serialPorts, &PortComboBox::popupAboutToShow, this, &MainWindow::onPortListOpened);
     connect(&graphDialog, &QDialog::finished, this, &MainWindow::onGraphDialogFinished);
     bindAction(ui->actionExportMeasurements, ui->exportLocalMeasurementsButton);
@@ -166,6 +168,12 @@ void MainWindow::setCatalogueFile(const QString &path)
 void MainWindow::setDatabaseFile(const QString &path)
 {
     databaseFile = path;
+}
+
+void MainWindow::onMeasurementDatabaseTriggered()
+{
+    DatabaseSettingsDialog dialog(preferences, this);
+    dialog.exec();
 }
 
 void MainWindow::onAboutTriggered()

@@ -115,6 +115,7 @@ private slots:
     void onWaitDialogCancelled();
     void onPortListOpened();
     void onAboutTriggered();
+    void onMeasurementDatabaseTriggered();
     void onGraphDialogFinished();
 
 private:

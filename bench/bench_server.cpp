@@ -1,0 +1,218 @@
+// Measures the store on a PostgreSQL server of its own beside the same on the local SQLite file: polls per
+// second from concurrent writers, and the graph's day and year (loadLines) on a year of minute polls.
+// Usage: bench_server [DIR]   (DIR keeps the generated year file between runs; a temporary one otherwise)
+
+#include "benchdatabase.h"
+#include "benchmeter.h"
+
+#include "storage/linesampler.h"
+#include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
+#include "support/postgresserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+QTextStream out(stdout);
+
+const QDateTime lastPoll(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC);
+constexpr int pollsPerWriter = 300;
+
+QVector<MeasurementReading> eightValues(int poll)
+{
+    QVector<MeasurementReading> readings;
+    for (const QString &name : BenchDatabase::measurementNames())
+        readings.append({ name, true, 1.5 + poll % 17 });
+    return readings;
+}
+
+// Polls per second of all writers together; each writer its own device and connection.
+double writeRate(const std::function<std::unique_ptr<LocalStorage>()> &open, int writers, const QString &tag)
+{
+    QAtomicInt failures;
+    std::vector<std::unique_ptr<QThread>> threads;
+    QElapsedTimer timer;
+    timer.start();
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back(QThread::create([&, w] {
+            const std::unique_ptr<LocalStorage> store = open();
+            unsigned deviceId = 0;
+            if (!store || !store->addDevice({ "1.0", "A", QStringLiteral("%1-%2").arg(tag).arg(w), "ZT-500" },
+                                            deviceId)) {
+                failures.ref();
+                return;
+            }
+            for (int p = 0; p < pollsPerWriter; ++p) {
+                if (!store->addPoll(deviceId, { MeasurementState::Ready, lastPoll.addSecs(60 * (p + 1)) },
+                                    eightValues(p)))
+                    failures.ref();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        thread->wait();
+    const double seconds = BenchMeter::sinceMs(timer) / 1000.0;
+    if (failures.loadRelaxed() > 0)
+        out << "  " << failures.loadRelaxed() << " polls failed\n";
+    return writers * pollsPerWriter / seconds;
+}
+
+// Best of three, and the points drawn.
+QPair<double, int> linesMs(LocalStorage &store, unsigned deviceId, qint64 from, qint64 to)
+{
+    double best = 0;
+    int points = 0;
+    for (int run = 0; run < 3; ++run) {
+        const BenchMeter meter;
+        LineSampler sampler(from, to, 1000);
+        store.loadLines(deviceId, sampler);
+        const double ms = meter.elapsedMs();
+        best = run == 0 ? ms : qMin(best, ms);
+        points = 0;
+        for (const QString &name : sampler.names())
+            points += sampler.points(name).size();
+    }
+    return { best, points };
+}
+
+// One table of the file into the server, as sqlite3 writes it and psql reads it.
+bool copyTable(const QString &file, const PostgresServer &server, const QString &table, const QString &columns)
+{
+    QProcess reader;
+    QProcess writer;
+    reader.setStandardOutputProcess(&writer);
+    reader.start(QStringLiteral("sqlite3"), { QStringLiteral("-csv"), file,
+                                              QStringLiteral("select %1 from %2").arg(columns, table) });
+    writer.start(QStringLiteral("psql"),
+                 { QStringLiteral("-q"), QStringLiteral("-h"), server.socketFolder(), QStringLiteral("-p"),
+                   QString::number(server.port()), QStringLiteral("-U"), server.userName(), server.databaseName(),
+                   QStringLiteral("-c"),
+                   QStringLiteral("\\copy zeltra.%1 (%2) from stdin with (format csv)").arg(table, columns) });
+    const bool done = reader.waitForFinished(-1) && writer.waitForFinished(-1) && reader.exitCode() == 0
+        && writer.exitCode() == 0;
+    if (!done)
+        out << "  copying " << table << " failed: " << writer.readAllStandardError() << "\n";
+    return done;
+}
+
+// The year file's rows on the server, and their summary as the server's store keeps it.
+bool fillServer(const QString &file, const PostgresServer &server)
+{
+    {
+        LocalStoragePostgres schema;
+        if (!schema.open(server.url())) {
+            out << "  " << schema.errorText() << "\n";
+            return false;
+        }
+    }
+    if (!copyTable(file, server, "device", "id, model, serial, sw_version, hw_version")
+        || !copyTable(file, server, "measurement_type", "id, name")
+        || !copyTable(file, server, "measurement_metadata", "id, timestamp, meas_state, device_id")
+        || !copyTable(file, server, "measurement_value", "id, measurement_id, measurement_type_id, value"))
+        return false;
+    QStringList statements { "SET search_path = zeltra" };
+    for (const char *table : { "device", "measurement_type", "measurement_metadata", "measurement_value" })
+        statements << QStringLiteral("SELECT setval('%1_id_seq', (SELECT max(id) FROM %1))").arg(table);
+    for (const auto &level : { qMakePair(1, 15 * 60 * 1000LL), qMakePair(2, 4 * 60 * 60 * 1000LL) })
+        statements << QStringLiteral(
+                          "INSERT INTO measurement_summary SELECT device_id, %1, bucket, measurement_type_id, "
+                          "min(t), (array_agg(v ORDER BY t))[1], (array_agg(t ORDER BY v, t))[1], min(v), "
+                          "(array_agg(t ORDER BY v DESC, t))[1], max(v), max(t), (array_agg(v ORDER BY t DESC))[1] "
+                          "FROM (SELECT m.device_id, floor(m.timestamp::numeric / %2)::bigint AS bucket, "
+                          "v.measurement_type_id, m.timestamp AS t, v.value AS v FROM measurement_metadata m "
+                          "JOIN measurement_value v ON v.measurement_id = m.id) s "
+                          "GROUP BY device_id, bucket, measurement_type_id")
+                          .arg(level.first)
+                          .arg(level.second);
+    statements << "ANALYZE";
+    QString error;
+    server.query(statements, &error);
+    if (!error.isEmpty())
+        out << "  summarising on the server failed: " << error << "\n";
+    return error.isEmpty();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir temporary;
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    QDir().mkpath(dir.path());
+    const QString year = dir.filePath(QStringLiteral("year.db"));
+    if (!QFile::exists(year) && !BenchDatabase::create(year, lastPoll)) {
+        out << "cannot write " << year << "\n";
+        return 1;
+    }
+    PostgresServer server;
+    QString error;
+    if (!server.start(&error)) {
+        out << "no server: " << error << "\n";
+        return 1;
+    }
+
+    const BenchMeter filling;
+    if (!fillServer(year, server))
+        return 1;
+    out << QStringLiteral("A year of minute polls copied to the server and summarised: %1 s\n")
+               .arg(filling.elapsedMs() / 1000, 0, 'f', 1);
+    out << "Writers, " << pollsPerWriter << " polls of 8 values each, one transaction a poll:\n";
+    const QString writes = dir.filePath(QStringLiteral("writes.db"));
+    QFile::remove(writes);
+    const double fileRate = writeRate(
+        [&] {
+            auto store = std::make_unique<LocalStorageSqlite>();
+            return store->open(writes) ? std::move(store) : nullptr;
+        },
+        1, QStringLiteral("file"));
+    out << QStringLiteral("  local file, 1 writer: %1 polls/s\n").arg(fileRate, 0, 'f', 0);
+    for (const int writers : { 1, 2, 4, 8 }) {
+        const double rate = writeRate(
+            [&] {
+                auto store = std::make_unique<LocalStoragePostgres>();
+                return store->open(server.url()) ? std::move(store) : nullptr;
+            },
+            writers, QStringLiteral("server%1").arg(writers));
+        out << QStringLiteral("  server, %1 writers: %2 polls/s; %3 x the file\n")
+                   .arg(writers)
+                   .arg(rate, 0, 'f', 0)
+                   .arg(rate / fileRate, 0, 'f', 2);
+    }
+    out.flush();
+
+    const QString copy = dir.filePath(QStringLiteral("year-summarised.db"));
+    QFile::remove(copy);
+    QFile::copy(year, copy);
+    LocalStorageSqlite file;
+    LocalStoragePostgres onServer;
+    if (!file.open(copy) || !onServer.open(server.url()))
+        return 1;
+    const qint64 to = lastPoll.toMSecsSinceEpoch();
+    for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
+                               qMakePair(QStringLiteral("year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
+        const auto local = linesMs(file, BenchDatabase::deviceId, range.second, to);
+        const auto remote = linesMs(onServer, BenchDatabase::deviceId, range.second, to);
+        out << QStringLiteral("  loadLines %1 on 1000 columns: server %2 ms (%3 points), file %4 ms (%5 points); "
+                              "%6 x the file\n")
+                   .arg(range.first, -4)
+                   .arg(remote.first, 0, 'f', 1)
+                   .arg(remote.second)
+                   .arg(local.first, 0, 'f', 1)
+                   .arg(local.second)
+                   .arg(remote.first / local.first, 0, 'f', 2);
+    }
+    return 0;
+}

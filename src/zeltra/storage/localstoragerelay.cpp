@@ -1,0 +1,190 @@
+#include "storage/localstoragerelay.h"
+
+#include <QDebug>
+
+namespace
+{
+
+// Polls sent in one go, so that a long outage is caught up in steps.
+constexpr int batch = 500;
+
+const QString stopped = QStringLiteral("The measurement server stopped answering");
+
+} // namespace
+
+LocalStorageRelay::LocalStorageRelay(const QString &serverUrl)
+    : url(serverUrl)
+{
+}
+
+LocalStorageSqlite &LocalStorageRelay::file()
+{
+    return local;
+}
+
+bool LocalStorageRelay::open(const QString &databasePath)
+{
+    close();
+    localFile = databasePath;
+    // The mark starts before the server is first reached, so that the polls of an outage are sent too.
+    if (!local.open(localFile) || !local.prepareSentMark()) {
+        lastError = QStringLiteral("Unable to open the local measurement file %1").arg(localFile);
+        return false;
+    }
+    sendPending();
+    return true;
+}
+
+void LocalStorageRelay::close()
+{
+    server.close();
+    local.close();
+    connected = false;
+    lastTry.invalidate();
+    serverDeviceIds.clear();
+}
+
+bool LocalStorageRelay::serverReachable() const
+{
+    return connected;
+}
+
+void LocalStorageRelay::setRetryInterval(qint64 msecs)
+{
+    retryMSecs = msecs;
+}
+
+QString LocalStorageRelay::errorText() const
+{
+    return lastError;
+}
+
+bool LocalStorageRelay::reachServer()
+{
+    if (connected)
+        return true;
+    if (lastTry.isValid() && !lastTry.hasExpired(retryMSecs))
+        return false;
+    lastTry.start();
+    connected = server.open(url);
+    if (!connected)
+        loseServer(server.errorText());
+    return connected;
+}
+
+void LocalStorageRelay::loseServer(const QString &reason)
+{
+    if (connected || lastError != reason)
+        qWarning().noquote() << reason << "- polls are kept in" << localFile << "until it is back";
+    lastError = reason;
+    connected = false;
+    serverDeviceIds.clear();
+    server.close();
+}
+
+bool LocalStorageRelay::sendPending()
+{
+    if (!reachServer())
+        return false;
+    for (;;) {
+        const QVector<LocalStorageSqlite::PendingPoll> polls = local.pendingPolls(batch);
+        for (const LocalStorageSqlite::PendingPoll &poll : polls) {
+            auto id = serverDeviceIds.constFind(poll.device.serial);
+            unsigned serverId = 0;
+            if (id != serverDeviceIds.constEnd()) {
+                serverId = *id;
+            } else if (server.addDevice(poll.device, serverId)) {
+                serverDeviceIds.insert(poll.device.serial, serverId);
+            } else {
+                loseServer(stopped);
+                return false;
+            }
+            if (!server.addPoll(serverId, poll.metadata, poll.readings)) {
+                loseServer(stopped);
+                return false;
+            }
+            // Lost before this mark, the poll is sent again and the server keeps it once.
+            if (!local.markSent(poll.id))
+                return false;
+        }
+        if (polls.size() < batch)
+            return true;
+    }
+}
+
+LocalStorage *LocalStorageRelay::storeFor(unsigned &deviceId)
+{
+    if (deviceId & localIdTag) {
+        deviceId &= ~localIdTag;
+        return &local;
+    }
+    return connected ? static_cast<LocalStorage *>(&server) : nullptr;
+}
+
+bool LocalStorageRelay::addDevice(const DeviceDetails &device, unsigned &deviceId)
+{
+    if (!local.addDevice(device, deviceId))
+        return false;
+    deviceId |= localIdTag;
+    return true;
+}
+
+bool LocalStorageRelay::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
+                                       unsigned &measurementId)
+{
+    return local.addMeasurement(deviceId & ~localIdTag, metadata, measurementId);
+}
+
+bool LocalStorageRelay::addMeasurementType(const QString &name, unsigned &typeId)
+{
+    return local.addMeasurementType(name, typeId);
+}
+
+void LocalStorageRelay::addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+{
+    local.addMeasurementValues(measurementId, readings);
+}
+
+bool LocalStorageRelay::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                const QVector<MeasurementReading> &readings)
+{
+    if (!local.addPoll(deviceId & ~localIdTag, metadata, readings))
+        return false;
+    sendPending();
+    return true;
+}
+
+QVector<StoredDevice> LocalStorageRelay::loadDevices()
+{
+    if (reachServer())
+        return server.loadDevices();
+    QVector<StoredDevice> devices = local.loadDevices();
+    for (StoredDevice &device : devices)
+        device.id |= localIdTag;
+    return devices;
+}
+
+QMap<unsigned, MeasurementMetadata> LocalStorageRelay::loadMeasurementMetadata(unsigned deviceId)
+{
+    LocalStorage *store = storeFor(deviceId);
+    return store ? store->loadMeasurementMetadata(deviceId) : QMap<unsigned, MeasurementMetadata>();
+}
+
+QMap<unsigned, QString> LocalStorageRelay::loadMeasurementTypes(unsigned deviceId)
+{
+    LocalStorage *store = storeFor(deviceId);
+    return store ? store->loadMeasurementTypes(deviceId) : QMap<unsigned, QString>();
+}
+
+QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &from, const QDateTime &to,
+                                                               unsigned deviceId)
+{
+    LocalStorage *store = storeFor(deviceId);
+    return store ? store->loadMeasurements(from, to, deviceId) : QVector<MeasurementRecord>();
+}
+
+void LocalStorageRelay::loadLines(unsigned deviceId, LineSampler &sampler)
+{
+    if (LocalStorage *store = storeFor(deviceId))
+        store->loadLines(deviceId, sampler);
+}

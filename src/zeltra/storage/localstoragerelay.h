@@ -1,0 +1,64 @@
+#pragma once
+
+#include "storage/localstorage.h"
+#include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+// Polls for a server that may be out of reach: each is kept in the local file first, then sent with every
+// poll the server still lacks, oldest first; the file marks how far the server has taken them, and the
+// server keeps one poll per device and time, so a poll sent twice is stored once. Reads go to the server,
+// where every station's polls are, while it answers; otherwise to the file. The ids of the file's devices
+// carry localIdTag, so that every id names a device in one of the two.
+class LocalStorageRelay : public LocalStorage
+{
+public:
+    static constexpr unsigned localIdTag = 0x80000000u;
+    static constexpr qint64 defaultRetryMSecs = 30000;
+
+    explicit LocalStorageRelay(const QString &serverUrl);
+
+    // Opens the local file; a server out of reach is tried again at later polls.
+    bool open(const QString &databasePath) override;
+    void close() override;
+    bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
+    bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
+                        unsigned &measurementId) override;
+    bool addMeasurementType(const QString &name, unsigned &typeId) override;
+    void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings) override;
+    QVector<StoredDevice> loadDevices() override;
+    QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) override;
+    QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) override;
+    QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
+                                                unsigned deviceId) override;
+    bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                 const QVector<MeasurementReading> &readings) override;
+    void loadLines(unsigned deviceId, LineSampler &sampler) override;
+
+    // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
+    // nothing is left to send.
+    bool sendPending();
+    bool serverReachable() const;
+    void setRetryInterval(qint64 msecs);
+    // Why the server was last out of reach.
+    QString errorText() const;
+    LocalStorageSqlite &file();
+
+private:
+    bool reachServer();
+    void loseServer(const QString &reason);
+    // The file answers a tagged id, the server any other while it answers; nullptr: nobody.
+    LocalStorage *storeFor(unsigned &deviceId);
+
+    QString localFile;
+    QString url;
+    LocalStorageSqlite local;
+    LocalStoragePostgres server;
+    bool connected = false;
+    QElapsedTimer lastTry;
+    qint64 retryMSecs = defaultRetryMSecs;
+    QHash<QString, unsigned> serverDeviceIds;
+    QString lastError;
+};

@@ -1,0 +1,88 @@
+#include "storage/localstoragerows.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+QDateTime fromUtcMSecs(const QVariant &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
+} // namespace
+
+bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
+                                     const std::function<bool()> &work)
+{
+    if (!database.transaction()) {
+        qWarning() << "Failed to begin transaction:" << database.lastError().text();
+        return false;
+    }
+    // Cheap: the map is shared until a new type detaches it.
+    const QMap<QString, unsigned> typeIdsBefore = typeIds;
+    if (work() && database.commit())
+        return true;
+    database.rollback();
+    typeIds = typeIdsBefore;
+    return false;
+}
+
+bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execute, unsigned measurementId,
+                                    const QVector<MeasurementReading> &readings,
+                                    const QMap<QString, unsigned> &typeIds, const AddType &addType)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
+                                 "VALUES (:measurement_id, :measurement_type_id, :value)"));
+    for (const MeasurementReading &reading : readings) {
+        if (!reading.valid)
+            continue;
+        const auto known = typeIds.constFind(reading.name);
+        unsigned typeId = known == typeIds.constEnd() ? 0 : *known;
+        if (known == typeIds.constEnd() && !addType(reading.name, typeId)) {
+            qWarning() << "Failed to resolve measurement type" << reading.name;
+            return false;
+        }
+        query.bindValue(QStringLiteral(":measurement_id"), measurementId);
+        query.bindValue(QStringLiteral(":measurement_type_id"), typeId);
+        query.bindValue(QStringLiteral(":value"), reading.value);
+        if (!execute(query, QStringLiteral("adding measurement values")))
+            return false;
+    }
+    return true;
+}
+
+QMap<unsigned, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &database, const Execute &execute,
+                                                                  unsigned deviceId)
+{
+    QMap<unsigned, MeasurementMetadata> metadata;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "select id, timestamp, meas_state from measurement_metadata where device_id = :device_id"));
+    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    if (!execute(query, QStringLiteral("loading measurement metadatas")))
+        return metadata;
+    while (query.next())
+        metadata.insert(query.value(0).toUInt(),
+                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
+    return metadata;
+}
+
+StoredDevice LocalStorageRows::device(const QSqlQuery &query)
+{
+    StoredDevice device;
+    device.id = query.value(0).toUInt();
+    device.model = query.value(1).toString();
+    device.serial = query.value(2).toString();
+    device.swVersion = query.value(3).toString();
+    device.hwVersion = query.value(4).toString();
+    if (!query.isNull(5)) {
+        device.firstMeasurement = fromUtcMSecs(query.value(5));
+        device.lastMeasurement = fromUtcMSecs(query.value(6));
+    }
+    return device;
+}

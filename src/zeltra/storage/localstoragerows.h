@@ -1,0 +1,34 @@
+#pragma once
+
+#include "storage/measurementmetadata.h"
+#include "storage/measurementreading.h"
+#include "storage/storeddevice.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QVector>
+
+#include <functional>
+
+class QSqlQuery;
+
+// What the file and the server store alike, on either engine's connection: the same statements on the same
+// four tables.
+class LocalStorageRows
+{
+public:
+    using Execute = std::function<bool(QSqlQuery &, const QString &)>;
+    using AddType = std::function<bool(const QString &, unsigned &)>;
+
+    // Runs work in one transaction; on failure rolls back and restores the type cache.
+    static bool inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
+                              const std::function<bool()> &work);
+    // The valid readings; a name not in typeIds is added through addType.
+    static bool insertValues(QSqlDatabase &database, const Execute &execute, unsigned measurementId,
+                             const QVector<MeasurementReading> &readings, const QMap<QString, unsigned> &typeIds,
+                             const AddType &addType);
+    static QMap<unsigned, MeasurementMetadata> loadMetadata(QSqlDatabase &database, const Execute &execute,
+                                                           unsigned deviceId);
+    // From id, model, serial, sw_version, hw_version, first and last poll time.
+    static StoredDevice device(const QSqlQuery &query);
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class SettingsInterface;
+
+// Where the window keeps its measurements: the local file, or a server the file stands in for while the
+// server is out of reach. Never a password: that stays with the server's own client files.
+class DatabaseSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static const QString kindKey;
+    static const QString serverKey;
+
+    explicit DatabaseSettingsDialog(SettingsInterface *preferences, QWidget *parent = nullptr);
+
+    void accept() override;
+
+private:
+    void onKindToggled();
+
+    SettingsInterface *preferences;
+    QRadioButton *fileButton;
+    QRadioButton *serverButton;
+    QLineEdit *serverUrl;
+    QLabel *problem;
+};

@@ -1,0 +1,158 @@
+#include "storage/localstoragepostgres.h"
+#include "support/linefidelity.h"
+#include "support/postgresserver.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+DeviceDetails device(const QString &serial)
+{
+    return { QStringLiteral("1.0"), QStringLiteral("A"), serial, QStringLiteral("ZT-500") };
+}
+
+QDateTime utc(int minute)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).addSecs(60 * minute);
+}
+
+} // namespace
+
+// The store against a server of the test's own.
+class TestLocalStoragePostgres : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void refusedAddresses_data();
+    void refusedAddresses();
+    void pollsRoundTrip();
+    void concurrentWritersShareDevicesAndNames();
+    void lostServerFailsThenRecovers();
+
+private:
+    PostgresServer server;
+};
+
+void TestLocalStoragePostgres::initTestCase()
+{
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+}
+
+void TestLocalStoragePostgres::refusedAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("password in the address") << "postgresql://zeltra:secret@localhost/zeltra" << "pgpass";
+    QTest::newRow("not a server address") << "/home/me/measurements.db" << "postgresql://";
+    QTest::newRow("nothing listening") << "postgresql://zeltra@/zeltra?host=/nonexistent&port=1" << "Unable to reach";
+}
+
+void TestLocalStoragePostgres::refusedAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, reason);
+    LocalStoragePostgres store;
+    QVERIFY(!store.open(url));
+    QVERIFY2(store.errorText().contains(reason), qPrintable(store.errorText()));
+    QVERIFY(!store.errorText().contains(QLatin1String("secret")));
+}
+
+void TestLocalStoragePostgres::pollsRoundTrip()
+{
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("RT-1")), deviceId));
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) },
+                          { { "CO2", true, 412.5 }, { "NO2", false, 0 }, { "Temp", true, -3.25 } }));
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(1) }, {}));
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(2) }, { { "CO2", true, 415 } }));
+
+    const QVector<MeasurementRecord> records = store.loadMeasurements(utc(0), utc(1), deviceId);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].timestamp, utc(0));
+    QCOMPARE(records[0].readings.size(), 2);
+    QCOMPARE(records[0].readings[1].name, QStringLiteral("Temp"));
+    QCOMPARE(records[0].readings[1].value, -3.25);
+    QVERIFY(records[1].readings.isEmpty());
+    QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "Temp" }));
+    const QVector<StoredDevice> devices = store.loadDevices();
+    const auto stored = std::find_if(devices.cbegin(), devices.cend(),
+                                     [](const StoredDevice &d) { return d.serial == QLatin1String("RT-1"); });
+    QVERIFY(stored != devices.cend());
+    QCOMPARE(stored->firstMeasurement, utc(0));
+    QCOMPARE(stored->lastMeasurement, utc(2));
+}
+
+// Each writer is its own connection in its own thread, as two tools are two connections.
+void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
+{
+    constexpr int writers = 4;
+    constexpr int polls = 50;
+    std::vector<std::unique_ptr<QThread>> threads;
+    QAtomicInt failures;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back(QThread::create([this, w, &failures] {
+            LocalStoragePostgres store;
+            unsigned deviceId = 0;
+            if (!store.open(server.url()) || !store.addDevice(device(QStringLiteral("SHARED")), deviceId)) {
+                failures.ref();
+                return;
+            }
+            for (int p = 0; p < polls; ++p) {
+                const QString own = QStringLiteral("writer%1").arg(w);
+                // Interleaved, ten minutes apart: every interval of the summary is written by all at once.
+                const double value = (p * 7919 + w * 104729) % 1000;
+                if (!store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(10 * (p * writers + w)) },
+                                   { { "shared name", true, value }, { own, true, double(w) } }))
+                    failures.ref();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        QVERIFY(thread->wait(60000));
+    QCOMPARE(failures.loadRelaxed(), 0);
+
+    LocalStoragePostgres store;
+    QVERIFY(store.open(server.url()));
+    const QVector<StoredDevice> devices = store.loadDevices();
+    QCOMPARE(std::count_if(devices.cbegin(), devices.cend(),
+                           [](const StoredDevice &d) { return d.serial == QLatin1String("SHARED"); }),
+             1);
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("SHARED")), deviceId));
+    const QVector<MeasurementRecord> records
+        = store.loadMeasurements(utc(0), utc(10 * writers * polls), deviceId);
+    QCOMPARE(records.size(), writers * polls);
+    QCOMPARE(store.loadMeasurementTypes(deviceId).size(), writers + 1);
+    // The summary the writers kept together draws what every value would.
+    const qint64 from = utc(0).toMSecsSinceEpoch();
+    LineFidelity::expectFaithful(store, deviceId, from, from + 2 * 24 * 3600 * 1000LL - 1, 20);
+    LineFidelity::expectFaithful(store, deviceId, from + 7 * 60 * 1000, from + 40 * 3600 * 1000LL, 37);
+}
+
+void TestLocalStoragePostgres::lostServerFailsThenRecovers()
+{
+    LocalStoragePostgres store;
+    QVERIFY(store.open(server.url()));
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("LOST")), deviceId));
+    server.stop();
+    QVERIFY(!store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "CO2", true, 1 } }));
+    QString error;
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    QVERIFY(store.open(server.url()));
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(1) }, { { "CO2", true, 2 } }));
+    QCOMPARE(store.loadMeasurements(utc(0), utc(1), deviceId).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLocalStoragePostgres)
+#include "tst_localstoragepostgres.moc"

@@ -1,0 +1,139 @@
+#include "storage/localstoragerelay.h"
+#include "storage/localstoragesqlite.h"
+#include "support/postgresserver.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QDateTime minute(int n)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC).addSecs(60 * n);
+}
+
+const DeviceDetails station { "1.0", "A", "RELAY-1", "ZT-500" };
+
+} // namespace
+
+// Polls through a server that goes away and comes back.
+class TestLocalStorageRelay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void serverLostMidRunGetsEveryPollOnce();
+    void serverAwayAtStartGetsEveryPoll();
+
+private:
+    QVariantList onServer(const QString &statement)
+    {
+        return server.query({ "SET search_path = zeltra", statement });
+    }
+    void poll(LocalStorageRelay &relay, unsigned deviceId, int n)
+    {
+        QVERIFY(relay.addPoll(deviceId, { MeasurementState::Ready, minute(n) },
+                              { { "CO2", true, 400.0 + n }, { "Temp", true, 20.0 + n } }));
+    }
+    void setSentMark(qint64 id);
+
+    QTemporaryDir dir;
+    PostgresServer server;
+};
+
+void TestLocalStorageRelay::initTestCase()
+{
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+}
+
+void TestLocalStorageRelay::setSentMark(qint64 id)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mark");
+        db.setDatabaseName(dir.filePath("measurements.db"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QString("update server_sent set last_measurement_id = %1").arg(id)));
+    }
+    QSqlDatabase::removeDatabase("mark");
+}
+
+void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
+{
+    {
+        // Polls of the time before the server: they stay in the file.
+        LocalStorageSqlite before;
+        unsigned id = 0;
+        QVERIFY(before.open(dir.filePath("measurements.db")));
+        QVERIFY(before.addDevice(station, id));
+        QVERIFY(before.addPoll(id, { MeasurementState::Ready, minute(-10) }, { { "CO2", true, 1 } }));
+    }
+    auto relay = std::make_unique<LocalStorageRelay>(server.url());
+    relay->setRetryInterval(0);
+    QVERIFY(relay->open(dir.filePath("measurements.db")));
+    QVERIFY(relay->serverReachable());
+    unsigned deviceId = 0;
+    QVERIFY(relay->addDevice(station, deviceId));
+    for (int n = 0; n < 10; ++n)
+        poll(*relay, deviceId, n);
+    QCOMPARE(onServer("select count(*) from measurement_metadata"), QVariantList({ 10 }));
+
+    server.stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    for (int n = 10; n < 20; ++n)
+        poll(*relay, deviceId, n);
+    QVERIFY(!relay->serverReachable());
+    QString error;
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    for (int n = 20; n < 25; ++n)
+        poll(*relay, deviceId, n);
+    QVERIFY(relay->serverReachable());
+
+    // A tool stopped between the server's commit and its own mark sends the last polls again.
+    relay.reset();
+    setSentMark(15);
+    relay = std::make_unique<LocalStorageRelay>(server.url());
+    QVERIFY(relay->open(dir.filePath("measurements.db")));
+    QVERIFY(relay->serverReachable());
+
+    QCOMPARE(onServer("select count(*) || ' ' || count(distinct timestamp) || ' ' || min(timestamp) from "
+                      "measurement_metadata"),
+             QVariantList({ QString("25 25 %1").arg(minute(0).toMSecsSinceEpoch()) }));
+    QCOMPARE(onServer("select count(*) from measurement_value"), QVariantList({ 50 }));
+    // Reads come from the server, where every station is.
+    const QVector<StoredDevice> devices = relay->loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QVERIFY(!(devices.first().id & LocalStorageRelay::localIdTag));
+    const QVector<MeasurementRecord> records = relay->loadMeasurements(minute(-60), minute(60), devices.first().id);
+    QCOMPARE(records.size(), 25);
+    QCOMPARE(records.at(17).readings.at(1).value, 37.0);
+}
+
+void TestLocalStorageRelay::serverAwayAtStartGetsEveryPoll()
+{
+    const QString file = dir.filePath("away.db");
+    server.stop();
+    LocalStorageRelay relay(server.url());
+    relay.setRetryInterval(0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    QVERIFY(relay.open(file));
+    QVERIFY(!relay.serverReachable());
+    unsigned deviceId = 0;
+    QVERIFY(relay.addDevice({ "1.0", "A", "AWAY-1", "ZT-500" }, deviceId));
+    for (int n = 0; n < 3; ++n)
+        poll(relay, deviceId, n);
+    QString error;
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    poll(relay, deviceId, 3);
+    QVERIFY(relay.serverReachable());
+    QCOMPARE(onServer("select count(*) from measurement_metadata m join device d on d.id = m.device_id "
+                      "where d.serial = 'AWAY-1'"),
+             QVariantList({ 4 }));
+}
+
+QTEST_GUILESS_MAIN(TestLocalStorageRelay)
+#include "tst_localstoragerelay.moc"

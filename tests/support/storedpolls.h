@@ -1,0 +1,17 @@
+#pragma once
+
+#include "storage/measurementreading.h"
+#include "storage/measurementrecord.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+// The small polls the store tests write and read back.
+class StoredPolls
+{
+public:
+    // On the tests' one day, 2023-05-17.
+    static QDateTime utc(int hour, int minute = 0);
+    static MeasurementReading reading(const QString &name, double value, bool valid = true);
+    static QStringList names(const MeasurementRecord &record);
+};
