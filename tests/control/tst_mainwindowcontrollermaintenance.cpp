@@ -180,21 +180,26 @@ void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("yes") << true << QStringList { "eraseLog()" };
-    QTest::newRow("no") << false << QStringList();
+    QTest::addColumn<QStringList>("viewCalls");
+    QTest::newRow("yes") << true << QStringList { "eraseLog()" }
+                         << QStringList { "askYesNo", "showStatusMessage" };
+    // A report of an erase the window did not ask for is no news.
+    QTest::newRow("no") << false << QStringList() << QStringList { "askYesNo" };
 }
 
 void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes()
 {
     QFETCH(bool, yes);
     QFETCH(QStringList, calls);
+    QFETCH(QStringList, viewCalls);
     Fixture f;
+    f.handler.identified = true;
     f.view.yesNoAnswer = yes;
     emit f.view.eraseLogClicked();
     emit f.handler.actionFinished(ActionLogErased, QVariant());
     QCOMPARE(f.handler.calls, calls);
     // The device's report is told in the status bar, no more.
-    QCOMPARE(f.view.calls, (QStringList { "askYesNo", "showStatusMessage" }));
+    QCOMPARE(f.view.calls, viewCalls);
 }
 
 void tst_MainWindowControllerMaintenance::writesToEeprom_data()
@@ -530,9 +535,9 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
     QTest::newRow("boot loader silent")
         << "boot loader failed"
         << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") };
-    QTest::newRow("piece refused")
-        << "piece failed"
-        << QVector<Message> { warning("Firmware update failed: The device refused piece 3 of 7.") };
+    QTest::newRow("piece refused") << "piece failed"
+                                   << QVector<Message> { warning(
+                                          "Firmware update failed: The device refused piece 3 of 7.") };
     QTest::newRow("cancelled") << "cancel" << QVector<Message>();
 }
 
@@ -623,6 +628,7 @@ void tst_MainWindowControllerMaintenance::toldInStatusBar()
     QFETCH(QString, operation);
     QFETCH(QStringList, told);
     Fixture f;
+    f.handler.identified = true;
     emit f.handler.connected();
     emit f.handler.allJobsDone();
     f.view.yesNoAnswer = true;

@@ -2,11 +2,12 @@
 
 #include "common/eeprombackupfile.h"
 #include "common/utils.h"
+#include "preferences/settingsinterface.h"
 #include "procedures/eepromrestoreprocedure.h"
+#include "procedures/eraselogprocedure.h"
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
-#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 #include <QFile>
@@ -154,8 +155,16 @@ void MainWindowController::saveLog(const QStringList &titles, const QVector<LogV
 
 void MainWindowController::onEraseLogClicked()
 {
-    if (view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
-        handler->eraseLog();
+    if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
+        return;
+    auto *erase = new EraseLogProcedure(handler, this);
+    connect(erase, &DeviceProcedure::finished, this, [this, erase](const ProcedureResult &result) {
+        erase->deleteLater();
+        // A failure has been told already, by the facade's error or by its log option report.
+        if (result.succeeded())
+            view->showStatusMessage(tr("Log cleared"));
+    });
+    erase->start();
 }
 
 void MainWindowController::onWriteToEepromClicked()
@@ -344,10 +353,6 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
         handler->writeToEeprom();
         handler->readDate();
         break;
-    case ActionLogErased:
-        qDebug() << "Log erased";
-        view->showStatusMessage(tr("Log cleared"));
-        break;
     case ActionDeviceRestarted:
         qDebug() << "Device restarted";
         break;
@@ -371,6 +376,7 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
         onEepromBlockReadProgress(result.toInt());
         break;
     case ActionEepromBlockWritten:
+    case ActionLogErased:
         break;
     }
 }
