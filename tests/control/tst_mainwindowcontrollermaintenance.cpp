@@ -219,6 +219,7 @@ void tst_MainWindowControllerMaintenance::writesToEeprom()
     QFETCH(bool, cancel);
     QFETCH(QStringList, calls);
     Fixture f;
+    f.handler.identified = true;
     f.view.yesNoAnswer = yes;
     f.view.whileWaiting = [&] {
         if (cancel)

@@ -137,7 +137,6 @@ private:
                                const QString &filter);
     QByteArray readFirmwareFile();
     void writeEepromBackup(const QByteArray &image);
-    void showWritingToEeprom();
     bool reopenPortForFirmwareUpdate();
     void showFirmwareUpdateStarting();
     void showFirmwareTransfer();

@@ -3,6 +3,7 @@
 #include "common/eeprombackupfile.h"
 #include "common/utils.h"
 #include "preferences/settingsinterface.h"
+#include "procedures/commitprocedure.h"
 #include "procedures/eepromrestoreprocedure.h"
 #include "procedures/eraselogprocedure.h"
 #include "serial/serialporthandlerinterface.h"
@@ -171,13 +172,12 @@ void MainWindowController::onWriteToEepromClicked()
 {
     if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
         return;
-    handler->writeToEeprom();
-    showWritingToEeprom();
-}
-
-void MainWindowController::showWritingToEeprom()
-{
-    showWaitDialog(WaitDialogReason::WritingToEeprom, tr("Writing data to eeprom, please wait"), false);
+    // A failure has been told already, by the facade's error.
+    runProcedure(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
+                 tr("Writing data to eeprom, please wait"), false, [this](const ProcedureResult &result) {
+                     if (result.succeeded())
+                         view->showStatusMessage(tr("Configuration written to EEPROM"));
+                 });
 }
 
 void MainWindowController::onSynchroniceClockClicked()
@@ -321,10 +321,11 @@ void MainWindowController::finishFirmwareUpdate()
     onDisconnectClicked();
 }
 
-// A restore and its read-back run as a procedure, which takes these reports itself.
+// A procedure under way takes these reports itself.
 bool MainWindowController::takenByProcedure(SerialPortActionType action) const
 {
     switch (action) {
+    case ActionEepromWritten:
     case ActionEepromRestored:
     case ActionEepromBlockWritten:
     case ActionEepromBackedUp:
@@ -341,9 +342,7 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
         return;
     switch (action) {
     case ActionEepromWritten:
-        // Also the end of a clock set, which is told when the clock is read back.
-        if (waitingFor == WaitDialogReason::WritingToEeprom)
-            view->showStatusMessage(tr("Configuration written to EEPROM"));
+        // The end of a clock set, which is told when the clock is read back.
         endWaiting();
         break;
     case ActionEepromRestored:
@@ -422,6 +421,7 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         // The device was told to restart and the polls are stopped: connect again to go on.
         onDisconnectClicked();
         break;
+    case WaitDialogReason::WritingToEeprom:
     case WaitDialogReason::RestoringEeprom:
     case WaitDialogReason::LoadingProfile:
     case WaitDialogReason::SavingProfile:
@@ -431,7 +431,6 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     case WaitDialogReason::BackingUpEeprom:
         handler->cancelEepromBackup();
         break;
-    case WaitDialogReason::WritingToEeprom:
     case WaitDialogReason::SettingClock:
     case WaitDialogReason::NoReason:
         break;
