@@ -240,6 +240,7 @@ void tst_MainWindowControllerMaintenance::writesToEeprom()
 void tst_MainWindowControllerMaintenance::setsClockAfterClockRead()
 {
     Fixture f;
+    f.handler.identified = true;
     QDateTime clockRead;
     f.view.whileWaiting = [&] {
         QVERIFY(f.handler.calls.isEmpty());
@@ -256,6 +257,7 @@ void tst_MainWindowControllerMaintenance::setsClockAfterClockRead()
     QCOMPARE(f.handler.dateSet.timeSpec(), Qt::UTC);
 
     emit f.handler.actionFinished(ActionClockSet, QVariant());
+    emit f.handler.actionFinished(ActionEepromWritten, QVariant());
     QCOMPARE(f.handler.calls, QStringList({ "setDate()", "writeToEeprom()", "readDate()" }));
 }
 

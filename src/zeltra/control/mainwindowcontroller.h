@@ -201,8 +201,6 @@ private:
     QPointer<DeviceProcedure> procedure;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
-    // A clock set whose read-back is still to come.
-    bool clockSet = false;
     // The connected device's catalogue entry, as it names its model; empty until it has.
     QString deviceModel;
 };

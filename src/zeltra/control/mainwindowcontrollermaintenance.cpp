@@ -6,6 +6,7 @@
 #include "procedures/commitprocedure.h"
 #include "procedures/eepromrestoreprocedure.h"
 #include "procedures/eraselogprocedure.h"
+#include "procedures/setclockprocedure.h"
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
@@ -185,7 +186,16 @@ void MainWindowController::onSynchroniceClockClicked()
     // The clock read queued by the synchronisation closes the dialog.
     showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
-    handler->setDate(QDateTime::currentDateTimeUtc());
+    auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
+    connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const ProcedureResult &result) {
+        setClock->deleteLater();
+        // A failure has been told already, by the facade's error.
+        if (result.succeeded())
+            view->showStatusMessage(tr("Clock set to %1")
+                                        .arg(setClock->deviceClock().toLocalTime().toString(
+                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    });
+    setClock->start();
 }
 
 void MainWindowController::onBackupEepromClicked()
@@ -341,16 +351,7 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     if (takenByProcedure(action))
         return;
     switch (action) {
-    case ActionEepromWritten:
-        // The end of a clock set, which is told when the clock is read back.
-        endWaiting();
-        break;
     case ActionEepromRestored:
-        break;
-    case ActionClockSet:
-        clockSet = true;
-        handler->writeToEeprom();
-        handler->readDate();
         break;
     case ActionDeviceRestarted:
         qDebug() << "Device restarted";
@@ -374,6 +375,8 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     case ActionEepromBlockRead:
         onEepromBlockReadProgress(result.toInt());
         break;
+    case ActionEepromWritten:
+    case ActionClockSet:
     case ActionEepromBlockWritten:
     case ActionLogErased:
         break;
