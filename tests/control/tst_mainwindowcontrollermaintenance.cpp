@@ -290,6 +290,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     QFETCH(bool, written);
     QFETCH(QVector<Message>, messages);
     Fixture f;
+    f.handler.identified = true;
     const QString fileName = f.path(target);
     const QByteArray earlier(100000, 'x');
     if (target == "old.dat")
@@ -312,7 +313,8 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     QCOMPARE(f.view.waitReason, WaitDialogReason::BackingUpEeprom);
     QCOMPARE(f.view.waitTitle, QString("Waiting for eeprom backup to be created from the device"));
     QCOMPARE(f.handler.calls.first(), QString("backupEeprom()"));
-    QCOMPARE(f.handler.calls.contains("cancelEepromBackup()"), report == "cancel");
+    // A failed backup drops its block reads still queued, as a cancelled one does.
+    QCOMPARE(f.handler.calls.contains("cancelEepromBackup()"), report != "backed up");
     QCOMPARE(f.settings.value("eeprom filename").toString(), fileName);
     for (Message &message : messages)
         message.second.replace("%1", fileName);
@@ -326,6 +328,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
 void tst_MainWindowControllerMaintenance::keepsEarlierBackupWhenTargetUnwritable()
 {
     Fixture f;
+    f.handler.identified = true;
     const QString fileName = f.path("backup.dat");
     const QByteArray earlier = backup(imageSize, QByteArray(imageSize, 'e'));
     QVERIFY(TestFiles::writeFile(fileName, earlier));

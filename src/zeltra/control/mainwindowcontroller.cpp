@@ -82,7 +82,6 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::logReadProgress, this, &MainWindowController::onLogReadProgress);
     connect(handler, &Handler::logRead, this, &MainWindowController::onLogRead);
     connect(handler, &Handler::actionFinished, this, &MainWindowController::onActionFinished);
-    connect(handler, &Handler::actionFailed, this, &MainWindowController::onActionFailed);
     connect(handler, &Handler::firmwareUpdateFailed, this, &MainWindowController::onFirmwareUpdateFailed);
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);

@@ -64,12 +64,10 @@ public slots:
     void onDataRead(QString name, QString value);
     void onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values);
     void onActionFinished(SerialPortActionType action, QVariant result);
-    void onActionFailed(SerialPortActionType action);
     void onFirmwareUpdateFailed(QString reason);
     void onAllJobsDone();
     void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
-    void onEepromBlockReadProgress(int percentage);
     void onConnectClicked(QString portName);
     void onSynchronizeClicked();
     void onValueChanged(QString name, QString newValue);
@@ -136,7 +134,7 @@ private:
     QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
                                const QString &filter);
     QByteArray readFirmwareFile();
-    void writeEepromBackup(const QByteArray &image);
+    void writeEepromBackup(const QString &fileName, const QByteArray &image);
     bool reopenPortForFirmwareUpdate();
     void showFirmwareUpdateStarting();
     void showFirmwareTransfer();
@@ -160,7 +158,6 @@ private:
     void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
     void onEepromRestored(const QString &fileName, const ProcedureResult &result);
-    bool takenByProcedure(SerialPortActionType action) const;
     void onDataWritten(const QString &name, const QString &value);
 
     // After a lost line: connects again by itself once its port is back and the device answers.
@@ -190,7 +187,6 @@ private:
     QMap<QString, DeviceDefinition> catalogue;
     // Why the catalogue is empty, when it failed to load.
     QString catalogueError;
-    QString eepromBackupFilePath;
     // Polls that could not be stored since the first of them, this connection.
     int unstoredPolls = 0;
     QDateTime unstoredSince;

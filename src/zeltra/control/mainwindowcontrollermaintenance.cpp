@@ -4,6 +4,7 @@
 #include "common/utils.h"
 #include "preferences/settingsinterface.h"
 #include "procedures/commitprocedure.h"
+#include "procedures/eeprombackupprocedure.h"
 #include "procedures/eepromrestoreprocedure.h"
 #include "procedures/eraselogprocedure.h"
 #include "procedures/setclockprocedure.h"
@@ -200,20 +201,27 @@ void MainWindowController::onSynchroniceClockClicked()
 
 void MainWindowController::onBackupEepromClicked()
 {
-    eepromBackupFilePath
+    const QString fileName
         = chooseSaveFileName(QString(), QStringLiteral("eeprom filename"),
                              tr("Select where to write eeprom backup"), QStringLiteral("*.dat"));
-    if (eepromBackupFilePath.isEmpty())
+    if (fileName.isEmpty())
         return;
-    handler->backupEeprom();
-    showWaitDialog(WaitDialogReason::BackingUpEeprom,
-                   tr("Waiting for eeprom backup to be created from the device"), true);
+    auto *backup = new EepromBackupProcedure(handler, this);
+    // An error has been told already, by the facade.
+    runProcedure(backup, WaitDialogReason::BackingUpEeprom,
+                 tr("Waiting for eeprom backup to be created from the device"), true,
+                 [this, backup, fileName](const ProcedureResult &result) {
+                     if (result.succeeded())
+                         writeEepromBackup(fileName, backup->image());
+                     else if (result.status == ProcedureResult::NoAnswer)
+                         view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
+                 });
 }
 
-void MainWindowController::writeEepromBackup(const QByteArray &image)
+void MainWindowController::writeEepromBackup(const QString &fileName, const QByteArray &image)
 {
     QString errorText;
-    if (EepromBackupFile::write(eepromBackupFilePath, image, &errorText))
+    if (EepromBackupFile::write(fileName, image, &errorText))
         return;
     qWarning() << errorText;
     view->showMessageBox(QMessageBox::Warning, errorText);
@@ -249,11 +257,6 @@ void MainWindowController::onEepromRestored(const QString &fileName, const Proce
         view->showMessageBox(
             QMessageBox::Warning,
             tr("Restoring %1 failed: %2. The device may not hold the file.").arg(fileName, result.errorText));
-}
-
-void MainWindowController::onEepromBlockReadProgress(int percentage)
-{
-    view->setWaitDialogProgress(percentage);
 }
 
 void MainWindowController::onUpdateFirmwareClicked()
@@ -331,28 +334,9 @@ void MainWindowController::finishFirmwareUpdate()
     onDisconnectClicked();
 }
 
-// A procedure under way takes these reports itself.
-bool MainWindowController::takenByProcedure(SerialPortActionType action) const
-{
-    switch (action) {
-    case ActionEepromWritten:
-    case ActionEepromRestored:
-    case ActionEepromBlockWritten:
-    case ActionEepromBackedUp:
-    case ActionEepromBlockRead:
-        return procedure && procedure->isRunning();
-    default:
-        return false;
-    }
-}
-
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant result)
 {
-    if (takenByProcedure(action))
-        return;
     switch (action) {
-    case ActionEepromRestored:
-        break;
     case ActionDeviceRestarted:
         qDebug() << "Device restarted";
         break;
@@ -368,31 +352,14 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     case ActionFirmwareSent:
         finishFirmwareUpdate();
         break;
-    case ActionEepromBackedUp:
-        endWaiting();
-        writeEepromBackup(result.toByteArray());
-        break;
-    case ActionEepromBlockRead:
-        onEepromBlockReadProgress(result.toInt());
-        break;
+    // The procedures take these reports themselves.
     case ActionEepromWritten:
+    case ActionEepromRestored:
     case ActionClockSet:
+    case ActionEepromBackedUp:
+    case ActionEepromBlockRead:
     case ActionEepromBlockWritten:
     case ActionLogErased:
-        break;
-    }
-}
-
-void MainWindowController::onActionFailed(SerialPortActionType action)
-{
-    if (takenByProcedure(action))
-        return;
-    switch (action) {
-    case ActionEepromBackedUp:
-        endWaiting();
-        view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
-        break;
-    default:
         break;
     }
 }
@@ -425,14 +392,12 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         onDisconnectClicked();
         break;
     case WaitDialogReason::WritingToEeprom:
+    case WaitDialogReason::BackingUpEeprom:
     case WaitDialogReason::RestoringEeprom:
     case WaitDialogReason::LoadingProfile:
     case WaitDialogReason::SavingProfile:
         if (procedure)
             procedure->cancel();
-        break;
-    case WaitDialogReason::BackingUpEeprom:
-        handler->cancelEepromBackup();
         break;
     case WaitDialogReason::SettingClock:
     case WaitDialogReason::NoReason:
