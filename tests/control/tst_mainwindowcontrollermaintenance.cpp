@@ -138,6 +138,7 @@ void tst_MainWindowControllerMaintenance::readsLog()
     QFETCH(QByteArray, saved);
     QFETCH(QVector<Message>, messages);
     Fixture f;
+    f.handler.identified = true;
     f.view.saveFileAnswer = f.path(saveTo);
     const QDateTime first(QDate(2019, 3, 4), QTime(11, 5), Qt::UTC);
     const QVector<LogValue> entries { { { 21.5, 40 }, first },
@@ -167,7 +168,7 @@ void tst_MainWindowControllerMaintenance::readsLog()
     QCOMPARE(f.view.waitTitle, QString("Reading log, please wait"));
     // Only a cancel drops what is queued: a complete read leaves the jobs queued meanwhile alone.
     QCOMPARE(f.handler.calls.first(), QString("readLog()"));
-    QCOMPARE(f.handler.calls.contains("cancelLogRead()"), report == "cancel");
+    QCOMPARE(f.handler.calls.contains("cancelLogRead()"), report == "cancel" || report == "no log option");
     for (Message &message : messages)
         message.second.replace("%1", f.path(saveTo));
     QCOMPARE(f.view.messages, messages);

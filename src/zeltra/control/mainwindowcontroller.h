@@ -28,6 +28,7 @@
 #include <limits>
 
 class DeviceProcedure;
+class ReadLogProcedure;
 class LocalStorage;
 struct ExportSelection;
 struct MeasurementRecord;
@@ -57,8 +58,6 @@ signals:
     void measurementPollStarted();
 
 public slots:
-    void onLogRead(QStringList titles, QVector<LogValue> logData);
-    void onLogReadFailed(QString reason, QStringList titles, QVector<LogValue> logData);
     void onConnected();
     void onError(QString reason);
     void onDataRead(QString name, QString value);
@@ -66,7 +65,6 @@ public slots:
     void onActionFinished(SerialPortActionType action, QVariant result);
     void onFirmwareUpdateFailed(QString reason);
     void onAllJobsDone();
-    void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
     void onConnectClicked(QString portName);
     void onSynchronizeClicked();
@@ -158,6 +156,7 @@ private:
     void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
     void onEepromRestored(const QString &fileName, const ProcedureResult &result);
+    void onLogReadEnded(const ReadLogProcedure &read, const ProcedureResult &result);
     void onDataWritten(const QString &name, const QString &value);
 
     // After a lost line: connects again by itself once its port is back and the device answers.

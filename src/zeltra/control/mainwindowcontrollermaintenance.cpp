@@ -7,6 +7,7 @@
 #include "procedures/eeprombackupprocedure.h"
 #include "procedures/eepromrestoreprocedure.h"
 #include "procedures/eraselogprocedure.h"
+#include "procedures/readlogprocedure.h"
 #include "procedures/setclockprocedure.h"
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
@@ -110,35 +111,28 @@ QString MainWindowController::operationName(WaitDialogReason reason)
 void MainWindowController::onStartReadingLogClicked()
 {
     view->setReadLogEnabled(false);
-    handler->readLog();
-    showWaitDialog(WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true);
+    auto *read = new ReadLogProcedure(handler, this);
+    runProcedure(read, WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true,
+                 [this, read](const ProcedureResult &result) { onLogReadEnded(*read, result); });
 }
 
-void MainWindowController::onLogReadProgress(int percentage)
+void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const ProcedureResult &result)
 {
-    view->setWaitDialogProgress(percentage);
-}
-
-void MainWindowController::onLogRead(QStringList titles, QVector<LogValue> logData)
-{
-    finishLogRead();
-    if (logData.isEmpty()) {
-        view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
-        return;
+    view->setReadLogEnabled(true);
+    const QVector<LogValue> &logData = read.entries();
+    if (result.succeeded()) {
+        if (logData.isEmpty())
+            view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
+        else
+            saveLog(read.titles(), logData);
+    } else if (logData.isEmpty()) {
+        if (!read.lacksLogOption())
+            view->showMessageBox(QMessageBox::Warning, result.errorText);
+    } else if (view->askYesNo(tr("Log read failed"),
+                              tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size())
+                                  .arg(result.errorText))) {
+        saveLog(read.titles(), logData);
     }
-    saveLog(titles, logData);
-}
-
-void MainWindowController::onLogReadFailed(QString reason, QStringList titles, QVector<LogValue> logData)
-{
-    finishLogRead();
-    if (logData.isEmpty()) {
-        view->showMessageBox(QMessageBox::Warning, reason);
-        return;
-    }
-    if (view->askYesNo(tr("Log read failed"),
-                       tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size()).arg(reason)))
-        saveLog(titles, logData);
 }
 
 void MainWindowController::saveLog(const QStringList &titles, const QVector<LogValue> &logData)
@@ -384,7 +378,8 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     switch (operation) {
     case WaitDialogReason::ReadingLog:
         view->setReadLogEnabled(true);
-        handler->cancelLogRead();
+        if (procedure)
+            procedure->cancel();
         break;
     case WaitDialogReason::UpdatingFirmware:
         handler->cancelFirmwareUpdate();
