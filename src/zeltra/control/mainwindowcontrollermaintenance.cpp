@@ -376,16 +376,14 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     if (operation != reason)
         return;
     switch (operation) {
-    case WaitDialogReason::ReadingLog:
-        view->setReadLogEnabled(true);
-        if (procedure)
-            procedure->cancel();
-        break;
     case WaitDialogReason::UpdatingFirmware:
         handler->cancelFirmwareUpdate();
         // The device was told to restart and the polls are stopped: connect again to go on.
         onDisconnectClicked();
         break;
+    case WaitDialogReason::ReadingLog:
+        view->setReadLogEnabled(true);
+        [[fallthrough]];
     case WaitDialogReason::WritingToEeprom:
     case WaitDialogReason::BackingUpEeprom:
     case WaitDialogReason::RestoringEeprom:
