@@ -528,6 +528,7 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     Fixture f;
     f.view.emulateWaitDialog = true;
     f.handler.currentPortName = "/dev/ttyZ0";
+    f.handler.identified = true;
     f.synchronise();
     emit f.handler.dataRead("meas_state", "0");
     f.view.deviceClockRunning = true;

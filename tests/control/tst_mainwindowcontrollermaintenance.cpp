@@ -138,6 +138,7 @@ void tst_MainWindowControllerMaintenance::readsLog()
     QFETCH(QByteArray, saved);
     QFETCH(QVector<Message>, messages);
     Fixture f;
+    f.handler.identified = true;
     f.view.saveFileAnswer = f.path(saveTo);
     const QDateTime first(QDate(2019, 3, 4), QTime(11, 5), Qt::UTC);
     const QVector<LogValue> entries { { { 21.5, 40 }, first },
@@ -167,7 +168,7 @@ void tst_MainWindowControllerMaintenance::readsLog()
     QCOMPARE(f.view.waitTitle, QString("Reading log, please wait"));
     // Only a cancel drops what is queued: a complete read leaves the jobs queued meanwhile alone.
     QCOMPARE(f.handler.calls.first(), QString("readLog()"));
-    QCOMPARE(f.handler.calls.contains("cancelLogRead()"), report == "cancel");
+    QCOMPARE(f.handler.calls.contains("cancelLogRead()"), report == "cancel" || report == "no log option");
     for (Message &message : messages)
         message.second.replace("%1", f.path(saveTo));
     QCOMPARE(f.view.messages, messages);
@@ -180,21 +181,26 @@ void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("yes") << true << QStringList { "eraseLog()" };
-    QTest::newRow("no") << false << QStringList();
+    QTest::addColumn<QStringList>("viewCalls");
+    QTest::newRow("yes") << true << QStringList { "eraseLog()" }
+                         << QStringList { "askYesNo", "showStatusMessage" };
+    // A report of an erase the window did not ask for is no news.
+    QTest::newRow("no") << false << QStringList() << QStringList { "askYesNo" };
 }
 
 void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes()
 {
     QFETCH(bool, yes);
     QFETCH(QStringList, calls);
+    QFETCH(QStringList, viewCalls);
     Fixture f;
+    f.handler.identified = true;
     f.view.yesNoAnswer = yes;
     emit f.view.eraseLogClicked();
     emit f.handler.actionFinished(ActionLogErased, QVariant());
     QCOMPARE(f.handler.calls, calls);
     // The device's report is told in the status bar, no more.
-    QCOMPARE(f.view.calls, (QStringList { "askYesNo", "showStatusMessage" }));
+    QCOMPARE(f.view.calls, viewCalls);
 }
 
 void tst_MainWindowControllerMaintenance::writesToEeprom_data()
@@ -214,6 +220,7 @@ void tst_MainWindowControllerMaintenance::writesToEeprom()
     QFETCH(bool, cancel);
     QFETCH(QStringList, calls);
     Fixture f;
+    f.handler.identified = true;
     f.view.yesNoAnswer = yes;
     f.view.whileWaiting = [&] {
         if (cancel)
@@ -234,6 +241,7 @@ void tst_MainWindowControllerMaintenance::writesToEeprom()
 void tst_MainWindowControllerMaintenance::setsClockAfterClockRead()
 {
     Fixture f;
+    f.handler.identified = true;
     QDateTime clockRead;
     f.view.whileWaiting = [&] {
         QVERIFY(f.handler.calls.isEmpty());
@@ -250,6 +258,7 @@ void tst_MainWindowControllerMaintenance::setsClockAfterClockRead()
     QCOMPARE(f.handler.dateSet.timeSpec(), Qt::UTC);
 
     emit f.handler.actionFinished(ActionClockSet, QVariant());
+    emit f.handler.actionFinished(ActionEepromWritten, QVariant());
     QCOMPARE(f.handler.calls, QStringList({ "setDate()", "writeToEeprom()", "readDate()" }));
 }
 
@@ -282,6 +291,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     QFETCH(bool, written);
     QFETCH(QVector<Message>, messages);
     Fixture f;
+    f.handler.identified = true;
     const QString fileName = f.path(target);
     const QByteArray earlier(100000, 'x');
     if (target == "old.dat")
@@ -304,7 +314,8 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     QCOMPARE(f.view.waitReason, WaitDialogReason::BackingUpEeprom);
     QCOMPARE(f.view.waitTitle, QString("Waiting for eeprom backup to be created from the device"));
     QCOMPARE(f.handler.calls.first(), QString("backupEeprom()"));
-    QCOMPARE(f.handler.calls.contains("cancelEepromBackup()"), report == "cancel");
+    // A failed backup drops its block reads still queued, as a cancelled one does.
+    QCOMPARE(f.handler.calls.contains("cancelEepromBackup()"), report != "backed up");
     QCOMPARE(f.settings.value("eeprom filename").toString(), fileName);
     for (Message &message : messages)
         message.second.replace("%1", fileName);
@@ -318,6 +329,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
 void tst_MainWindowControllerMaintenance::keepsEarlierBackupWhenTargetUnwritable()
 {
     Fixture f;
+    f.handler.identified = true;
     const QString fileName = f.path("backup.dat");
     const QByteArray earlier = backup(imageSize, QByteArray(imageSize, 'e'));
     QVERIFY(TestFiles::writeFile(fileName, earlier));
@@ -530,9 +542,9 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
     QTest::newRow("boot loader silent")
         << "boot loader failed"
         << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") };
-    QTest::newRow("piece refused")
-        << "piece failed"
-        << QVector<Message> { warning("Firmware update failed: The device refused piece 3 of 7.") };
+    QTest::newRow("piece refused") << "piece failed"
+                                   << QVector<Message> { warning(
+                                          "Firmware update failed: The device refused piece 3 of 7.") };
     QTest::newRow("cancelled") << "cancel" << QVector<Message>();
 }
 
@@ -623,6 +635,7 @@ void tst_MainWindowControllerMaintenance::toldInStatusBar()
     QFETCH(QString, operation);
     QFETCH(QStringList, told);
     Fixture f;
+    f.handler.identified = true;
     emit f.handler.connected();
     emit f.handler.allJobsDone();
     f.view.yesNoAnswer = true;

@@ -80,6 +80,7 @@ private slots:
     void readMeasurements();
     void readLog_data();
     void readLog();
+    void failedLogReadKeepsEntriesBefore();
     void logWithoutLogOption_data();
     void logWithoutLogOption();
     void eraseLog();
@@ -231,6 +232,24 @@ void TestDeviceProcedures::readLog()
     QVERIFY(std::is_sorted(result.progress.cbegin(), result.progress.cend()));
 }
 
+void TestDeviceProcedures::failedLogReadKeepsEntriesBefore()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--log-entries", "12", "--bad-entry", "5" }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ReadLogProcedure read(&stack.handler);
+    const Run result = run(read);
+
+    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QVERIFY2(result.result.errorText.startsWith("Log entry 5 of 12 could not be read"),
+             qPrintable(result.result.errorText));
+    QVERIFY(!read.lacksLogOption());
+    QCOMPARE(read.entries().size(), 4);
+    QCOMPARE(read.entries().first().values.size(), read.titles().size() - 1);
+}
+
 void TestDeviceProcedures::logWithoutLogOption_data()
 {
     QTest::addColumn<bool>("erase");
@@ -252,6 +271,8 @@ void TestDeviceProcedures::logWithoutLogOption()
 
     QCOMPARE(result.result.status, ProcedureResult::Failed);
     QVERIFY(result.result.errorText.contains("no log option"));
+    QVERIFY(read.lacksLogOption() || erase);
+    QVERIFY(eraseLog.lacksLogOption() || !erase);
 }
 
 void TestDeviceProcedures::eraseLog()
@@ -403,8 +424,7 @@ void TestDeviceProcedures::firmwareUpdate()
         QVERIFY(sim.stop());
         QVERIFY(sim.dump("firmware.bin") == firmware);
     } else {
-        QVERIFY2(result.result.errorText.contains("refused piece 5 of"),
-                 qPrintable(result.result.errorText));
+        QVERIFY2(result.result.errorText.contains("refused piece 5 of"), qPrintable(result.result.errorText));
     }
 }
 

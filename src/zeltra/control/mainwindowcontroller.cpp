@@ -79,14 +79,10 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::dataRead, this, &MainWindowController::onDataRead);
     connect(handler, &Handler::measurementsRead, this, &MainWindowController::onMeasurementsRead);
     connect(handler, &Handler::valueRead, this, &MainWindowController::onValueRead);
-    connect(handler, &Handler::logReadProgress, this, &MainWindowController::onLogReadProgress);
-    connect(handler, &Handler::logRead, this, &MainWindowController::onLogRead);
     connect(handler, &Handler::actionFinished, this, &MainWindowController::onActionFinished);
-    connect(handler, &Handler::actionFailed, this, &MainWindowController::onActionFailed);
     connect(handler, &Handler::firmwareUpdateFailed, this, &MainWindowController::onFirmwareUpdateFailed);
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
-    connect(handler, &Handler::logReadFailed, this, &MainWindowController::onLogReadFailed);
     connect(handler, &Handler::dataWritten, this, &MainWindowController::onDataWritten);
 }
 

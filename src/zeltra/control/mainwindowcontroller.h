@@ -28,6 +28,7 @@
 #include <limits>
 
 class DeviceProcedure;
+class ReadLogProcedure;
 class LocalStorage;
 struct ExportSelection;
 struct MeasurementRecord;
@@ -57,19 +58,14 @@ signals:
     void measurementPollStarted();
 
 public slots:
-    void onLogRead(QStringList titles, QVector<LogValue> logData);
-    void onLogReadFailed(QString reason, QStringList titles, QVector<LogValue> logData);
     void onConnected();
     void onError(QString reason);
     void onDataRead(QString name, QString value);
     void onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values);
     void onActionFinished(SerialPortActionType action, QVariant result);
-    void onActionFailed(SerialPortActionType action);
     void onFirmwareUpdateFailed(QString reason);
     void onAllJobsDone();
-    void onLogReadProgress(int percentage);
     void onValueRead(SerialPortValueType type, QVariant value);
-    void onEepromBlockReadProgress(int percentage);
     void onConnectClicked(QString portName);
     void onSynchronizeClicked();
     void onValueChanged(QString name, QString newValue);
@@ -136,8 +132,7 @@ private:
     QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
                                const QString &filter);
     QByteArray readFirmwareFile();
-    void writeEepromBackup(const QByteArray &image);
-    void showWritingToEeprom();
+    void writeEepromBackup(const QString &fileName, const QByteArray &image);
     bool reopenPortForFirmwareUpdate();
     void showFirmwareUpdateStarting();
     void showFirmwareTransfer();
@@ -161,7 +156,7 @@ private:
     void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
     void onEepromRestored(const QString &fileName, const ProcedureResult &result);
-    bool takenByProcedure(SerialPortActionType action) const;
+    void onLogReadEnded(const ReadLogProcedure &read, const ProcedureResult &result);
     void onDataWritten(const QString &name, const QString &value);
 
     // After a lost line: connects again by itself once its port is back and the device answers.
@@ -191,7 +186,6 @@ private:
     QMap<QString, DeviceDefinition> catalogue;
     // Why the catalogue is empty, when it failed to load.
     QString catalogueError;
-    QString eepromBackupFilePath;
     // Polls that could not be stored since the first of them, this connection.
     int unstoredPolls = 0;
     QDateTime unstoredSince;
@@ -202,8 +196,6 @@ private:
     QPointer<DeviceProcedure> procedure;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
-    // A clock set whose read-back is still to come.
-    bool clockSet = false;
     // The connected device's catalogue entry, as it names its model; empty until it has.
     QString deviceModel;
 };

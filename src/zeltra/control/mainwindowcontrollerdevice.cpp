@@ -40,7 +40,6 @@ void MainWindowController::onConnected()
     synchronizing = true;
     deviceModel.clear();
     editsSent.clear();
-    clockSet = false;
     unstoredPolls = 0;
     storageFailureTold = false;
     handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));

@@ -2,11 +2,16 @@
 
 #include "common/eeprombackupfile.h"
 #include "common/utils.h"
+#include "preferences/settingsinterface.h"
+#include "procedures/commitprocedure.h"
+#include "procedures/eeprombackupprocedure.h"
 #include "procedures/eepromrestoreprocedure.h"
+#include "procedures/eraselogprocedure.h"
+#include "procedures/readlogprocedure.h"
+#include "procedures/setclockprocedure.h"
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
-#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 #include <QFile>
@@ -106,35 +111,28 @@ QString MainWindowController::operationName(WaitDialogReason reason)
 void MainWindowController::onStartReadingLogClicked()
 {
     view->setReadLogEnabled(false);
-    handler->readLog();
-    showWaitDialog(WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true);
+    auto *read = new ReadLogProcedure(handler, this);
+    runProcedure(read, WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true,
+                 [this, read](const ProcedureResult &result) { onLogReadEnded(*read, result); });
 }
 
-void MainWindowController::onLogReadProgress(int percentage)
+void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const ProcedureResult &result)
 {
-    view->setWaitDialogProgress(percentage);
-}
-
-void MainWindowController::onLogRead(QStringList titles, QVector<LogValue> logData)
-{
-    finishLogRead();
-    if (logData.isEmpty()) {
-        view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
-        return;
+    view->setReadLogEnabled(true);
+    const QVector<LogValue> &logData = read.entries();
+    if (result.succeeded()) {
+        if (logData.isEmpty())
+            view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
+        else
+            saveLog(read.titles(), logData);
+    } else if (logData.isEmpty()) {
+        if (!read.lacksLogOption())
+            view->showMessageBox(QMessageBox::Warning, result.errorText);
+    } else if (view->askYesNo(tr("Log read failed"),
+                              tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size())
+                                  .arg(result.errorText))) {
+        saveLog(read.titles(), logData);
     }
-    saveLog(titles, logData);
-}
-
-void MainWindowController::onLogReadFailed(QString reason, QStringList titles, QVector<LogValue> logData)
-{
-    finishLogRead();
-    if (logData.isEmpty()) {
-        view->showMessageBox(QMessageBox::Warning, reason);
-        return;
-    }
-    if (view->askYesNo(tr("Log read failed"),
-                       tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size()).arg(reason)))
-        saveLog(titles, logData);
 }
 
 void MainWindowController::saveLog(const QStringList &titles, const QVector<LogValue> &logData)
@@ -154,21 +152,28 @@ void MainWindowController::saveLog(const QStringList &titles, const QVector<LogV
 
 void MainWindowController::onEraseLogClicked()
 {
-    if (view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
-        handler->eraseLog();
+    if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
+        return;
+    auto *erase = new EraseLogProcedure(handler, this);
+    connect(erase, &DeviceProcedure::finished, this, [this, erase](const ProcedureResult &result) {
+        erase->deleteLater();
+        // A failure has been told already, by the facade's error or by its log option report.
+        if (result.succeeded())
+            view->showStatusMessage(tr("Log cleared"));
+    });
+    erase->start();
 }
 
 void MainWindowController::onWriteToEepromClicked()
 {
     if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
         return;
-    handler->writeToEeprom();
-    showWritingToEeprom();
-}
-
-void MainWindowController::showWritingToEeprom()
-{
-    showWaitDialog(WaitDialogReason::WritingToEeprom, tr("Writing data to eeprom, please wait"), false);
+    // A failure has been told already, by the facade's error.
+    runProcedure(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
+                 tr("Writing data to eeprom, please wait"), false, [this](const ProcedureResult &result) {
+                     if (result.succeeded())
+                         view->showStatusMessage(tr("Configuration written to EEPROM"));
+                 });
 }
 
 void MainWindowController::onSynchroniceClockClicked()
@@ -176,25 +181,41 @@ void MainWindowController::onSynchroniceClockClicked()
     // The clock read queued by the synchronisation closes the dialog.
     showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
-    handler->setDate(QDateTime::currentDateTimeUtc());
+    auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
+    connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const ProcedureResult &result) {
+        setClock->deleteLater();
+        // A failure has been told already, by the facade's error.
+        if (result.succeeded())
+            view->showStatusMessage(tr("Clock set to %1")
+                                        .arg(setClock->deviceClock().toLocalTime().toString(
+                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    });
+    setClock->start();
 }
 
 void MainWindowController::onBackupEepromClicked()
 {
-    eepromBackupFilePath
+    const QString fileName
         = chooseSaveFileName(QString(), QStringLiteral("eeprom filename"),
                              tr("Select where to write eeprom backup"), QStringLiteral("*.dat"));
-    if (eepromBackupFilePath.isEmpty())
+    if (fileName.isEmpty())
         return;
-    handler->backupEeprom();
-    showWaitDialog(WaitDialogReason::BackingUpEeprom,
-                   tr("Waiting for eeprom backup to be created from the device"), true);
+    auto *backup = new EepromBackupProcedure(handler, this);
+    // An error has been told already, by the facade.
+    runProcedure(backup, WaitDialogReason::BackingUpEeprom,
+                 tr("Waiting for eeprom backup to be created from the device"), true,
+                 [this, backup, fileName](const ProcedureResult &result) {
+                     if (result.succeeded())
+                         writeEepromBackup(fileName, backup->image());
+                     else if (result.status == ProcedureResult::NoAnswer)
+                         view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
+                 });
 }
 
-void MainWindowController::writeEepromBackup(const QByteArray &image)
+void MainWindowController::writeEepromBackup(const QString &fileName, const QByteArray &image)
 {
     QString errorText;
-    if (EepromBackupFile::write(eepromBackupFilePath, image, &errorText))
+    if (EepromBackupFile::write(fileName, image, &errorText))
         return;
     qWarning() << errorText;
     view->showMessageBox(QMessageBox::Warning, errorText);
@@ -230,11 +251,6 @@ void MainWindowController::onEepromRestored(const QString &fileName, const Proce
         view->showMessageBox(
             QMessageBox::Warning,
             tr("Restoring %1 failed: %2. The device may not hold the file.").arg(fileName, result.errorText));
-}
-
-void MainWindowController::onEepromBlockReadProgress(int percentage)
-{
-    view->setWaitDialogProgress(percentage);
 }
 
 void MainWindowController::onUpdateFirmwareClicked()
@@ -312,42 +328,9 @@ void MainWindowController::finishFirmwareUpdate()
     onDisconnectClicked();
 }
 
-// A restore and its read-back run as a procedure, which takes these reports itself.
-bool MainWindowController::takenByProcedure(SerialPortActionType action) const
-{
-    switch (action) {
-    case ActionEepromRestored:
-    case ActionEepromBlockWritten:
-    case ActionEepromBackedUp:
-    case ActionEepromBlockRead:
-        return procedure && procedure->isRunning();
-    default:
-        return false;
-    }
-}
-
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant result)
 {
-    if (takenByProcedure(action))
-        return;
     switch (action) {
-    case ActionEepromWritten:
-        // Also the end of a clock set, which is told when the clock is read back.
-        if (waitingFor == WaitDialogReason::WritingToEeprom)
-            view->showStatusMessage(tr("Configuration written to EEPROM"));
-        endWaiting();
-        break;
-    case ActionEepromRestored:
-        break;
-    case ActionClockSet:
-        clockSet = true;
-        handler->writeToEeprom();
-        handler->readDate();
-        break;
-    case ActionLogErased:
-        qDebug() << "Log erased";
-        view->showStatusMessage(tr("Log cleared"));
-        break;
     case ActionDeviceRestarted:
         qDebug() << "Device restarted";
         break;
@@ -363,28 +346,14 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     case ActionFirmwareSent:
         finishFirmwareUpdate();
         break;
+    // The procedures take these reports themselves.
+    case ActionEepromWritten:
+    case ActionEepromRestored:
+    case ActionClockSet:
     case ActionEepromBackedUp:
-        endWaiting();
-        writeEepromBackup(result.toByteArray());
-        break;
     case ActionEepromBlockRead:
-        onEepromBlockReadProgress(result.toInt());
-        break;
     case ActionEepromBlockWritten:
-        break;
-    }
-}
-
-void MainWindowController::onActionFailed(SerialPortActionType action)
-{
-    if (takenByProcedure(action))
-        return;
-    switch (action) {
-    case ActionEepromBackedUp:
-        endWaiting();
-        view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
-        break;
-    default:
+    case ActionLogErased:
         break;
     }
 }
@@ -407,25 +376,22 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     if (operation != reason)
         return;
     switch (operation) {
-    case WaitDialogReason::ReadingLog:
-        view->setReadLogEnabled(true);
-        handler->cancelLogRead();
-        break;
     case WaitDialogReason::UpdatingFirmware:
         handler->cancelFirmwareUpdate();
         // The device was told to restart and the polls are stopped: connect again to go on.
         onDisconnectClicked();
         break;
+    case WaitDialogReason::ReadingLog:
+        view->setReadLogEnabled(true);
+        [[fallthrough]];
+    case WaitDialogReason::WritingToEeprom:
+    case WaitDialogReason::BackingUpEeprom:
     case WaitDialogReason::RestoringEeprom:
     case WaitDialogReason::LoadingProfile:
     case WaitDialogReason::SavingProfile:
         if (procedure)
             procedure->cancel();
         break;
-    case WaitDialogReason::BackingUpEeprom:
-        handler->cancelEepromBackup();
-        break;
-    case WaitDialogReason::WritingToEeprom:
     case WaitDialogReason::SettingClock:
     case WaitDialogReason::NoReason:
         break;

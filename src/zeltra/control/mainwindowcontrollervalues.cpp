@@ -61,10 +61,6 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
     case ValueDeviceClock:
         view->setDeviceClock(value.toDateTime());
         view->setDeviceClockRunning(true);
-        if (std::exchange(clockSet, false))
-            view->showStatusMessage(
-                tr("Clock set to %1")
-                    .arg(value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         // Only "Set to UTC" waits for it; any other clock read must leave the dialog alone.
         if (waitingFor == WaitDialogReason::SettingClock)
             endWaiting();

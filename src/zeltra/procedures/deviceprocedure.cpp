@@ -53,8 +53,10 @@ void DeviceProcedure::succeedOn(SerialPortActionType action)
 void DeviceProcedure::failWithoutLogOption()
 {
     listen(&SerialPortHandlerInterface::valueRead, [this](SerialPortValueType type, const QVariant &value) {
-        if (type == ValueLogAvailable && !value.toBool())
-            fail(tr("The device on %1 has no log option").arg(handler->portName()));
+        if (type != ValueLogAvailable || value.toBool())
+            return;
+        logOptionMissing = true;
+        fail(tr("The device on %1 has no log option").arg(handler->portName()));
     });
 }
 

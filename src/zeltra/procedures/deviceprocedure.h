@@ -20,6 +20,8 @@ public:
     void start();
     void cancel();
     bool isRunning() const { return running; }
+    // The failure was the device's missing log option, which the facade reports itself too.
+    bool lacksLogOption() const { return logOptionMissing; }
 
 signals:
     void progress(int percentage);
@@ -57,4 +59,5 @@ private:
     QVector<SerialPortJobType> jobTypes;
     QVector<QMetaObject::Connection> connections;
     bool running = false;
+    bool logOptionMissing = false;
 };

@@ -2,8 +2,9 @@
 
 #include "serial/serialporthandlerinterface.h"
 
+// No job failure ends it: the facade ends a failed read itself, with the entries read before it.
 ReadLogProcedure::ReadLogProcedure(SerialPortHandlerInterface *handler, QObject *parent)
-    : DeviceProcedure(handler, { JobReadLog, JobReadLogValue }, parent)
+    : DeviceProcedure(handler, {}, parent)
 {
 }
 
@@ -16,6 +17,12 @@ void ReadLogProcedure::begin()
         logEntries = entries;
         succeed();
     });
+    listen(&Handler::logReadFailed,
+           [this](const QString &reason, const QStringList &titles, const QVector<LogValue> &entries) {
+               logTitles = titles;
+               logEntries = entries;
+               fail(reason);
+           });
     failWithoutLogOption();
     handler->readLog();
 }

@@ -13,6 +13,7 @@ class ReadLogProcedure : public DeviceProcedure
 public:
     explicit ReadLogProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
 
+    // After a failure, the entries read before it.
     const QStringList &titles() const { return logTitles; }
     const QVector<LogValue> &entries() const { return logEntries; }
 
