@@ -1,3 +1,4 @@
+#include "preferences/databasechoice.h"
 #include "support/fakesettings.h"
 #include "ui/databasesettingsdialog.h"
 
@@ -47,8 +48,8 @@ void TestDatabaseSettingsDialog::choice()
     dialog.findChild<QLineEdit *>("serverUrl")->setText(url);
     dialog.accept();
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
-    QCOMPARE(preferences.values.value(DatabaseSettingsDialog::kindKey), storedKind);
-    QCOMPARE(preferences.values.value(DatabaseSettingsDialog::serverKey), storedUrl);
+    QCOMPARE(preferences.values.value(DatabaseChoice::kindKey), storedKind);
+    QCOMPARE(preferences.values.value(DatabaseChoice::serverKey), storedUrl);
     QCOMPARE(dialog.findChild<QLabel *>("problem")->text().isEmpty(), accepted);
 }
 

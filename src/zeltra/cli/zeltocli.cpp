@@ -7,6 +7,7 @@
 #include "common/measurementtypeutils.h"
 #include "common/utils.h"
 #include "export/measurementexport.h"
+#include "preferences/databasechoice.h"
 #include "preferences/settings.h"
 #include "procedures/applyvaluesprocedure.h"
 #include "procedures/commitprocedure.h"
@@ -829,10 +830,8 @@ std::unique_ptr<LocalStorage> ZeltoCli::openDatabase(bool create, QString &error
 {
     const Settings settings;
     const bool urlGiven = LocalStoragePostgres::isServerUrl(global.database);
-    const bool windowServer = global.database.isEmpty()
-        && settings.value(QStringLiteral("measurement database")).toString() == QLatin1String("server");
     const QString server = urlGiven ? global.database
-        : windowServer              ? settings.value(QStringLiteral("measurement server")).toString()
+        : global.database.isEmpty() ? DatabaseChoice::serverUrl(settings)
                                     : QString();
     QString path = urlGiven ? windowFile() : databasePath();
     if (path.isEmpty() && !server.isEmpty()) {

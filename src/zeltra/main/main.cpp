@@ -4,7 +4,7 @@
 #include "serial/serialportqueue.h"
 #include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
-#include "ui/databasesettingsdialog.h"
+#include "preferences/databasechoice.h"
 #include "ui/mainwindow.h"
 #include "preferences/settings.h"
 
@@ -176,10 +176,7 @@ int main(int argc, char *argv[])
     QSharedPointer<SerialPortQueue> queue(new SerialPortQueue(nullptr));
     SerialPortHandler handler(queue, nullptr);
     // A server is reached through the local file, which keeps the polls while the server is out of reach.
-    const QString server
-        = settings.value(DatabaseSettingsDialog::kindKey).toString() == QLatin1String("server")
-        ? settings.value(DatabaseSettingsDialog::serverKey).toString()
-        : QString();
+    const QString server = DatabaseChoice::serverUrl(settings);
     std::unique_ptr<LocalStorageRelay> relay
         = server.isEmpty() ? nullptr : std::make_unique<LocalStorageRelay>(server);
     std::unique_ptr<LocalStorageSqlite> file = relay ? nullptr : std::make_unique<LocalStorageSqlite>();

@@ -1,5 +1,6 @@
 #include "ui/databasesettingsdialog.h"
 
+#include "preferences/databasechoice.h"
 #include "preferences/settingsinterface.h"
 #include "storage/localstoragepostgres.h"
 
@@ -9,9 +10,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-const QString DatabaseSettingsDialog::kindKey = QStringLiteral("measurement database");
-const QString DatabaseSettingsDialog::serverKey = QStringLiteral("measurement server");
 
 DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, QWidget *parent)
     : QDialog(parent)
@@ -24,10 +22,10 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, Q
     setWindowTitle(tr("Measurement database"));
     serverUrl->setObjectName(QStringLiteral("serverUrl"));
     serverUrl->setPlaceholderText(QStringLiteral("postgresql://user@host:5432/zeltra"));
-    serverUrl->setText(preferences->value(serverKey).toString());
+    serverUrl->setText(preferences->value(DatabaseChoice::serverKey).toString());
     problem->setObjectName(QStringLiteral("problem"));
     problem->setWordWrap(true);
-    const bool server = preferences->value(kindKey).toString() == QLatin1String("server");
+    const bool server = preferences->value(DatabaseChoice::kindKey).toString() == QLatin1String("server");
     (server ? serverButton : fileButton)->setChecked(true);
 
     auto *note = new QLabel(tr("The password comes from ~/.pgpass or PGPASSWORD. Polls are kept in the local "
@@ -66,9 +64,9 @@ void DatabaseSettingsDialog::accept()
             return;
         }
     }
-    preferences->setValue(kindKey, serverButton->isChecked() ? QStringLiteral("server") : QStringLiteral("file"));
+    preferences->setValue(DatabaseChoice::kindKey, serverButton->isChecked() ? QStringLiteral("server") : QStringLiteral("file"));
     // A refused address is never kept: it may hold a password.
     if (LocalStoragePostgres::urlProblem(url).isEmpty())
-        preferences->setValue(serverKey, url);
+        preferences->setValue(DatabaseChoice::serverKey, url);
     QDialog::accept();
 }

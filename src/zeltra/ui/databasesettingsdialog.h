@@ -13,9 +13,6 @@ class DatabaseSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static const QString kindKey;
-    static const QString serverKey;
-
     explicit DatabaseSettingsDialog(SettingsInterface *preferences, QWidget *parent = nullptr);
 
     void accept() override;
