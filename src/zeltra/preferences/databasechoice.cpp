@@ -7,7 +7,7 @@ const QString DatabaseChoice::serverKey = QStringLiteral("measurement server");
 
 QString DatabaseChoice::serverUrl(const SettingsInterface &settings)
 {
-    return settings.value(kindKey).toString() == QLatin1String("server") ? settings.value(serverKey).toString()
-                                                                         : QString();
+    return settings.value(kindKey).toString() == QLatin1String("server")
+        ? settings.value(serverKey).toString()
+        : QString();
 }
-
