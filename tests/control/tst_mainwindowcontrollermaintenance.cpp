@@ -483,13 +483,13 @@ void tst_MainWindowControllerMaintenance::startsFirmwareUpdate_data()
         << QStringList { "clearJobs()", "rebootAndWaitForResetNotice()", "updateFirmware()" }
         << "Please wait while update starts" << none;
     QTest::newRow("selected port") << true << "fw.bin" << false << "/dev/ttyZ9" << true
-                                   << QStringList { "clearJobs()", "setSerialPort(/dev/ttyZ9)", "openPort()",
+                                   << QStringList { "setSerialPort(/dev/ttyZ9)", "clearJobs()", "openPort()",
                                                     "updateFirmware()" }
                                    << "Please reboot the device manually" << none;
     QTest::newRow("selected port does not open")
         << true << "fw.bin" << false << "/dev/ttyZ9" << false
-        << QStringList { "clearJobs()", "setSerialPort(/dev/ttyZ9)", "openPort()" } << "" << none;
-    QTest::newRow("no port") << true << "fw.bin" << false << "" << true << QStringList { "clearJobs()" } << ""
+        << QStringList { "setSerialPort(/dev/ttyZ9)", "clearJobs()", "openPort()" } << "" << none;
+    QTest::newRow("no port") << true << "fw.bin" << false << "" << true << QStringList() << ""
                              << QVector<Message> { warning("Unable to open serial port: ") };
 }
 
@@ -546,6 +546,12 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
                                    << QVector<Message> { warning(
                                           "Firmware update failed: The device refused piece 3 of 7.") };
     QTest::newRow("cancelled") << "cancel" << QVector<Message>();
+    QTest::newRow("line lost") << "lost"
+                               << QVector<Message> {
+                                      { QMessageBox::Critical,
+                                        "The firmware update failed. The connection on /dev/ttyZ9 "
+                                        "was lost: Input/output error." }
+                                  };
 }
 
 void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
@@ -558,7 +564,7 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
     f.view.openFileAnswer = f.path("fw.bin");
     f.view.connected = true;
     f.handler.identified = true;
-    QStringList progress;
+    f.handler.currentPortName = "/dev/ttyZ9";
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionResetNoticed, QVariant());
         if (end == "boot loader failed") {
@@ -578,6 +584,8 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
             emit f.handler.actionFinished(ActionFirmwareSent, 100);
         else if (end == "piece failed")
             emit f.handler.firmwareUpdateFailed("The device refused piece 3 of 7.");
+        else if (end == "lost")
+            emit f.handler.connectionLost("Input/output error");
         else
             emit f.view.waitDialogCancelled(WaitDialogReason::UpdatingFirmware);
     };
@@ -587,7 +595,8 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate()
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.calls.count("showBusyWaitDialog"), 1);
     QCOMPARE(f.view.messages, messages);
-    QCOMPARE(f.handler.calls.contains("cancelFirmwareUpdate()"), end == "cancel");
+    // What the device still had of the update is dropped; a failure it reported dropped it already.
+    QCOMPARE(f.handler.calls.contains("cancelFirmwareUpdate()"), end == "cancel" || end == "lost");
     // The polls stopped for the update: every end leaves the window disconnected.
     QVERIFY(!f.view.connected);
     QVERIFY(f.timersStopped());

@@ -92,6 +92,7 @@ private slots:
     void lostLineEndsBackup();
     void firmwareUpdate_data();
     void firmwareUpdate();
+    void firmwareUpdateOnPortThatDoesNotOpen();
 };
 
 void TestDeviceProcedures::identify_data()
@@ -398,34 +399,60 @@ void TestDeviceProcedures::lostLineEndsBackup()
 void TestDeviceProcedures::firmwareUpdate_data()
 {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("identified");
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("delivered") << QStringList { "--firmware-size", "480" } << true;
-    QTest::newRow("chunked") << QStringList { "--chunked", "--firmware-size", "480" } << true;
-    QTest::newRow("refused piece") << QStringList { "--refuse-piece", "4" } << false;
+    QTest::newRow("delivered") << QStringList { "--firmware-size", "480" } << true << true;
+    QTest::newRow("chunked") << QStringList { "--chunked", "--firmware-size", "480" } << true << true;
+    // No restart can be asked for: the operator restarts the device while the port waits.
+    QTest::newRow("restarted by hand") << QStringList { "--firmware-size", "480" } << false << true;
+    QTest::newRow("refused piece") << QStringList { "--refuse-piece", "4" } << true << false;
 }
 
 void TestDeviceProcedures::firmwareUpdate()
 {
     QFETCH(QStringList, options);
+    QFETCH(bool, identified);
     QFETCH(bool, succeeds);
     SimulatorProcess sim;
     QVERIFY(sim.start(restartFast + options));
     DeviceStack stack(sim.portPath());
-    QVERIFY(connectDevice(stack));
+    if (identified)
+        QVERIFY(connectDevice(stack));
     const QByteArray firmware = pattern(480, 17);
 
     FirmwareUpdateProcedure update(&stack.handler, firmware);
+    if (!identified)
+        QTimer::singleShot(500, &update, [&sim] { QVERIFY(sim.powerCycle()); });
+    QSignalSpy started(&update, &FirmwareUpdateProcedure::transferStarted);
     const Run result = run(update);
 
     QCOMPARE(result.result.succeeded(), succeeds);
     QVERIFY(!stack.queue->hasJob(JobTransmitFirmwareBlock));
+    // The boot loader answered in every case, before any of the image was counted.
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(result.progress.first(), 0);
     if (succeeds) {
+        QVERIFY(update.updateFailure().isEmpty());
         QCOMPARE(result.progress.last(), 100);
         QVERIFY(sim.stop());
         QVERIFY(sim.dump("firmware.bin") == firmware);
     } else {
         QVERIFY2(result.result.errorText.contains("refused piece 5 of"), qPrintable(result.result.errorText));
+        QCOMPARE(update.updateFailure(), QString("The device refused piece 5 of 30."));
     }
+}
+
+void TestDeviceProcedures::firmwareUpdateOnPortThatDoesNotOpen()
+{
+    const QTemporaryDir folder;
+    DeviceStack stack(folder.filePath("ttyGone"));
+
+    FirmwareUpdateProcedure update(&stack.handler, pattern(480, 17));
+    const Run result = run(update);
+
+    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QVERIFY2(result.result.errorText.contains("ttyGone"), qPrintable(result.result.errorText));
+    QVERIFY(!stack.queue->hasJob(JobUpdateFirmware));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceProcedures)

@@ -80,7 +80,6 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::measurementsRead, this, &MainWindowController::onMeasurementsRead);
     connect(handler, &Handler::valueRead, this, &MainWindowController::onValueRead);
     connect(handler, &Handler::actionFinished, this, &MainWindowController::onActionFinished);
-    connect(handler, &Handler::firmwareUpdateFailed, this, &MainWindowController::onFirmwareUpdateFailed);
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
     connect(handler, &Handler::dataWritten, this, &MainWindowController::onDataWritten);

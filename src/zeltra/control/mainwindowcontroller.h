@@ -1,16 +1,16 @@
 #pragma once
 
+#include "catalogue/configurationprofile.h"
+#include "catalogue/devicedefinition.h"
 #include "common/displayunits.h"
 #include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
 #include "export/measurementexport.h"
+#include "procedures/procedureresult.h"
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
-#include "catalogue/configurationprofile.h"
-#include "catalogue/devicedefinition.h"
-#include "procedures/procedureresult.h"
 #include "ui/waitdialogreason.h"
 
 #include <QDateTime>
@@ -28,6 +28,7 @@
 #include <limits>
 
 class DeviceProcedure;
+class FirmwareUpdateProcedure;
 class ReadLogProcedure;
 class LocalStorage;
 struct ExportSelection;
@@ -63,7 +64,6 @@ public slots:
     void onDataRead(QString name, QString value);
     void onMeasurementsRead(QDateTime timestamp, QMap<QString, QString> values);
     void onActionFinished(SerialPortActionType action, QVariant result);
-    void onFirmwareUpdateFailed(QString reason);
     void onAllJobsDone();
     void onValueRead(SerialPortValueType type, QVariant value);
     void onConnectClicked(QString portName);
@@ -133,11 +133,9 @@ private:
                                const QString &filter);
     QByteArray readFirmwareFile();
     void writeEepromBackup(const QString &fileName, const QByteArray &image);
-    bool reopenPortForFirmwareUpdate();
-    void showFirmwareUpdateStarting();
+    bool attachPortForFirmwareUpdate();
     void showFirmwareTransfer();
-    void showFirmwareProgress(double percentage);
-    void finishFirmwareUpdate();
+    void onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update, const ProcedureResult &result);
 
     void onMeasurementsExported(MeasurementExport::Result result, const QString &error);
 

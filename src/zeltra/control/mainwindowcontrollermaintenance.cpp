@@ -7,6 +7,7 @@
 #include "procedures/eeprombackupprocedure.h"
 #include "procedures/eepromrestoreprocedure.h"
 #include "procedures/eraselogprocedure.h"
+#include "procedures/firmwareupdateprocedure.h"
 #include "procedures/readlogprocedure.h"
 #include "procedures/setclockprocedure.h"
 #include "serial/serialporthandlerinterface.h"
@@ -263,16 +264,21 @@ void MainWindowController::onUpdateFirmwareClicked()
     if (image.isEmpty())
         return;
     qDebug() << Q_FUNC_INFO << "Updating firmware";
+    if (!attachPortForFirmwareUpdate())
+        return;
     // The update takes the port; an automatic connection must not.
     stopReconnecting();
     // No polls may reach the boot loader; the next connection starts them again.
     measurementTimer.stop();
     availabilityTimer.stop();
-    handler->clearJobs();
-    if (!reopenPortForFirmwareUpdate())
-        return;
-    handler->updateFirmware(image);
-    showFirmwareUpdateStarting();
+    // Without an identified device no restart is asked for, so the operator has to restart it.
+    const QString title = handler->isConnected() ? tr("Please wait while update starts")
+                                                 : tr("Please reboot the device manually");
+    auto *update = new FirmwareUpdateProcedure(handler, image, this);
+    connect(update, &FirmwareUpdateProcedure::transferStarted, this,
+            &MainWindowController::showFirmwareTransfer);
+    runProcedure(update, WaitDialogReason::UpdatingFirmware, title, false,
+                 [this, update](const ProcedureResult &result) { onFirmwareUpdateEnded(*update, result); });
 }
 
 QByteArray MainWindowController::readFirmwareFile()
@@ -282,29 +288,17 @@ QByteArray MainWindowController::readFirmwareFile()
                               SerialPortJobTransmitFirmwareBlock::maxImageSize);
 }
 
-bool MainWindowController::reopenPortForFirmwareUpdate()
+// An identified device is restarted on its own port; otherwise the update waits on the one selected.
+bool MainWindowController::attachPortForFirmwareUpdate()
 {
-    if (handler->isConnected()) {
-        handler->rebootAndWaitForResetNotice();
+    if (handler->isConnected())
         return true;
-    }
     const QString name = view->selectedPortName();
-    if (attachPort(name)) {
-        // A port that does not open has been reported by the facade; no update can start on it.
-        return handler->openPort();
-    }
+    if (attachPort(name))
+        return true;
     qDebug() << "Failed to open serial port" << name;
     view->showMessageBox(QMessageBox::Warning, tr("Unable to open serial port: ") + name);
     return false;
-}
-
-void MainWindowController::showFirmwareUpdateStarting()
-{
-    // Without an identified device no restart was asked for, so the operator has to restart it.
-    showWaitDialog(WaitDialogReason::UpdatingFirmware,
-                   handler->isConnected() ? tr("Please wait while update starts")
-                                          : tr("Please reboot the device manually"),
-                   false);
 }
 
 void MainWindowController::showFirmwareTransfer()
@@ -315,20 +309,23 @@ void MainWindowController::showFirmwareTransfer()
     qDebug() << "Shown with progressbar";
 }
 
-void MainWindowController::showFirmwareProgress(double percentage)
+void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update,
+                                                 const ProcedureResult &result)
 {
-    qDebug() << "Firmware block transmitted:" << percentage << "%";
-    view->setWaitDialogProgress(int(percentage));
-}
-
-void MainWindowController::finishFirmwareUpdate()
-{
-    endWaiting();
-    view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
+    // The polls stopped for the update: the window must not go on showing a connected device, and
+    // the operator connects again to work with the updated one.
     onDisconnectClicked();
+    if (result.succeeded()) {
+        view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
+        return;
+    }
+    // Any other failure has been told already, by the facade's error.
+    if (!update.updateFailure().isEmpty())
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("Firmware update failed: %1").arg(update.updateFailure()));
 }
 
-void MainWindowController::onActionFinished(SerialPortActionType action, QVariant result)
+void MainWindowController::onActionFinished(SerialPortActionType action, QVariant)
 {
     switch (action) {
     case ActionDeviceRestarted:
@@ -337,16 +334,10 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     case ActionResetNoticed:
         qDebug() << "Preparing to reboot";
         break;
-    case ActionFirmwareBlockSent:
-        showFirmwareProgress(result.toDouble());
-        break;
-    case ActionBootloaderReady:
-        showFirmwareTransfer();
-        break;
-    case ActionFirmwareSent:
-        finishFirmwareUpdate();
-        break;
     // The procedures take these reports themselves.
+    case ActionFirmwareBlockSent:
+    case ActionBootloaderReady:
+    case ActionFirmwareSent:
     case ActionEepromWritten:
     case ActionEepromRestored:
     case ActionClockSet:
@@ -356,15 +347,6 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
     case ActionLogErased:
         break;
     }
-}
-
-void MainWindowController::onFirmwareUpdateFailed(QString reason)
-{
-    qDebug() << "Failed to transfer firmware:" << reason;
-    endWaiting();
-    // The polls stopped for the update: the window must not go on showing a connected device.
-    onDisconnectClicked();
-    view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1").arg(reason));
 }
 
 // Runs after every close of the wait dialog, Escape and the controller's own included: only an
@@ -377,7 +359,8 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         return;
     switch (operation) {
     case WaitDialogReason::UpdatingFirmware:
-        handler->cancelFirmwareUpdate();
+        if (procedure)
+            procedure->cancel();
         // The device was told to restart and the polls are stopped: connect again to go on.
         onDisconnectClicked();
         break;

@@ -12,6 +12,7 @@ FirmwareUpdateProcedure::FirmwareUpdateProcedure(SerialPortHandlerInterface *han
 void FirmwareUpdateProcedure::begin()
 {
     using Handler = SerialPortHandlerInterface;
+    failure.clear();
     if (image.isEmpty()) {
         fail(tr("The firmware image is empty"));
         return;
@@ -19,28 +20,34 @@ void FirmwareUpdateProcedure::begin()
     listen(&Handler::actionFinished, &FirmwareUpdateProcedure::onActionFinished);
     listen(&Handler::firmwareUpdateFailed, &FirmwareUpdateProcedure::onFirmwareUpdateFailed);
     queued = false;
-    bootLoaderReady = false;
+    transferring = false;
     // Nothing else may reach the boot loader.
     handler->clearJobs();
     if (handler->isConnected())
         handler->rebootAndWaitForResetNotice();
-    else if (!handler->openPort())
+    else if (!handler->openPort()) {
+        // The facade has said why; this only ends the procedure should it not have.
+        fail(tr("Unable to open %1").arg(handler->portName()));
         return;
+    }
     handler->updateFirmware(image);
     queued = true;
 }
 
 void FirmwareUpdateProcedure::abandon()
 {
-    handler->cancelFirmwareUpdate();
+    // A failure the facade reported has dropped the update already.
+    if (queued && failure.isEmpty())
+        handler->cancelFirmwareUpdate();
 }
 
 void FirmwareUpdateProcedure::onActionFinished(SerialPortActionType action, const QVariant &result)
 {
     switch (action) {
     case ActionBootloaderReady:
-        bootLoaderReady = true;
+        transferring = true;
         emit progress(0);
+        emit transferStarted();
         break;
     case ActionFirmwareBlockSent:
         emit progress(int(result.toDouble()));
@@ -58,7 +65,8 @@ void FirmwareUpdateProcedure::onFirmwareUpdateFailed(const QString &reason)
 {
     // A failure while the image is being queued is the image's; one before the boot loader
     // answered is the device's silence.
-    if (queued && !bootLoaderReady)
+    failure = reason;
+    if (queued && !transferring)
         fail(tr("The boot loader of the device on %1 did not answer; restart the device and try again")
                  .arg(handler->portName()),
              ProcedureResult::NoAnswer);

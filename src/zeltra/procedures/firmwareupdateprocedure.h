@@ -13,6 +13,13 @@ public:
     FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image,
                             QObject *parent = nullptr);
 
+    // The facade's own words for a failed update; empty when it ended otherwise.
+    QString updateFailure() const { return failure; }
+
+signals:
+    // The boot loader answered: from now on the progress counts the image sent.
+    void transferStarted();
+
 protected:
     void begin() override;
     void abandon() override;
@@ -23,6 +30,7 @@ private:
     void onFirmwareUpdateFailed(const QString &reason);
 
     QByteArray image;
+    QString failure;
     bool queued = false;
-    bool bootLoaderReady = false;
+    bool transferring = false;
 };
