@@ -273,9 +273,12 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom_data()
                                << "backed up" << true << none;
     QTest::newRow("over a longer file") << "old.dat"
                                         << "backed up" << true << none;
-    QTest::newRow("read failed") << "backup.dat"
-                                 << "failed" << false
-                                 << QVector<Message> { warning("Failed to read device firmware") };
+    QTest::newRow("read failed")
+        << "backup.dat"
+        << "failed" << false
+        << QVector<Message> { warning(
+               "Backing up the EEPROM failed: The device on /dev/ttyZ9 stopped answering "
+               "during the EEPROM backup. Nothing was written to %1.") };
     QTest::newRow("cancelled") << "backup.dat"
                                << "cancel" << false << none;
     QTest::newRow("target unwritable")
@@ -292,6 +295,7 @@ void tst_MainWindowControllerMaintenance::backsUpEeprom()
     QFETCH(QVector<Message>, messages);
     Fixture f;
     f.handler.identified = true;
+    f.handler.currentPortName = "/dev/ttyZ9";
     const QString fileName = f.path(target);
     const QByteArray earlier(100000, 'x');
     if (target == "old.dat")

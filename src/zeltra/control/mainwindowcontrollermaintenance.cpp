@@ -209,7 +209,10 @@ void MainWindowController::onBackupEepromClicked()
                      if (result.succeeded())
                          writeEepromBackup(fileName, backup->image());
                      else if (result.status == ProcedureResult::NoAnswer)
-                         view->showMessageBox(QMessageBox::Warning, tr("Failed to read device firmware"));
+                         view->showMessageBox(
+                             QMessageBox::Warning,
+                             tr("Backing up the EEPROM failed: %1. Nothing was written to %2.")
+                                 .arg(result.errorText, fileName));
                  });
 }
 
