@@ -184,6 +184,8 @@ void tst_Installation::commandLine_data()
                                    << QStringList { "Missing value after '--port'.", "Usage:" };
     QTest::newRow("stray argument") << QStringList { "measurements.db" } << 2 << QStringList()
                                     << QStringList { "Unexpected argument 'measurements.db'.", "Usage:" };
+    QTest::newRow("no display") << QStringList { "--connect" } << 1 << QStringList()
+                                << QStringList { "no display to show the window on", "zelto-cli" };
 }
 
 // All without a display: none of these may need one.

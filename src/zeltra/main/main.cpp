@@ -1,12 +1,12 @@
 #include "common/cataloguelocator.h"
 #include "control/mainwindowcontroller.h"
+#include "preferences/databasechoice.h"
+#include "preferences/settings.h"
 #include "serial/serialporthandler.h"
 #include "serial/serialportqueue.h"
 #include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
-#include "preferences/databasechoice.h"
 #include "ui/mainwindow.h"
-#include "preferences/settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,6 +59,16 @@ QString catalogueText(const QString &explicitFile)
         return QCoreApplication::translate("main", "Device catalogue: %1").arg(file);
     return QCoreApplication::translate("main", "Device catalogue: none found; looked for\n  %1")
         .arg(CatalogueLocator::searchedPlaces().join(QStringLiteral("\n  ")));
+}
+
+// A platform or display named on the command line is Qt's to check.
+bool displayNamed(const QCommandLineParser &parser)
+{
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
 }
 
 // Parsed before any GUI application object exists, so that --help, --version and a wrong option
@@ -117,6 +127,16 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
         std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(error), qPrintable(parser.helpText()));
         return 2;
+    }
+    // Without one QApplication aborts, leaving a core dump and a message about plugins.
+    if (!displayNamed(parser)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(QCoreApplication::translate(
+                         "main",
+                         "There is no display to show the window on: DISPLAY and WAYLAND_DISPLAY "
+                         "are not set. Start it in a desktop session, or use zelto-cli on the "
+                         "command line.")));
+        return 1;
     }
     options
         = { parser.value(port), parser.isSet(connect), parser.value(screenshot), parser.value(catalogue) };
