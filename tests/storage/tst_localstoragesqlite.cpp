@@ -4,6 +4,7 @@
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -82,6 +83,7 @@ private slots:
     void readOnlyFile_data();
     void readOnlyFile();
     void damagedFile();
+    void createdByManyAtOnce();
 
     void failedPollRollsBack();
     void failedValuesRollBack();
@@ -106,10 +108,12 @@ void TestLocalStorageSqlite::fill(LocalStorageSqlite &storage, unsigned &first, 
     QVERIFY(storage.addDevice({ "2.0", "B", "S2", "Z300" }, second));
     QVERIFY(storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(10) },
                             { StoredPolls::reading("t", 21.5), StoredPolls::reading("h", 40) }));
-    QVERIFY(storage.addPoll(second, { MeasurementState::Ready, StoredPolls::utc(10, 30) }, { StoredPolls::reading("co", 1.25) }));
+    QVERIFY(storage.addPoll(second, { MeasurementState::Ready, StoredPolls::utc(10, 30) },
+                            { StoredPolls::reading("co", 1.25) }));
     QVERIFY(storage.addPoll(first, { MeasurementState::NotStabilized, StoredPolls::utc(11) },
                             { StoredPolls::reading("t", 22), StoredPolls::reading("h", 0, false) }));
-    QVERIFY(storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(12) }, { StoredPolls::reading("t", 0, false) }));
+    QVERIFY(storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(12) },
+                            { StoredPolls::reading("t", 0, false) }));
 }
 
 void TestLocalStorageSqlite::newFile()
@@ -136,7 +140,8 @@ void TestLocalStorageSqlite::reopenKeepsTypeIds()
         unsigned deviceId = 0;
         QVERIFY(storage.open(path()));
         QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
-        QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(10) }, { StoredPolls::reading("t", 1) }));
+        QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(10) },
+                                { StoredPolls::reading("t", 1) }));
     }
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
@@ -145,7 +150,8 @@ void TestLocalStorageSqlite::reopenKeepsTypeIds()
     QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(11) },
                             { StoredPolls::reading("t", 2), StoredPolls::reading("h", 3) }));
     QCOMPARE(sql(path(), "select name from measurement_type order by id"), QVariantList({ "t", "h" }));
-    const QVector<MeasurementRecord> records = storage.loadMeasurements(StoredPolls::utc(0), StoredPolls::utc(23), deviceId);
+    const QVector<MeasurementRecord> records
+        = storage.loadMeasurements(StoredPolls::utc(0), StoredPolls::utc(23), deviceId);
     QCOMPARE(records.size(), 2);
     QCOMPARE(StoredPolls::names(records.at(1)), QStringList({ "t", "h" }));
 }
@@ -187,7 +193,8 @@ void TestLocalStorageSqlite::foreignFile()
     QVERIFY(!storage.open(path()));
     unsigned id = 0;
     QVERIFY(!storage.addDevice({ "1.0", "A", "S1", "Z200" }, id));
-    QVERIFY(!storage.addPoll(1, { MeasurementState::Ready, StoredPolls::utc(10) }, { StoredPolls::reading("t", 1) }));
+    QVERIFY(!storage.addPoll(1, { MeasurementState::Ready, StoredPolls::utc(10) },
+                             { StoredPolls::reading("t", 1) }));
     QCOMPARE(fileHash(path()), before);
 }
 
@@ -225,7 +232,8 @@ void TestLocalStorageSqlite::readOnlyFile()
     QVERIFY(storage.open(path()));
     QCOMPARE(storage.loadDevices().size(), 2);
     QCOMPARE(storage.loadMeasurements(StoredPolls::utc(0), StoredPolls::utc(23), first).size(), 3);
-    QVERIFY(!storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(13) }, { StoredPolls::reading("new", 1) }));
+    QVERIFY(!storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(13) },
+                             { StoredPolls::reading("new", 1) }));
     unsigned id = 0;
     QVERIFY(!storage.addDevice({ "1.0", "C", "S3", "Z200" }, id));
     QCOMPARE(fileHash(path()), before);
@@ -264,20 +272,24 @@ void TestLocalStorageSqlite::failedPollRollsBack()
     QVERIFY(storage.open(path()));
     unsigned deviceId = 0;
     QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
-    QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(9) }, { StoredPolls::reading("old", 1) }));
+    QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(9) },
+                            { StoredPolls::reading("old", 1) }));
     failValuesOf666(path());
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^Query failed when \"adding measurement values\""));
     QVERIFY(!storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(10) },
-                             { StoredPolls::reading("fresh", 1), StoredPolls::reading("old", 2), StoredPolls::reading("bad", 666) }));
+                             { StoredPolls::reading("fresh", 1), StoredPolls::reading("old", 2),
+                               StoredPolls::reading("bad", 666) }));
     QCOMPARE(sql(path(), "select count(*) from measurement_metadata"), QVariantList({ 1 }));
     QCOMPARE(sql(path(), "select count(*) from measurement_value"), QVariantList({ 1 }));
     QCOMPARE(sql(path(), "select name from measurement_type order by id"), QVariantList({ "old" }));
 
     // The names of the failed poll must not keep ids that no longer exist in the file.
-    QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(11) }, { StoredPolls::reading("fresh", 5) }));
-    const QVector<MeasurementRecord> records = storage.loadMeasurements(StoredPolls::utc(11), StoredPolls::utc(11), deviceId);
+    QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(11) },
+                            { StoredPolls::reading("fresh", 5) }));
+    const QVector<MeasurementRecord> records
+        = storage.loadMeasurements(StoredPolls::utc(11), StoredPolls::utc(11), deviceId);
     QCOMPARE(records.size(), 1);
     QCOMPARE(StoredPolls::names(records.at(0)), QStringList({ "fresh" }));
     QCOMPARE(records.at(0).readings.at(0).value, 5.0);
@@ -290,15 +302,50 @@ void TestLocalStorageSqlite::failedValuesRollBack()
     unsigned measurementId = 0;
     QVERIFY(storage.addMeasurement(1, { MeasurementState::Ready, StoredPolls::utc(10) }, measurementId));
     failValuesOf666(path());
-    storage.addMeasurementValues(measurementId, { StoredPolls::reading("a", 1), StoredPolls::reading("b", 666) });
+    storage.addMeasurementValues(measurementId,
+                                 { StoredPolls::reading("a", 1), StoredPolls::reading("b", 666) });
     QCOMPARE(sql(path(), "select count(*) from measurement_value"), QVariantList({ 0 }));
     QCOMPARE(sql(path(), "select count(*) from measurement_type"), QVariantList({ 0 }));
 
-    storage.addMeasurementValues(measurementId, { StoredPolls::reading("b", 2), StoredPolls::reading("a", 1) });
+    storage.addMeasurementValues(measurementId,
+                                 { StoredPolls::reading("b", 2), StoredPolls::reading("a", 1) });
     QCOMPARE(sql(path(),
                  "select t.name from measurement_value v, measurement_type t "
                  "where t.id = v.measurement_type_id order by v.id"),
              QVariantList({ "b", "a" }));
+}
+
+// Station and cron job started together on a new install: every writer stores all of its polls in the one
+// file, and none loses the file another made.
+void TestLocalStorageSqlite::createdByManyAtOnce()
+{
+    constexpr int writers = 8;
+    constexpr int polls = 3;
+    for (int round = 0; round < 5; ++round) {
+        const QString file = dir.filePath(QString("shared%1.db").arg(round));
+        const QString go = dir.filePath(QString("go%1").arg(round));
+        std::vector<std::unique_ptr<QProcess>> started;
+        for (int writer = 0; writer < writers; ++writer) {
+            started.push_back(std::make_unique<QProcess>());
+            started.back()->start(POLL_WRITER_PATH,
+                                  { file, QString::number(polls), QString("S%1").arg(writer), go });
+        }
+        for (const auto &process : started)
+            QVERIFY(process->waitForStarted());
+        // Each has loaded its libraries and waits for the file.
+        QTest::qWait(500);
+        QVERIFY(TestFiles::writeFile(go, QByteArray()));
+        for (const auto &process : started) {
+            QVERIFY(process->waitForFinished(60000));
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     process->readAllStandardError().constData());
+        }
+        QCOMPARE(sql(file, "select count(*) from device"), QVariantList { writers });
+        QCOMPARE(sql(file, "select count(*) from measurement_metadata"), QVariantList { writers * polls });
+        QCOMPARE(sql(file, "pragma integrity_check"), QVariantList { "ok" });
+    }
+    // Nothing of the making is left beside the files.
+    QCOMPARE(QDir(dir.path()).entryList({ "*.new-*" }, QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageSqlite)

@@ -1,23 +1,33 @@
 // Stores minute polls into the measurement database at the path given, as the tool does while polling,
-// and prints the number of each poll once its transaction has committed; runs until it is killed.
+// and prints the number of each poll once its transaction has committed. With only the path it runs until
+// it is killed; given a count, a device serial and a file to wait for, it waits until that file exists (so
+// that several writers open the database at the same moment), stores the count and exits.
 
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+#include <QThread>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().size() != 2)
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2 && arguments.size() != 5)
         return 2;
+    const bool counted = arguments.size() == 5;
+    const int count = counted ? arguments.at(2).toInt() : -1;
+    const QString serial = counted ? arguments.at(3) : QStringLiteral("KILL1");
+    while (counted && !QFile::exists(arguments.at(4)))
+        QThread::usleep(200);
     LocalStorageSqlite storage;
     unsigned deviceId = 0;
-    if (!storage.open(app.arguments().at(1)) || !storage.addDevice({ "1.0", "A", "KILL1", "Z200" }, deviceId))
+    if (!storage.open(arguments.at(1)) || !storage.addDevice({ "1.0", "A", serial, "Z200" }, deviceId))
         return 1;
     QTextStream out(stdout);
     const QDateTime start(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC);
-    for (int poll = 0;; ++poll) {
+    for (int poll = 0; poll != count; ++poll) {
         QVector<MeasurementReading> readings;
         for (int i = 0; i < 8; ++i)
             readings.append({ QStringLiteral("v%1").arg(i), true, poll * 10.0 + i });
@@ -26,4 +36,5 @@ int main(int argc, char *argv[])
         out << poll << '\n';
         out.flush();
     }
+    return 0;
 }

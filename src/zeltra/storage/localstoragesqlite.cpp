@@ -9,8 +9,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace
 {
@@ -52,17 +56,12 @@ LocalStorageSqlite::~LocalStorageSqlite()
 
 bool LocalStorageSqlite::open(const QString &databasePath)
 {
-    const bool existed = QFile::exists(databasePath);
     measurementTypeIds.clear();
+    if (!QFile::exists(databasePath) && !createFile(databasePath))
+        return false;
     database.setDatabaseName(databasePath);
     if (!database.open() || !database.isValid()) {
         qWarning() << "Failed to open local database:" << database.lastError();
-        return false;
-    }
-    if (!existed && !createTables()) {
-        qWarning() << "Failed to create database to" << databasePath;
-        close();
-        QFile::remove(databasePath);
         return false;
     }
     // A file without the tables belongs to someone else: leave it untouched.
@@ -76,6 +75,35 @@ bool LocalStorageSqlite::open(const QString &databasePath)
     if (!summary.prepare())
         qInfo() << "No measurement summary in" << databasePath << "(read-only?): long ranges load slowly";
     return true;
+}
+
+// Made whole beside its place and only then linked there, never over a file: a process opening or making
+// the same file at the same moment finds no file or a complete one, and a failure leaves nothing behind.
+bool LocalStorageSqlite::createFile(const QString &databasePath)
+{
+    const QString made = databasePath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
+    database.setDatabaseName(made);
+    const bool created = database.open() && createTables();
+    const QString error = database.lastError().text();
+    database.close();
+    const bool placed = created && place(made, databasePath);
+    QFile::remove(made);
+    if (!placed)
+        qWarning() << "Failed to create database to" << databasePath << ":" << error;
+    return placed;
+}
+
+// QFile::rename looks for the file only before it starts, then falls back to copying over whatever came
+// meanwhile; a link never replaces a file. The file another process made meanwhile is the one used.
+bool LocalStorageSqlite::place(const QString &made, const QString &databasePath)
+{
+    const QByteArray from = QFile::encodeName(made);
+    const QByteArray to = QFile::encodeName(databasePath);
+    if (::link(from.constData(), to.constData()) == 0 || errno == EEXIST)
+        return true;
+    // A file system without hard links (a FAT memory stick) leaves only a rename.
+    return (errno == EPERM || errno == EOPNOTSUPP) && !QFile::exists(databasePath)
+        && ::rename(from.constData(), to.constData()) == 0;
 }
 
 void LocalStorageSqlite::close()
@@ -219,11 +247,11 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     return true;
 }
 
-
 bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
     return LocalStorageRows::insertValues(
-        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        database,
+        [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
         measurementId, readings, measurementTypeIds,
         [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
 }
@@ -284,11 +312,12 @@ void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
 bool LocalStorageSqlite::prepareSentMark()
 {
     QSqlQuery query(database);
-    return query.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS server_sent(last_measurement_id integer)"))
+    return query.prepare(
+               QStringLiteral("CREATE TABLE IF NOT EXISTS server_sent(last_measurement_id integer)"))
         && execQuery(query, QStringLiteral("creating the server mark"))
-        && query.prepare(QStringLiteral(
-            "INSERT INTO server_sent (last_measurement_id) SELECT coalesce(max(id), 0) FROM measurement_metadata "
-            "WHERE NOT EXISTS (SELECT 1 FROM server_sent)"))
+        && query.prepare(QStringLiteral("INSERT INTO server_sent (last_measurement_id) SELECT "
+                                        "coalesce(max(id), 0) FROM measurement_metadata "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM server_sent)"))
         && execQuery(query, QStringLiteral("starting the server mark"));
 }
 
@@ -390,7 +419,8 @@ QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned device
 QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(unsigned deviceId)
 {
     return LocalStorageRows::loadMetadata(
-        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        database,
+        [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
         deviceId);
 }
 

@@ -51,6 +51,8 @@ public:
     bool markSent(qint64 measurementId);
 
 private:
+    bool createFile(const QString &databasePath);
+    static bool place(const QString &made, const QString &databasePath);
     bool createTables();
     bool hasTables() const;
     void createIndexes();
