@@ -316,7 +316,7 @@ void TestLocalStorageSqlite::failedValuesRollBack()
 }
 
 // Station and cron job started together on a new install: every writer stores all of its polls in the one
-// file, and none loses the file another made.
+// file, none loses the file another made, and a device is stored once.
 void TestLocalStorageSqlite::createdByManyAtOnce()
 {
     constexpr int writers = 8;
@@ -328,7 +328,7 @@ void TestLocalStorageSqlite::createdByManyAtOnce()
         for (int writer = 0; writer < writers; ++writer) {
             started.push_back(std::make_unique<QProcess>());
             started.back()->start(POLL_WRITER_PATH,
-                                  { file, QString::number(polls), QString("S%1").arg(writer), go });
+                                  { file, QString::number(polls), QString("S%1").arg(writer % 2), go });
         }
         for (const auto &process : started)
             QVERIFY(process->waitForStarted());
@@ -340,8 +340,10 @@ void TestLocalStorageSqlite::createdByManyAtOnce()
             QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
                      process->readAllStandardError().constData());
         }
-        QCOMPARE(sql(file, "select count(*) from device"), QVariantList { writers });
+        // Two devices, each stored by four writers at once.
+        QCOMPARE(sql(file, "select count(*) from device"), QVariantList { 2 });
         QCOMPARE(sql(file, "select count(*) from measurement_metadata"), QVariantList { writers * polls });
+        QCOMPARE(sql(file, "select count(*) from measurement_type"), QVariantList { 8 });
         QCOMPARE(sql(file, "pragma integrity_check"), QVariantList { "ok" });
     }
     // Nothing of the making is left beside the files.

@@ -15,10 +15,12 @@ QDateTime fromUtcMSecs(const QVariant &value)
 } // namespace
 
 bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
-                                     const std::function<bool()> &work)
+                                     const std::function<bool()> &work, const QString &begin)
 {
-    if (!database.transaction()) {
-        qWarning() << "Failed to begin transaction:" << database.lastError().text();
+    QSqlQuery opening(database);
+    if (begin.isEmpty() ? !database.transaction() : !opening.exec(begin)) {
+        qWarning() << "Failed to begin transaction:"
+                   << (begin.isEmpty() ? database.lastError() : opening.lastError()).text();
         return false;
     }
     // Cheap: the map is shared until a new type detaches it.
@@ -55,8 +57,8 @@ bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execu
     return true;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &database, const Execute &execute,
-                                                                  unsigned deviceId)
+QMap<unsigned, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &database,
+                                                                   const Execute &execute, unsigned deviceId)
 {
     QMap<unsigned, MeasurementMetadata> metadata;
     QSqlQuery query(database);

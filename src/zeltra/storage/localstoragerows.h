@@ -20,15 +20,16 @@ public:
     using Execute = std::function<bool(QSqlQuery &, const QString &)>;
     using AddType = std::function<bool(const QString &, unsigned &)>;
 
-    // Runs work in one transaction; on failure rolls back and restores the type cache.
+    // Runs work in one transaction; on failure rolls back and restores the type cache. A begin statement
+    // given (SQLite's "BEGIN IMMEDIATE") opens the transaction instead of the driver's own.
     static bool inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
-                              const std::function<bool()> &work);
+                              const std::function<bool()> &work, const QString &begin = QString());
     // The valid readings; a name not in typeIds is added through addType.
     static bool insertValues(QSqlDatabase &database, const Execute &execute, unsigned measurementId,
-                             const QVector<MeasurementReading> &readings, const QMap<QString, unsigned> &typeIds,
-                             const AddType &addType);
+                             const QVector<MeasurementReading> &readings,
+                             const QMap<QString, unsigned> &typeIds, const AddType &addType);
     static QMap<unsigned, MeasurementMetadata> loadMetadata(QSqlDatabase &database, const Execute &execute,
-                                                           unsigned deviceId);
+                                                            unsigned deviceId);
     // From id, model, serial, sw_version, hw_version, first and last poll time.
     static StoredDevice device(const QSqlQuery &query);
 };

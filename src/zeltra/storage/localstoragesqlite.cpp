@@ -193,15 +193,24 @@ bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description
     return true;
 }
 
+// The write lock is taken at the start, waiting for another process's writer: what the work reads then
+// stays true until it commits.
 bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
 {
-    return LocalStorageRows::inTransaction(database, measurementTypeIds, work);
+    return LocalStorageRows::inTransaction(database, measurementTypeIds, work,
+                                           QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
 {
     if (findDevice(device, deviceId))
         return true;
+    // Looked for again under the write lock: another process may have added it meanwhile.
+    return inTransaction([&] { return findDevice(device, deviceId) || insertDevice(device, deviceId); });
+}
+
+bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, unsigned &deviceId)
+{
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO device (model, serial, sw_version, hw_version) VALUES (:model, "
                                  ":serial, :sw_version, :hw_version)"));
@@ -239,6 +248,16 @@ bool LocalStorageSqlite::addMeasurement(unsigned deviceId, const MeasurementMeta
 bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeId)
 {
     QSqlQuery query(database);
+    // Another process may have added it since the cache was read.
+    query.prepare(QStringLiteral("SELECT id FROM measurement_type WHERE name = :name"));
+    query.bindValue(QStringLiteral(":name"), name);
+    if (!execQuery(query, QStringLiteral("looking for measurement type %1").arg(name)))
+        return false;
+    if (query.next()) {
+        typeId = query.value(0).toUInt();
+        measurementTypeIds[name] = typeId;
+        return true;
+    }
     query.prepare(QStringLiteral("INSERT INTO measurement_type (name) VALUES (:name)"));
     query.bindValue(QStringLiteral(":name"), name);
     if (!execInsert(query, QStringLiteral("adding measurement type %1 to local database").arg(name), typeId))

@@ -60,6 +60,7 @@ private:
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
+    bool insertDevice(const DeviceDetails &device, unsigned &deviceId);
     bool loadMeasurementTypeCache();
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
     bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,
