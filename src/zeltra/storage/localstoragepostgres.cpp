@@ -44,7 +44,8 @@ LocalStoragePostgres::~LocalStoragePostgres()
 
 bool LocalStoragePostgres::isServerUrl(const QString &location)
 {
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    return location.startsWith(QLatin1String("postgresql://"))
+        || location.startsWith(QLatin1String("postgres://"));
 }
 
 QString LocalStoragePostgres::urlProblem(const QString &location)
@@ -54,7 +55,8 @@ QString LocalStoragePostgres::urlProblem(const QString &location)
         return QStringLiteral("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
             .arg(url.toDisplayString(QUrl::RemovePassword));
     if (!url.password().isEmpty())
-        return QStringLiteral("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
+        return QStringLiteral(
+            "The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
     return QString();
 }
 
@@ -66,8 +68,9 @@ bool LocalStoragePostgres::configure(const QString &location)
     const QUrl url(location, QUrl::StrictMode);
     const QUrlQuery query(url);
     // A host named in the query is a socket folder, which an address cannot hold as its host.
-    const QString host = query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"))
-                                                                    : url.host();
+    const QString host = query.hasQueryItem(QStringLiteral("host"))
+        ? query.queryItemValue(QStringLiteral("host"))
+        : url.host();
     const int port = query.hasQueryItem(QStringLiteral("port"))
         ? query.queryItemValue(QStringLiteral("port")).toInt()
         : url.port(5432);
@@ -77,8 +80,8 @@ bool LocalStoragePostgres::configure(const QString &location)
     database.setDatabaseName(url.path().mid(1));
     // Schema creation on every open would otherwise print a notice per existing table; the schema first
     // in the path lets the summary's statements, shared with the file, name the tables alone.
-    database.setConnectOptions(QStringLiteral(
-        "connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra'"));
+    database.setConnectOptions(
+        QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra'"));
     return true;
 }
 
@@ -118,9 +121,10 @@ bool LocalStoragePostgres::createSchema()
                        "serial text not null unique, sw_version text, hw_version text)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_type(id bigserial primary key, "
                        "name text not null unique)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
-                       "\"timestamp\" bigint not null, meas_state integer, "
-                       "device_id bigint not null references zeltra.device(id), unique (device_id, \"timestamp\"))"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
+            "\"timestamp\" bigint not null, meas_state integer, "
+            "device_id bigint not null references zeltra.device(id), unique (device_id, \"timestamp\"))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_value(id bigserial primary key, "
                        "measurement_id bigint not null references zeltra.measurement_metadata(id), "
                        "measurement_type_id bigint not null references zeltra.measurement_type(id), "
@@ -135,13 +139,14 @@ bool LocalStoragePostgres::createSchema()
         if (!exec(lock, QStringLiteral("locking the schema")))
             return false;
         // The server prepares no schema statements; these hold no outside text.
-        const bool tables = std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) {
-            QSqlQuery query(database);
-            if (query.exec(statement))
-                return true;
-            lastError = query.lastError().text();
-            return false;
-        });
+        const bool tables
+            = std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) {
+                  QSqlQuery query(database);
+                  if (query.exec(statement))
+                      return true;
+                  lastError = query.lastError().text();
+                  return false;
+              });
         if (tables && !summary.prepare()) {
             lastError = database.lastError().text();
             return false;
@@ -190,7 +195,8 @@ bool LocalStoragePostgres::addDevice(const DeviceDetails &device, unsigned &devi
     // The no-op update makes RETURNING give the id of a row another tool inserted first.
     query.prepare(QStringLiteral(
         "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES (:model, :serial, "
-        ":sw_version, :hw_version) ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING id"));
+        ":sw_version, :hw_version) ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING "
+        "id"));
     query.bindValue(QStringLiteral(":model"), device.model);
     query.bindValue(QStringLiteral(":serial"), device.serial);
     query.bindValue(QStringLiteral(":sw_version"), device.swVersion);
@@ -202,9 +208,10 @@ bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetada
                                       unsigned &measurementId, bool &inserted)
 {
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
-                                 "VALUES (:timestamp, :meas_state, :device_id) "
-                                 "ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id"));
+    query.prepare(
+        QStringLiteral("INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
+                       "VALUES (:timestamp, :meas_state, :device_id) "
+                       "ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id"));
     query.bindValue(QStringLiteral(":timestamp"), metadata.timestamp.toMSecsSinceEpoch());
     query.bindValue(QStringLiteral(":meas_state"), static_cast<unsigned>(metadata.state));
     query.bindValue(QStringLiteral(":device_id"), deviceId);
@@ -235,7 +242,6 @@ bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typ
     return true;
 }
 
-
 bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
     return LocalStorageRows::insertValues(
@@ -244,7 +250,8 @@ bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<Me
         [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
 }
 
-void LocalStoragePostgres::addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
+                                                const QVector<MeasurementReading> &readings)
 {
     inTransaction([&] {
         if (!insertValues(measurementId, readings))
@@ -292,11 +299,11 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     QVector<StoredDevice> devices;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT id, model, serial, sw_version, hw_version, "
-        "(SELECT min(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id), "
-        "(SELECT max(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id) "
-        "FROM zeltra.device d ORDER BY 7 DESC NULLS LAST, id"));
+    query.prepare(
+        QStringLiteral("SELECT id, model, serial, sw_version, hw_version, "
+                       "(SELECT min(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id), "
+                       "(SELECT max(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id) "
+                       "FROM zeltra.device d ORDER BY 7 DESC NULLS LAST, id"));
     if (!exec(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
@@ -320,10 +327,10 @@ QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned devi
     QMap<unsigned, QString> types;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 FROM zeltra.measurement_value v "
-        "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id "
-        "WHERE m.device_id = :device_id AND v.measurement_type_id = t.id)"));
+    query.prepare(QStringLiteral("SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 "
+                                 "FROM zeltra.measurement_value v "
+                                 "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id "
+                                 "WHERE m.device_id = :device_id AND v.measurement_type_id = t.id)"));
     query.bindValue(QStringLiteral(":device_id"), deviceId);
     if (!exec(query, QStringLiteral("loading measurement types")))
         return types;
@@ -353,7 +360,8 @@ QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTim
         const unsigned id = query.value(0).toUInt();
         if (records.isEmpty() || id != currentId) {
             currentId = id;
-            records.append({ MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} });
+            records.append(
+                { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} });
         }
         if (!query.isNull(3))
             records.last().readings.append({ query.value(3).toString(), true, query.value(4).toDouble() });
