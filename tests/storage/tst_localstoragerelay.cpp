@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void serverLostMidRunGetsEveryPollOnce();
     void serverAwayAtStartGetsEveryPoll();
+    void serverGoneBetweenReadsLeavesTheFile();
 
 private:
     QVariantList onServer(const QString &statement)
@@ -108,7 +109,8 @@ void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
     const QVector<StoredDevice> devices = relay->loadDevices();
     QCOMPARE(devices.size(), 1);
     QVERIFY(!(devices.first().id & LocalStorageRelay::localIdTag));
-    const QVector<MeasurementRecord> records = relay->loadMeasurements(minute(-60), minute(60), devices.first().id);
+    const QVector<MeasurementRecord> records
+        = relay->loadMeasurements(minute(-60), minute(60), devices.first().id);
     QCOMPARE(records.size(), 25);
     QCOMPARE(records.at(17).readings.at(1).value, 37.0);
 }
@@ -133,6 +135,51 @@ void TestLocalStorageRelay::serverAwayAtStartGetsEveryPoll()
     QCOMPARE(onServer("select count(*) from measurement_metadata m join device d on d.id = m.device_id "
                       "where d.serial = 'AWAY-1'"),
              QVariantList({ 4 }));
+}
+
+// Nothing written since the server went: the first read it fails sends the reads to the file.
+void TestLocalStorageRelay::serverGoneBetweenReadsLeavesTheFile()
+{
+    const QString file = dir.filePath("reads.db");
+    {
+        LocalStorageRelay relay(server.url());
+        relay.setRetryInterval(60000);
+        QVERIFY(relay.open(file));
+        unsigned deviceId = 0;
+        QVERIFY(relay.addDevice({ "1.0", "A", "READS-1", "ZT-500" }, deviceId));
+        for (int n = 0; n < 3; ++n)
+            poll(relay, deviceId, n);
+        QVERIFY(relay.serverReachable());
+        const QVector<StoredDevice> onServerDevices = relay.loadDevices();
+        const auto stored
+            = std::find_if(onServerDevices.cbegin(), onServerDevices.cend(),
+                           [](const StoredDevice &device) { return device.serial == "READS-1"; });
+        QVERIFY(stored != onServerDevices.cend());
+
+        server.stop();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+        QVERIFY(relay.loadMeasurements(minute(-60), minute(60), stored->id).isEmpty());
+        QVERIFY(!relay.serverReachable());
+        // The server is not tried again before the retry interval, so these do not wait for it.
+        const QVector<StoredDevice> devices = relay.loadDevices();
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(devices.first().serial, QString("READS-1"));
+        QVERIFY(devices.first().id & LocalStorageRelay::localIdTag);
+        QCOMPARE(relay.loadMeasurements(minute(-60), minute(60), devices.first().id).size(), 3);
+    }
+
+    // Gone before the device list is read: the list is the file's at once.
+    QString error;
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    LocalStorageRelay relay(server.url());
+    QVERIFY(relay.open(file));
+    QVERIFY(relay.serverReachable());
+    server.stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    const QVector<StoredDevice> devices = relay.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QVERIFY(devices.first().id & LocalStorageRelay::localIdTag);
+    QVERIFY2(server.restart(&error), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageRelay)

@@ -90,6 +90,7 @@ bool LocalStoragePostgres::open(const QString &databasePath)
     close();
     typeIds.clear();
     lastError.clear();
+    queryFailed = false;
     if (!configure(databasePath))
         return false;
     if (!database.open()) {
@@ -173,6 +174,7 @@ bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
     if (query.exec())
         return true;
     qWarning() << "Query failed when" << description << ":" << query.lastError().text();
+    queryFailed = true;
     return false;
 }
 

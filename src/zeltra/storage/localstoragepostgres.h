@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QSqlQuery;
 
@@ -47,6 +48,9 @@ public:
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
+    // Whether a query failed since the last call or open(): the loaders cannot tell an empty answer from
+    // a server that is gone.
+    bool takeQueryFailure() { return std::exchange(queryFailed, false); }
 
 private:
     bool configure(const QString &url);
@@ -63,5 +67,6 @@ private:
     QSqlDatabase database;
     QMap<QString, unsigned> typeIds;
     QString lastError;
+    bool queryFailed = false;
     MeasurementSummary summary;
 };

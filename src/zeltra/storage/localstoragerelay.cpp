@@ -140,7 +140,8 @@ bool LocalStorageRelay::addMeasurementType(const QString &name, unsigned &typeId
     return local.addMeasurementType(name, typeId);
 }
 
-void LocalStorageRelay::addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+void LocalStorageRelay::addMeasurementValues(unsigned measurementId,
+                                             const QVector<MeasurementReading> &readings)
 {
     local.addMeasurementValues(measurementId, readings);
 }
@@ -154,10 +155,21 @@ bool LocalStorageRelay::addPoll(unsigned deviceId, const MeasurementMetadata &me
     return true;
 }
 
+bool LocalStorageRelay::serverAnswered()
+{
+    if (!server.takeQueryFailure())
+        return true;
+    loseServer(stopped);
+    return false;
+}
+
 QVector<StoredDevice> LocalStorageRelay::loadDevices()
 {
-    if (reachServer())
-        return server.loadDevices();
+    if (reachServer()) {
+        const QVector<StoredDevice> devices = server.loadDevices();
+        if (serverAnswered())
+            return devices;
+    }
     QVector<StoredDevice> devices = local.loadDevices();
     for (StoredDevice &device : devices)
         device.id |= localIdTag;
@@ -166,25 +178,27 @@ QVector<StoredDevice> LocalStorageRelay::loadDevices()
 
 QMap<unsigned, MeasurementMetadata> LocalStorageRelay::loadMeasurementMetadata(unsigned deviceId)
 {
-    LocalStorage *store = storeFor(deviceId);
-    return store ? store->loadMeasurementMetadata(deviceId) : QMap<unsigned, MeasurementMetadata>();
+    return readFrom<QMap<unsigned, MeasurementMetadata>>(
+        deviceId, [](LocalStorage &store, unsigned id) { return store.loadMeasurementMetadata(id); });
 }
 
 QMap<unsigned, QString> LocalStorageRelay::loadMeasurementTypes(unsigned deviceId)
 {
-    LocalStorage *store = storeFor(deviceId);
-    return store ? store->loadMeasurementTypes(deviceId) : QMap<unsigned, QString>();
+    return readFrom<QMap<unsigned, QString>>(
+        deviceId, [](LocalStorage &store, unsigned id) { return store.loadMeasurementTypes(id); });
 }
 
 QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                                unsigned deviceId)
 {
-    LocalStorage *store = storeFor(deviceId);
-    return store ? store->loadMeasurements(from, to, deviceId) : QVector<MeasurementRecord>();
+    return readFrom<QVector<MeasurementRecord>>(
+        deviceId, [&](LocalStorage &store, unsigned id) { return store.loadMeasurements(from, to, id); });
 }
 
 void LocalStorageRelay::loadLines(unsigned deviceId, LineSampler &sampler)
 {
-    if (LocalStorage *store = storeFor(deviceId))
-        store->loadLines(deviceId, sampler);
+    readFrom<bool>(deviceId, [&](LocalStorage &store, unsigned id) {
+        store.loadLines(id, sampler);
+        return true;
+    });
 }

@@ -51,6 +51,19 @@ private:
     void loseServer(const QString &reason);
     // The file answers a tagged id, the server any other while it answers; nullptr: nobody.
     LocalStorage *storeFor(unsigned &deviceId);
+    // False, and the server taken as gone, when it failed a read: the next reads go to the file.
+    bool serverAnswered();
+    // Runs a read on the store that holds the device; empty when there is none.
+    template<class Result, class Read> Result readFrom(unsigned deviceId, Read read)
+    {
+        LocalStorage *store = storeFor(deviceId);
+        if (!store)
+            return Result();
+        Result result = read(*store, deviceId);
+        if (store == &server)
+            serverAnswered();
+        return result;
+    }
 
     QString localFile;
     QString url;
