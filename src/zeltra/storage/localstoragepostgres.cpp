@@ -79,9 +79,10 @@ bool LocalStoragePostgres::configure(const QString &location)
     database.setUserName(url.userName());
     database.setDatabaseName(url.path().mid(1));
     // Schema creation on every open would otherwise print a notice per existing table; the schema first
-    // in the path lets the summary's statements, shared with the file, name the tables alone.
-    database.setConnectOptions(
-        QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra'"));
+    // in the path lets the summary's statements, shared with the file, name the tables alone. The graph's
+    // reads are many short index lookups that the planner overrates, which JIT compiling only slows.
+    database.setConnectOptions(QStringLiteral(
+        "connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra -c jit=off'"));
     return true;
 }
 

@@ -305,8 +305,9 @@ bool MeasurementSummary::addPoll(unsigned deviceId, qint64 time, unsigned measur
     }
     // Every writer takes the interval rows in the same order, so that two polls of one device never
     // wait on each other in a circle.
-    std::stable_sort(values.begin(), values.end(),
-                     [](const QPair<unsigned, double> &a, const QPair<unsigned, double> &b) { return a.first < b.first; });
+    std::stable_sort(
+        values.begin(), values.end(),
+        [](const QPair<unsigned, double> &a, const QPair<unsigned, double> &b) { return a.first < b.first; });
     for (const auto &value : qAsConst(values)) {
         if (!addValue(deviceId, time, value.first, value.second))
             return false;
@@ -437,15 +438,25 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &
 bool MeasurementSummary::sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler,
                                       const TypeNames &names)
 {
+    // SQLite joins in the order written. The server guesses each span holds thousands of polls and would
+    // hash the whole value table; the fenced (OFFSET 0) lateral reads keep it to the index, span by span.
+    static const QString sqliteRead
+        = QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
+                         "measurement_value.value "
+                         "FROM span CROSS JOIN measurement_metadata CROSS JOIN measurement_value WHERE "
+                         "measurement_metadata.device_id = ? AND measurement_metadata.timestamp BETWEEN "
+                         "span.first AND span.last "
+                         "AND measurement_value.measurement_id = measurement_metadata.id");
+    static const QString serverRead = QStringLiteral(
+        "SELECT poll.timestamp, value.measurement_type_id, value.value FROM span CROSS JOIN LATERAL (SELECT "
+        "id, "
+        "timestamp FROM measurement_metadata WHERE device_id = ? AND timestamp BETWEEN span.first AND "
+        "span.last "
+        "OFFSET 0) poll CROSS JOIN LATERAL (SELECT measurement_type_id, value FROM measurement_value WHERE "
+        "measurement_id = poll.id OFFSET 0) value");
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(
-        spanTable(spans)
-        + QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
-                         "measurement_value.value FROM span CROSS JOIN measurement_metadata CROSS JOIN "
-                         "measurement_value WHERE measurement_metadata.device_id = ? AND "
-                         "measurement_metadata.timestamp BETWEEN span.first AND span.last AND "
-                         "measurement_value.measurement_id = measurement_metadata.id"));
+    query.prepare(spanTable(spans) + (dialect == Dialect::Postgres ? serverRead : sqliteRead));
     query.addBindValue(deviceId);
     if (!execute(query, QStringLiteral("loading measurement values")))
         return false;
