@@ -54,16 +54,23 @@ public:
 
     void start(QProcess &process, const SimulatorProcess &sim, const QStringList &arguments) const
     {
+        start(process, sim.portPath(), arguments);
+    }
+    void start(QProcess &process, const QString &port, const QStringList &arguments) const
+    {
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(ZELTO_CLI_PATH),
-                      QStringList { "--port", sim.portPath(), "--catalogue", ZELTRA_SAMPLE_CATALOGUE }
-                          + arguments);
+                      QStringList { "--port", port, "--catalogue", ZELTRA_SAMPLE_CATALOGUE } + arguments);
     }
 
     Outcome run(const SimulatorProcess &sim, const QStringList &arguments) const
     {
+        return run(sim.portPath(), arguments);
+    }
+    Outcome run(const QString &port, const QStringList &arguments) const
+    {
         QProcess process;
-        start(process, sim, arguments);
+        start(process, port, arguments);
         Outcome outcome;
         if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
             return outcome;
@@ -152,6 +159,8 @@ private slots:
     void info();
     void silentDeviceExitsThree_data();
     void silentDeviceExitsThree();
+    void portThatDoesNotOpenExitsOne_data();
+    void portThatDoesNotOpenExitsOne();
     void usageErrorsExitTwo_data();
     void usageErrorsExitTwo();
     void profileRoundTrip();
@@ -230,6 +239,31 @@ void TestZeltoCli::silentDeviceExitsThree()
     QVERIFY2(outcome.err.contains(sim.portPath().toUtf8()), outcome.err);
     if (arguments.contains("--json"))
         QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("result").toString(), "failed");
+}
+
+void TestZeltoCli::portThatDoesNotOpenExitsOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList { "info" };
+    QTest::newRow("firmware") << QStringList { "firmware", "fw.bin" };
+}
+
+// Not a device's silence: the reason is the system's, at once, instead of a wait that never ends.
+void TestZeltoCli::portThatDoesNotOpenExitsOne()
+{
+    QFETCH(QStringList, arguments);
+    Home home;
+    QVERIFY(writeFile(home.filePath("fw.bin"), QByteArray(64, 'f')));
+    const QString port = home.filePath("ttyGone");
+    for (QString &argument : arguments) {
+        if (argument == "fw.bin")
+            argument = home.filePath(argument);
+    }
+
+    const Outcome outcome = home.run(port, arguments);
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains(("Unable to open port " + port).toUtf8()), outcome.err);
 }
 
 void TestZeltoCli::usageErrorsExitTwo_data()
@@ -364,7 +398,8 @@ void TestZeltoCli::twoStationsStoreOnOneServer()
     // Two stations, each with its own local file.
     Home oneHome;
     Home twoHome;
-    const QStringList measure { "--database", server.url(), "measure", "--count", "25", "--interval", "0.05", "--store" };
+    const QStringList measure { "--database", server.url(), "measure", "--count",
+                                "25",         "--interval", "0.05",    "--store" };
     QProcess one;
     QProcess two;
     oneHome.start(one, first, measure);
@@ -374,7 +409,8 @@ void TestZeltoCli::twoStationsStoreOnOneServer()
         QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
     }
     const QVariantList polls = server.query(
-        { "select count(distinct d.serial) || ' ' || count(*) || ' ' || count(distinct (m.device_id, m.timestamp)) "
+        { "select count(distinct d.serial) || ' ' || count(*) || ' ' || count(distinct (m.device_id, "
+          "m.timestamp)) "
           "|| ' ' || count(*) filter (where not exists (select 1 from zeltra.measurement_value v where "
           "v.measurement_id = m.id)) "
           "from zeltra.measurement_metadata m join zeltra.device d on d.id = m.device_id" },

@@ -92,7 +92,8 @@ private slots:
     void lostLineEndsBackup();
     void firmwareUpdate_data();
     void firmwareUpdate();
-    void firmwareUpdateOnPortThatDoesNotOpen();
+    void portThatDoesNotOpen_data();
+    void portThatDoesNotOpen();
 };
 
 void TestDeviceProcedures::identify_data()
@@ -442,17 +443,31 @@ void TestDeviceProcedures::firmwareUpdate()
     }
 }
 
-void TestDeviceProcedures::firmwareUpdateOnPortThatDoesNotOpen()
+void TestDeviceProcedures::portThatDoesNotOpen_data()
 {
+    QTest::addColumn<bool>("firmware");
+    QTest::newRow("connect") << false;
+    QTest::newRow("firmware update") << true;
+}
+
+// Failed at once and naming the port, not the device's silence nor a wait that never ends.
+void TestDeviceProcedures::portThatDoesNotOpen()
+{
+    QFETCH(bool, firmware);
     const QTemporaryDir folder;
     DeviceStack stack(folder.filePath("ttyGone"));
+    std::unique_ptr<DeviceProcedure> procedure;
+    if (firmware)
+        procedure = std::make_unique<FirmwareUpdateProcedure>(&stack.handler, pattern(480, 17));
+    else
+        procedure = std::make_unique<ConnectProcedure>(&stack.handler);
 
-    FirmwareUpdateProcedure update(&stack.handler, pattern(480, 17));
-    const Run result = run(update);
+    const Run result = run(*procedure);
 
     QCOMPARE(result.result.status, ProcedureResult::Failed);
     QVERIFY2(result.result.errorText.contains("ttyGone"), qPrintable(result.result.errorText));
     QVERIFY(!stack.queue->hasJob(JobUpdateFirmware));
+    QVERIFY(!stack.queue->hasJob(JobConnect));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceProcedures)

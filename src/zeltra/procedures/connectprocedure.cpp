@@ -22,5 +22,13 @@ void ConnectProcedure::begin()
         if (name == debugName)
             succeed();
     });
+    // A port that does not open is told within the call; a device that does not answer, later, as its
+    // failed job.
+    listen(&Handler::connectFailed, [this](const QString &reason) {
+        if (opening)
+            fail(reason);
+    });
+    opening = true;
     handler->connectToDevice();
+    opening = false;
 }

@@ -13,4 +13,7 @@ public:
 protected:
     void begin() override;
     bool needsConnection() const override { return false; }
+
+private:
+    bool opening = false;
 };
