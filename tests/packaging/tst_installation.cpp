@@ -64,6 +64,8 @@ private slots:
     void installsFiles();
     void desktopEntryIsValid();
     void metainfoIsValid();
+    void manualPagesNameEveryOption_data();
+    void manualPagesNameEveryOption();
     void commandLine_data();
     void commandLine();
     void startsFromAnywhereOnTheInstalledCatalogue();
@@ -109,6 +111,7 @@ void tst_Installation::installsFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("iconSize");
     QTest::newRow("tool") << "bin/zelto-tool" << 0;
+    QTest::newRow("command") << "bin/zelto-cli" << 0;
     QTest::newRow("simulator") << "bin/zeltra-sim" << 0;
     QTest::newRow("catalogue") << "share/zelto-tool/settings.xml" << 0;
     QTest::newRow("desktop entry") << "share/applications/" + applicationId + ".desktop" << 0;
@@ -118,6 +121,8 @@ void tst_Installation::installsFiles_data()
             << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId) << size;
     }
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + applicationId + ".svg" << 0;
+    QTest::newRow("manual page of the tool") << "share/man/man1/zelto-tool.1.gz" << 0;
+    QTest::newRow("manual page of the command") << "share/man/man1/zelto-cli.1.gz" << 0;
 }
 
 void tst_Installation::installsFiles()
@@ -158,6 +163,50 @@ void tst_Installation::metainfoIsValid()
                                    staged("share/metainfo/" + applicationId + ".metainfo.xml") },
                                  QProcessEnvironment::systemEnvironment());
     QVERIFY2(validated.finished && validated.exitCode == 0, qPrintable(describe(validated)));
+}
+
+void tst_Installation::manualPagesNameEveryOption_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("tool") << "zelto-tool";
+    QTest::newRow("command") << "zelto-cli";
+}
+
+// Rendered without a warning, and every option and command the program's help lists is in its page.
+void tst_Installation::manualPagesNameEveryOption()
+{
+    QFETCH(QString, program);
+    const QString page = staged("share/man/man1/" + program + ".1.gz");
+    const Result unpacked = run(QStringLiteral("gzip"), { QStringLiteral("-dc"), page },
+                                QProcessEnvironment::systemEnvironment());
+    QVERIFY2(unpacked.finished && unpacked.exitCode == 0, qPrintable(describe(unpacked)));
+    QVERIFY(unpacked.out.startsWith(".TH " + program.toUpper() + " 1 \"\" \"Zelto Tool " ZELTO_VERSION "\""));
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeFile(folder.filePath("page.1"), unpacked.out.toUtf8()));
+    QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
+    utf8.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const Result rendered
+        = run(QStringLiteral("groff"), { "-man", "-Tutf8", "-ww", "-z", folder.filePath("page.1") }, utf8);
+    QVERIFY2(rendered.finished && rendered.exitCode == 0 && rendered.err.isEmpty(),
+             qPrintable(describe(rendered)));
+
+    const Result help = run(staged("bin/" + program), { QStringLiteral("--help") }, freshEnvironment());
+    QVERIFY2(help.finished && help.exitCode == 0, qPrintable(describe(help)));
+    QStringList names;
+    const QRegularExpression option(QStringLiteral("--([a-z][a-z-]*)"));
+    for (auto match = option.globalMatch(help.out); match.hasNext();)
+        names << match.next().captured(1);
+    // The command's commands open the lines of its list.
+    const QRegularExpression command(QStringLiteral("^  ([a-z][a-z-]+)( |$)"),
+                                     QRegularExpression::MultilineOption);
+    for (auto match = command.globalMatch(help.out); match.hasNext();)
+        names << match.next().captured(1);
+    QVERIFY(names.size() > 3);
+    // Dashes are written \- in the page.
+    const QString text = QString(unpacked.out).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    for (const QString &name : qAsConst(names))
+        QVERIFY2(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(name) + "\\b")),
+                 qPrintable(name + " is not in the manual page of " + program));
 }
 
 void tst_Installation::commandLine_data()
@@ -286,6 +335,7 @@ void tst_Installation::packagesAsDeb()
     QVERIFY2(contents.finished && contents.exitCode == 0, qPrintable(describe(contents)));
     for (const QString &path :
          { QStringLiteral("./usr/bin/zelto-tool"), QStringLiteral("./usr/bin/zeltra-sim"),
+           QStringLiteral("./usr/share/man/man1/zelto-cli.1.gz"),
            QStringLiteral("./usr/share/zelto-tool/settings.xml"),
            "./usr/share/applications/" + applicationId + ".desktop",
            "./usr/share/icons/hicolor/256x256/apps/" + applicationId + ".png" }) {
