@@ -492,7 +492,10 @@ void tst_MainWindowControllerMaintenance::startsFirmwareUpdate_data()
                                    << "Please reboot the device manually" << none;
     QTest::newRow("selected port does not open")
         << true << "fw.bin" << false << "/dev/ttyZ9" << false
-        << QStringList { "setSerialPort(/dev/ttyZ9)", "clearJobs()", "openPort()" } << "" << none;
+        << QStringList { "setSerialPort(/dev/ttyZ9)", "clearJobs()", "openPort()" } << ""
+        << QVector<Message> { { QMessageBox::Critical,
+                                "Error occurred with serial port communication: Unable to "
+                                "open port /dev/ttyZ9." } };
     QTest::newRow("no port") << true << "fw.bin" << false << "" << true << QStringList() << ""
                              << QVector<Message> { warning("Unable to open serial port: ") };
 }

@@ -335,6 +335,7 @@ void tst_Installation::packagesAsDeb()
     QVERIFY2(contents.finished && contents.exitCode == 0, qPrintable(describe(contents)));
     for (const QString &path :
          { QStringLiteral("./usr/bin/zelto-tool"), QStringLiteral("./usr/bin/zeltra-sim"),
+           QStringLiteral("./usr/share/man/man1/zelto-tool.1.gz"),
            QStringLiteral("./usr/share/man/man1/zelto-cli.1.gz"),
            QStringLiteral("./usr/share/zelto-tool/settings.xml"),
            "./usr/share/applications/" + applicationId + ".desktop",

@@ -422,11 +422,14 @@ void TestDeviceProcedures::firmwareUpdate()
     const QByteArray firmware = pattern(480, 17);
 
     FirmwareUpdateProcedure update(&stack.handler, firmware);
+    // The port opens within start(): the restart comes once the procedure waits on it.
+    bool restarted = false;
     if (!identified)
-        QTimer::singleShot(500, &update, [&sim] { QVERIFY(sim.powerCycle()); });
+        QTimer::singleShot(0, &update, [&] { restarted = sim.powerCycle(); });
     QSignalSpy started(&update, &FirmwareUpdateProcedure::transferStarted);
     const Run result = run(update);
 
+    QCOMPARE(restarted, !identified);
     QCOMPARE(result.result.succeeded(), succeeds);
     QVERIFY(!stack.queue->hasJob(JobTransmitFirmwareBlock));
     // The boot loader answered in every case, before any of the image was counted.

@@ -333,7 +333,9 @@ void TestLocalStorageSqlite::createdByManyAtOnce()
         for (const auto &process : started)
             QVERIFY(process->waitForStarted());
         // Each has loaded its libraries and waits for the file.
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(dir.path()).entryList({ QFileInfo(go).fileName() + ".ready-*" }, QDir::Files).size(),
+            writers, 60000);
         QVERIFY(TestFiles::writeFile(go, QByteArray()));
         for (const auto &process : started) {
             QVERIFY(process->waitForFinished(60000));

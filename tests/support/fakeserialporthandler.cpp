@@ -91,6 +91,9 @@ void FakeSerialPortHandler::readDeviceModel()
 bool FakeSerialPortHandler::openPort()
 {
     calls << QStringLiteral("openPort()");
+    // As the facade does: the reason is told within the call.
+    if (!openResult)
+        emit error(QStringLiteral("Unable to open port %1.").arg(currentPortName));
     return openResult;
 }
 

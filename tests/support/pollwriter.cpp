@@ -1,7 +1,8 @@
 // Stores minute polls into the measurement database at the path given, as the tool does while polling,
 // and prints the number of each poll once its transaction has committed. With only the path it runs until
-// it is killed; given a count, a device serial and a file to wait for, it waits until that file exists (so
-// that several writers open the database at the same moment), stores the count and exits.
+// it is killed; given a count, a device serial and a file to wait for, it makes that file's name with
+// ".ready-" and its process id added, waits until the file exists (so that several writers open the
+// database at the same moment), stores the count and exits.
 
 #include "storage/localstoragesqlite.h"
 
@@ -19,8 +20,12 @@ int main(int argc, char *argv[])
     const bool counted = arguments.size() == 5;
     const int count = counted ? arguments.at(2).toInt() : -1;
     const QString serial = counted ? arguments.at(3) : QStringLiteral("KILL1");
+    if (counted
+        && !QFile(arguments.at(4) + QStringLiteral(".ready-%1").arg(QCoreApplication::applicationPid()))
+                .open(QIODevice::WriteOnly))
+        return 1;
     while (counted && !QFile::exists(arguments.at(4)))
-        QThread::usleep(200);
+        QThread::usleep(1000);
     LocalStorageSqlite storage;
     unsigned deviceId = 0;
     if (!storage.open(arguments.at(1)) || !storage.addDevice({ "1.0", "A", serial, "Z200" }, deviceId))

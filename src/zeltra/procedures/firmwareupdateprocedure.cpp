@@ -23,11 +23,10 @@ void FirmwareUpdateProcedure::begin()
     transferring = false;
     // Nothing else may reach the boot loader.
     handler->clearJobs();
-    if (handler->isConnected())
+    if (handler->isConnected()) {
         handler->rebootAndWaitForResetNotice();
-    else if (!handler->openPort()) {
-        // The facade has said why; this only ends the procedure should it not have.
-        fail(tr("Unable to open %1").arg(handler->portName()));
+    } else if (!handler->openPort()) {
+        // The facade's error, told within the call, has ended the procedure.
         return;
     }
     handler->updateFirmware(image);

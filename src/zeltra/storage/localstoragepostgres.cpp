@@ -79,10 +79,9 @@ bool LocalStoragePostgres::configure(const QString &location)
     database.setUserName(url.userName());
     database.setDatabaseName(url.path().mid(1));
     // Schema creation on every open would otherwise print a notice per existing table; the schema first
-    // in the path lets the summary's statements, shared with the file, name the tables alone. The graph's
-    // reads are many short index lookups that the planner overrates, which JIT compiling only slows.
-    database.setConnectOptions(QStringLiteral(
-        "connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra -c jit=off'"));
+    // in the path lets the summary's statements, shared with the file, name the tables alone.
+    database.setConnectOptions(
+        QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra'"));
     return true;
 }
 
@@ -100,6 +99,9 @@ bool LocalStoragePostgres::open(const QString &databasePath)
                              database.lastError().text().trimmed());
         return false;
     }
+    // The graph's reads are many short index lookups that the planner overrates, which JIT compiling
+    // only slows. A server before 11 has no JIT and refuses the setting, which changes nothing there.
+    QSqlQuery(database).exec(QStringLiteral("SET jit = off"));
     if (!createSchema()) {
         lastError = QStringLiteral("Unable to prepare the measurement tables on %1: %2")
                         .arg(QUrl(databasePath).toDisplayString(QUrl::RemovePassword), lastError.trimmed());

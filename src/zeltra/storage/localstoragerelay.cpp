@@ -166,6 +166,8 @@ bool LocalStorageRelay::serverAnswered()
 QVector<StoredDevice> LocalStorageRelay::loadDevices()
 {
     if (reachServer()) {
+        // Only this read counts: a failed write has been judged by its own caller.
+        server.takeQueryFailure();
         const QVector<StoredDevice> devices = server.loadDevices();
         if (serverAnswered())
             return devices;

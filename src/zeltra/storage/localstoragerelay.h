@@ -51,7 +51,8 @@ private:
     void loseServer(const QString &reason);
     // The file answers a tagged id, the server any other while it answers; nullptr: nobody.
     LocalStorage *storeFor(unsigned &deviceId);
-    // False, and the server taken as gone, when it failed a read: the next reads go to the file.
+    // False, and the server taken as gone, when it failed a query since the last call: the next reads go
+    // to the file.
     bool serverAnswered();
     // Runs a read on the store that holds the device; empty when there is none.
     template<class Result, class Read> Result readFrom(unsigned deviceId, Read read)
@@ -59,6 +60,7 @@ private:
         LocalStorage *store = storeFor(deviceId);
         if (!store)
             return Result();
+        server.takeQueryFailure();
         Result result = read(*store, deviceId);
         if (store == &server)
             serverAnswered();

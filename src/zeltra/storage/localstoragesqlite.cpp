@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace
@@ -84,26 +87,31 @@ bool LocalStorageSqlite::createFile(const QString &databasePath)
     const QString made = databasePath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     database.setDatabaseName(made);
     const bool created = database.open() && createTables();
-    const QString error = database.lastError().text();
+    // A failed statement has been told with its own reason already.
+    const QString failure = database.lastError().text();
     database.close();
-    const bool placed = created && place(made, databasePath);
+    const QString reason = created ? place(made, databasePath) : failure;
     QFile::remove(made);
-    if (!placed)
-        qWarning() << "Failed to create database to" << databasePath << ":" << error;
-    return placed;
+    if (created && reason.isEmpty())
+        return true;
+    qWarning() << "Failed to create database to" << databasePath << ":" << reason;
+    return false;
 }
 
 // QFile::rename looks for the file only before it starts, then falls back to copying over whatever came
-// meanwhile; a link never replaces a file. The file another process made meanwhile is the one used.
-bool LocalStorageSqlite::place(const QString &made, const QString &databasePath)
+// meanwhile; a link, or a rename told not to replace, never replaces a file. The file another process made
+// meanwhile is the one used. Empty when a file is in place, otherwise why not.
+QString LocalStorageSqlite::place(const QString &made, const QString &databasePath)
 {
     const QByteArray from = QFile::encodeName(made);
     const QByteArray to = QFile::encodeName(databasePath);
-    if (::link(from.constData(), to.constData()) == 0 || errno == EEXIST)
-        return true;
-    // A file system without hard links (a FAT memory stick) leaves only a rename.
-    return (errno == EPERM || errno == EOPNOTSUPP) && !QFile::exists(databasePath)
-        && ::rename(from.constData(), to.constData()) == 0;
+    // A file system without hard links (a FAT memory stick) may still rename.
+    const bool placed = ::link(from.constData(), to.constData()) == 0
+        || (errno != EEXIST
+            && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0);
+    if (placed || errno == EEXIST)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 void LocalStorageSqlite::close()

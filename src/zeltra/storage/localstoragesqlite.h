@@ -24,6 +24,8 @@ public:
     bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
     bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
                         unsigned &measurementId) override;
+    // The name is looked for in the file first; only inside a write transaction (a poll's) does no other
+    // process add it in between.
     bool addMeasurementType(const QString &name, unsigned &typeId) override;
     void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings) override;
     QVector<StoredDevice> loadDevices() override;
@@ -52,7 +54,7 @@ public:
 
 private:
     bool createFile(const QString &databasePath);
-    static bool place(const QString &made, const QString &databasePath);
+    static QString place(const QString &made, const QString &databasePath);
     bool createTables();
     bool hasTables() const;
     void createIndexes();
