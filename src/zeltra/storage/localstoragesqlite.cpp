@@ -231,13 +231,12 @@ bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, unsigned &dev
 
 bool LocalStorageSqlite::findDevice(const DeviceDetails &device, unsigned &deviceId)
 {
-    const QVector<StoredDevice> devices = loadDevices();
-    const auto it = std::find_if(devices.cbegin(), devices.cend(), [&device](const StoredDevice &stored) {
-        return stored.serial == device.serial;
-    });
-    if (it == devices.cend())
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT id FROM device WHERE serial = :serial ORDER BY id LIMIT 1"));
+    query.bindValue(QStringLiteral(":serial"), device.serial);
+    if (!execQuery(query, QStringLiteral("looking for device %1").arg(device.serial)) || !query.next())
         return false;
-    deviceId = it->id;
+    deviceId = query.value(0).toUInt();
     return true;
 }
 
