@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device exchanges through the real transport, queue and facade against zeltra-sim:
 // how many the tool manages per second and what each costs it in CPU time, and how close a
 // paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line.

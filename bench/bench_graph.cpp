@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long the graph dialog takes to open and draw a day, a month and a year of minute polls with
 // all eight lines checked, and an open view's cost per new poll.
 // Usage: bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the store on a PostgreSQL server of its own beside the same on the local SQLite file: polls per
 // second from concurrent writers, and the graph's day and year (loadLines) on a year of minute polls.
 // Usage: bench_server [DIR]   (DIR keeps the generated year file between runs; a temporary one otherwise)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the measurement store on a year of minute polls for one device.
 // Usage: bench_storage [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/measurementtypeutils.h"
 #include "control/mainwindowcontroller.h"
 #include "serial/serialporthandler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 #include "ui/waitdialog.h"

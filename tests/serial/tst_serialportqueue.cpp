@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialportjobconnect.h"
 #include "serial/serialportjobreadmodel.h"
 #include "serial/serialportjobreadvalue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakesettings.h"
 
 QVariant FakeSettings::value(const QString &key, const QVariant &defaultValue) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stores minute polls into the measurement database at the path given, as the tool does while polling,
 // and prints the number of each poll once its transaction has committed. With only the path it runs until
 // it is killed; given a count, a device serial and a file to wait for, it makes that file's name with

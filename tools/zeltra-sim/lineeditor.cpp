@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lineeditor.h"
 
 bool LineEditor::feed(char byte, QByteArray &echo)

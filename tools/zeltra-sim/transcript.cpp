@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "transcript.h"
 
 bool Transcript::open(const QString &path, qint64 startNs)
