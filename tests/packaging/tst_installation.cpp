@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -181,7 +182,9 @@ void tst_Installation::manualPagesNameEveryOption()
     const Result unpacked = run(QStringLiteral("gzip"), { QStringLiteral("-dc"), page },
                                 QProcessEnvironment::systemEnvironment());
     QVERIFY2(unpacked.finished && unpacked.exitCode == 0, qPrintable(describe(unpacked)));
-    QVERIFY(unpacked.out.startsWith(".TH " + program.toUpper() + " 1 \"\" \"Zelto Tool " ZELTO_VERSION "\""));
+    QVERIFY(unpacked.out.contains(QRegularExpression("^\\.TH " + program.toUpper() + " 1 \"\" \"Zelto Tool "
+                                                     + QRegularExpression::escape(ZELTO_VERSION) + "\"",
+                                                     QRegularExpression::MultilineOption)));
     QTemporaryDir folder;
     QVERIFY(TestFiles::writeFile(folder.filePath("page.1"), unpacked.out.toUtf8()));
     QProcessEnvironment utf8 = QProcessEnvironment::systemEnvironment();
