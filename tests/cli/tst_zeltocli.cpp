@@ -4,6 +4,8 @@
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 
+#include "cli/commandhelp.h"
+#include "cli/commandtable.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QJsonDocument>
@@ -70,8 +72,14 @@ public:
     }
     Outcome run(const QString &port, const QStringList &arguments) const
     {
+        return runExactly(QStringList { "--port", port, "--catalogue", ZELTRA_SAMPLE_CATALOGUE } + arguments);
+    }
+    // Without the test's own --port and --catalogue in front.
+    Outcome runExactly(const QStringList &arguments) const
+    {
         QProcess process;
-        start(process, port, arguments);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ZELTO_CLI_PATH), arguments);
         Outcome outcome;
         if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
             return outcome;
@@ -164,6 +172,10 @@ private slots:
     void portThatDoesNotOpenExitsOne();
     void usageErrorsExitTwo_data();
     void usageErrorsExitTwo();
+    void globalOptionsBeforeOrAfterCommand_data();
+    void globalOptionsBeforeOrAfterCommand();
+    void everyCommandHasItsHelp_data();
+    void everyCommandHasItsHelp();
     void profileRoundTrip();
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
@@ -295,6 +307,63 @@ void TestZeltoCli::usageErrorsExitTwo()
 
     QCOMPARE(outcome.status, 2);
     QVERIFY(outcome.err.contains("Usage: zelto-cli"));
+    QTest::qWait(100);
+    QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::globalOptionsBeforeOrAfterCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("before") << QStringList { "--json", "--port", "PORT", "--catalogue", "CATALOGUE", "info" };
+    QTest::newRow("after") << QStringList { "info", "--port", "PORT", "--json", "--catalogue", "CATALOGUE" };
+    QTest::newRow("around, with a command's option")
+        << QStringList { "--port", "PORT", "get", "--json", "site", "--catalogue=CATALOGUE" };
+}
+
+void TestZeltoCli::globalOptionsBeforeOrAfterCommand()
+{
+    QFETCH(QStringList, arguments);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    arguments.replaceInStrings("PORT", sim.portPath());
+    arguments.replaceInStrings("CATALOGUE", ZELTRA_SAMPLE_CATALOGUE);
+
+    const Outcome outcome = home.runExactly(arguments);
+
+    QVERIFY2(outcome.status == 0, outcome.err);
+    const QJsonObject object = QJsonDocument::fromJson(outcome.out).object();
+    QVERIFY2(object.value("model").toString() == "ZT-500", outcome.out);
+}
+
+void TestZeltoCli::everyCommandHasItsHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const CliCommand &command : CommandTable::commands())
+        QTest::newRow(qPrintable(command.name)) << command.name;
+}
+
+// Both forms, with the synopsis, every option and an example; none touches the device.
+void TestZeltoCli::everyCommandHasItsHelp()
+{
+    QFETCH(QString, command);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+
+    const Outcome asOption = home.run(sim, { command, "--help" });
+    const Outcome asCommand = home.runExactly({ "help", command });
+
+    QCOMPARE(asOption.status, 0);
+    QCOMPARE(asCommand.status, 0);
+    QCOMPARE(asOption.out, asCommand.out);
+    const QString text = QString::fromUtf8(asOption.out);
+    QVERIFY2(text.startsWith("Usage: zelto-cli [OPTIONS] " + command), qPrintable(text));
+    const CliCommand *entry = CommandTable::find(command);
+    for (const QCommandLineOption &option : entry->options)
+        QVERIFY2(text.contains("\n  " + CommandHelp::optionText(option) + " "), qPrintable(text));
+    QVERIFY(text.contains("Example:\n  zelto-cli "));
+    QVERIFY(home.runExactly({ "help", "reboot" }).err.contains("Unknown command reboot"));
     QTest::qWait(100);
     QVERIFY(sim.received().isEmpty());
 }
@@ -749,7 +818,7 @@ void TestZeltoCli::exportRefusesWrongRequests_data()
     const QStringList range { "--from", "2024-10-26T00:00:00Z", "--to", "2024-10-28T00:00:00Z" };
     const QStringList first = QStringList { "--device", "Z1" } + range;
     QTest::newRow("no range") << QString() << QStringList { "--device", "Z1" } << 2
-                              << "export takes --from ISO and --to ISO";
+                              << "export needs --from";
     QTest::newRow("not a time") << QString()
                                 << QStringList { "--device", "Z1", "--from", "yesterday", "--to", "now" } << 2
                                 << "take ISO 8601 times";

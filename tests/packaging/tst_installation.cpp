@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/commandtable.h"
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 
@@ -45,6 +46,22 @@ Result run(const QString &program, const QStringList &arguments, const QProcessE
     result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+// Every command of zelto-cli, and every option of the program and of its commands.
+QStringList commandTableNames()
+{
+    QStringList names;
+    const auto addOptions = [&](const QList<QCommandLineOption> &options) {
+        for (const QCommandLineOption &option : options)
+            names << option.names().constLast();
+    };
+    addOptions(CommandTable::globalOptions());
+    for (const CliCommand &command : CommandTable::commands()) {
+        names << command.name;
+        addOptions(command.options);
+    }
+    return names;
 }
 
 QString describe(const Result &result)
@@ -174,7 +191,7 @@ void tst_Installation::manualPagesNameEveryOption_data()
     QTest::newRow("command") << "zelto-cli";
 }
 
-// Rendered without a warning, and every option and command the program's help lists is in its page.
+// Rendered without a warning, and every option and command of the program is in its page.
 void tst_Installation::manualPagesNameEveryOption()
 {
     QFETCH(QString, program);
@@ -194,17 +211,16 @@ void tst_Installation::manualPagesNameEveryOption()
     QVERIFY2(rendered.finished && rendered.exitCode == 0 && rendered.err.isEmpty(),
              qPrintable(describe(rendered)));
 
-    const Result help = run(staged("bin/" + program), { QStringLiteral("--help") }, freshEnvironment());
-    QVERIFY2(help.finished && help.exitCode == 0, qPrintable(describe(help)));
     QStringList names;
-    const QRegularExpression option(QStringLiteral("--([a-z][a-z-]*)"));
-    for (auto match = option.globalMatch(help.out); match.hasNext();)
-        names << match.next().captured(1);
-    // The command's commands open the lines of its list.
-    const QRegularExpression command(QStringLiteral("^  ([a-z][a-z-]+)( |$)"),
-                                     QRegularExpression::MultilineOption);
-    for (auto match = command.globalMatch(help.out); match.hasNext();)
-        names << match.next().captured(1);
+    if (program == QLatin1String("zelto-cli")) {
+        names = commandTableNames();
+    } else {
+        const Result help = run(staged("bin/" + program), { QStringLiteral("--help") }, freshEnvironment());
+        QVERIFY2(help.finished && help.exitCode == 0, qPrintable(describe(help)));
+        const QRegularExpression option(QStringLiteral("--([a-z][a-z-]*)"));
+        for (auto match = option.globalMatch(help.out); match.hasNext();)
+            names << match.next().captured(1);
+    }
     QVERIFY(names.size() > 3);
     // Dashes are written \- in the page.
     const QString text = QString(unpacked.out).replace(QStringLiteral("\\-"), QStringLiteral("-"));

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/clicontext.h"
+
+#include "catalogue/configurationloader.h"
+#include "common/cataloguelocator.h"
+
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+CliContext::CliContext(QObject *parent)
+    : QObject(parent)
+    , session(out)
+{
+}
+
+int CliContext::loadCatalogue(QMap<QString, DeviceDefinition> &catalogue)
+{
+    catalogueFound = CatalogueLocator::locate(catalogueGiven);
+    if (catalogueFound.isEmpty())
+        return out.fail(tr("No device catalogue found; give --catalogue FILE or install one at one of:\n%1")
+                            .arg(CatalogueLocator::searchedPlaces().join(QLatin1Char('\n'))));
+    if (!ConfigurationLoader().load(catalogue, catalogueFound))
+        return out.fail(tr("Unable to read the device catalogue %1").arg(catalogueFound));
+    return CliOutput::Done;
+}
+
+int CliContext::findDefinition(const QMap<QString, DeviceDefinition> &catalogue, const QString &model,
+                               DeviceDefinition &definition)
+{
+    if (!catalogue.contains(model))
+        return out.fail(tr("Model %1 is not in the device catalogue %2").arg(model, catalogueFound));
+    definition = catalogue.value(model);
+    return CliOutput::Done;
+}
+
+int CliContext::identifyModel(DeviceIdentity &identity, DeviceDefinition &definition)
+{
+    QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = session.identify(identity))
+        return status;
+    if (const int status = loadCatalogue(catalogue))
+        return status;
+    return findDefinition(catalogue, identity.unitModel, definition);
+}
+
+int CliContext::readFile(const QString &path, QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out.fail(tr("Unable to read %1: %2").arg(path, file.errorString()));
+    content = file.readAll();
+    return CliOutput::Done;
+}
+
+int CliContext::printFile(const QString &path)
+{
+    QByteArray content;
+    if (const int status = readFile(path, content))
+        return status;
+    out.printBytes(content);
+    return CliOutput::Done;
+}
+
+int CliContext::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units)
+{
+    const QString pollutant = parser.value(QStringLiteral("units"));
+    const QString temperature = parser.value(QStringLiteral("temperature"));
+    if (pollutant != QLatin1String("ppm") && pollutant != QLatin1String("ugm3"))
+        return out.usage(tr("--units takes ppm or ugm3"));
+    if (temperature != QLatin1String("c") && temperature != QLatin1String("f"))
+        return out.usage(tr("--temperature takes c or f"));
+    units.ppm = pollutant == QLatin1String("ppm");
+    units.celsius = temperature == QLatin1String("c");
+    return CliOutput::Done;
+}
+
+bool CliContext::pause(int milliseconds)
+{
+    if (stopped)
+        return false;
+    QEventLoop wait;
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    connect(this, &CliContext::stopRequested, &wait, &QEventLoop::quit);
+    wait.exec();
+    return !stopped;
+}
+
+void CliContext::stop()
+{
+    stopped = true;
+    session.stop();
+    emit stopRequested();
+}

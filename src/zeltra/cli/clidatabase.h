@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+
+class LocalStorage;
+
+// The measurement database a command uses: the one --database names, else the window's.
+class CliDatabase
+{
+    Q_DECLARE_TR_FUNCTIONS(CliDatabase)
+public:
+    // given is the value of --database, empty without it.
+    explicit CliDatabase(const QString &given);
+
+    // The file, as messages name it.
+    QString path() const;
+    // create is false where a missing file is an error. nullptr with the reason in error.
+    std::unique_ptr<LocalStorage> open(bool create, QString &error) const;
+
+private:
+    static QString windowFile();
+
+    QString given;
+};

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/exportcommand.h"
+
+#include "cli/clicontext.h"
+#include "cli/progressreporter.h"
+#include "export/measurementexport.h"
+#include "storage/localstorage.h"
+
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+int ExportCommand::run(CliContext &context, const QCommandLineParser &parser)
+{
+    ExportCommand command(context);
+    if (const int status = command.parse(parser))
+        return status;
+    if (const int status = command.open(parser.value(QStringLiteral("device"))))
+        return status;
+    if (const int status = command.chooseNames(parser))
+        return status;
+    if (const int status = command.loadDefinitions())
+        return status;
+    return command.write();
+}
+
+ExportCommand::ExportCommand(CliContext &context)
+    : context(context)
+{
+}
+
+ExportCommand::~ExportCommand() = default;
+
+int ExportCommand::parse(const QCommandLineParser &parser)
+{
+    CliOutput &out = context.output();
+    // Without an offset a time is local, as the window's export dialog takes it.
+    request.from = QDateTime::fromString(parser.value(QStringLiteral("from")), Qt::ISODate).toUTC();
+    request.to = QDateTime::fromString(parser.value(QStringLiteral("to")), Qt::ISODate).toUTC();
+    if (!request.from.isValid() || !request.to.isValid())
+        return out.usage(tr("--from and --to take ISO 8601 times, such as 2024-03-31T02:00:00Z"));
+    if (request.to < request.from)
+        return out.usage(
+            tr("--from %1 is after --to %2").arg(CliOutput::time(request.from), CliOutput::time(request.to)));
+    if (const int status = context.parseDisplayUnits(parser, request.units))
+        return status;
+    output = parser.value(QStringLiteral("output"));
+    if (out.isJson() && output.isEmpty())
+        return out.usage(tr("With --json the result goes to stdout: give --output FILE for the CSV"));
+    request.utcTimes = parser.isSet(QStringLiteral("utc"));
+    request.unitTitles = parser.isSet(QStringLiteral("unit-titles"));
+    return CliOutput::Done;
+}
+
+int ExportCommand::open(const QString &serial)
+{
+    QString error;
+    database = context.database().open(false, error);
+    if (!database)
+        return context.output().fail(error);
+    return findDevice(serial);
+}
+
+int ExportCommand::findDevice(const QString &serial)
+{
+    const QVector<StoredDevice> devices = database->loadDevices();
+    QStringList serials;
+    for (const StoredDevice &stored : devices) {
+        if (stored.serial == serial || (serial.isEmpty() && devices.size() == 1)) {
+            device = stored;
+            request.deviceId = device.id;
+            return CliOutput::Done;
+        }
+        serials.append(stored.serial);
+    }
+    const QString path = context.database().path();
+    if (devices.isEmpty())
+        return context.output().fail(tr("The database %1 holds no devices").arg(path));
+    if (serial.isEmpty())
+        return context.output().usage(tr("The database holds several devices: give --device, one of %1")
+                                          .arg(serials.join(QLatin1String(", "))));
+    return context.output().fail(tr("No device %1 in the database %2; it holds %3")
+                                     .arg(serial, path, serials.join(QLatin1String(", "))));
+}
+
+int ExportCommand::chooseNames(const QCommandLineParser &parser)
+{
+    const QStringList stored = database->loadMeasurementTypes(device.id).values();
+    request.names = stored;
+    if (!parser.isSet(QStringLiteral("types")))
+        return CliOutput::Done;
+    request.names.clear();
+    for (const QString &listed : parser.value(QStringLiteral("types")).split(QLatin1Char(','))) {
+        const QString name = listed.trimmed();
+        if (!stored.contains(name))
+            return context.output().fail(tr("Device %1 has no stored %2; it has %3")
+                                             .arg(device.serial, name, stored.join(QLatin1Char(','))));
+        request.names.append(name);
+    }
+    return CliOutput::Done;
+}
+
+int ExportCommand::loadDefinitions()
+{
+    QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = context.loadCatalogue(catalogue))
+        return status;
+    if (!catalogue.contains(device.model))
+        context.output().note(tr("Model %1 is not in the device catalogue %2: names and values as stored")
+                                  .arg(device.model, context.cataloguePath()));
+    request.definitions = catalogue.value(device.model).measurements;
+    return CliOutput::Done;
+}
+
+int ExportCommand::write()
+{
+    QTemporaryDir folder;
+    request.fileName = output.isEmpty() ? folder.filePath(QStringLiteral("measurements.csv")) : output;
+    MeasurementExport exporter(database.get());
+    ProgressReporter progress(ProgressReporter::modeForStandardError(context.output().isQuiet()));
+    QObject::connect(&exporter, &MeasurementExport::progressChanged, &progress,
+                     &ProgressReporter::onProgress);
+    QObject::connect(&context, &CliContext::stopRequested, &exporter, &MeasurementExport::cancel);
+    MeasurementExport::Result result = MeasurementExport::Result::Cancelled;
+    QString errorText;
+    QEventLoop loop;
+    QObject::connect(&exporter, &MeasurementExport::finished, &loop,
+                     [&](MeasurementExport::Result finished, const QString &error) {
+                         result = finished;
+                         errorText = error;
+                         loop.quit();
+                     });
+    if (context.isStopped())
+        return CliOutput::Failed;
+    exporter.start(request);
+    loop.exec();
+    progress.finish();
+    switch (result) {
+    case MeasurementExport::Result::Written:
+        break;
+    case MeasurementExport::Result::NothingFound:
+        return context.output().fail(
+            tr("No measurements of device %1 from %2 to %3")
+                .arg(device.serial, CliOutput::time(request.from), CliOutput::time(request.to)));
+    case MeasurementExport::Result::Cancelled:
+        return CliOutput::Failed;
+    case MeasurementExport::Result::Failed:
+        return context.output().fail(
+            tr("Unable to save measurements to file %1: %2").arg(request.fileName, errorText));
+    }
+    if (output.isEmpty())
+        return context.printFile(request.fileName);
+    return context.output().done({ { QStringLiteral("output"), output },
+                                   { QStringLiteral("device"), device.serial },
+                                   { QStringLiteral("rows"), exporter.rowsWritten() } });
+}

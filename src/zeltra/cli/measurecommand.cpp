@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/measurecommand.h"
+
+#include "cli/clicontext.h"
+#include "common/measurementtypeutils.h"
+#include "procedures/readconfigurationprocedure.h"
+#include "procedures/readmeasurementsprocedure.h"
+#include "storage/localstorage.h"
+
+#include <QCommandLineParser>
+#include <QJsonObject>
+
+#include <cmath>
+
+int MeasureCommand::run(CliContext &context, const QCommandLineParser &parser)
+{
+    MeasureCommand command(context);
+    if (const int status = command.parse(parser))
+        return status;
+    if (const int status = command.prepare(parser.isSet(QStringLiteral("store"))))
+        return status;
+    for (int poll = 0; command.count == 0 || poll < command.count; ++poll) {
+        if (poll > 0 && !context.pause(int(command.interval * 1000)))
+            break;
+        const int status = command.poll(poll == 0);
+        if (context.isStopped())
+            break;
+        if (status)
+            return status;
+    }
+    return CliOutput::Done;
+}
+
+MeasureCommand::MeasureCommand(CliContext &context)
+    : context(context)
+{
+}
+
+MeasureCommand::~MeasureCommand() = default;
+
+int MeasureCommand::parse(const QCommandLineParser &parser)
+{
+    bool ok = true;
+    const bool counted = parser.isSet(QStringLiteral("count"));
+    count = counted ? parser.value(QStringLiteral("count")).toInt(&ok) : 0;
+    if (!ok || (counted && count < 1))
+        return context.output().usage(tr("--count takes a whole number of polls"));
+    interval = parser.value(QStringLiteral("interval")).toDouble(&ok);
+    if (!ok || !std::isfinite(interval) || interval < 0 || interval > 86400)
+        return context.output().usage(tr("--interval takes seconds, up to a day"));
+    return context.parseDisplayUnits(parser, units);
+}
+
+int MeasureCommand::prepare(bool store)
+{
+    if (const int status = context.identifyModel(identity, definition))
+        return status;
+    if (store) {
+        QString error;
+        database = context.database().open(true, error);
+        if (!database)
+            return context.output().fail(error);
+        storage = LocalStorageHandler(database.get());
+        storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
+    }
+    state = MeasurementState::fromInt(identity.measurementState.toUInt());
+    return CliOutput::Done;
+}
+
+int MeasureCommand::poll(bool first)
+{
+    // Until the device is ready its state is asked for again, so a long run stores it as it is.
+    if (!first && state != MeasurementState::Ready) {
+        ReadConfigurationProcedure readState(context.device().handler(), { QStringLiteral("meas_state") });
+        if (const int status = context.device().run(readState))
+            return status;
+        state = MeasurementState::fromInt(readState.values().first().second.toUInt());
+    }
+    ReadMeasurementsProcedure read(context.device().handler());
+    if (const int status = context.device().run(read))
+        return status;
+    if (database)
+        storage.addMeasurements({ state, read.timestamp() }, read.readings());
+    print(read);
+    return CliOutput::Done;
+}
+
+void MeasureCommand::print(const ReadMeasurementsProcedure &read)
+{
+    QJsonObject values;
+    QJsonObject unitTexts;
+    QStringList fields { CliOutput::time(read.timestamp()) };
+    for (const MeasurementReading &reading : read.readings()) {
+        const double value
+            = MeasurementTypeUtils::convertValue(reading.value, reading.name, units, definition.measurements);
+        values.insert(reading.name, reading.valid ? QJsonValue(value) : QJsonValue());
+        unitTexts.insert(reading.name,
+                         MeasurementTypeUtils::unitText(reading.name, definition.measurements, units));
+        fields.append(reading.name + QLatin1Char('=') + (reading.valid ? QString::number(value) : QString()));
+    }
+    if (context.output().isJson())
+        context.output().printJson({ { QStringLiteral("time"), fields.first() },
+                                     { QStringLiteral("state"), int(state) },
+                                     { QStringLiteral("values"), values },
+                                     { QStringLiteral("units"), unitTexts } });
+    else
+        context.output().print(fields.join(QLatin1Char(' ')) + QLatin1Char('\n'));
+}
