@@ -171,6 +171,12 @@ QVector<CliCommand> CommandTable::configurationCommands()
              "nothing is sent."),
           QStringLiteral("zelto-cli --port /dev/ttyUSB1 apply --commit station.profile"),
           &ConfigurationCommands::apply },
+    };
+}
+
+QVector<CliCommand> CommandTable::memoryCommands()
+{
+    return {
         { QStringLiteral("commit"),
           {},
           {},
@@ -180,12 +186,6 @@ QVector<CliCommand> CommandTable::configurationCommands()
           tr("Writes the configuration to the device's EEPROM, so that it stays after a restart."),
           QStringLiteral("zelto-cli --port /dev/ttyUSB0 commit"),
           &DeviceCommands::commit },
-    };
-}
-
-QVector<CliCommand> CommandTable::memoryCommands()
-{
-    return {
         { QStringLiteral("backup"),
           {},
           {},
