@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/devicestack.h"
+#include "support/eventloopwait.h"
 #include "support/simulatorprocess.h"
 
 #include <QSignalSpy>
@@ -52,7 +53,7 @@ void TestDeviceMemory::backupAndRestore()
     QSignalSpy finished(&stack.handler, &SerialPortHandlerInterface::actionFinished);
     QSignalSpy failed(&stack.handler, &SerialPortHandlerInterface::actionFailed);
     stack.handler.backupEeprom();
-    QTRY_VERIFY_WITH_TIMEOUT(findAction(finished, ActionEepromBackedUp), timeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return findAction(finished, ActionEepromBackedUp); }, timeoutMs));
     QVERIFY(findAction(finished, ActionEepromBackedUp)->at(1).toByteArray() == original);
 
     // Every byte value, line ends and the letter codes included, must reach the device unchanged.
@@ -61,7 +62,7 @@ void TestDeviceMemory::backupAndRestore()
         modified[i] = char(original.at(i) ^ (i * 7 + 3));
     finished.clear();
     stack.handler.restoreEeprom(modified);
-    QTRY_VERIFY_WITH_TIMEOUT(findAction(finished, ActionEepromRestored), timeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return findAction(finished, ActionEepromRestored); }, timeoutMs));
     QVERIFY(failed.isEmpty());
     QVERIFY(sim.stop());
     QVERIFY(sim.dump("eeprom.bin") == modified);

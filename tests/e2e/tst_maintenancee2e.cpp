@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/measurementtypeutils.h"
 #include "control/mainwindowcontroller.h"
 #include "serial/serialporthandler.h"
 #include "serial/serialportjobwriteeepromblock.h"
 #include "serial/serialportqueue.h"
 #include "storage/localstoragesqlite.h"
+#include "support/eventloopwait.h"
 #include "support/fakemainwindow.h"
 #include "support/fakesettings.h"
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 #include "support/workfolder.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
 
 namespace
 {
@@ -63,6 +66,36 @@ QString written(double value)
     return QString::number(value, 'g', 6);
 }
 
+// How the sample catalogue's model shows a reading in °F and µg/m³: its title and value, worked out by hand.
+struct Shown {
+    QString title;
+    std::function<double(double)> value;
+};
+
+const QHash<QString, Shown> &shownInFahrenheitAndMicrograms()
+{
+    const auto same = [](double value) { return value; };
+    static const QHash<QString, Shown> shown {
+        { "T", { "Temperature", [](double celsius) { return celsius * 9 / 5 + 32; } } },
+        { "TDEV", { "Device temperature", same } },
+        { "RH", { "Humidity", same } },
+        { "P", { "Pressure", same } },
+        { "CO2", { "CO2", [](double ppm) { return ppm * 1800; } } },
+        { "NO2", { "NO2", [](double ppb) { return ppb * 1.88; } } },
+        { "O3", { "O3", same } },
+        { "PM25", { "PM2.5", same } },
+        { "PM10", { "PM10", same } },
+        { "WD", { "Wind direction", same } },
+        { "WS", { "Wind speed", same } },
+        { "RAIN", { "Rain", same } },
+        { "SOLAR", { "Solar radiation", same } },
+        { "FLOW", { "Sample flow", same } },
+        // Not in the catalogue: its name and value as stored.
+        { "EXTRA", { "EXTRA", same } },
+    };
+    return shown;
+}
+
 } // namespace
 
 // The controller on the real device layers and database, with the view's double as its window.
@@ -73,7 +106,7 @@ struct Session {
         view.emulateWaitDialog = true;
         // As the window's modal loop: the device's reports arrive while the opening slot waits.
         view.whileWaiting = [this] {
-            if (!QTest::qWaitFor([this] { return !view.waitDialogOpen; }, operationTimeoutMs))
+            if (!EventLoopWait::until([this] { return !view.waitDialogOpen; }, operationTimeoutMs))
                 qWarning("The wait dialog is still open");
         };
     }
@@ -84,7 +117,7 @@ struct Session {
         if (!simulator.start(options) || !controller.initialize())
             return false;
         emit view.connectClicked(simulator.portPath());
-        return QTest::qWaitFor([this] { return view.connected; }, answerTimeoutMs);
+        return EventLoopWait::until([this] { return view.connected; }, answerTimeoutMs);
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -179,7 +212,7 @@ void tst_MaintenanceE2e::backupAndRestoreImage()
         s.queue->addJob(QSharedPointer<SerialPortJobWriteEepromBlock>::create(s.queue->serialPort().data(),
                                                                               block, bytes, 0));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 3, answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return written.count() == 3; }, answerTimeoutMs));
     QVERIFY(changed != original);
 
     s.view.openFileAnswer = backup;
@@ -226,9 +259,9 @@ void tst_MaintenanceE2e::exportGivesAlignedColumnsInChosenUnits()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto records
         = [&] { return s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), deviceId); };
-    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return records().size() == 1; }, answerTimeoutMs));
     s.controller.onMeasurementTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 2, answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return records().size() == 2; }, answerTimeoutMs));
     // A poll lacking readings, with one the device never reported, after the live ones.
     QVERIFY(s.storage.addPoll(deviceId, { MeasurementState::Ready, now.addSecs(1) },
                               { { "EXTRA", true, 7 }, { "T", true, 20 } }));
@@ -252,10 +285,12 @@ void tst_MaintenanceE2e::exportGivesAlignedColumnsInChosenUnits()
     for (const MeasurementReading &reading : stored.at(0).readings)
         names.append(reading.name);
     names.append("EXTRA");
-    const QVector<MeasurementDefinition> &definitions = s.view.measurementTypes;
+    const QHash<QString, Shown> &shown = shownInFahrenheitAndMicrograms();
     QStringList header { "Timestamp" };
-    for (const QString &name : names)
-        header.append(MeasurementTypeUtils::displayName(name, definitions));
+    for (const QString &name : names) {
+        QVERIFY2(shown.contains(name), qPrintable(name));
+        header.append(shown.value(name).title);
+    }
     QCOMPARE(rows.at(0), header);
     QVERIFY(header.contains("Temperature"));
 
@@ -266,12 +301,8 @@ void tst_MaintenanceE2e::exportGivesAlignedColumnsInChosenUnits()
         for (int field = 0; field < header.size(); ++field)
             expected.append(QString());
         expected[0] = stored.at(i).timestamp.toLocalTime().toString(Qt::ISODate);
-        for (const MeasurementReading &reading : stored.at(i).readings) {
-            const double shown = reading.name == "T"
-                ? reading.value * 9 / 5 + 32
-                : MeasurementTypeUtils::convertValue(reading.value, reading.name, units, definitions);
-            expected[1 + names.indexOf(reading.name)] = written(shown);
-        }
+        for (const MeasurementReading &reading : stored.at(i).readings)
+            expected[1 + names.indexOf(reading.name)] = written(shown.value(reading.name).value(reading.value));
         QCOMPARE(rows.at(1 + i), expected);
     }
 }

@@ -14,6 +14,7 @@
 #include "procedures/readmeasurementsprocedure.h"
 #include "procedures/setclockprocedure.h"
 #include "support/devicestack.h"
+#include "support/eventloopwait.h"
 #include "support/simulatorprocess.h"
 
 #include <QtTest>
@@ -40,7 +41,7 @@ Run run(DeviceProcedure &procedure)
         done = true;
     });
     procedure.start();
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+    if (!EventLoopWait::until([&] { return done; }, timeoutMs))
         run.result = { ProcedureResult::Failed, QStringLiteral("the test gave up waiting") };
     return run;
 }
