@@ -40,7 +40,8 @@ public:
     }
 
     QString filePath(const QString &name) const { return folder.filePath(name); }
-    void setTimeZone(const QString &zone) { environment.insert(QStringLiteral("TZ"), zone); }
+    void setTimeZone(const QString &zone) { setVariable(QStringLiteral("TZ"), zone); }
+    void setVariable(const QString &name, const QString &value) { environment.insert(name, value); }
     void setPreference(const QString &key, const QVariant &value) const
     {
         QSettings(filePath(QStringLiteral("config/Keldane/Zelto tool.conf")), QSettings::IniFormat)
@@ -198,6 +199,8 @@ private slots:
     void exportRefusesWrongRequests_data();
     void exportRefusesWrongRequests();
     void exportOfMeasuredPolls();
+    void defaultDatabaseWhereWindowNeverRan();
+    void exportStreamsToStdout();
     void exportCancelledBySignalLeavesNoFile_data();
     void exportCancelledBySignalLeavesNoFile();
 };
@@ -214,18 +217,23 @@ void TestZeltoCli::info()
 {
     QFETCH(QStringList, options);
     SimulatorProcess sim;
-    QVERIFY(sim.start(options + QStringList { "--health", "91%" }));
+    // A device text that would clear the screen, retitle the terminal and start a C1 sequence.
+    const QString health = QString::fromUtf8("91%\x1b[2J\x1b]0;owned\x07\xc2\x9b"
+                                             "1m");
+    QVERIFY(sim.start(options + QStringList { "--health", health }));
     Home home;
 
     const Outcome text = home.run(sim, { "info" });
     QCOMPARE(text.status, 0);
     QVERIFY(text.out.contains("model: ZT-500\n"));
-    QVERIFY(text.out.contains("health: 91%\n"));
+    QVERIFY2(text.out.contains("health: 91%?[2J?]0;owned??1m\n"), text.out);
     const Outcome json = home.run(sim, { "--json", "info" });
     QCOMPARE(json.status, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(object.value("software").toString(), "2.4.1");
-    QCOMPARE(object.value("measurementState").toInt(), 1);
+    QCOMPARE(object.value("health").toString(), health);
+    QCOMPARE(object.value("state").toInt(), 1);
+    QCOMPARE(object.value("stateName").toString(), "ready");
     const QDateTime clock = QDateTime::fromString(object.value("clock").toString(), Qt::ISODate);
     QVERIFY(qAbs(clock.secsTo(QDateTime::currentDateTimeUtc())) < 120);
 }
@@ -291,6 +299,10 @@ void TestZeltoCli::usageErrorsExitTwo_data()
     QTest::newRow("unknown unit") << QStringList { "measure", "--units", "kg" };
     QTest::newRow("set without =") << QStringList { "set", "site" };
     QTest::newRow("backup without file") << QStringList { "backup" };
+    QTest::newRow("json, unknown command") << QStringList { "--json", "reboot" };
+    QTest::newRow("json after the command, unknown option") << QStringList { "info", "--fast", "--json" };
+    QTest::newRow("password in the server address")
+        << QStringList { "--database", "postgresql://lab:secret@localhost/zeltra", "measure", "--store" };
     QTest::newRow("export, json and CSV on stdout") << QStringList { "--json", "export",
                                                                      "--from", "2024-01-01T00:00:00Z",
                                                                      "--to",   "2024-01-02T00:00:00Z" };
@@ -307,6 +319,16 @@ void TestZeltoCli::usageErrorsExitTwo()
 
     QCOMPARE(outcome.status, 2);
     QVERIFY(outcome.err.contains("Usage: zelto-cli"));
+    QVERIFY(!outcome.err.contains("secret"));
+    if (arguments.contains("--json")) {
+        const QJsonObject error = QJsonDocument::fromJson(outcome.out).object();
+        QCOMPARE(error.value("status").toInt(), 2);
+        QCOMPARE(error.value("result").toString(), "failed");
+        QVERIFY(!error.value("error").toString().isEmpty());
+    } else {
+        QCOMPARE(outcome.out, QByteArray());
+    }
+    QVERIFY(!QFile::exists(home.filePath("data/zelto-tool/measurements.db")));
     QTest::qWait(100);
     QVERIFY(sim.received().isEmpty());
 }
@@ -393,7 +415,7 @@ void TestZeltoCli::profileRoundTrip()
     QCOMPARE(home.run(second, { "get" }).out, got.out);
     const Outcome some = home.run(second, { "--json", "get", "altitude", "site" });
     QCOMPARE(QJsonDocument::fromJson(some.out).object().value("values").toObject(),
-             QJsonObject({ { "altitude", "300" }, { "site", "Hill 7" } }));
+             QJsonObject({ { "altitude", 300 }, { "site", "Hill 7" } }));
 }
 
 void TestZeltoCli::wrongProfileSendsNothing()
@@ -444,8 +466,13 @@ void TestZeltoCli::measureStoresEveryPoll()
     QCOMPARE(outcome.status, 0);
     const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
+    const QString serial
+        = QJsonDocument::fromJson(home.run(sim, { "--json", "info" }).out)["serial"].toString();
+    QVERIFY(serial.startsWith("Z5"));
     for (const QByteArray &line : lines) {
         const QJsonObject poll = QJsonDocument::fromJson(line).object();
+        QCOMPARE(poll.value("serial").toString(), serial);
+        QCOMPARE(poll.value("state").toInt(), 1);
         QCOMPARE(poll.value("units").toObject().value("T").toString(),
                  QString::fromUtf8("\xc2\xb0"
                                    "F"));
@@ -548,44 +575,50 @@ void TestZeltoCli::log_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("toFile");
-    QTest::newRow("stdout") << QStringList() << false;
-    QTest::newRow("file, bad CRCs") << QStringList { "--bad-crc", "0.3" } << true;
-    QTest::newRow("file, chunked, dropped answers")
-        << QStringList { "--chunked", "--drop", "0.1", "--seed", "9" } << true;
+    QTest::addColumn<bool>("utc");
+    QTest::newRow("stdout") << QStringList() << false << false;
+    QTest::newRow("stdout, utc") << QStringList() << false << true;
+    QTest::newRow("file, bad CRCs") << QStringList { "--bad-crc", "0.3" } << true << false;
+    QTest::newRow("file, chunked, dropped answers, utc")
+        << QStringList { "--chunked", "--drop", "0.1", "--seed", "9" } << true << true;
 }
 
 void TestZeltoCli::log()
 {
     QFETCH(QStringList, options);
     QFETCH(bool, toFile);
+    QFETCH(bool, utc);
     SimulatorProcess sim;
     QVERIFY(sim.start(options + QStringList { "--log-entries", "15" }));
     Home home;
+    // In UTC the local times are the device's; elsewhere only --utc gives them.
+    if (utc)
+        home.setTimeZone("Europe/Helsinki");
     const QString file = home.filePath("log.csv");
 
-    const Outcome outcome
-        = home.run(sim, toFile ? QStringList { "log", "--output", file } : QStringList { "log" });
+    const Outcome outcome = home.run(sim,
+                                     QStringList { "log" } + (utc ? QStringList { "--utc" } : QStringList())
+                                         + (toFile ? QStringList { "--output", file } : QStringList()));
 
     QCOMPARE(outcome.status, 0);
     if (!toFile)
         QVERIFY(writeFile(file, outcome.out));
     else
         QVERIFY(outcome.err.contains("100%\n"));
-    // Against the simulator's own record, the title line then one line per entry in UTC (the tool
-    // runs in UTC here, so its local times are the same).
+    // Against the simulator's own record, the title line then one line per entry in UTC.
     const QString dump = home.filePath("dump.txt");
     QVERIFY(writeFile(dump, sim.dump("log.txt")));
-    const QByteArray compared
-        = independently("python3",
-                        { "-c",
-                          "import csv,sys\n"
-                          "rows=list(csv.reader(open(sys.argv[1])))\n"
-                          "dump=list(csv.reader(open(sys.argv[2])))\n"
-                          "same=rows[0]==dump[0] and len(rows)==len(dump) and all(\n"
-                          "  r[0]==d[0] and [float(v) for v in r[1:]]==[float(v) for v in d[1:]]\n"
-                          "  for r,d in zip(rows[1:],dump[1:]))\n"
-                          "print(len(rows)-1, same)",
-                          file, dump });
+    const QByteArray compared = independently(
+        "python3",
+        { "-c",
+          "import csv,sys\n"
+          "rows=list(csv.reader(open(sys.argv[1])))\n"
+          "dump=list(csv.reader(open(sys.argv[2])))\n"
+          "same=rows[0]==dump[0] and len(rows)==len(dump) and all(\n"
+          "  r[0]==d[0]+sys.argv[3] and [float(v) for v in r[1:]]==[float(v) for v in d[1:]]\n"
+          "  for r,d in zip(rows[1:],dump[1:]))\n"
+          "print(len(rows)-1, same)",
+          file, dump, utc ? "Z" : "" });
     QCOMPARE(compared, QByteArray("15 True"));
 }
 
@@ -793,6 +826,7 @@ void TestZeltoCli::exportWritesStoredPolls()
     if (json) {
         const QJsonObject result = QJsonDocument::fromJson(outcome.out).object();
         QCOMPARE(result.value("rows").toInt(), 3);
+        QCOMPARE(result.value("serial").toString(), "Z1");
         QCOMPARE(result.value("output").toString(), file);
     }
     QCOMPARE(python("import csv,os,sys,time\n"
@@ -817,8 +851,7 @@ void TestZeltoCli::exportRefusesWrongRequests_data()
     QTest::addColumn<QString>("message");
     const QStringList range { "--from", "2024-10-26T00:00:00Z", "--to", "2024-10-28T00:00:00Z" };
     const QStringList first = QStringList { "--device", "Z1" } + range;
-    QTest::newRow("no range") << QString() << QStringList { "--device", "Z1" } << 2
-                              << "export needs --from";
+    QTest::newRow("no range") << QString() << QStringList { "--device", "Z1" } << 2 << "export needs --from";
     QTest::newRow("not a time") << QString()
                                 << QStringList { "--device", "Z1", "--from", "yesterday", "--to", "now" } << 2
                                 << "take ISO 8601 times";
@@ -898,6 +931,52 @@ void TestZeltoCli::exportOfMeasuredPolls()
                     "join measurement_value v on v.measurement_id = m.id join measurement_type t on t.id = "
                     "v.measurement_type_id where t.name = 'CO2' order by m.id"));
     QCOMPARE(TestFiles::readAll(file).count('\n'), 4);
+}
+
+// The window's default folder, for the polls and for their export.
+void TestZeltoCli::defaultDatabaseWhereWindowNeverRan()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("data/zelto-tool/measurements.db");
+    const QStringList range { "--from", "2000-01-01", "--to", "2100-01-01" };
+
+    const Outcome none = home.run(sim, QStringList { "export" } + range);
+    QCOMPARE(none.status, 1);
+    QVERIFY2(none.err.contains("No measurement database at " + database.toUtf8()), none.err);
+    QCOMPARE(home.run(sim, { "measure", "--count", "2", "--interval", "0", "--store" }).status, 0);
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("2"));
+    const Outcome exported = home.run(sim, QStringList { "--quiet", "export" } + range);
+    QVERIFY2(exported.status == 0, exported.err);
+    QCOMPARE(exported.out.count('\n'), 3);
+}
+
+// Rows reach stdout as they are read, and no copy is kept anywhere: a kill leaves nothing behind.
+void TestZeltoCli::exportStreamsToStdout()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("year.db");
+    QVERIFY(storeHalfYear(database));
+    QVERIFY(QDir().mkpath(home.filePath("tmp")));
+    home.setVariable("TMPDIR", home.filePath("tmp"));
+    QProcess process;
+    home.start(process, sim,
+               { "--quiet", "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to",
+                 "2024-07-01T00:00:00Z" });
+    QByteArray out;
+    while (out.count('\n') < 1000 && process.waitForReadyRead(timeoutMs))
+        out += process.readAllStandardOutput();
+
+    ::kill(pid_t(process.processId()), SIGKILL);
+
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(out.startsWith("Timestamp,"), out.left(200));
+    QVERIFY2(out.contains("\n2024-01-01T00:01:00,"), out.left(200));
+    QCOMPARE(QDir(home.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestZeltoCli::exportCancelledBySignalLeavesNoFile_data()

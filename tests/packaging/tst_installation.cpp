@@ -64,6 +64,13 @@ QStringList commandTableNames()
     return names;
 }
 
+// The text of a manual page's section, up to the next one.
+QString section(const QString &page, const QString &name)
+{
+    const int start = page.indexOf("\n.SH " + name + "\n");
+    return start < 0 ? QString() : page.mid(start, page.indexOf(QStringLiteral("\n.SH "), start + 1) - start);
+}
+
 QString describe(const Result &result)
 {
     return QStringLiteral("exit %1\n%2\n%3").arg(result.exitCode).arg(result.out, result.err);
@@ -200,7 +207,7 @@ void tst_Installation::manualPagesNameEveryOption()
                                 QProcessEnvironment::systemEnvironment());
     QVERIFY2(unpacked.finished && unpacked.exitCode == 0, qPrintable(describe(unpacked)));
     QVERIFY(unpacked.out.contains(QRegularExpression("^\\.TH " + program.toUpper() + " 1 \"\" \"Zelto Tool "
-                                                     + QRegularExpression::escape(ZELTO_VERSION) + "\"",
+                                                         + QRegularExpression::escape(ZELTO_VERSION) + "\"",
                                                      QRegularExpression::MultilineOption)));
     QTemporaryDir folder;
     QVERIFY(TestFiles::writeFile(folder.filePath("page.1"), unpacked.out.toUtf8()));
@@ -227,6 +234,14 @@ void tst_Installation::manualPagesNameEveryOption()
     for (const QString &name : qAsConst(names))
         QVERIFY2(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(name) + "\\b")),
                  qPrintable(name + " is not in the manual page of " + program));
+    // What a person looks up: the variables read, and the files used.
+    const QString environment = section(text, "ENVIRONMENT");
+    for (const char *variable : { "TZ", "PGPASSWORD", "PGPASSFILE", "QT_LOGGING_RULES" })
+        QVERIFY2(environment.contains(variable), variable);
+    const QString files = section(text, "FILES");
+    for (const char *file :
+         { "~/.config/Keldane/Zelto tool.conf", "~/.local/share/zelto-tool/measurements.db", "settings.xml" })
+        QVERIFY2(files.contains(file), file);
 }
 
 void tst_Installation::commandLine_data()

@@ -54,15 +54,6 @@ int CliContext::readFile(const QString &path, QByteArray &content)
     return CliOutput::Done;
 }
 
-int CliContext::printFile(const QString &path)
-{
-    QByteArray content;
-    if (const int status = readFile(path, content))
-        return status;
-    out.printBytes(content);
-    return CliOutput::Done;
-}
-
 int CliContext::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units)
 {
     const QString pollutant = parser.value(QStringLiteral("units"));

@@ -38,8 +38,6 @@ public:
     int identifyModel(DeviceIdentity &identity, DeviceDefinition &definition);
     QString cataloguePath() const { return catalogueFound; }
     int readFile(const QString &path, QByteArray &content);
-    // A file the command wrote, on stdout.
-    int printFile(const QString &path);
     // --units and --temperature.
     int parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units);
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 CliDatabase::CliDatabase(const QString &given)
@@ -21,30 +22,24 @@ QString CliDatabase::path() const
     return given.isEmpty() ? windowFile() : given;
 }
 
-// A server is reached through a local file, which keeps the polls while the server is out of reach: the
-// window's, else one in the window's default folder.
+QString CliDatabase::addressProblem() const
+{
+    return LocalStoragePostgres::isServerUrl(given) ? LocalStoragePostgres::urlProblem(given) : QString();
+}
+
+// A server is reached through a local file, which keeps the polls while the server is out of reach.
 std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) const
 {
-    const Settings settings;
     const bool urlGiven = LocalStoragePostgres::isServerUrl(given);
     const QString server = urlGiven ? given
-        : given.isEmpty()           ? DatabaseChoice::serverUrl(settings)
+        : given.isEmpty()           ? DatabaseChoice::serverUrl(Settings())
                                     : QString();
-    QString file = urlGiven ? windowFile() : path();
-    if (file.isEmpty() && !server.isEmpty()) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/zelto-tool");
-        QDir().mkpath(folder);
-        file = QDir(folder).filePath(QStringLiteral("measurements.db"));
-    }
-    if (file.isEmpty()) {
-        error = tr("No database: give --database FILE or URL, or choose its folder in the window once");
-        return nullptr;
-    }
+    const QString file = urlGiven ? windowFile() : path();
     if (!create && server.isEmpty() && !QFile::exists(file)) {
         error = tr("No measurement database at %1").arg(file);
         return nullptr;
     }
+    QDir().mkpath(QFileInfo(file).absolutePath());
     std::unique_ptr<LocalStorage> store;
     if (server.isEmpty())
         store = std::make_unique<LocalStorageSqlite>();
@@ -57,9 +52,11 @@ std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) con
     return store;
 }
 
-// The database the window uses: the one in the folder its preferences name.
 QString CliDatabase::windowFile()
 {
-    const QString folder = Settings().value(QStringLiteral("local storage path")).toString();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("measurements.db"));
+    QString folder = Settings().value(QStringLiteral("local storage path")).toString();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/zelto-tool");
+    return QDir(folder).filePath(QStringLiteral("measurements.db"));
 }

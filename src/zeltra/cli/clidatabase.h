@@ -18,10 +18,13 @@ public:
 
     // The file, as messages name it.
     QString path() const;
+    // Why the postgresql:// address given cannot be used, such as a password in it; empty when it can.
+    QString addressProblem() const;
     // create is false where a missing file is an error. nullptr with the reason in error.
     std::unique_ptr<LocalStorage> open(bool create, QString &error) const;
 
 private:
+    // The window's, in the folder its preferences name, else in the window's default folder.
     static QString windowFile();
 
     QString given;

@@ -3,7 +3,7 @@
 
 #include <QJsonDocument>
 
-#include <cstdio>
+#include <unistd.h>
 
 CliOutput::CliOutput()
     : out(stdout)
@@ -22,18 +22,24 @@ void CliOutput::setCommand(const QString &name, const QString &usage)
 int CliOutput::fail(const QString &text, int status)
 {
     error(text);
-    if (json) {
-        printJson({ { QStringLiteral("command"), command },
-                    { QStringLiteral("result"), QStringLiteral("failed") },
-                    { QStringLiteral("error"), text },
-                    { QStringLiteral("status"), status } });
-    }
+    if (json)
+        printError(text, status);
     return status;
+}
+
+void CliOutput::printError(const QString &text, int status)
+{
+    printJson({ { QStringLiteral("command"), command },
+                { QStringLiteral("result"), QStringLiteral("failed") },
+                { QStringLiteral("error"), text },
+                { QStringLiteral("status"), status } });
 }
 
 int CliOutput::usage(const QString &text)
 {
-    err << text << QLatin1String("\n\n") << usageText << Qt::flush;
+    err << printable(text) << QLatin1String("\n\n") << usageText << Qt::flush;
+    if (json)
+        printError(text, UsageError);
     return UsageError;
 }
 
@@ -50,7 +56,7 @@ int CliOutput::done(const QJsonObject &result)
 
 void CliOutput::print(const QString &text)
 {
-    out << text << Qt::flush;
+    out << printable(text) << Qt::flush;
 }
 
 void CliOutput::printJson(const QJsonObject &object)
@@ -59,11 +65,31 @@ void CliOutput::printJson(const QJsonObject &object)
         << Qt::flush;
 }
 
-void CliOutput::printBytes(const QByteArray &bytes)
+QIODevice *CliOutput::rawOutput()
 {
     out.flush();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (!raw.isOpen())
+        raw.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return &raw;
+}
+
+QString CliOutput::printable(const QString &text)
+{
+    QString shown = text;
+    for (QChar &character : shown) {
+        const ushort code = character.unicode();
+        if ((code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7f && code < 0xa0))
+            character = QLatin1Char('?');
+    }
+    return shown;
+}
+
+QString CliOutput::stateName(int state)
+{
+    static const QStringList names { QStringLiteral("warming up"), QStringLiteral("ready"),
+                                     QStringLiteral("over temperature"), QStringLiteral("not stabilised"),
+                                     QStringLiteral("hardware error") };
+    return names.value(state);
 }
 
 QString CliOutput::time(const QDateTime &time)
@@ -79,5 +105,5 @@ void CliOutput::note(const QString &text)
 
 void CliOutput::error(const QString &text)
 {
-    err << text << QLatin1Char('\n') << Qt::flush;
+    err << printable(text) << QLatin1Char('\n') << Qt::flush;
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonObject>
 #include <QString>
 #include <QTextStream>
@@ -30,14 +31,23 @@ public:
     void setCommand(const QString &name, const QString &usageText);
 
     int fail(const QString &text, int status = Failed);
+    // {"command", "result": "failed", "error", "status"} on stdout.
+    void printError(const QString &text, int status);
+    // On stderr with the usage text; under --json the error on stdout too.
     int usage(const QString &text);
     // Done, with the result under --json.
     int done(const QJsonObject &result = QJsonObject());
     void print(const QString &text);
     void printJson(const QJsonObject &object);
-    void printBytes(const QByteArray &bytes);
+    // Standard output for bytes written as they come, after the text printed so far.
+    QIODevice *rawOutput();
+    // The name of a measurement state as the output gives it beside the number.
+    static QString stateName(int state);
     // A time as every command prints it.
     static QString time(const QDateTime &time);
+    // Text to print on a terminal: control characters a device may send (ESC, BEL, C1) become '?', so
+    // that they cannot clear or retitle it. Line breaks and tabs stay.
+    static QString printable(const QString &text);
     // A note on stderr, unless quiet.
     void note(const QString &text);
     void error(const QString &text);
@@ -45,6 +55,7 @@ public:
 private:
     QTextStream out;
     QTextStream err;
+    QFile raw;
     QString command;
     QString usageText;
     bool json = false;

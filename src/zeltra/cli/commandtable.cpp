@@ -94,7 +94,7 @@ QVector<CliCommand> CommandTable::deviceCommands()
           QStringLiteral("zelto-cli --port /dev/ttyUSB0 measure --count 10 --interval 60 --store"),
           &MeasureCommand::run },
         { QStringLiteral("log"),
-          { outputOption(tr("write the log to FILE, not stdout")) },
+          { outputOption(tr("write the log to FILE, not stdout")), utcOption() },
           {},
           CliCommand::Arguments::None,
           QString(),
@@ -228,8 +228,7 @@ QVector<CliCommand> CommandTable::dataCommands()
             valued(QStringLiteral("device"), QStringLiteral("SERIAL"),
                    tr("the device's serial number, needed when the database holds several")),
             valued(QStringLiteral("types"), QStringLiteral("A,B"), tr("the stored measurement names")),
-            outputOption(tr("write the CSV to FILE, not stdout")),
-            flag(QStringLiteral("utc"), tr("time stamps in UTC with their Z")),
+            outputOption(tr("write the CSV to FILE, not stdout")), utcOption(),
             flag(QStringLiteral("unit-titles"), tr("the display unit in each column title")), unitsOption(),
             temperatureOption() },
           { QStringLiteral("from"), QStringLiteral("to") },
@@ -263,6 +262,11 @@ QCommandLineOption CommandTable::temperatureOption()
 {
     return valued(QStringLiteral("temperature"), QStringLiteral("c|f"), tr("the temperature's display unit"),
                   QStringLiteral("c"));
+}
+
+QCommandLineOption CommandTable::utcOption()
+{
+    return flag(QStringLiteral("utc"), tr("time stamps in UTC with their Z"));
 }
 
 QCommandLineOption CommandTable::outputOption(const QString &description)

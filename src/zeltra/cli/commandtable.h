@@ -26,5 +26,6 @@ private:
     static QVector<CliCommand> dataCommands();
     static QCommandLineOption unitsOption();
     static QCommandLineOption temperatureOption();
+    static QCommandLineOption utcOption();
     static QCommandLineOption outputOption(const QString &description);
 };

@@ -12,11 +12,19 @@
 namespace
 {
 
-QJsonObject toJson(const QVector<ConfigurationProfile::Value> &values)
+// Numbers as numbers, as the catalogue types them.
+QJsonObject toJson(const QVector<ConfigurationProfile::Value> &values, const DeviceDefinition &definition)
 {
     QJsonObject object;
-    for (const auto &value : values)
-        object.insert(value.first, value.second);
+    for (const auto &value : values) {
+        const ConfigurationItem *item = ConfigurationProfile::findItem(definition, value.first);
+        bool number = false;
+        const double parsed = value.second.toDouble(&number);
+        if (item && item->type != ConfigurationValueType::Text && number)
+            object.insert(value.first, parsed);
+        else
+            object.insert(value.first, value.second);
+    }
     return object;
 }
 
@@ -51,7 +59,8 @@ int ConfigurationCommands::get(CliContext &context, const QCommandLineParser &)
         return status;
     if (context.output().isJson())
         context.output().printJson({ { QStringLiteral("model"), identity.unitModel },
-                                     { QStringLiteral("values"), toJson(read.values()) } });
+                                     { QStringLiteral("serial"), identity.serial },
+                                     { QStringLiteral("values"), toJson(read.values(), definition) } });
     else
         context.output().print(
             QString::fromUtf8(ConfigurationProfile::write(identity.unitModel, read.values())));
@@ -121,6 +130,6 @@ int ConfigurationCommands::send(CliContext &context, const QVector<Configuration
     }
     if (!output.isJson())
         output.print(profileLines(applyValues.taken()));
-    return output.done({ { QStringLiteral("taken"), toJson(applyValues.taken()) },
+    return output.done({ { QStringLiteral("taken"), toJson(applyValues.taken(), definition) },
                          { QStringLiteral("committed"), commit } });
 }

@@ -2,6 +2,7 @@
 #include "cli/devicecommands.h"
 
 #include "cli/clicontext.h"
+#include "common/csvwriter.h"
 #include "common/eeprombackupfile.h"
 #include "common/utils.h"
 #include "procedures/commitprocedure.h"
@@ -14,14 +15,24 @@
 
 #include <QCommandLineParser>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 namespace
 {
 
-const QStringList stateNames { QStringLiteral("warming up"), QStringLiteral("ready"),
-                               QStringLiteral("over temperature"), QStringLiteral("not stabilised"),
-                               QStringLiteral("hardware error") };
+int printLog(CliContext &context, const QStringList &titles, const QVector<LogValue> &entries)
+{
+    QJsonArray rows;
+    for (const LogValue &entry : entries) {
+        QJsonArray values;
+        for (double value : entry.values)
+            values.append(value);
+        rows.append(QJsonObject { { QStringLiteral("time"), CliOutput::time(entry.time) },
+                                  { QStringLiteral("values"), values } });
+    }
+    context.output().printJson({ { QStringLiteral("titles"), QJsonArray::fromStringList(titles) },
+                                 { QStringLiteral("entries"), rows } });
+    return CliOutput::Done;
+}
 
 int runSimple(CliContext &context, DeviceProcedure &procedure)
 {
@@ -38,15 +49,15 @@ int DeviceCommands::info(CliContext &context, const QCommandLineParser &)
     if (const int status = context.device().identify(identity))
         return status;
     const int state = identity.measurementState.toInt();
-    const QString stateName = stateNames.value(state);
+    const QString stateName = CliOutput::stateName(state);
     if (context.output().isJson()) {
         context.output().printJson({ { QStringLiteral("model"), identity.unitModel },
                                      { QStringLiteral("serial"), identity.serial },
                                      { QStringLiteral("software"), identity.swVersion },
                                      { QStringLiteral("hardware"), identity.hwVersion },
                                      { QStringLiteral("health"), identity.health },
-                                     { QStringLiteral("measurementState"), state },
-                                     { QStringLiteral("measurementStateName"), stateName },
+                                     { QStringLiteral("state"), state },
+                                     { QStringLiteral("stateName"), stateName },
                                      { QStringLiteral("clock"), CliOutput::time(identity.clock) } });
         return CliOutput::Done;
     }
@@ -64,26 +75,24 @@ int DeviceCommands::readLog(CliContext &context, const QCommandLineParser &parse
     ReadLogProcedure read(context.device().handler());
     if (const int status = context.device().connectAndRun(read, true))
         return status;
-    if (context.output().isJson() && output.isEmpty()) {
-        QJsonArray entries;
-        for (const LogValue &entry : read.entries()) {
-            QJsonArray values;
-            for (double value : entry.values)
-                values.append(value);
-            entries.append(QJsonObject { { QStringLiteral("time"), CliOutput::time(entry.time) },
-                                         { QStringLiteral("values"), values } });
-        }
-        context.output().printJson({ { QStringLiteral("titles"), QJsonArray::fromStringList(read.titles()) },
-                                     { QStringLiteral("entries"), entries } });
-        return CliOutput::Done;
+    if (context.output().isJson() && output.isEmpty())
+        return printLog(context, read.titles(), read.entries());
+    QStringList titles = read.titles();
+    std::unique_ptr<CsvWriter> writer;
+    if (output.isEmpty()) {
+        writer = std::make_unique<CsvWriter>(context.output().rawOutput());
+        for (QString &title : titles)
+            title = CliOutput::printable(title);
+    } else {
+        writer = std::make_unique<CsvWriter>(output);
     }
-    QTemporaryDir folder;
-    const QString file = output.isEmpty() ? folder.filePath(QStringLiteral("log.csv")) : output;
+    writer->setUtcTimes(parser.isSet(QStringLiteral("utc")));
     QString errorText;
-    if (!Utils::writeLogCsv(file, read.titles(), read.entries(), errorText))
-        return context.output().fail(tr("Unable to write the log to %1: %2").arg(file, errorText));
+    if (!Utils::writeLogCsv(*writer, titles, read.entries(), errorText))
+        return context.output().fail(
+            tr("Unable to write the log to %1: %2").arg(output.isEmpty() ? tr("stdout") : output, errorText));
     if (output.isEmpty())
-        return context.printFile(file);
+        return CliOutput::Done;
     return context.output().done(
         { { QStringLiteral("output"), output }, { QStringLiteral("entries"), read.entries().size() } });
 }

@@ -9,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 int ExportCommand::run(CliContext &context, const QCommandLineParser &parser)
 {
@@ -115,8 +114,9 @@ int ExportCommand::loadDefinitions()
 
 int ExportCommand::write()
 {
-    QTemporaryDir folder;
-    request.fileName = output.isEmpty() ? folder.filePath(QStringLiteral("measurements.csv")) : output;
+    // Standard output takes the rows as they are read; a file is replaced once all are written.
+    request.fileName = output;
+    request.device = output.isEmpty() ? context.output().rawOutput() : nullptr;
     MeasurementExport exporter(database.get());
     ProgressReporter progress(ProgressReporter::modeForStandardError(context.output().isQuiet()));
     QObject::connect(&exporter, &MeasurementExport::progressChanged, &progress,
@@ -146,12 +146,12 @@ int ExportCommand::write()
     case MeasurementExport::Result::Cancelled:
         return CliOutput::Failed;
     case MeasurementExport::Result::Failed:
-        return context.output().fail(
-            tr("Unable to save measurements to file %1: %2").arg(request.fileName, errorText));
+        return context.output().fail(tr("Unable to save measurements to file %1: %2")
+                                         .arg(output.isEmpty() ? tr("stdout") : output, errorText));
     }
     if (output.isEmpty())
-        return context.printFile(request.fileName);
+        return CliOutput::Done;
     return context.output().done({ { QStringLiteral("output"), output },
-                                   { QStringLiteral("device"), device.serial },
+                                   { QStringLiteral("serial"), device.serial },
                                    { QStringLiteral("rows"), exporter.rowsWritten() } });
 }

@@ -100,7 +100,9 @@ void MeasureCommand::print(const ReadMeasurementsProcedure &read)
     }
     if (context.output().isJson())
         context.output().printJson({ { QStringLiteral("time"), fields.first() },
+                                     { QStringLiteral("serial"), identity.serial },
                                      { QStringLiteral("state"), int(state) },
+                                     { QStringLiteral("stateName"), CliOutput::stateName(int(state)) },
                                      { QStringLiteral("values"), values },
                                      { QStringLiteral("units"), unitTexts } });
     else

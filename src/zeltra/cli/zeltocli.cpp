@@ -21,6 +21,9 @@ int ZeltoCli::run(const QStringList &arguments)
                       command ? CommandHelp::synopsis(*command)
                               + tr("'zelto-cli help %1' tells more.\n").arg(name)
                               : CommandHelp::usage());
+    // Known before the parse, so that a usage error is JSON too.
+    output.setJson(
+        arguments.mid(1, arguments.indexOf(QStringLiteral("--"))).contains(QStringLiteral("--json")));
     QCommandLineParser parser;
     parser.addOptions(CommandTable::globalOptions());
     if (command)
@@ -40,6 +43,9 @@ int ZeltoCli::run(const QStringList &arguments)
     if (!command)
         return output.usage(tr("Unknown command %1").arg(name));
     applyGlobalOptions(parser);
+    const QString addressProblem = context.database().addressProblem();
+    if (!addressProblem.isEmpty())
+        return output.usage(addressProblem);
     context.setArguments(parser.positionalArguments().mid(1));
     const int status = runCommand(*command, parser);
     if (context.isStopped() && status == CliOutput::Failed)

@@ -23,12 +23,18 @@ char *twoDigits(char *out, int value)
 
 CsvWriter::CsvWriter(const QString &fileName)
     : file(fileName)
+    , target(&file)
+{
+}
+
+CsvWriter::CsvWriter(QIODevice *device)
+    : target(device)
 {
 }
 
 bool CsvWriter::open()
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (target == &file ? !file.open(QIODevice::WriteOnly | QIODevice::Text) : !target->isWritable())
         return failed(QStringLiteral("open"));
     buffer.reserve(flushSize + 4096);
     return true;
@@ -112,10 +118,10 @@ bool CsvWriter::writeOut()
     // A short write says nothing; writing the rest again brings out the system's reason.
     qint64 done = 0;
     while (!writeFailed && done < buffer.size()) {
-        const qint64 written = file.write(buffer.constData() + done, buffer.size() - done);
+        const qint64 written = target->write(buffer.constData() + done, buffer.size() - done);
         if (written <= 0) {
             writeFailed = true;
-            error = file.errorString();
+            error = target->errorString();
         }
         done += qMax<qint64>(written, 0);
     }
@@ -125,18 +131,22 @@ bool CsvWriter::writeOut()
 
 bool CsvWriter::commit()
 {
-    if (!writeOut() || !file.flush()) {
+    if (!writeOut()) {
         if (error.isEmpty())
-            error = file.errorString();
+            error = target->errorString();
         return failed(QStringLiteral("write"));
     }
-    if (!file.commit())
+    if (target != &file)
+        return true;
+    if (!file.flush() || !file.commit())
         return failed(QStringLiteral("write"));
     return true;
 }
 
 void CsvWriter::cancel()
 {
+    if (target != &file)
+        return;
     file.cancelWriting();
     if (file.isOpen())
         file.commit();
@@ -162,7 +172,7 @@ QString CsvWriter::textField(const QString &text)
 bool CsvWriter::failed(const QString &what)
 {
     if (error.isEmpty())
-        error = file.errorString();
+        error = target->errorString();
     qDebug() << "Failed to" << what << "file" << file.fileName() << error;
     if (file.isOpen())
         cancel();

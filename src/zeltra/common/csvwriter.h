@@ -14,6 +14,9 @@ class CsvWriter
 {
 public:
     explicit CsvWriter(const QString &fileName);
+    // Straight to an open device such as standard output, for a stream: the rows go out as they are
+    // written, and what went out stays.
+    explicit CsvWriter(QIODevice *device);
     CsvWriter(const CsvWriter &) = delete;
     CsvWriter &operator=(const CsvWriter &) = delete;
 
@@ -39,6 +42,8 @@ private:
     bool failed(const QString &what);
 
     QSaveFile file;
+    // The file, or the device given.
+    QIODevice *target;
     QByteArray buffer;
     QString error;
     bool writeFailed = false;

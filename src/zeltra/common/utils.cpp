@@ -45,6 +45,12 @@ bool Utils::writeLogCsv(const QString &fileName, const QStringList &titles, cons
                         QString &error)
 {
     CsvWriter writer(fileName);
+    return writeLogCsv(writer, titles, rows, error);
+}
+
+bool Utils::writeLogCsv(CsvWriter &writer, const QStringList &titles, const QVector<LogValue> &rows,
+                        QString &error)
+{
     if (!writer.open()) {
         error = writer.errorString();
         return false;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CsvWriter;
+
 class Utils
 {
 public:
@@ -20,5 +22,8 @@ public:
     // A title line, then one line per row: its local ISO time, then its values. A NaN value
     // is written as an empty field, for a row without a reading in that column.
     static bool writeLogCsv(const QString &fileName, const QStringList &titles, const QVector<LogValue> &rows,
+                            QString &error);
+    // The same with a writer of the caller's, which may write to a stream or in UTC.
+    static bool writeLogCsv(CsvWriter &writer, const QStringList &titles, const QVector<LogValue> &rows,
                             QString &error);
 };

@@ -87,7 +87,8 @@ void MeasurementExport::start(const MeasurementExportRequest &request)
         columns.append(column);
         titles.append(title(name, request));
     }
-    writer = std::make_unique<CsvWriter>(request.fileName);
+    writer = request.device ? std::make_unique<CsvWriter>(request.device)
+                            : std::make_unique<CsvWriter>(request.fileName);
     writer->setUtcTimes(request.utcTimes);
     if (!writer->open()) {
         const QString error = writer->errorString();

@@ -5,6 +5,7 @@
 #include "common/measurementdefinition.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,4 +25,6 @@ struct MeasurementExportRequest {
     bool utcTimes = false;
     // The display unit after each column title: "CO2 (ppm)".
     bool unitTitles = false;
+    // Instead of the file, an open device such as standard output, which takes the rows as they are read.
+    QIODevice *device = nullptr;
 };
