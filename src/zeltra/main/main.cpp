@@ -72,6 +72,52 @@ bool displayNamed(const QCommandLineParser &parser)
     return parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
 }
 
+// The program's own options, as the help lists them.
+QList<QCommandLineOption> programOptions()
+{
+    return {
+        QCommandLineOption({ QStringLiteral("h"), QStringLiteral("help") },
+                           QCoreApplication::translate("main", "Show this help and exit.")),
+        QCommandLineOption({ QStringLiteral("v"), QStringLiteral("version") },
+                           QCoreApplication::translate("main", "Show the version and exit.")),
+        QCommandLineOption(QStringLiteral("catalogue"),
+                           QCoreApplication::translate("main", "Read the device catalogue from FILE."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("port"),
+                           QCoreApplication::translate("main", "List the serial port PATH and select it."),
+                           QStringLiteral("PATH")),
+        QCommandLineOption(QStringLiteral("connect"),
+                           QCoreApplication::translate("main", "Connect once the window is shown.")),
+        QCommandLineOption(
+            QStringLiteral("screenshot"),
+            QCoreApplication::translate("main",
+                                        "Save an image of the window to FILE once the first live "
+                                        "values are shown, then quit."),
+            QStringLiteral("FILE")),
+    };
+}
+
+// The help, or a wrong option or argument with the help: the exit code.
+int showUsage(QCommandLineParser &parser, bool parsed, int &argc, char *argv[])
+{
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main",
+                                    "Configuration and data tool for Zeltra air-quality transmitters.")
+        + QStringLiteral("\n\n") + catalogueText(parser.value(QStringLiteral("catalogue"))));
+    // The parser's usage text needs an application object; this one needs no display.
+    QCoreApplication core(argc, argv);
+    if (parsed && parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
+    }
+    const QString error = parsed ? QCoreApplication::translate("main", "Unexpected argument '%1'.")
+                                       .arg(parser.positionalArguments().constFirst())
+                                 : parser.errorText();
+    std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()), qPrintable(error),
+                 qPrintable(parser.helpText()));
+    return 2;
+}
+
 // Parsed before any GUI application object exists, so that --help, --version and a wrong option
 // need no display. Returns the exit code when the program must end at once.
 std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
@@ -83,52 +129,17 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
     QCommandLineParser parser;
     // Qt's own options are written with one dash.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
-                                  QCoreApplication::translate("main", "Show this help and exit."));
-    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },
-                                     QCoreApplication::translate("main", "Show the version and exit."));
-    const QCommandLineOption catalogue(
-        QStringLiteral("catalogue"),
-        QCoreApplication::translate("main", "Read the device catalogue from FILE."), QStringLiteral("FILE"));
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QCoreApplication::translate("main", "List the serial port PATH and select it."),
-        QStringLiteral("PATH"));
-    const QCommandLineOption connect(
-        QStringLiteral("connect"), QCoreApplication::translate("main", "Connect once the window is shown."));
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QCoreApplication::translate("main",
-                                    "Save an image of the window to FILE once the first live values are "
-                                    "shown, then quit."),
-        QStringLiteral("FILE"));
-    parser.addOptions({ help, version, catalogue, port, connect, screenshot });
+    parser.addOptions(programOptions());
     addQtOptions(parser);
 
     const bool parsed = parser.parse(arguments);
-    if (parsed && parser.isSet(version)) {
+    if (parsed && parser.isSet(QStringLiteral("version"))) {
         std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
-    if (!parsed || parser.isSet(help) || !parser.positionalArguments().isEmpty()) {
-        parser.setApplicationDescription(
-            QCoreApplication::translate("main",
-                                        "Configuration and data tool for Zeltra air-quality transmitters.")
-            + QStringLiteral("\n\n") + catalogueText(parser.value(catalogue)));
-        // The parser's usage text needs an application object; this one needs no display.
-        QCoreApplication core(argc, argv);
-        if (parsed && parser.isSet(help)) {
-            std::printf("%s", qPrintable(parser.helpText()));
-            return 0;
-        }
-        const QString error = parsed ? QCoreApplication::translate("main", "Unexpected argument '%1'.")
-                                           .arg(parser.positionalArguments().constFirst())
-                                     : parser.errorText();
-        std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(error), qPrintable(parser.helpText()));
-        return 2;
-    }
+    if (!parsed || parser.isSet(QStringLiteral("help")) || !parser.positionalArguments().isEmpty())
+        return showUsage(parser, parsed, argc, argv);
     // Without one QApplication aborts, leaving a core dump and a message about plugins.
     if (!displayNamed(parser)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
@@ -139,8 +150,8 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
                          "command line.")));
         return 1;
     }
-    options
-        = { parser.value(port), parser.isSet(connect), parser.value(screenshot), parser.value(catalogue) };
+    options = { parser.value(QStringLiteral("port")), parser.isSet(QStringLiteral("connect")),
+                parser.value(QStringLiteral("screenshot")), parser.value(QStringLiteral("catalogue")) };
     return std::nullopt;
 }
 
