@@ -92,6 +92,9 @@ private slots:
     void metainfoIsValid();
     void manualPagesNameEveryOption_data();
     void manualPagesNameEveryOption();
+    void bashCompletion_data();
+    void bashCompletion();
+    void bashCompletionOffersSerialPorts();
     void commandLine_data();
     void commandLine();
     void startsFromAnywhereOnTheInstalledCatalogue();
@@ -149,6 +152,7 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + applicationId + ".svg" << 0;
     QTest::newRow("manual page of the tool") << "share/man/man1/zelto-tool.1.gz" << 0;
     QTest::newRow("manual page of the command") << "share/man/man1/zelto-cli.1.gz" << 0;
+    QTest::newRow("bash completion") << "share/bash-completion/completions/zelto-cli" << 0;
 }
 
 void tst_Installation::installsFiles()
@@ -242,6 +246,122 @@ void tst_Installation::manualPagesNameEveryOption()
     for (const char *file :
          { "~/.config/Keldane/Zelto tool.conf", "~/.local/share/zelto-tool/measurements.db", "settings.xml" })
         QVERIFY2(files.contains(file), file);
+}
+
+void tst_Installation::bashCompletion_data()
+{
+    QTest::addColumn<QStringList>("words");
+    // What the completion must offer, all of it ("" for nothing at all), and what it must not.
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("notOffered");
+    QStringList commands;
+    QStringList global;
+    for (const QCommandLineOption &option : CommandTable::globalOptions())
+        global << "--" + option.names().constLast();
+    for (const CliCommand &command : CommandTable::commands()) {
+        commands << command.name;
+        QStringList options = global;
+        for (const QCommandLineOption &option : command.options)
+            options << "--" + option.names().constLast();
+        QTest::addRow("options of %s", qPrintable(command.name))
+            << QStringList { command.name, "--" } << options << QStringList();
+    }
+    QTest::newRow("commands") << QStringList { "" } << commands << QStringList { "--port" };
+    QTest::newRow("commands after global options")
+        << QStringList { "--port", "/dev/ttyUSB0", "--json", "e" } << QStringList { "erase-log", "export" }
+        << QStringList { "info" };
+    QTest::newRow("a command's help")
+        << QStringList { "help", "ex" } << QStringList { "export" } << QStringList();
+    QTest::newRow("a profile to apply")
+        << QStringList { "apply", "sta" } << QStringList { "station.profile" } << QStringList();
+    QTest::newRow("a file for an option's value") << QStringList { "--json", "export", "--output", "st" }
+                                                  << QStringList { "station.profile" } << QStringList();
+    QTest::newRow("choices") << QStringList { "measure", "--units", "" } << QStringList { "ppm", "ugm3" }
+                             << QStringList { "station.profile" };
+    QTest::newRow("nothing for a number")
+        << QStringList { "measure", "--count", "" } << QStringList { "" } << QStringList();
+    QTest::newRow("a port that is a file")
+        << QStringList { "--port", "PTS/tty" } << QStringList { "PTS/ttyFake" } << QStringList();
+    QTest::newRow("aliases to get") << QStringList { "--catalogue", "CATALOGUE", "get", "" }
+                                    << QStringList { "ALIASES" } << QStringList();
+    QTest::newRow("aliases to set, catalogue after the command")
+        << QStringList { "set", "--catalogue", "CATALOGUE", "co" } << QStringList { "co2_gain=" }
+        << QStringList { "site=" };
+}
+
+// The installed completion, sourced by bash and asked as the shell asks it, in a folder with one file.
+void tst_Installation::bashCompletion()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, notOffered);
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeFile(folder.filePath("station.profile"), "site=Hill 7\n"));
+    QVERIFY(QDir(folder.path()).mkpath("pts"));
+    QVERIFY(TestFiles::writeFile(folder.filePath("pts/ttyFake"), ""));
+    const QString catalogue = staged("share/zelto-tool/settings.xml");
+    words.replaceInStrings("PTS", folder.filePath("pts"));
+    offered.replaceInStrings("PTS", folder.filePath("pts"));
+    words.replaceInStrings("CATALOGUE", catalogue);
+    if (offered == QStringList { "ALIASES" }) {
+        const Result aliases = run(QStringLiteral("python3"),
+                                   { "-c",
+                                     "import sys,xml.etree.ElementTree as t\n"
+                                     "print(' '.join(sorted({i.get('alias') for i in "
+                                     "t.parse(sys.argv[1]).iter('ConfigurationItem')})))",
+                                     catalogue },
+                                   QProcessEnvironment::systemEnvironment());
+        offered = aliases.out.trimmed().split(' ');
+        QVERIFY(offered.size() > 3);
+    }
+
+    const Result completed
+        = run(QStringLiteral("bash"),
+              QStringList { "-c",
+                            "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _zelto_cli; "
+                            "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                            staged("share/bash-completion/completions/zelto-cli"), staged("bin/zelto-cli") }
+                  + words,
+              freshEnvironment(), folder.path());
+
+    QVERIFY2(completed.finished && completed.exitCode == 0 && completed.err.isEmpty(),
+             qPrintable(describe(completed)));
+    const QStringList replies = completed.out.split('\n', Qt::SkipEmptyParts);
+    if (offered == QStringList { "" })
+        QVERIFY2(replies.isEmpty(), qPrintable(completed.out));
+    for (const QString &reply : qAsConst(offered)) {
+        if (!reply.isEmpty())
+            QVERIFY2(replies.contains(reply), qPrintable(reply + " not in\n" + completed.out));
+    }
+    for (const QString &reply : qAsConst(notOffered))
+        QVERIFY2(!replies.contains(reply), qPrintable(reply + " in\n" + completed.out));
+}
+
+// The serial ports the system has, as a person lists them.
+void tst_Installation::bashCompletionOffersSerialPorts()
+{
+    const Result listed
+        = run(QStringLiteral("python3"),
+              { "-c",
+                "import glob\n"
+                "for p in ['/dev/serial/by-id/*','/dev/ttyUSB*','/dev/ttyACM*','/dev/ttyAMA*',"
+                "'/dev/ttyS*','/dev/rfcomm*']:\n"
+                "  for f in sorted(glob.glob(p)): print(f)" },
+              QProcessEnvironment::systemEnvironment());
+    const Result completed = run(QStringLiteral("bash"),
+                                 { "-c",
+                                   "source \"$0\"; COMP_WORDS=(zelto-cli --port ''); COMP_CWORD=2; "
+                                   "_zelto_cli; printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                   staged("share/bash-completion/completions/zelto-cli") },
+                                 freshEnvironment());
+    QVERIFY2(completed.finished && completed.exitCode == 0, qPrintable(describe(completed)));
+    QStringList expected = listed.out.split('\n', Qt::SkipEmptyParts);
+    QStringList replies = completed.out.split('\n', Qt::SkipEmptyParts);
+    if (expected.isEmpty())
+        QSKIP("This machine has no serial port");
+    expected.sort();
+    replies.sort();
+    QCOMPARE(replies, expected);
 }
 
 void tst_Installation::commandLine_data()

@@ -240,6 +240,16 @@ QVector<CliCommand> CommandTable::dataCommands()
           QStringLiteral(
               "zelto-cli export --device Z1 --utc --from 2024-10-27T00:00:00Z --to 2024-10-28T00:00:00Z"),
           &ExportCommand::run },
+        { QStringLiteral("aliases"),
+          {},
+          {},
+          CliCommand::Arguments::None,
+          QString(),
+          tr("the catalogue's configuration aliases"),
+          tr("Lists the configuration aliases of every model in the device catalogue, one a line; no device "
+             "needed."),
+          QStringLiteral("zelto-cli aliases"),
+          &ConfigurationCommands::aliases },
         { QStringLiteral("help"),
           {},
           {},

@@ -7,6 +7,7 @@
 #include "procedures/readconfigurationprocedure.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace
@@ -85,6 +86,29 @@ int ConfigurationCommands::apply(CliContext &context, const QCommandLineParser &
     if (const int status = context.readFile(context.arguments().first(), content))
         return status;
     return send(context, {}, content, parser.isSet(QStringLiteral("commit")));
+}
+
+int ConfigurationCommands::aliases(CliContext &context, const QCommandLineParser &)
+{
+    QMap<QString, DeviceDefinition> catalogue;
+    if (const int status = context.loadCatalogue(catalogue))
+        return status;
+    QStringList all;
+    QJsonObject models;
+    for (auto model = catalogue.cbegin(); model != catalogue.cend(); ++model) {
+        QStringList names;
+        for (const ConfigurationItem &item : model->configurationItems)
+            names.append(item.alias);
+        models.insert(model.key(), QJsonArray::fromStringList(names));
+        all += names;
+    }
+    all.sort();
+    all.removeDuplicates();
+    if (context.output().isJson())
+        context.output().printJson({ { QStringLiteral("aliases"), models } });
+    else
+        context.output().print(all.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return CliOutput::Done;
 }
 
 int ConfigurationCommands::send(CliContext &context, const QVector<ConfigurationProfile::Value> &values,

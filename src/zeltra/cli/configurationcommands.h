@@ -8,7 +8,7 @@
 class CliContext;
 class QCommandLineParser;
 
-// get, set and apply: the device's configuration as profiles.
+// get, set and apply: the device's configuration as profiles; aliases: what the catalogue names.
 class ConfigurationCommands
 {
     Q_DECLARE_TR_FUNCTIONS(ConfigurationCommands)
@@ -16,6 +16,8 @@ public:
     static int get(CliContext &context, const QCommandLineParser &parser);
     static int set(CliContext &context, const QCommandLineParser &parser);
     static int apply(CliContext &context, const QCommandLineParser &parser);
+    // The catalogue's aliases, without asking a device: for the shell's completion and for scripts.
+    static int aliases(CliContext &context, const QCommandLineParser &parser);
 
 private:
     // The values of set, or else those of the profile; nothing is sent unless all of them pass.
