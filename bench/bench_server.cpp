@@ -123,20 +123,10 @@ bool fillServer(const QString &file, const PostgresServer &server)
         || !copyTable(file, server, "measurement_metadata", "id, timestamp, meas_state, device_id")
         || !copyTable(file, server, "measurement_value", "id, measurement_id, measurement_type_id, value"))
         return false;
+    // The server's trigger summarised the copied values.
     QStringList statements { "SET search_path = zeltra" };
     for (const char *table : { "device", "measurement_type", "measurement_metadata", "measurement_value" })
         statements << QStringLiteral("SELECT setval('%1_id_seq', (SELECT max(id) FROM %1))").arg(table);
-    for (const auto &level : { qMakePair(1, 15 * 60 * 1000LL), qMakePair(2, 4 * 60 * 60 * 1000LL) })
-        statements << QStringLiteral(
-                          "INSERT INTO measurement_summary SELECT device_id, %1, bucket, measurement_type_id, "
-                          "min(t), (array_agg(v ORDER BY t))[1], (array_agg(t ORDER BY v, t))[1], min(v), "
-                          "(array_agg(t ORDER BY v DESC, t))[1], max(v), max(t), (array_agg(v ORDER BY t DESC))[1] "
-                          "FROM (SELECT m.device_id, floor(m.timestamp::numeric / %2)::bigint AS bucket, "
-                          "v.measurement_type_id, m.timestamp AS t, v.value AS v FROM measurement_metadata m "
-                          "JOIN measurement_value v ON v.measurement_id = m.id) s "
-                          "GROUP BY device_id, bucket, measurement_type_id")
-                          .arg(level.first)
-                          .arg(level.second);
     statements << "ANALYZE";
     QString error;
     server.query(statements, &error);
@@ -160,7 +150,7 @@ int main(int argc, char *argv[])
     }
     PostgresServer server;
     QString error;
-    if (!server.start(&error)) {
+    if (!server.start(&error) || !server.prepareSchema(&error)) {
         out << "no server: " << error << "\n";
         return 1;
     }

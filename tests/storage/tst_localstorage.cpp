@@ -61,7 +61,7 @@ void TestLocalStorage::initTestCase_data()
 void TestLocalStorage::initTestCase()
 {
     QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
 }
 
 void TestLocalStorage::init()
@@ -69,7 +69,7 @@ void TestLocalStorage::init()
     QFile::remove(dir.filePath("measurements.db"));
     QString error;
     server.query({ "DROP SCHEMA IF EXISTS zeltra CASCADE" }, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.isEmpty() && server.prepareSchema(&error), qPrintable(error));
 }
 
 bool TestLocalStorage::onServer() const

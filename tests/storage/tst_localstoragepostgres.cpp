@@ -4,6 +4,7 @@
 #include "support/postgresserver.h"
 
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QThread>
 #include <QtTest>
 
@@ -32,6 +33,11 @@ private slots:
     void initTestCase();
     void refusedAddresses_data();
     void refusedAddresses();
+    void applicationName_data();
+    void applicationName();
+    void schemaNotReady_data();
+    void schemaNotReady();
+    void rowsInsertedBySqlAreSummarised();
     void pollsRoundTrip();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
@@ -43,7 +49,7 @@ private:
 void TestLocalStoragePostgres::initTestCase()
 {
     QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
 }
 
 void TestLocalStoragePostgres::refusedAddresses_data()
@@ -53,6 +59,101 @@ void TestLocalStoragePostgres::refusedAddresses_data()
     QTest::newRow("password in the address") << "postgresql://zeltra:secret@localhost/zeltra" << "pgpass";
     QTest::newRow("not a server address") << "/home/me/measurements.db" << "postgresql://";
     QTest::newRow("nothing listening") << "postgresql://zeltra@/zeltra?host=/nonexistent&port=1" << "Unable to reach";
+    QTest::newRow("unknown parameter") << "postgresql://zeltra@db.lab/zeltra?sslmdoe=require" << "sslmdoe";
+    QTest::newRow("unknown sslmode") << "postgresql://zeltra@db.lab/zeltra?sslmode=bogus" << "verify-full";
+    QTest::newRow("time-out not a number") << "postgresql://zeltra@db.lab/zeltra?connect_timeout=soon" << "connect_timeout";
+    QTest::newRow("key password") << "postgresql://zeltra@db.lab/zeltra?sslpassword=secret" << "pgpass";
+}
+
+void TestLocalStoragePostgres::applicationName_data()
+{
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the program and host by default")
+        << "" << QStringLiteral("%1@%2").arg(QCoreApplication::applicationName(), QSysInfo::machineHostName());
+    QTest::newRow("the address's own") << "&application_name=hill-7" << "hill-7";
+}
+
+// The administrator sees who is connected.
+void TestLocalStoragePostgres::applicationName()
+{
+    QFETCH(QString, parameters);
+    QFETCH(QString, expected);
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url() + parameters), qPrintable(store.errorText()));
+    QString error;
+    const QVariantList names = server.query(
+        { "SELECT application_name FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
+          "pg_backend_pid()" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(names, QVariantList { expected.left(63) });
+}
+
+void TestLocalStoragePostgres::schemaNotReady_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no schema") << QStringList { "DROP SCHEMA zeltra CASCADE" } << "no measurement tables";
+    QTest::newRow("an earlier version's tables")
+        << QStringList { "DROP TABLE zeltra.schema_version" } << "no measurement tables";
+    QTest::newRow("an older version") << QStringList { "UPDATE zeltra.schema_version SET version = 0" }
+                                      << "older than this program";
+}
+
+// A store finds the schema as the owner left it and changes nothing; it says what to do instead.
+void TestLocalStoragePostgres::schemaNotReady()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, reason);
+    QString error;
+    server.query(statements, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QVERIFY(!store.open(server.url()));
+    QCOMPARE(store.openFailure(), LocalStoragePostgres::Failure::Refused);
+    QVERIFY2(store.errorText().contains(reason) && store.errorText().contains("init-server"),
+             qPrintable(store.errorText()));
+    QVERIFY2(server.prepareSchema(&error), qPrintable(error));
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+}
+
+// Another program's rows, written straight into the tables, are drawn, listed and seen by the views.
+void TestLocalStoragePostgres::rowsInsertedBySqlAreSummarised()
+{
+    const qint64 day = utc(0).toMSecsSinceEpoch();
+    QString error;
+    server.query({ "SET search_path = zeltra",
+                   "INSERT INTO device (model, serial) VALUES ('ZT-500', 'BY-SQL')",
+                   "INSERT INTO measurement_type (name) VALUES ('CO2'), ('Temp') ON CONFLICT DO NOTHING",
+                   QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
+                                  "%1 + n * 60000, 1, (SELECT id FROM device WHERE serial = 'BY-SQL') FROM "
+                                  "generate_series(0, 1439) n")
+                       .arg(day),
+                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, t.id, "
+                   "CASE t.name WHEN 'CO2' THEN 400 + (m.id % 97) ELSE -5 + (m.id % 13) END FROM "
+                   "measurement_metadata m JOIN device d ON d.id = m.device_id AND d.serial = 'BY-SQL' CROSS "
+                   "JOIN measurement_type t WHERE t.name IN ('CO2', 'Temp')" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("BY-SQL")), deviceId));
+    QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "Temp" }));
+    LineFidelity::expectFaithful(store, deviceId, day, day + 24 * 3600 * 1000LL - 1, 30);
+    // A poll of the store's own after them is the newest.
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(1440) }, { { "CO2", true, 1234.5 } }));
+    const QVariantList latest = server.query(
+        { "SELECT measurement || ' ' || value || ' ' || (extract(epoch FROM \"time\") * 1000)::bigint FROM zeltra.latest_values "
+          "WHERE serial = 'BY-SQL' ORDER BY measurement" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(latest.size(), 2);
+    QCOMPARE(latest[0].toString(), QStringLiteral("CO2 1234.5 %1").arg(utc(1440).toMSecsSinceEpoch()));
+    QVERIFY2(latest[1].toString().startsWith("Temp "), qPrintable(latest[1].toString()));
+    QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurements WHERE serial = 'BY-SQL'" }),
+             QVariantList { 2 * 1440 + 1 });
 }
 
 void TestLocalStoragePostgres::refusedAddresses()

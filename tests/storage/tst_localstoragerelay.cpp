@@ -49,7 +49,7 @@ private:
 void TestLocalStorageRelay::initTestCase()
 {
     QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
 }
 
 void TestLocalStorageRelay::setSentMark(qint64 id)

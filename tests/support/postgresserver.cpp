@@ -2,6 +2,7 @@
 #include "support/postgresserver.h"
 
 #include <QDir>
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -9,7 +10,13 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include "storage/localstoragepostgres.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <algorithm>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
@@ -33,7 +40,36 @@ bool asRoot()
     return geteuid() == 0;
 }
 
+// A port nobody listens on now, for the server to take.
+int freeTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+bool appendTo(const QString &path, const QByteArray &text, QIODevice::OpenMode mode = QIODevice::Append)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | mode) && file.write(text) == text.size();
+}
+
 } // namespace
+
+PostgresServer::PostgresServer(Network network, const QStringList &tcpRoles)
+    : network(network)
+    , tcpRoles(tcpRoles)
+{
+}
 
 PostgresServer::~PostgresServer()
 {
@@ -58,6 +94,51 @@ QString PostgresServer::url() const
     url.setPath(QLatin1Char('/') + databaseName());
     url.setQuery(QStringLiteral("host=%1&port=%2").arg(socketFolder()).arg(port()));
     return url.toString();
+}
+
+QString PostgresServer::tcpUrl(const QString &role, const QString &parameters) const
+{
+    return QStringLiteral("postgresql://%1@localhost:%2/%3%4")
+        .arg(role)
+        .arg(port())
+        .arg(databaseName(), parameters.isEmpty() ? QString() : QLatin1Char('?') + parameters);
+}
+
+QString PostgresServer::caFile() const
+{
+    return folder.filePath(QStringLiteral("ca.crt"));
+}
+
+QString PostgresServer::otherCaFile() const
+{
+    return folder.filePath(QStringLiteral("other-ca.crt"));
+}
+
+bool PostgresServer::prepareSchema(QString *errorText) const
+{
+    LocalStoragePostgres store;
+    QString report;
+    if (store.initialise(url(), report))
+        return true;
+    *errorText = store.errorText();
+    return false;
+}
+
+QByteArray PostgresServer::dump() const
+{
+    QProcess process;
+    process.start(QDir(binFolder).filePath(QStringLiteral("pg_dump")),
+                  { QStringLiteral("--host=") + socketFolder(), QStringLiteral("--port=%1").arg(port()),
+                    QStringLiteral("--username=") + userName(), databaseName() });
+    process.waitForFinished(60000);
+    // Each dump has a random key of its own on these lines.
+    QByteArrayList lines = process.readAllStandardOutput().split('\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QByteArray &line) {
+                                   return line.startsWith("\\restrict") || line.startsWith("\\unrestrict");
+                               }),
+                lines.end());
+    return lines.join('\n');
 }
 
 QVariantList PostgresServer::query(const QStringList &statements, QString *errorText) const
@@ -97,7 +178,7 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(folder.path());
-    const QString path = QDir(binFolder).filePath(program);
+    const QString path = QDir::isAbsolutePath(program) ? program : QDir(binFolder).filePath(program);
     if (asRoot())
         process.start(QStringLiteral("runuser"), QStringList{ QStringLiteral("-u"), QStringLiteral("postgres"),
                                                               QStringLiteral("--"), path }
@@ -134,7 +215,7 @@ bool PostgresServer::start(QString *errorText)
                { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--username=") + userName(),
                  QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C") },
                errorText)
-        && restart(errorText)
+        && configureNetwork(errorText) && restart(errorText)
         && run(QStringLiteral("createdb"),
                { QStringLiteral("--host=") + socketFolder(), QStringLiteral("--port=%1").arg(port()),
                  QStringLiteral("--username=") + userName(), databaseName() },
@@ -145,7 +226,11 @@ bool PostgresServer::restart(QString *errorText)
 {
     // No TCP listener: the socket in the test's folder is the only way in. No fsync: a test's
     // cluster need not survive a power cut.
-    const QString serverOptions = QStringLiteral("-k %1 -p %2 -F -c listen_addresses=''").arg(socketFolder()).arg(port());
+    const QString serverOptions = QStringLiteral("-k %1 -p %2 -F -c listen_addresses=%3")
+                                      .arg(socketFolder())
+                                      .arg(port())
+                                      .arg(network == Network::SocketOnly ? QStringLiteral("''")
+                                                                          : QStringLiteral("127.0.0.1"));
     running = run(QStringLiteral("pg_ctl"),
                   { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--log=") + folder.filePath(QStringLiteral("server.log")),
                     QStringLiteral("--wait"), QStringLiteral("--options=") + serverOptions, QStringLiteral("start") },
@@ -162,4 +247,64 @@ void PostgresServer::stop()
           QStringLiteral("stop") },
         nullptr);
     running = false;
+}
+
+bool PostgresServer::makeCertificates(QString *errorText) const
+{
+    const QString openssl = QStringLiteral("/usr/bin/openssl");
+    const auto newKey = [](const QString &name) {
+        return QStringList { QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                             QStringLiteral("-keyout"), name + QStringLiteral(".key") };
+    };
+    const auto authority = [&](const QString &name, const QString &subject) {
+        return run(openssl,
+                   QStringList { QStringLiteral("req"), QStringLiteral("-x509") } + newKey(name)
+                       + QStringList { QStringLiteral("-out"), name + QStringLiteral(".crt"), QStringLiteral("-days"),
+                                       QStringLiteral("2"), QStringLiteral("-subj"), subject },
+                   errorText);
+    };
+    const bool made = appendTo(folder.filePath(QStringLiteral("san.ext")),
+                               "subjectAltName=DNS:localhost,IP:127.0.0.1\n", QIODevice::Truncate)
+        && authority(QStringLiteral("ca"), QStringLiteral("/CN=Zeltra test authority"))
+        && authority(QStringLiteral("other-ca"), QStringLiteral("/CN=Another authority"))
+        && run(openssl,
+               QStringList { QStringLiteral("req") } + newKey(QStringLiteral("server"))
+                   + QStringList { QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                                   QStringLiteral("/CN=localhost") },
+               errorText)
+        && run(openssl,
+               { QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                 QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                 QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                 QStringLiteral("-extfile"), QStringLiteral("san.ext"), QStringLiteral("-out"),
+                 QStringLiteral("server.crt") },
+               errorText);
+    // The server takes no key that others may read.
+    return made && QFile::setPermissions(folder.filePath(QStringLiteral("server.key")),
+                                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool PostgresServer::configureNetwork(QString *errorText)
+{
+    if (network == Network::SocketOnly)
+        return true;
+    serverPort = freeTcpPort();
+    const bool tls = network == Network::TcpWithTls;
+    QByteArray hba = "local all all trust\n";
+    for (const QString &role : qAsConst(tcpRoles))
+        hba += QStringLiteral("%1 all %2 127.0.0.1/32 trust\n").arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role).toUtf8();
+    const QByteArray conf = tls ? QStringLiteral("ssl = on\nssl_cert_file = '%1'\nssl_key_file = '%2'\n")
+                                      .arg(folder.filePath(QStringLiteral("server.crt")),
+                                           folder.filePath(QStringLiteral("server.key")))
+                                      .toUtf8()
+                                : QByteArray();
+    if (serverPort == 0 || (tls && !makeCertificates(errorText))
+        || !appendTo(QDir(dataFolder()).filePath(QStringLiteral("pg_hba.conf")), hba, QIODevice::Truncate)
+        || !appendTo(QDir(dataFolder()).filePath(QStringLiteral("postgresql.conf")), conf)) {
+        if (errorText->isEmpty())
+            *errorText = QStringLiteral("Unable to configure the server's network in %1").arg(dataFolder());
+        return false;
+    }
+    return true;
 }

@@ -8,13 +8,19 @@
 #include <QVariantList>
 
 // A PostgreSQL server of a test's own: a cluster made by initdb in a temporary folder, listening
-// only on a Unix socket in that folder, with one trusted role and one database. Run as root, the
+// on a Unix socket in that folder, with one trusted role owning one database. Run as root, the
 // server runs as the postgres system user, since the server refuses to run as root. The server
 // never outlives this object.
+//
+// Over TCP it listens on 127.0.0.1 too, at a free port, and takes the roles named in hba only: with
+// TLS over hostssl alone, with its own certificate authority and a certificate for localhost made by
+// openssl (and a second authority that signed nothing, for refusals), without TLS over plain host.
 class PostgresServer
 {
 public:
-    PostgresServer() = default;
+    enum class Network { SocketOnly, Tcp, TcpWithTls };
+
+    explicit PostgresServer(Network network = Network::SocketOnly, const QStringList &tcpRoles = {});
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
     PostgresServer &operator=(const PostgresServer &) = delete;
@@ -26,19 +32,33 @@ public:
     void stop();
 
     QString socketFolder() const;
-    int port() const { return 54329; }
+    int port() const { return serverPort; }
     QString userName() const { return QStringLiteral("zeltra"); }
     QString databaseName() const { return QStringLiteral("zeltra"); }
-    // The connection as the tool takes it.
+    // The connection as the tool takes it: the owner over the socket.
     QString url() const;
+    // A role over TCP to localhost, with the parameters given.
+    QString tcpUrl(const QString &role, const QString &parameters) const;
+    // The authority that signed the server's certificate, and one that did not.
+    QString caFile() const;
+    QString otherCaFile() const;
+    // The tables as the owner makes them, before the tests store.
+    bool prepareSchema(QString *errorText) const;
+    // Everything the database holds, schema and rows, as pg_dump writes it.
+    QByteArray dump() const;
     // Runs statements on a connection of its own; the first column of the last one's rows.
     QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;
+    bool makeCertificates(QString *errorText) const;
+    bool configureNetwork(QString *errorText);
     QString dataFolder() const;
 
     QTemporaryDir folder;
     QString binFolder;
     bool running = false;
+    Network network;
+    QStringList tcpRoles;
+    int serverPort = 54329;
 };

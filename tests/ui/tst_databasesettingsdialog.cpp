@@ -32,6 +32,10 @@ void TestDatabaseSettingsDialog::choice_data()
     QTest::newRow("local file, password never kept")
         << false << "postgresql://lab:secret@db.example/zeltra" << true << QVariant("file") << QVariant();
     QTest::newRow("not a server address") << true << "/home/lab/measurements.db" << false << QVariant() << QVariant();
+    const QString tls = url + "?sslmode=verify-full&sslrootcert=/etc/zeltra/lab-ca.pem";
+    QTest::newRow("libpq's parameters") << true << tls << true << QVariant("server") << QVariant(tls);
+    QTest::newRow("a parameter libpq does not know")
+        << true << url + "?sslmdoe=verify-full" << false << QVariant() << QVariant();
 }
 
 void TestDatabaseSettingsDialog::choice()

@@ -52,6 +52,12 @@ std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) con
     return store;
 }
 
+QString CliDatabase::refusal(LocalStorage &storage)
+{
+    const ServerStatus status = storage.serverStatus();
+    return status.state == ServerStatus::State::Refused ? status.reason : QString();
+}
+
 QString CliDatabase::windowFile()
 {
     QString folder = Settings().value(QStringLiteral("local storage path")).toString();

@@ -22,6 +22,8 @@ public:
     QString addressProblem() const;
     // create is false where a missing file is an error. nullptr with the reason in error.
     std::unique_ptr<LocalStorage> open(bool create, QString &error) const;
+    // Why the server refused the polls or the connection for good; empty when it did not.
+    static QString refusal(LocalStorage &storage);
 
 private:
     // The window's, in the folder its preferences name, else in the window's default folder.

@@ -6,6 +6,7 @@
 #include "cli/devicecommands.h"
 #include "cli/exportcommand.h"
 #include "cli/measurecommand.h"
+#include "cli/servercommand.h"
 
 namespace
 {
@@ -250,6 +251,17 @@ QVector<CliCommand> CommandTable::dataCommands()
              "needed."),
           QStringLiteral("zelto-cli aliases"),
           &ConfigurationCommands::aliases },
+        { QStringLiteral("init-server"),
+          {},
+          {},
+          CliCommand::Arguments::None,
+          QString(),
+          tr("create or upgrade the tables on a measurement server"),
+          tr("Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database "
+             "names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this "
+             "version is left as it is. Stations and readers then need no right to change the database."),
+          QStringLiteral("zelto-cli --database postgresql://owner@db.lab/zeltra?sslmode=verify-full init-server"),
+          &ServerCommand::initialise },
         { QStringLiteral("help"),
           {},
           {},

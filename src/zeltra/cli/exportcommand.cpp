@@ -58,6 +58,10 @@ int ExportCommand::open(const QString &serial)
     database = context.database().open(false, error);
     if (!database)
         return context.output().fail(error);
+    // Exporting the local file's polls instead would look like the server's.
+    const QString refusal = CliDatabase::refusal(*database);
+    if (!refusal.isEmpty())
+        return context.output().fail(refusal);
     return findDevice(serial);
 }
 

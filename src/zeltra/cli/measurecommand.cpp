@@ -28,6 +28,9 @@ int MeasureCommand::run(CliContext &context, const QCommandLineParser &parser)
         if (status)
             return status;
     }
+    const QString refusal = command.database ? CliDatabase::refusal(*command.database) : QString();
+    if (!refusal.isEmpty())
+        return context.output().fail(tr("%1; the polls stay in the local file until it takes them").arg(refusal));
     return CliOutput::Done;
 }
 

@@ -5,6 +5,7 @@
 #include "storage/measurementmetadata.h"
 #include "storage/measurementreading.h"
 #include "storage/measurementrecord.h"
+#include "storage/serverstatus.h"
 #include "storage/storeddevice.h"
 
 #include <QDateTime>
@@ -47,4 +48,6 @@ public:
         = 0;
     // Feeds the sampler with the device's values in its range, as drawn on its columns.
     virtual void loadLines(unsigned deviceId, LineSampler &sampler) = 0;
+    // How the polls reach a measurement server; a store without one has none.
+    virtual ServerStatus serverStatus() { return {}; }
 };

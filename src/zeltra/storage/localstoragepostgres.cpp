@@ -3,21 +3,18 @@
 
 #include "storage/linesampler.h"
 #include "storage/localstoragerows.h"
+#include "storage/serveraddress.h"
+#include "storage/serverschema.h"
 
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVariant>
 
 #include <algorithm>
 
 namespace
 {
-
-// Serialises the schema's creation between tools that open a new server at the same moment.
-constexpr qint64 schemaLockKey = 0x5a656c7472610001;
 
 QDateTime fromUtcMSecs(const QVariant &value)
 {
@@ -45,71 +42,136 @@ LocalStoragePostgres::~LocalStoragePostgres()
 
 bool LocalStoragePostgres::isServerUrl(const QString &location)
 {
-    return location.startsWith(QLatin1String("postgresql://"))
-        || location.startsWith(QLatin1String("postgres://"));
+    return ServerAddress::isServerUrl(location);
 }
 
 QString LocalStoragePostgres::urlProblem(const QString &location)
 {
-    const QUrl url(location, QUrl::StrictMode);
-    if (!url.isValid() || !isServerUrl(location))
-        return QStringLiteral("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
-            .arg(url.toDisplayString(QUrl::RemovePassword));
-    if (!url.password().isEmpty())
-        return QStringLiteral(
-            "The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
-    return QString();
+    return ServerAddress(location).problem();
 }
 
 bool LocalStoragePostgres::configure(const QString &location)
 {
-    lastError = urlProblem(location);
+    const ServerAddress address(location);
+    lastError = address.problem();
+    failure = lastError.isEmpty() ? Failure::None : Failure::Refused;
     if (!lastError.isEmpty())
         return false;
-    const QUrl url(location, QUrl::StrictMode);
-    const QUrlQuery query(url);
-    // A host named in the query is a socket folder, which an address cannot hold as its host.
-    const QString host = query.hasQueryItem(QStringLiteral("host"))
-        ? query.queryItemValue(QStringLiteral("host"))
-        : url.host();
-    const int port = query.hasQueryItem(QStringLiteral("port"))
-        ? query.queryItemValue(QStringLiteral("port")).toInt()
-        : url.port(5432);
-    database.setHostName(host);
-    database.setPort(port);
-    database.setUserName(url.userName());
-    database.setDatabaseName(url.path().mid(1));
-    // Schema creation on every open would otherwise print a notice per existing table; the schema first
-    // in the path lets the summary's statements, shared with the file, name the tables alone.
+    addressText = address.displayText();
+    serverHost = address.host();
+    sslMode = address.parameter(QStringLiteral("sslmode"));
+    database.setHostName(address.host());
+    database.setPort(address.port());
+    database.setUserName(address.userName());
+    database.setDatabaseName(address.databaseName());
+    // The schema first in the path lets the summary's statements, shared with the file, name the tables alone.
     database.setConnectOptions(
-        QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning -c search_path=zeltra'"));
+        address.connectOptions(QStringLiteral("-c client_min_messages=warning -c search_path=zeltra")));
     return true;
 }
 
-bool LocalStoragePostgres::open(const QString &databasePath)
+bool LocalStoragePostgres::connect(const QString &location)
 {
     close();
     typeIds.clear();
     lastError.clear();
     queryFailed = false;
-    if (!configure(databasePath))
+    if (!configure(location))
         return false;
-    if (!database.open()) {
-        lastError = QStringLiteral("Unable to reach the measurement server %1: %2")
-                        .arg(QUrl(databasePath).toDisplayString(QUrl::RemovePassword),
-                             database.lastError().text().trimmed());
+    if (database.open())
+        return true;
+    const QString reason = database.lastError().text().trimmed();
+    failure = passesByItself(reason) ? Failure::Unreachable : Failure::Refused;
+    lastError = failure == Failure::Unreachable
+        ? QStringLiteral("Unable to reach the measurement server %1: %2").arg(addressText, reason)
+        : QStringLiteral("The measurement server %1 refused the connection: %2").arg(addressText, reason);
+    return false;
+}
+
+bool LocalStoragePostgres::passesByItself(const QString &reason)
+{
+    // libpq gives no code for a connection that failed, only its message.
+    static const QStringList passing {
+        QStringLiteral("could not connect"),        QStringLiteral("Connection refused"),
+        QStringLiteral("No such file or directory"), QStringLiteral("timeout expired"),
+        QStringLiteral("could not translate host name"), QStringLiteral("Network is unreachable"),
+        QStringLiteral("No route to host"),          QStringLiteral("server closed the connection"),
+        QStringLiteral("the database system is"),    QStringLiteral("too many clients"),
+        QStringLiteral("Connection reset"),
+    };
+    return std::any_of(passing.cbegin(), passing.cend(),
+                       [&](const QString &text) { return reason.contains(text, Qt::CaseInsensitive); });
+}
+
+bool LocalStoragePostgres::open(const QString &databasePath)
+{
+    if (!connect(databasePath))
         return false;
-    }
     // The graph's reads are many short index lookups that the planner overrates, which JIT compiling
     // only slows. A server before 11 has no JIT and refuses the setting, which changes nothing there.
     QSqlQuery(database).exec(QStringLiteral("SET jit = off"));
-    if (!createSchema()) {
-        lastError = QStringLiteral("Unable to prepare the measurement tables on %1: %2")
-                        .arg(QUrl(databasePath).toDisplayString(QUrl::RemovePassword), lastError.trimmed());
+    if (!checkSchema() || !summary.prepare() || !loadTypeIds()) {
+        if (failure == Failure::None) {
+            failure = Failure::Unreachable;
+            lastError = QStringLiteral("The measurement server %1 stopped answering").arg(addressText);
+        }
         close();
         return false;
     }
     return true;
+}
+
+bool LocalStoragePostgres::checkSchema()
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT max(version), has_table_privilege('zeltra.measurement_metadata', 'INSERT') AND "
+            "has_table_privilege('zeltra.measurement_value', 'INSERT'), "
+            "(SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()), "
+            "(SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid()), current_user "
+            "FROM zeltra.schema_version"))
+        || !query.next()) {
+        const QString code = query.lastError().nativeErrorCode();
+        if (code == QLatin1String("42501")) {
+            failure = Failure::Refused;
+            lastError = QStringLiteral("The role %1 may not use the schema zeltra on %2: grant it zeltra_writer "
+                                       "(a station) or zeltra_reader (reading only)")
+                            .arg(database.userName(), addressText);
+        } else if (code == QLatin1String("42P01") || code == QLatin1String("3F000")) {
+            failure = Failure::Refused;
+            lastError = QStringLiteral("The measurement server %1 has no measurement tables of version %2: run "
+                                       "zelto-cli --database URL init-server once as the owner of the schema zeltra")
+                            .arg(addressText)
+                            .arg(ServerSchema::version);
+        }
+        return false;
+    }
+    const int found = query.value(0).toInt();
+    if (found < ServerSchema::version) {
+        failure = Failure::Refused;
+        lastError = QStringLiteral("The measurement tables on %1 are of version %2, older than this program's %3: "
+                                   "run zelto-cli --database URL init-server once as the owner of the schema zeltra")
+                        .arg(addressText)
+                        .arg(found)
+                        .arg(ServerSchema::version);
+        return false;
+    }
+    writable = query.value(1).toBool();
+    encryption = query.value(2).toBool() ? query.value(3).toString() : QString();
+    roleName = query.value(4).toString();
+    return true;
+}
+
+bool LocalStoragePostgres::initialise(const QString &url, QString &report)
+{
+    if (!connect(url))
+        return false;
+    const bool done = ServerSchema::install(database, report, lastError);
+    if (!done)
+        lastError = QStringLiteral("Unable to prepare the measurement tables on %1: %2").arg(addressText, lastError);
+    close();
+    return done;
 }
 
 void LocalStoragePostgres::close()
@@ -118,47 +180,15 @@ void LocalStoragePostgres::close()
     database.close();
 }
 
-bool LocalStoragePostgres::createSchema()
+QString LocalStoragePostgres::connectionText() const
 {
-    static const QStringList statements = {
-        QStringLiteral("CREATE SCHEMA IF NOT EXISTS zeltra"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.device(id bigserial primary key, model text, "
-                       "serial text not null unique, sw_version text, hw_version text)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_type(id bigserial primary key, "
-                       "name text not null unique)"),
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
-            "\"timestamp\" bigint not null, meas_state integer, "
-            "device_id bigint not null references zeltra.device(id), unique (device_id, \"timestamp\"))"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_value(id bigserial primary key, "
-                       "measurement_id bigint not null references zeltra.measurement_metadata(id), "
-                       "measurement_type_id bigint not null references zeltra.measurement_type(id), "
-                       "value double precision)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
-                       "zeltra.measurement_value(measurement_id)"),
-    };
-    const bool created = inTransaction([this] {
-        QSqlQuery lock(database);
-        lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:key)"));
-        lock.bindValue(QStringLiteral(":key"), schemaLockKey);
-        if (!exec(lock, QStringLiteral("locking the schema")))
-            return false;
-        // The server prepares no schema statements; these hold no outside text.
-        const bool tables
-            = std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) {
-                  QSqlQuery query(database);
-                  if (query.exec(statement))
-                      return true;
-                  lastError = query.lastError().text();
-                  return false;
-              });
-        if (tables && !summary.prepare()) {
-            lastError = database.lastError().text();
-            return false;
-        }
-        return tables;
-    });
-    return created && loadTypeIds();
+    if (encryption.isEmpty())
+        return QStringLiteral("%1 as %2, not encrypted").arg(addressText, roleName);
+    const QString verified = sslMode == QLatin1String("verify-full")
+        ? QStringLiteral("the server's certificate and name verified")
+        : sslMode == QLatin1String("verify-ca") ? QStringLiteral("the server's certificate verified, not its name")
+                                                 : QStringLiteral("the server not verified");
+    return QStringLiteral("%1 as %2, encrypted (%3), %4").arg(addressText, roleName, encryption, verified);
 }
 
 bool LocalStoragePostgres::loadTypeIds()
@@ -173,12 +203,25 @@ bool LocalStoragePostgres::loadTypeIds()
     return true;
 }
 
+LocalStoragePostgres::Failure LocalStoragePostgres::takeWriteFailure(QString &reason)
+{
+    // Lost connections, a server shutting down, no room, lock conflicts: passing. The rest is the server
+    // refusing what was sent (a missing right, a changed table), which trying again does not mend.
+    static const QStringList passingClasses { QStringLiteral("08"), QStringLiteral("57"), QStringLiteral("53"),
+                                              QStringLiteral("40") };
+    const QString state = std::exchange(lastQueryState, QString());
+    reason = std::exchange(queryError, QString()).trimmed();
+    return state.isEmpty() || passingClasses.contains(state.left(2)) ? Failure::Unreachable : Failure::Refused;
+}
+
 bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
 {
     if (query.exec())
         return true;
     qWarning() << "Query failed when" << description << ":" << query.lastError().text();
     queryFailed = true;
+    lastQueryState = query.lastError().nativeErrorCode();
+    queryError = query.lastError().databaseText();
     return false;
 }
 

@@ -13,12 +13,13 @@
 
 class QSqlQuery;
 
-// The store on a PostgreSQL server, shared by every tool that writes to it: the four tables in
-// a schema of their own, one device row per serial and one type row per name however many tools
-// insert them at once, each poll one transaction. open() takes a connection URL,
-// postgresql://user@host:port/dbname; the password comes from libpq's own sources (PGPASSWORD,
-// ~/.pgpass), never from the URL, so that no password is kept where the URL is kept. A poll is one
-// row per device and time, so that sending it again after a lost connection stores it once.
+// The store on a PostgreSQL server, shared by every tool that writes to it: the tables in a schema of
+// their own, one device row per serial and one type row per name however many tools insert them at
+// once, each poll one transaction. open() takes a connection URL (see ServerAddress); the password
+// comes from libpq's own sources (PGPASSWORD, ~/.pgpass), never from the URL, so that no password is
+// kept where the URL is kept. A poll is one row per device and time, so that sending it again after a
+// lost connection stores it once. The schema is made by initialise(), run by its owner; open() only
+// checks its version, so that a station's role needs no right to change the database.
 class LocalStoragePostgres : public LocalStorage
 {
 public:
@@ -27,11 +28,17 @@ public:
     LocalStoragePostgres(const LocalStoragePostgres &) = delete;
     LocalStoragePostgres &operator=(const LocalStoragePostgres &) = delete;
 
+    // Why a connection or a write failed: a server out of reach, which may pass by itself, or one that
+    // refused it (authentication, rights, certificate, database, schema), which will not.
+    enum class Failure { None, Unreachable, Refused };
+
     static bool isServerUrl(const QString &location);
     // Why the address cannot be used as it is; empty when it can.
     static QString urlProblem(const QString &location);
 
     bool open(const QString &databasePath) override;
+    // Creates or upgrades the schema, as its owner; what was done in report, else errorText().
+    bool initialise(const QString &url, QString &report);
     void close() override;
     bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
     bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
@@ -49,13 +56,23 @@ public:
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
+    Failure openFailure() const { return failure; }
+    // After a write that failed: whether trying again may help, and the server's reason.
+    Failure takeWriteFailure(QString &reason);
+    // Whether the role may store polls, as the open connection found.
+    bool canWrite() const { return writable; }
+    // The address, role and encryption of the open connection, for the operator.
+    QString connectionText() const;
+    QString host() const { return serverHost; }
     // Whether a query failed since the last call or open(): the loaders cannot tell an empty answer from
     // a server that is gone.
     bool takeQueryFailure() { return std::exchange(queryFailed, false); }
 
 private:
     bool configure(const QString &url);
-    bool createSchema();
+    bool connect(const QString &url);
+    static bool passesByItself(const QString &reason);
+    bool checkSchema();
     bool exec(QSqlQuery &query, const QString &description);
     bool execReturningId(QSqlQuery &query, const QString &description, unsigned &id);
     // A poll the server holds already (same device and time) is not inserted again: inserted is false.
@@ -68,6 +85,15 @@ private:
     QSqlDatabase database;
     QMap<QString, unsigned> typeIds;
     QString lastError;
+    Failure failure = Failure::None;
     bool queryFailed = false;
+    QString lastQueryState;
+    QString queryError;
+    QString addressText;
+    QString serverHost;
+    QString sslMode;
+    QString encryption;
+    QString roleName;
+    bool writable = false;
     MeasurementSummary summary;
 };

@@ -68,27 +68,81 @@ bool LocalStorageRelay::reachServer()
         return false;
     lastTry.start();
     connected = server.open(url);
+    writesRefused = false;
     if (!connected)
-        loseServer(server.errorText());
+        loseServer(server.errorText(), server.openFailure() == LocalStoragePostgres::Failure::Refused);
     return connected;
 }
 
-void LocalStorageRelay::loseServer(const QString &reason)
+void LocalStorageRelay::warn(const QString &reason)
 {
-    if (connected || lastError != reason)
-        qWarning().noquote() << reason << "- polls are kept in" << localFile << "until it is back";
+    if (lastError != reason)
+        qWarning().noquote() << reason << "- polls are kept in" << localFile << "until it takes them";
+    if (!keptSince.isValid())
+        keptSince = QDateTime::currentDateTime();
     lastError = reason;
+}
+
+void LocalStorageRelay::loseServer(const QString &reason, bool refusal)
+{
+    if (connected)
+        lastError.clear();
+    warn(reason);
+    refused = refusal;
     connected = false;
     serverDeviceIds.clear();
     server.close();
+}
+
+bool LocalStorageRelay::refuseWrites(const QString &reason)
+{
+    warn(QStringLiteral("The measurement server %1 does not store the polls: %2").arg(server.host(), reason));
+    refused = true;
+    writesRefused = true;
+    lastTry.start();
+    return false;
+}
+
+// A refusal is tried again after the retry interval on a new connection, which finds the role's rights anew.
+bool LocalStorageRelay::mayWrite()
+{
+    if (writesRefused) {
+        if (!lastTry.hasExpired(retryMSecs))
+            return false;
+        connected = false;
+        if (!reachServer())
+            return false;
+    }
+    if (!server.canWrite())
+        return refuseWrites(QStringLiteral("the role may only read; a station's role needs zeltra_writer"));
+    return true;
+}
+
+ServerStatus LocalStorageRelay::serverStatus()
+{
+    ServerStatus status;
+    status.state = lastError.isEmpty() ? ServerStatus::State::Sending
+        : refused                      ? ServerStatus::State::Refused
+                                       : ServerStatus::State::Unreachable;
+    status.host = server.host();
+    status.connection = connected ? server.connectionText() : QString();
+    status.reason = lastError;
+    status.since = keptSince;
+    status.keptLocally = local.pendingCount();
+    status.caughtUp = caughtUp;
+    return status;
 }
 
 bool LocalStorageRelay::sendPending()
 {
     if (!reachServer())
         return false;
+    qint64 sent = 0;
     for (;;) {
         const QVector<LocalStorageSqlite::PendingPoll> polls = local.pendingPolls(batch);
+        // A reader with nothing to send is no refusal.
+        if (sent == 0 && !polls.isEmpty() && !mayWrite())
+            return false;
         for (const LocalStorageSqlite::PendingPoll &poll : polls) {
             auto id = serverDeviceIds.constFind(poll.device.serial);
             unsigned serverId = 0;
@@ -101,16 +155,26 @@ bool LocalStorageRelay::sendPending()
                 return false;
             }
             if (!server.addPoll(serverId, poll.metadata, poll.readings)) {
+                QString reason;
+                if (server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Refused)
+                    return refuseWrites(reason);
                 loseServer(stopped);
                 return false;
             }
             // Lost before this mark, the poll is sent again and the server keeps it once.
             if (!local.markSent(poll.id))
                 return false;
+            ++sent;
         }
         if (polls.size() < batch)
-            return true;
+            break;
     }
+    if (keptSince.isValid())
+        caughtUp = sent;
+    keptSince = QDateTime();
+    lastError.clear();
+    refused = false;
+    return true;
 }
 
 LocalStorage *LocalStorageRelay::storeFor(unsigned &deviceId)

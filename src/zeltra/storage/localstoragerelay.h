@@ -37,19 +37,24 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    ServerStatus serverStatus() override;
 
     // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
     // nothing is left to send.
     bool sendPending();
     bool serverReachable() const;
     void setRetryInterval(qint64 msecs);
-    // Why the server was last out of reach.
+    // Why the server was last out of reach, or refused the polls.
     QString errorText() const;
     LocalStorageSqlite &file();
 
 private:
     bool reachServer();
-    void loseServer(const QString &reason);
+    void loseServer(const QString &reason, bool refused = false);
+    // A server that answers but does not take the polls: reads still go to it.
+    bool refuseWrites(const QString &reason);
+    bool mayWrite();
+    void warn(const QString &reason);
     // The file answers a tagged id, the server any other while it answers; nullptr: nobody.
     LocalStorage *storeFor(unsigned &deviceId);
     // False, and the server taken as gone, when it failed a query since the last call: the next reads go
@@ -77,4 +82,8 @@ private:
     qint64 retryMSecs = defaultRetryMSecs;
     QHash<QString, unsigned> serverDeviceIds;
     QString lastError;
+    bool refused = false;
+    bool writesRefused = false;
+    QDateTime keptSince;
+    qint64 caughtUp = 0;
 };

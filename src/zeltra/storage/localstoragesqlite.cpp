@@ -383,6 +383,16 @@ QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int li
     return polls;
 }
 
+qint64 LocalStorageSqlite::pendingCount()
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT count(*) FROM measurement_metadata WHERE id > (SELECT "
+                                 "max(last_measurement_id) FROM server_sent)"));
+    return execQuery(query, QStringLiteral("counting polls for the server")) && query.next()
+        ? query.value(0).toLongLong()
+        : 0;
+}
+
 bool LocalStorageSqlite::markSent(qint64 measurementId)
 {
     QSqlQuery query(database);

@@ -51,6 +51,7 @@ public:
     bool prepareSentMark();
     // The oldest polls after the last one marked sent.
     QVector<PendingPoll> pendingPolls(int limit);
+    qint64 pendingCount();
     bool markSent(qint64 measurementId);
 
 private:

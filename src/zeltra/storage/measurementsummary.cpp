@@ -17,9 +17,8 @@ const QString summaryTable = QStringLiteral("measurement_summary");
 const QString stateTable = QStringLiteral("measurement_summary_state");
 // An interval that exists takes the new values into its four points. Plain comparisons, so that both
 // engines take it; on a server a concurrent writer's row is locked and read again before this applies.
-const QString upsertStatement = QStringLiteral(
-    "INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (device_id, "
-    "level, bucket, measurement_type_id) DO UPDATE SET "
+const QString mergeStatement = QStringLiteral(
+    "ON CONFLICT (device_id, level, bucket, measurement_type_id) DO UPDATE SET "
     "first_value = CASE WHEN excluded.first_time < measurement_summary.first_time THEN excluded.first_value "
     "ELSE measurement_summary.first_value END, "
     "first_time = CASE WHEN excluded.first_time < measurement_summary.first_time THEN excluded.first_time "
@@ -36,6 +35,8 @@ const QString upsertStatement = QStringLiteral(
     "ELSE measurement_summary.last_value END, "
     "last_time = CASE WHEN excluded.last_time >= measurement_summary.last_time THEN excluded.last_time ELSE "
     "measurement_summary.last_time END");
+const QString upsertStatement
+    = QStringLiteral("INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ") + mergeStatement;
 
 // The stored record of one interval; merging keeps the earliest first and the latest last value.
 struct Interval {
@@ -95,6 +96,19 @@ void bindInterval(QSqlQuery &query, const IntervalKey &key, const Interval &inte
 const QVector<MeasurementSummary::Level> MeasurementSummary::levels
     = { { 1, 15 * 60 * 1000LL }, { 2, 4 * 60 * 60 * 1000LL } };
 
+QString MeasurementSummary::mergeClause()
+{
+    return mergeStatement;
+}
+
+QString MeasurementSummary::levelRows()
+{
+    QStringList rows;
+    for (const Level &level : levels)
+        rows.append(QStringLiteral("(%1, %2)").arg(level.number).arg(level.length));
+    return QStringLiteral("(VALUES %1)").arg(rows.join(QLatin1String(", ")));
+}
+
 MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect)
     : database(database)
     , execute(std::move(execute))
@@ -129,34 +143,19 @@ bool MeasurementSummary::hasTables() const
 
 bool MeasurementSummary::createTables()
 {
-    const QStringList statements = dialect == Dialect::Postgres
-        ? QStringList {
-              QStringLiteral(
-                  "CREATE TABLE IF NOT EXISTS measurement_summary(device_id bigint, level integer, "
-                  "bucket bigint, measurement_type_id bigint, first_time bigint, first_value double precision, "
-                  "low_time bigint, low_value double precision, high_time bigint, high_value double precision, "
-                  "last_time bigint, last_value double precision, primary key(device_id, level, bucket, "
-                  "measurement_type_id))"),
-          }
-        : QStringList {
-              QStringLiteral(
-                  "CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
-                  "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
-                  "low_time integer, low_value real, high_time integer, high_value real, last_time "
-                  "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
-                  "WITHOUT ROWID"),
-              QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
-              QStringLiteral(
-                  "INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
-                  "(SELECT 1 FROM measurement_summary_state)"),
-          };
+    const QStringList statements {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
+                       "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
+                       "low_time integer, low_value real, high_time integer, high_value real, last_time "
+                       "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
+                       "WITHOUT ROWID"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
+        QStringLiteral("INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
+                       "(SELECT 1 FROM measurement_summary_state)"),
+    };
     for (const QString &statement : statements) {
         QSqlQuery query(database);
-        const bool done = dialect == Dialect::Postgres
-            // The server prepares no schema statements; these hold no outside text.
-            ? query.exec(statement)
-            : query.prepare(statement) && execute(query, QStringLiteral("creating measurement summary"));
-        if (!done)
+        if (!query.prepare(statement) || !execute(query, QStringLiteral("creating measurement summary")))
             return false;
     }
     return true;
@@ -165,11 +164,9 @@ bool MeasurementSummary::createTables()
 bool MeasurementSummary::prepare()
 {
     reset();
+    // The server's schema holds the summary and keeps it itself.
     if (dialect == Dialect::Postgres) {
-        upsert = std::make_unique<QSqlQuery>(database);
-        available = createTables() && upsert->prepare(upsertStatement);
-        if (!available)
-            reset();
+        available = true;
         return available;
     }
     QSqlQuery query(database);
@@ -296,7 +293,7 @@ bool MeasurementSummary::addPoll(unsigned deviceId, qint64 time, unsigned measur
                                  const QVector<MeasurementReading> &readings,
                                  const QMap<QString, unsigned> &typeIds)
 {
-    if (!available)
+    if (!available || dialect == Dialect::Postgres)
         return true;
     QVector<QPair<unsigned, double>> values;
     for (const MeasurementReading &reading : readings) {

@@ -25,8 +25,8 @@ public:
     using Execute = std::function<bool(QSqlQuery &, const QString &)>;
     // Percent of a summary being built, ending at 100.
     using Progress = std::function<void(int)>;
-    // On a server several tools write at once: no state row that every poll would wait on, and the
-    // summary is made with the tables, so it never lags behind them.
+    // On a server the summary is made with the schema and kept by the server for every writer, so it
+    // never lags behind the tables, whoever writes them.
     enum class Dialect { Sqlite, Postgres };
 
     MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect = Dialect::Sqlite);
@@ -44,9 +44,15 @@ public:
     // Both inside the poll's transaction.
     bool addValue(unsigned deviceId, qint64 time, unsigned typeId, double value);
     bool markSummarised(unsigned measurementId);
-    // The poll's valid readings of known names, then its mark; nothing while the summary is not there.
+    // The poll's valid readings of known names, then its mark; nothing while the summary is not there,
+    // nor on a server, which keeps it itself.
     bool addPoll(unsigned deviceId, qint64 time, unsigned measurementId,
                  const QVector<MeasurementReading> &readings, const QMap<QString, unsigned> &typeIds);
+
+    // For the server's own upkeep of the summary: how a new interval is merged into a stored one, and
+    // the levels as rows (number, length in milliseconds).
+    static QString mergeClause();
+    static QString levelRows();
 
     static TypeNames namesOf(const QMap<QString, unsigned> &typeIds);
     // The names the device has values for, keyed by type id.

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/serverschema.h"
+
+#include "storage/measurementsummary.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace
+{
+
+// Serialises the schema's creation between two owners running it at the same moment.
+constexpr qint64 schemaLockKey = 0x5a656c7472610001;
+
+const QString cannotCreateRoles = QStringLiteral(
+    "The roles zeltra_writer and zeltra_reader do not exist and this role may not create them: a superuser "
+    "creates them once (CREATE ROLE zeltra_writer NOLOGIN; CREATE ROLE zeltra_reader NOLOGIN), then "
+    "init-server again");
+
+QStringList tableStatements()
+{
+    return {
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS zeltra"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.device(id bigserial primary key, model text, "
+                       "serial text not null unique, sw_version text, hw_version text)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_type(id bigserial primary key, "
+                       "name text not null unique)"),
+        // The unit the values are stored in, as the catalogue gives it.
+        QStringLiteral("ALTER TABLE zeltra.measurement_type ADD COLUMN IF NOT EXISTS unit text"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
+            "\"timestamp\" bigint not null, meas_state integer, "
+            "device_id bigint not null references zeltra.device(id), unique (device_id, \"timestamp\"))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_value(id bigserial primary key, "
+                       "measurement_id bigint not null references zeltra.measurement_metadata(id), "
+                       "measurement_type_id bigint not null references zeltra.measurement_type(id), "
+                       "value double precision)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
+                       "zeltra.measurement_value(measurement_id)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS zeltra.measurement_summary(device_id bigint, level integer, "
+            "bucket bigint, measurement_type_id bigint, first_time bigint, first_value double precision, "
+            "low_time bigint, low_value double precision, high_time bigint, high_value double precision, "
+            "last_time bigint, last_value double precision, primary key(device_id, level, bucket, "
+            "measurement_type_id))"),
+        // Also the list of the types each device reports.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.latest_value(device_id bigint references zeltra.device(id), "
+                       "measurement_type_id bigint references zeltra.measurement_type(id), "
+                       "\"timestamp\" bigint not null, value double precision, "
+                       "primary key(device_id, measurement_type_id))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.schema_version(version integer not null)"),
+    };
+}
+
+QStringList viewStatements()
+{
+    return {
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT to_timestamp(m.\"timestamp\" / 1000.0) AS "
+            "\"time\", d.serial, d.model, t.name AS measurement, t.unit, v.value FROM zeltra.measurement_value v "
+            "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = "
+            "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id"),
+        QStringLiteral("CREATE OR REPLACE VIEW zeltra.latest_values AS SELECT d.serial, d.model, t.name AS "
+                       "measurement, t.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
+                       "zeltra.latest_value l JOIN zeltra.device d ON d.id = l.device_id JOIN "
+                       "zeltra.measurement_type t ON t.id = l.measurement_type_id"),
+    };
+}
+
+// The roles are the cluster's, so another database's init-server may have made them already.
+QStringList roleStatements()
+{
+    return {
+        QStringLiteral("DO $$ BEGIN "
+                       "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_reader') THEN "
+                       "CREATE ROLE zeltra_reader NOLOGIN; END IF; "
+                       "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_writer') THEN "
+                       "CREATE ROLE zeltra_writer NOLOGIN; END IF; END $$"),
+        QStringLiteral("GRANT USAGE ON SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
+        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
+        QStringLiteral("GRANT INSERT ON zeltra.device, zeltra.measurement_type, zeltra.measurement_metadata, "
+                       "zeltra.measurement_value TO zeltra_writer"),
+        // What the inserts' ON CONFLICT … DO UPDATE of an existing device or name touches.
+        QStringLiteral("GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer"),
+        QStringLiteral("GRANT UPDATE (name, unit) ON zeltra.measurement_type TO zeltra_writer"),
+        QStringLiteral("GRANT USAGE ON SEQUENCE zeltra.device_id_seq, zeltra.measurement_type_id_seq, "
+                       "zeltra.measurement_metadata_id_seq, zeltra.measurement_value_id_seq TO zeltra_writer"),
+    };
+}
+
+bool runStatement(QSqlDatabase &database, const QString &statement, QString &error)
+{
+    // The server prepares no schema statements; these hold no outside text.
+    QSqlQuery query(database);
+    if (query.exec(statement))
+        return true;
+    error = query.lastError().nativeErrorCode() == QLatin1String("42501") && statement.contains(QLatin1String("ROLE"))
+        ? cannotCreateRoles
+        : query.lastError().databaseText().trimmed();
+    return false;
+}
+
+} // namespace
+
+QString ServerSchema::upkeepStatements(const QString &source)
+{
+    static const QString summary = QStringLiteral(
+        "INSERT INTO measurement_summary SELECT m.device_id, l.level, floor(m.\"timestamp\" / l.length::numeric), "
+        "v.measurement_type_id, min(m.\"timestamp\"), (array_agg(v.value ORDER BY m.\"timestamp\", v.id))[1], "
+        "(array_agg(m.\"timestamp\" ORDER BY v.value, m.\"timestamp\"))[1], min(v.value), "
+        "(array_agg(m.\"timestamp\" ORDER BY v.value DESC, m.\"timestamp\"))[1], max(v.value), "
+        "max(m.\"timestamp\"), (array_agg(v.value ORDER BY m.\"timestamp\" DESC, v.id DESC))[1] "
+        "FROM %1 v JOIN measurement_metadata m ON m.id = v.measurement_id CROSS JOIN %2 AS l(level, length) "
+        "WHERE v.value IS NOT NULL GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4 %3");
+    static const QString latest = QStringLiteral(
+        "INSERT INTO latest_value AS l SELECT DISTINCT ON (m.device_id, v.measurement_type_id) m.device_id, "
+        "v.measurement_type_id, m.\"timestamp\", v.value FROM %1 v JOIN measurement_metadata m ON m.id = "
+        "v.measurement_id WHERE v.value IS NOT NULL "
+        "ORDER BY m.device_id, v.measurement_type_id, m.\"timestamp\" DESC, v.id DESC "
+        "ON CONFLICT (device_id, measurement_type_id) DO UPDATE SET \"timestamp\" = excluded.\"timestamp\", "
+        "value = excluded.value WHERE excluded.\"timestamp\" >= l.\"timestamp\"");
+    // Ordered, so that two writers take the rows they share in the same order.
+    return summary.arg(source, MeasurementSummary::levelRows(), MeasurementSummary::mergeClause()) + QStringLiteral("; ")
+        + latest.arg(source);
+}
+
+bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
+{
+    // The trigger runs as the schema's owner, so a station needs no right on the summary, and only
+    // once per statement, so a poll's values inserted together are summarised together.
+    const QStringList upkeep {
+        QStringLiteral("CREATE OR REPLACE FUNCTION zeltra.summarise_values() RETURNS trigger LANGUAGE plpgsql "
+                       "SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ BEGIN %1; RETURN NULL; END "
+                       "$body$")
+            .arg(upkeepStatements(QStringLiteral("new_values"))),
+        QStringLiteral("REVOKE ALL ON FUNCTION zeltra.summarise_values() FROM PUBLIC"),
+        QStringLiteral("DROP TRIGGER IF EXISTS measurement_value_summary ON zeltra.measurement_value"),
+        QStringLiteral("CREATE TRIGGER measurement_value_summary AFTER INSERT ON zeltra.measurement_value "
+                       "REFERENCING NEW TABLE AS new_values FOR EACH STATEMENT EXECUTE PROCEDURE "
+                       "zeltra.summarise_values()"),
+        // Rows that an earlier version or another program stored without the trigger.
+        QStringLiteral("SET LOCAL search_path = zeltra"),
+        QStringLiteral("DELETE FROM zeltra.measurement_summary"),
+        QStringLiteral("DELETE FROM zeltra.latest_value"),
+        upkeepStatements(QStringLiteral("zeltra.measurement_value")),
+        QStringLiteral("DELETE FROM zeltra.schema_version"),
+        QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version),
+    };
+    const QStringList all = tableStatements() + upkeep + viewStatements() + roleStatements();
+    for (const QString &statement : all) {
+        if (!runStatement(database, statement, error))
+            return false;
+    }
+    return true;
+}
+
+bool ServerSchema::readVersion(QSqlDatabase &database, int &found, QString &error)
+{
+    QSqlQuery query(database);
+    found = 0;
+    if (!query.exec(QStringLiteral("SELECT to_regclass('zeltra.schema_version') IS NOT NULL")) || !query.next()) {
+        error = query.lastError().databaseText();
+        return false;
+    }
+    if (!query.value(0).toBool())
+        return true;
+    if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM zeltra.schema_version")) || !query.next()) {
+        error = query.lastError().databaseText();
+        return false;
+    }
+    found = query.value(0).toInt();
+    return true;
+}
+
+bool ServerSchema::install(QSqlDatabase &database, QString &report, QString &error)
+{
+    if (!database.transaction()) {
+        error = database.lastError().text();
+        return false;
+    }
+    QSqlQuery lock(database);
+    int found = 0;
+    const bool done = lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey))
+        && readVersion(database, found, error) && (found >= version || runAll(database, error));
+    if (!done || !database.commit()) {
+        if (error.isEmpty())
+            error = (lock.lastError().isValid() ? lock.lastError() : database.lastError()).text();
+        database.rollback();
+        return false;
+    }
+    report = found >= version
+        ? QStringLiteral("The schema zeltra is at version %1 already: nothing changed").arg(found)
+        : found == 0 ? QStringLiteral("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
+                                      "zeltra_reader")
+                           .arg(version)
+                     : QStringLiteral("The schema zeltra was upgraded from version %1 to %2").arg(found).arg(version);
+    return true;
+}

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/clihome.h"
+#include "support/postgresserver.h"
+#include "support/simulatorprocess.h"
+
+#include <QtTest>
+
+// zelto-cli against a lab's server as its administrator sets it up: TLS with the lab's own authority,
+// pg_hba letting the station and the reader in over hostssl only, the schema made by its owner.
+class TestZeltoCliServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void initServerTwiceChangesNothing();
+    void wrongAddressIsUsageError_data();
+    void wrongAddressIsUsageError();
+    void stationStores_data();
+    void stationStores();
+    void readerExports();
+    void sqlRowsAreExported();
+    void requireWithoutTlsRefused();
+
+private:
+    int serverPolls(const QString &serial = QString());
+
+    PostgresServer server { PostgresServer::Network::TcpWithTls, { "station", "reader" } };
+    SimulatorProcess sim;
+    QString serial;
+};
+
+void TestZeltoCliServer::initTestCase()
+{
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const Outcome init = Home().run(QString(), { "--database", server.url(), "init-server" });
+    QVERIFY2(init.status == 0, init.err.constData());
+    QVERIFY2(init.out.contains("zeltra_writer"), init.out.constData());
+    server.query({ "CREATE ROLE station LOGIN IN ROLE zeltra_writer", "CREATE ROLE reader LOGIN IN ROLE zeltra_reader" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(sim.start({ "--seed", "5" }));
+    const Outcome info = Home().run(sim, { "--json", "info" });
+    QCOMPARE(info.status, 0);
+    serial = QJsonDocument::fromJson(info.out).object().value("serial").toString();
+    QVERIFY(!serial.isEmpty());
+}
+
+int TestZeltoCliServer::serverPolls(const QString &device)
+{
+    return server
+        .query({ QStringLiteral("SELECT count(*) FROM zeltra.measurement_metadata m JOIN zeltra.device d ON d.id = "
+                                "m.device_id WHERE d.serial = '%1'")
+                     .arg(device.isEmpty() ? serial : device) })
+        .value(0)
+        .toInt();
+}
+
+void TestZeltoCliServer::initServerTwiceChangesNothing()
+{
+    const QByteArray before = server.dump();
+    QVERIFY(before.contains("measurement_value_summary"));
+    const Outcome again = Home().run(QString(), { "--database", server.url(), "init-server" });
+    QVERIFY2(again.status == 0, again.err.constData());
+    QVERIFY2(again.out.contains("nothing changed"), again.out.constData());
+    QCOMPARE(server.dump(), before);
+}
+
+void TestZeltoCliServer::wrongAddressIsUsageError_data()
+{
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("typo in a name") << "sslmdoe=verify-full" << "sslmdoe";
+    QTest::newRow("unknown mode") << "sslmode=bogus" << "sslmode";
+}
+
+void TestZeltoCliServer::wrongAddressIsUsageError()
+{
+    QFETCH(QString, parameters);
+    QFETCH(QString, named);
+    const Outcome outcome
+        = Home().run(sim, { "--database", server.tcpUrl("station", parameters), "measure", "--count", "1", "--store" });
+    QCOMPARE(outcome.status, 2);
+    QVERIFY2(outcome.err.contains(named.toUtf8()), outcome.err.constData());
+}
+
+void TestZeltoCliServer::stationStores_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    const QString verify = QStringLiteral("sslmode=verify-full&sslrootcert=");
+    QTest::newRow("verified with the lab's authority") << "station" << verify + server.caFile() << 0 << "";
+    QTest::newRow("another authority") << "station" << verify + server.otherCaFile() << 1 << "certificate verify failed";
+    QTest::newRow("without TLS") << "station" << "sslmode=disable" << 1 << "no encryption";
+    QTest::newRow("a reader") << "reader" << verify + server.caFile() << 1 << "zeltra_writer";
+}
+
+// Refused for good: exit 1 naming the reason, the polls kept in the local file; nothing half-written.
+void TestZeltoCliServer::stationStores()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, parameters);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    const int before = serverPolls();
+    Home home;
+    const Outcome outcome = home.run(
+        sim, { "--database", server.tcpUrl(role, parameters), "measure", "--count", "2", "--interval", "0.05", "--store" });
+    QVERIFY2(outcome.status == status, outcome.err.constData());
+    QVERIFY2(outcome.err.contains(reason.toUtf8()), outcome.err.constData());
+    QCOMPARE(serverPolls(), status == 0 ? before + 2 : before);
+    QProcess sqlite;
+    sqlite.start("sqlite3", { home.filePath("data/zelto-tool/measurements.db"), "select count(*) from measurement_metadata" });
+    QVERIFY(sqlite.waitForFinished(60000));
+    QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("2"));
+}
+
+void TestZeltoCliServer::readerExports()
+{
+    QVERIFY(serverPolls() >= 2);
+    Home home;
+    const Outcome outcome = home.run(
+        QString(), { "--database", server.tcpUrl("reader", "sslmode=verify-full&sslrootcert=" + server.caFile()), "--json",
+                     "export", "--device", serial, "--from", "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z",
+                     "--output", home.filePath("out.csv") });
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), serverPolls());
+}
+
+// Another program's day, written straight into the tables, is exported like the tool's own polls.
+void TestZeltoCliServer::sqlRowsAreExported()
+{
+    QString error;
+    server.query({ "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'IMPORTED')",
+                   "INSERT INTO measurement_type (name) VALUES ('CO2') ON CONFLICT DO NOTHING",
+                   "INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT 1735689600000 + n * "
+                   "60000, 1, (SELECT id FROM device WHERE serial = 'IMPORTED') FROM generate_series(0, 1439) n",
+                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, (SELECT id "
+                   "FROM measurement_type WHERE name = 'CO2'), 400 + m.id % 50 FROM measurement_metadata m JOIN "
+                   "device d ON d.id = m.device_id WHERE d.serial = 'IMPORTED'" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Home home;
+    const Outcome outcome = home.run(
+        QString(), { "--database", server.tcpUrl("reader", "sslmode=verify-full&sslrootcert=" + server.caFile()),
+                     "--json", "export", "--device", "IMPORTED", "--from", "2025-01-01T00:00:00Z", "--to",
+                     "2025-01-01T23:59:59Z", "--output", home.filePath("day.csv") });
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), 1440);
+}
+
+void TestZeltoCliServer::requireWithoutTlsRefused()
+{
+    PostgresServer plain(PostgresServer::Network::Tcp, { "zeltra" });
+    QString error;
+    QVERIFY2(plain.start(&error) && plain.prepareSchema(&error), qPrintable(error));
+    const Outcome outcome
+        = Home().run(QString(), { "--database", plain.tcpUrl("zeltra", "sslmode=require"), "export", "--from",
+                                  "2025-01-01", "--to", "2025-01-02" });
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains("SSL"), outcome.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestZeltoCliServer)
+#include "tst_zeltocliserver.moc"
