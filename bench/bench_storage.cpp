@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -210,18 +209,16 @@ void benchExport(const QString &path, const Range &range, const QDir &dir)
         return;
     double best = 0;
     for (int run = 0; run < 3; ++run) {
-        MeasurementExport exporter(&storage);
-        QEventLoop loop;
-        QObject::connect(&exporter, &MeasurementExport::finished, &loop, &QEventLoop::quit);
+        MeasurementExport exporter(&storage,
+                                   { BenchDatabase::deviceId,
+                                     range.from,
+                                     range.to,
+                                     BenchDatabase::measurementNames(),
+                                     {},
+                                     {},
+                                     exportFile });
         const BenchMeter meter;
-        exporter.start({ BenchDatabase::deviceId,
-                         range.from,
-                         range.to,
-                         BenchDatabase::measurementNames(),
-                         {},
-                         {},
-                         exportFile });
-        loop.exec();
+        exporter.exec();
         best = run == 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
     }
     out << QStringLiteral("  sqlite3 -csv %1: %2 ms, %3 MB\n")

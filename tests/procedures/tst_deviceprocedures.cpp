@@ -14,7 +14,6 @@
 #include "procedures/readmeasurementsprocedure.h"
 #include "procedures/setclockprocedure.h"
 #include "support/devicestack.h"
-#include "support/eventloopwait.h"
 #include "support/simulatorprocess.h"
 
 #include <QtTest>
@@ -26,23 +25,22 @@ constexpr int timeoutMs = 120000;
 const QStringList restartFast { "--reset-delay", "200", "--boot-window", "3000" };
 
 struct Run {
-    ProcedureResult result;
+    JobResult result;
     QVector<int> progress;
 };
 
 Run run(DeviceProcedure &procedure)
 {
     Run run;
-    bool done = false;
     QObject::connect(&procedure, &DeviceProcedure::progress,
                      [&](int percentage) { run.progress.append(percentage); });
-    QObject::connect(&procedure, &DeviceProcedure::finished, [&](const ProcedureResult &result) {
-        run.result = result;
-        done = true;
-    });
-    procedure.start();
-    if (!EventLoopWait::until([&] { return done; }, timeoutMs))
-        run.result = { ProcedureResult::Failed, QStringLiteral("the test gave up waiting") };
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &procedure, &DeviceProcedure::cancel);
+    giveUp.start(timeoutMs);
+    run.result = procedure.exec();
+    if (!giveUp.isActive())
+        run.result = { JobResult::Failed, QStringLiteral("the test gave up waiting") };
     return run;
 }
 
@@ -139,11 +137,11 @@ void TestDeviceProcedures::silentDeviceIsNoAnswer()
     ConnectProcedure connect(&stack.handler);
     const Run result = run(connect);
 
-    QCOMPARE(result.result.status, ProcedureResult::NoAnswer);
+    QCOMPARE(result.result.status, JobResult::NoAnswer);
     QVERIFY(result.result.errorText.contains(sim.portPath()));
     // Nothing that needs an identified device starts on it.
     IdentifyProcedure identify(&stack.handler);
-    QCOMPARE(run(identify).result.status, ProcedureResult::Failed);
+    QCOMPARE(run(identify).result.status, JobResult::Failed);
 }
 
 void TestDeviceProcedures::applyValuesTakesWhatTheDeviceStored()
@@ -180,7 +178,7 @@ void TestDeviceProcedures::wrongValueSendsNothing()
                                { { "site", "fine" }, { "meas_interval", "0" }, { "operator", "a\rshow" } });
     const Run result = run(apply);
 
-    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QCOMPARE(result.result.status, JobResult::Failed);
     QVERIFY2(result.result.errorText.contains("meas_interval: 0 is outside 1 to 3600"),
              qPrintable(result.result.errorText));
     QVERIFY(result.result.errorText.contains("operator: the value holds a control character"));
@@ -246,7 +244,7 @@ void TestDeviceProcedures::failedLogReadKeepsEntriesBefore()
     ReadLogProcedure read(&stack.handler);
     const Run result = run(read);
 
-    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QCOMPARE(result.result.status, JobResult::Failed);
     QVERIFY2(result.result.errorText.startsWith("Log entry 5 of 12 could not be read"),
              qPrintable(result.result.errorText));
     QVERIFY(!read.lacksLogOption());
@@ -273,7 +271,7 @@ void TestDeviceProcedures::logWithoutLogOption()
     EraseLogProcedure eraseLog(&stack.handler);
     const Run result = run(erase ? static_cast<DeviceProcedure &>(eraseLog) : read);
 
-    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QCOMPARE(result.result.status, JobResult::Failed);
     QVERIFY(result.result.errorText.contains("no log option"));
     QVERIFY(read.lacksLogOption() || erase);
     QVERIFY(eraseLog.lacksLogOption() || !erase);
@@ -352,7 +350,7 @@ void TestDeviceProcedures::incompleteImageSendsNothing()
     EepromRestoreProcedure restore(&stack.handler, pattern(100, 1), false);
     const Run result = run(restore);
 
-    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QCOMPARE(result.result.status, JobResult::Failed);
     QVERIFY(result.result.errorText.startsWith("Nothing was sent"));
     QTest::qWait(200);
     QVERIFY(!sim.received().contains("write_block"));
@@ -370,7 +368,7 @@ void TestDeviceProcedures::cancelledBackupLeavesQueueFree()
         if (percentage >= 5)
             backup.cancel();
     });
-    QCOMPARE(run(backup).result.status, ProcedureResult::Cancelled);
+    QCOMPARE(run(backup).result.status, JobResult::Cancelled);
 
     QVERIFY(!stack.queue->hasJob(JobReadEepromBlock));
     IdentifyProcedure identify(&stack.handler);
@@ -394,7 +392,7 @@ void TestDeviceProcedures::lostLineEndsBackup()
     });
     const Run result = run(backup);
 
-    QCOMPARE(result.result.status, ProcedureResult::NoAnswer);
+    QCOMPARE(result.result.status, JobResult::NoAnswer);
     QVERIFY2(result.result.errorText.contains(sim.portPath()), qPrintable(result.result.errorText));
     QVERIFY(!stack.queue->hasJob(JobReadEepromBlock));
 }
@@ -469,7 +467,7 @@ void TestDeviceProcedures::portThatDoesNotOpen()
 
     const Run result = run(*procedure);
 
-    QCOMPARE(result.result.status, ProcedureResult::Failed);
+    QCOMPARE(result.result.status, JobResult::Failed);
     QVERIFY2(result.result.errorText.contains("ttyGone"), qPrintable(result.result.errorText));
     QVERIFY(!stack.queue->hasJob(JobUpdateFirmware));
     QVERIFY(!stack.queue->hasJob(JobConnect));

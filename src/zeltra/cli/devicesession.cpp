@@ -9,8 +9,6 @@
 #include "serial/serialporthandler.h"
 #include "serial/serialportqueue.h"
 
-#include <QEventLoop>
-
 DeviceSession::DeviceSession(CliOutput &output, QObject *parent)
     : QObject(parent)
     , output(output)
@@ -46,27 +44,19 @@ int DeviceSession::run(DeviceProcedure &procedure, bool longWork)
     ProgressReporter progress(longWork ? ProgressReporter::modeForStandardError(output.isQuiet())
                                        : ProgressReporter::Quiet);
     connect(&procedure, &DeviceProcedure::progress, &progress, &ProgressReporter::onProgress);
-    ProcedureResult result;
-    QEventLoop loop;
-    connect(&procedure, &DeviceProcedure::finished, &loop, [&](const ProcedureResult &finished) {
-        result = finished;
-        loop.quit();
-    });
     if (stopped)
         return CliOutput::Failed;
     current = &procedure;
-    procedure.start();
-    if (procedure.isRunning())
-        loop.exec();
+    const JobResult result = procedure.exec();
     current = nullptr;
     progress.finish();
     if (result.succeeded())
         return CliOutput::Done;
     // Only a stop cancels; the command line says so once.
-    if (result.status == ProcedureResult::Cancelled)
+    if (result.status == JobResult::Cancelled)
         return CliOutput::Failed;
     return output.fail(result.errorText,
-                       result.status == ProcedureResult::NoAnswer ? CliOutput::NoAnswer : CliOutput::Failed);
+                       result.status == JobResult::NoAnswer ? CliOutput::NoAnswer : CliOutput::Failed);
 }
 
 int DeviceSession::connectAndRun(DeviceProcedure &procedure, bool longWork)

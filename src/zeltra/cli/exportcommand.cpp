@@ -7,7 +7,6 @@
 #include "storage/localstorage.h"
 
 #include <QCommandLineParser>
-#include <QEventLoop>
 #include <QJsonObject>
 
 int ExportCommand::run(CliContext &context, const QCommandLineParser &parser)
@@ -121,38 +120,23 @@ int ExportCommand::write()
     // Standard output takes the rows as they are read; a file is replaced once all are written.
     request.fileName = output;
     request.device = output.isEmpty() ? context.output().rawOutput() : nullptr;
-    MeasurementExport exporter(database.get());
+    MeasurementExport exporter(database.get(), request);
     ProgressReporter progress(ProgressReporter::modeForStandardError(context.output().isQuiet()));
-    QObject::connect(&exporter, &MeasurementExport::progressChanged, &progress,
-                     &ProgressReporter::onProgress);
+    QObject::connect(&exporter, &MeasurementExport::progress, &progress, &ProgressReporter::onProgress);
     QObject::connect(&context, &CliContext::stopRequested, &exporter, &MeasurementExport::cancel);
-    MeasurementExport::Result result = MeasurementExport::Result::Cancelled;
-    QString errorText;
-    QEventLoop loop;
-    QObject::connect(&exporter, &MeasurementExport::finished, &loop,
-                     [&](MeasurementExport::Result finished, const QString &error) {
-                         result = finished;
-                         errorText = error;
-                         loop.quit();
-                     });
     if (context.isStopped())
         return CliOutput::Failed;
-    exporter.start(request);
-    loop.exec();
+    const JobResult result = exporter.exec();
     progress.finish();
-    switch (result) {
-    case MeasurementExport::Result::Written:
-        break;
-    case MeasurementExport::Result::NothingFound:
+    if (result.status == JobResult::Cancelled)
+        return CliOutput::Failed;
+    if (!result.succeeded())
+        return context.output().fail(tr("Unable to save measurements to file %1: %2")
+                                         .arg(output.isEmpty() ? tr("stdout") : output, result.errorText));
+    if (exporter.rowsWritten() == 0)
         return context.output().fail(
             tr("No measurements of device %1 from %2 to %3")
                 .arg(device.serial, CliOutput::time(request.from), CliOutput::time(request.to)));
-    case MeasurementExport::Result::Cancelled:
-        return CliOutput::Failed;
-    case MeasurementExport::Result::Failed:
-        return context.output().fail(tr("Unable to save measurements to file %1: %2")
-                                         .arg(output.isEmpty() ? tr("stdout") : output, errorText));
-    }
     if (output.isEmpty())
         return CliOutput::Done;
     return context.output().done({ { QStringLiteral("output"), output },

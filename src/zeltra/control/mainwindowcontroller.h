@@ -4,11 +4,10 @@
 #include "catalogue/configurationprofile.h"
 #include "catalogue/devicedefinition.h"
 #include "common/displayunits.h"
+#include "common/jobresult.h"
 #include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
-#include "export/measurementexport.h"
-#include "procedures/procedureresult.h"
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
@@ -28,7 +27,7 @@
 #include <functional>
 #include <limits>
 
-class DeviceProcedure;
+class Job;
 class FirmwareUpdateProcedure;
 class ReadLogProcedure;
 class LocalStorage;
@@ -136,26 +135,21 @@ private:
     void writeEepromBackup(const QString &fileName, const QByteArray &image);
     bool attachPortForFirmwareUpdate();
     void showFirmwareTransfer();
-    void onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update, const ProcedureResult &result);
+    void onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update, const JobResult &result);
 
-    void onMeasurementsExported(MeasurementExport::Result result, const QString &error);
+    void onMeasurementsExported(const QString &fileName, qint64 rows, const JobResult &result);
 
-    using ProcedureStep = std::function<void(const ProcedureResult &)>;
-    // Runs a shared procedure under the wait dialog, then the one next makes when it succeeded;
-    // then has the result of the last, unless it was cancelled.
-    void runProcedure(DeviceProcedure *procedure, WaitDialogReason reason, const QString &title,
-                      bool determinate, ProcedureStep then,
-                      std::function<DeviceProcedure *()> next = nullptr);
-    void watchProcedure(DeviceProcedure *procedure, WaitDialogReason reason, ProcedureStep then,
-                        std::function<DeviceProcedure *()> next);
+    using JobStep = std::function<void(const JobResult &)>;
+    // Runs a job under the wait dialog; then has its result, unless it was cancelled.
+    void runJob(Job *started, WaitDialogReason reason, const QString &title, bool determinate, JobStep then);
     // The catalogue entry of the connected device; told and null when there is none.
     const DeviceDefinition *connectedModel();
     void applyProfile(const QString &fileName, const DeviceDefinition &definition,
                       const QVector<ConfigurationProfile::Value> &values);
-    void showConfigurationRead(const QString &fileName, int count, const ProcedureResult &result);
+    void showConfigurationRead(const QString &fileName, int count, const JobResult &result);
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
-    void onEepromRestored(const QString &fileName, const ProcedureResult &result);
-    void onLogReadEnded(const ReadLogProcedure &read, const ProcedureResult &result);
+    void onEepromRestored(const QString &fileName, const JobResult &result);
+    void onLogReadEnded(const ReadLogProcedure &read, const JobResult &result);
     void onDataWritten(const QString &name, const QString &value);
 
     // After a lost line: connects again by itself once its port is back and the device answers.
@@ -178,8 +172,6 @@ private:
     DeviceDetails deviceDetails;
     MeasurementState measurementState;
     LocalStorageHandler storageHandler;
-    QPointer<MeasurementExport> measurementExport;
-    QString measurementExportFile;
     QVector<MeasurementDefinition> measurementTypes;
     DisplayUnits displayUnits;
     QMap<QString, DeviceDefinition> catalogue;
@@ -191,8 +183,8 @@ private:
     bool storageFailureTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
-    // The shared procedure that the wait dialog stands for, if any.
-    QPointer<DeviceProcedure> procedure;
+    // The job that the wait dialog stands for, if any.
+    QPointer<Job> job;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
     // The connected device's catalogue entry, as it names its model; empty until it has.

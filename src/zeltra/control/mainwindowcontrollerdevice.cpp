@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "preferences/settingsinterface.h"
 #include "procedures/deviceprocedure.h"
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
-#include "preferences/settingsinterface.h"
 
 #include <QDebug>
 #include <QDir>
@@ -152,8 +152,8 @@ void MainWindowController::onConnectionLost(QString reason)
 {
     // Nothing the dialog waits for can arrive on a closed port.
     const QString operation = operationName(waitingFor);
-    // Told once, here, instead of also by the procedure's own failure.
-    if (procedure)
+    // Told once, here, instead of also by the procedure's own failure; an export goes on.
+    if (auto *procedure = qobject_cast<DeviceProcedure *>(job))
         procedure->cancel();
     if (waitingFor == WaitDialogReason::ReadingLog)
         finishLogRead();

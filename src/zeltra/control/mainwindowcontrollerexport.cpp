@@ -18,7 +18,7 @@ const QString unitTitlesKey = QStringLiteral("export unit titles");
 
 void MainWindowController::onExportLocalMeasurementsToCsv()
 {
-    if (measurementExport)
+    if (job)
         return;
     ExportSelection selection;
     // Off unless chosen: scripts read the file as earlier versions wrote it.
@@ -44,38 +44,23 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
         tr("Select where to save measurements to"), tr("CSV files (*.csv)"));
     if (request.fileName.isEmpty())
         return;
-    measurementExportFile = request.fileName;
-    measurementExport = new MeasurementExport(storageHandler.storage(), this);
-    connect(measurementExport, &MeasurementExport::progressChanged, this,
-            [this](int percent) { view->setWaitDialogProgress(percent); });
-    connect(measurementExport, &MeasurementExport::finished, this,
-            &MainWindowController::onMeasurementsExported);
-    // Started first: the wait dialog may run its own event loop until the export ends.
-    measurementExport->start(request);
-    showWaitDialog(WaitDialogReason::ExportingMeasurements, tr("Exporting measurements, please wait"), true);
+    auto *exporter = new MeasurementExport(storageHandler.storage(), request, this);
+    runJob(exporter, WaitDialogReason::ExportingMeasurements, tr("Exporting measurements, please wait"), true,
+           [this, exporter, fileName = request.fileName](const JobResult &result) {
+               onMeasurementsExported(fileName, exporter->rowsWritten(), result);
+           });
 }
 
-void MainWindowController::onMeasurementsExported(MeasurementExport::Result result, const QString &error)
+void MainWindowController::onMeasurementsExported(const QString &fileName, qint64 rows,
+                                                  const JobResult &result)
 {
-    // Deleted later: this runs inside its signal.
-    measurementExport->deleteLater();
-    measurementExport = nullptr;
-    endWaiting();
-    switch (result) {
-    case MeasurementExport::Result::Written:
-        view->showStatusMessage(tr("Measurements saved to %1").arg(measurementExportFile));
-        break;
-    case MeasurementExport::Result::Cancelled:
-        break;
-    case MeasurementExport::Result::NothingFound:
-        view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));
-        break;
-    case MeasurementExport::Result::Failed: {
-        const QString text
-            = tr("Unable to save measurements to file %1: %2").arg(measurementExportFile, error);
+    if (!result.succeeded()) {
+        const QString text = tr("Unable to save measurements to file %1: %2").arg(fileName, result.errorText);
         qDebug() << Q_FUNC_INFO << text;
         view->showMessageBox(QMessageBox::Critical, text);
-        break;
-    }
+    } else if (rows == 0) {
+        view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));
+    } else {
+        view->showStatusMessage(tr("Measurements saved to %1").arg(fileName));
     }
 }

@@ -114,11 +114,11 @@ void MainWindowController::onStartReadingLogClicked()
 {
     view->setReadLogEnabled(false);
     auto *read = new ReadLogProcedure(handler, this);
-    runProcedure(read, WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true,
-                 [this, read](const ProcedureResult &result) { onLogReadEnded(*read, result); });
+    runJob(read, WaitDialogReason::ReadingLog, tr("Reading log, please wait"), true,
+           [this, read](const JobResult &result) { onLogReadEnded(*read, result); });
 }
 
-void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const ProcedureResult &result)
+void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const JobResult &result)
 {
     view->setReadLogEnabled(true);
     const QVector<LogValue> &logData = read.entries();
@@ -157,7 +157,7 @@ void MainWindowController::onEraseLogClicked()
     if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
         return;
     auto *erase = new EraseLogProcedure(handler, this);
-    connect(erase, &DeviceProcedure::finished, this, [this, erase](const ProcedureResult &result) {
+    connect(erase, &DeviceProcedure::finished, this, [this, erase](const JobResult &result) {
         erase->deleteLater();
         // A failure has been told already, by the facade's error or by its log option report.
         if (result.succeeded())
@@ -171,11 +171,11 @@ void MainWindowController::onWriteToEepromClicked()
     if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
         return;
     // A failure has been told already, by the facade's error.
-    runProcedure(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
-                 tr("Writing data to eeprom, please wait"), false, [this](const ProcedureResult &result) {
-                     if (result.succeeded())
-                         view->showStatusMessage(tr("Configuration written to EEPROM"));
-                 });
+    runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
+           tr("Writing data to eeprom, please wait"), false, [this](const JobResult &result) {
+               if (result.succeeded())
+                   view->showStatusMessage(tr("Configuration written to EEPROM"));
+           });
 }
 
 void MainWindowController::onSynchroniceClockClicked()
@@ -184,7 +184,7 @@ void MainWindowController::onSynchroniceClockClicked()
     showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
     auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
-    connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const ProcedureResult &result) {
+    connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const JobResult &result) {
         setClock->deleteLater();
         // A failure has been told already, by the facade's error.
         if (result.succeeded())
@@ -204,17 +204,16 @@ void MainWindowController::onBackupEepromClicked()
         return;
     auto *backup = new EepromBackupProcedure(handler, this);
     // An error has been told already, by the facade.
-    runProcedure(backup, WaitDialogReason::BackingUpEeprom,
-                 tr("Waiting for eeprom backup to be created from the device"), true,
-                 [this, backup, fileName](const ProcedureResult &result) {
-                     if (result.succeeded())
-                         writeEepromBackup(fileName, backup->image());
-                     else if (result.status == ProcedureResult::NoAnswer)
-                         view->showMessageBox(
-                             QMessageBox::Warning,
-                             tr("Backing up the EEPROM failed: %1. Nothing was written to %2.")
-                                 .arg(result.errorText, fileName));
-                 });
+    runJob(backup, WaitDialogReason::BackingUpEeprom,
+           tr("Waiting for eeprom backup to be created from the device"), true,
+           [this, backup, fileName](const JobResult &result) {
+               if (result.succeeded())
+                   writeEepromBackup(fileName, backup->image());
+               else if (result.status == JobResult::NoAnswer)
+                   view->showMessageBox(QMessageBox::Warning,
+                                        tr("Backing up the EEPROM failed: %1. Nothing was written to %2.")
+                                            .arg(result.errorText, fileName));
+           });
 }
 
 void MainWindowController::writeEepromBackup(const QString &fileName, const QByteArray &image)
@@ -240,12 +239,12 @@ void MainWindowController::onRestoreEepromClicked()
     }
     // Read back afterwards: only a comparison tells that the device holds exactly the file.
     const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
-    runProcedure(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
-                 tr("Waiting for eeprom backup to be written to device from file"), true,
-                 [this, fileName](const ProcedureResult &result) { onEepromRestored(fileName, result); });
+    runJob(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
+           tr("Waiting for eeprom backup to be written to device from file"), true,
+           [this, fileName](const JobResult &result) { onEepromRestored(fileName, result); });
 }
 
-void MainWindowController::onEepromRestored(const QString &fileName, const ProcedureResult &result)
+void MainWindowController::onEepromRestored(const QString &fileName, const JobResult &result)
 {
     if (result.succeeded())
         view->showMessageBox(QMessageBox::Information,
@@ -281,8 +280,8 @@ void MainWindowController::onUpdateFirmwareClicked()
     auto *update = new FirmwareUpdateProcedure(handler, image, this);
     connect(update, &FirmwareUpdateProcedure::transferStarted, this,
             &MainWindowController::showFirmwareTransfer);
-    runProcedure(update, WaitDialogReason::UpdatingFirmware, title, false,
-                 [this, update](const ProcedureResult &result) { onFirmwareUpdateEnded(*update, result); });
+    runJob(update, WaitDialogReason::UpdatingFirmware, title, false,
+           [this, update](const JobResult &result) { onFirmwareUpdateEnded(*update, result); });
 }
 
 QByteArray MainWindowController::readFirmwareFile()
@@ -314,7 +313,7 @@ void MainWindowController::showFirmwareTransfer()
 }
 
 void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update,
-                                                 const ProcedureResult &result)
+                                                 const JobResult &result)
 {
     // The polls stopped for the update: the window must not go on showing a connected device, and
     // the operator connects again to work with the updated one.
@@ -363,8 +362,8 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         return;
     switch (operation) {
     case WaitDialogReason::UpdatingFirmware:
-        if (procedure)
-            procedure->cancel();
+        if (job)
+            job->cancel();
         // The device was told to restart and the polls are stopped: connect again to go on.
         onDisconnectClicked();
         break;
@@ -376,15 +375,12 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     case WaitDialogReason::RestoringEeprom:
     case WaitDialogReason::LoadingProfile:
     case WaitDialogReason::SavingProfile:
-        if (procedure)
-            procedure->cancel();
+    case WaitDialogReason::ExportingMeasurements:
+        if (job)
+            job->cancel();
         break;
     case WaitDialogReason::SettingClock:
     case WaitDialogReason::NoReason:
-        break;
-    case WaitDialogReason::ExportingMeasurements:
-        if (measurementExport)
-            measurementExport->cancel();
         break;
     }
 }

@@ -1,42 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
-#include "procedures/deviceprocedure.h"
+#include "common/job.h"
 #include "ui/mainwindowinterface.h"
 
-void MainWindowController::runProcedure(DeviceProcedure *started, WaitDialogReason reason,
-                                        const QString &title, bool determinate, ProcedureStep then,
-                                        std::function<DeviceProcedure *()> next)
+void MainWindowController::runJob(Job *started, WaitDialogReason reason, const QString &title,
+                                  bool determinate, JobStep then)
 {
-    // The wait dialog blocks; a procedure that ends at once must not leave it open.
     waitingFor = reason;
-    watchProcedure(started, reason, std::move(then), std::move(next));
+    job = started;
+    connect(started, &Job::progress, this, [this](int percent) { view->setWaitDialogProgress(percent); });
+    connect(started, &Job::finished, this, [this, started, reason, then](const JobResult &result) {
+        // Deleted later: this runs inside the job's own signal.
+        started->deleteLater();
+        if (result.status == JobResult::Cancelled)
+            return;
+        if (waitingFor == reason)
+            endWaiting();
+        then(result);
+    });
+    // Started first: the wait dialog may run its own event loop until the job ends. Work refused at its
+    // start shows only its result.
     started->start();
     if (started->isRunning())
         showWaitDialog(reason, title, determinate);
-}
-
-void MainWindowController::watchProcedure(DeviceProcedure *started, WaitDialogReason reason,
-                                          ProcedureStep then, std::function<DeviceProcedure *()> next)
-{
-    procedure = started;
-    connect(started, &DeviceProcedure::progress, this,
-            [this](int percent) { view->setWaitDialogProgress(percent); });
-    connect(started, &DeviceProcedure::finished, this,
-            [this, started, reason, then, next](const ProcedureResult &result) {
-                // Deleted later: this runs inside the procedure's own signal.
-                started->deleteLater();
-                if (result.status == ProcedureResult::Cancelled)
-                    return;
-                // The next step runs under the same dialog, which stays open and modal.
-                if (result.succeeded() && next) {
-                    DeviceProcedure *following = next();
-                    watchProcedure(following, reason, then, nullptr);
-                    following->start();
-                    return;
-                }
-                if (waitingFor == reason)
-                    endWaiting();
-                then(result);
-            });
 }

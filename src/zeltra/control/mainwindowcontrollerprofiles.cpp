@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "preferences/settingsinterface.h"
 #include "procedures/applyvaluesprocedure.h"
 #include "procedures/readconfigurationprocedure.h"
 #include "ui/mainwindowinterface.h"
-#include "preferences/settingsinterface.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -54,17 +54,14 @@ void MainWindowController::applyProfile(const QString &fileName, const DeviceDef
                                         const QVector<ConfigurationProfile::Value> &values)
 {
     // What the device took may be clamped: the editor shows what it holds afterwards.
-    runProcedure(
-        new ApplyValuesProcedure(handler, definition, values, this), WaitDialogReason::LoadingProfile,
-        tr("Loading the configuration profile, please wait"), false,
-        [this, fileName, count = values.size()](const ProcedureResult &result) {
-            showConfigurationRead(fileName, count, result);
-        },
-        [this] { return new ReadConfigurationProcedure(handler, view->configurationAliases(), this); });
+    runJob(new ApplyValuesProcedure(handler, definition, values, view->configurationAliases(), this),
+           WaitDialogReason::LoadingProfile, tr("Loading the configuration profile, please wait"), false,
+           [this, fileName, count = values.size()](const JobResult &result) {
+               showConfigurationRead(fileName, count, result);
+           });
 }
 
-void MainWindowController::showConfigurationRead(const QString &fileName, int count,
-                                                 const ProcedureResult &result)
+void MainWindowController::showConfigurationRead(const QString &fileName, int count, const JobResult &result)
 {
     if (!result.succeeded()) {
         view->showMessageBox(QMessageBox::Warning,
@@ -89,15 +86,15 @@ void MainWindowController::onSaveConfigurationProfileClicked()
     for (const ConfigurationItem &item : definition->configurationItems)
         aliases.append(item.alias);
     auto *read = new ReadConfigurationProcedure(handler, aliases, this);
-    runProcedure(read, WaitDialogReason::SavingProfile, tr("Reading the configuration, please wait"), false,
-                 [this, read, fileName](const ProcedureResult &result) {
-                     if (result.succeeded())
-                         writeProfile(fileName, read->values());
-                     else
-                         view->showMessageBox(
-                             QMessageBox::Warning,
-                             tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
-                 });
+    runJob(read, WaitDialogReason::SavingProfile, tr("Reading the configuration, please wait"), false,
+           [this, read, fileName](const JobResult &result) {
+               if (result.succeeded())
+                   writeProfile(fileName, read->values());
+               else
+                   view->showMessageBox(
+                       QMessageBox::Warning,
+                       tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
+           });
 }
 
 // Whole or not at all: a profile cut short would commission the next device with half of it.

@@ -37,11 +37,14 @@ struct MeasurementExport::Column {
     MeasurementDefinition definition;
 };
 
-MeasurementExport::MeasurementExport(LocalStorage *storage, QObject *parent)
-    : QObject(parent)
+MeasurementExport::MeasurementExport(LocalStorage *storage, const MeasurementExportRequest &request,
+                                     QObject *parent)
+    : Job(parent)
     , storage(storage)
+    , request(request)
 {
-    qRegisterMetaType<MeasurementExport::Result>();
+    sliceTimer.setSingleShot(true);
+    connect(&sliceTimer, &QTimer::timeout, this, &MeasurementExport::writeSlice);
 }
 
 MeasurementExport::~MeasurementExport()
@@ -65,20 +68,22 @@ QStringList MeasurementExport::namesInRange(LocalStorage *storage, const Measure
     return names;
 }
 
-void MeasurementExport::start(const MeasurementExportRequest &request)
+// All of it from the event loop, the opening of the file too: a caller's wait dialog comes first.
+void MeasurementExport::begin()
 {
-    if (running)
-        return;
-    this->request = request;
-    running = true;
-    cancelled = false;
     rowCount = 0;
     lastPercent = -1;
+    sliceStart = request.from.toMSecsSinceEpoch();
+    sliceTimer.start(0);
+}
+
+bool MeasurementExport::openFile()
+{
     columns.clear();
     columnNames = namesInRange(storage, request);
     if (columnNames.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { finish(Result::NothingFound); });
-        return;
+        succeed();
+        return false;
     }
     QStringList titles { QStringLiteral("Timestamp") };
     for (const QString &name : qAsConst(columnNames)) {
@@ -91,42 +96,50 @@ void MeasurementExport::start(const MeasurementExportRequest &request)
                             : std::make_unique<CsvWriter>(request.fileName);
     writer->setUtcTimes(request.utcTimes);
     if (!writer->open()) {
-        const QString error = writer->errorString();
-        QTimer::singleShot(0, this, [this, error] { finish(Result::Failed, error); });
-        return;
+        fail(writer->errorString());
+        return false;
     }
     writer->writeTitles(titles);
-    sliceStart = request.from.toMSecsSinceEpoch();
-    QTimer::singleShot(0, this, &MeasurementExport::writeSlice);
+    return true;
 }
 
-void MeasurementExport::cancel()
+void MeasurementExport::abandon()
 {
-    if (running)
-        cancelled = true;
+    sliceTimer.stop();
+    if (writer)
+        writer->cancel();
 }
 
-bool MeasurementExport::isRunning() const
+void MeasurementExport::release()
 {
-    return running;
-}
-
-qint64 MeasurementExport::rowsWritten() const
-{
-    return rowCount;
+    writer.reset();
 }
 
 void MeasurementExport::writeSlice()
 {
-    if (cancelled) {
-        finish(Result::Cancelled);
+    if (!writer && !openFile())
         return;
-    }
     const qint64 end = request.to.toMSecsSinceEpoch();
     const qint64 sliceEnd = std::min(end, sliceStart + sliceMSecs - 1);
-    const QVector<MeasurementRecord> records
-        = storage->loadMeasurements(QDateTime::fromMSecsSinceEpoch(sliceStart, Qt::UTC),
-                                    QDateTime::fromMSecsSinceEpoch(sliceEnd, Qt::UTC), request.deviceId);
+    writeRecords(storage->loadMeasurements(QDateTime::fromMSecsSinceEpoch(sliceStart, Qt::UTC),
+                                           QDateTime::fromMSecsSinceEpoch(sliceEnd, Qt::UTC),
+                                           request.deviceId));
+    const qint64 from = request.from.toMSecsSinceEpoch();
+    const int percent = end > from ? int((sliceEnd - from) * 100 / (end - from)) : 100;
+    if (percent != lastPercent) {
+        lastPercent = percent;
+        emit progress(percent);
+    }
+    if (sliceEnd >= end) {
+        endWriting();
+        return;
+    }
+    sliceStart = sliceEnd + 1;
+    sliceTimer.start(0);
+}
+
+void MeasurementExport::writeRecords(const QVector<MeasurementRecord> &records)
+{
     QHash<QString, int> columnOf;
     for (int i = 0; i < columnNames.size(); ++i)
         columnOf.insert(columnNames.at(i), i);
@@ -147,31 +160,17 @@ void MeasurementExport::writeSlice()
         writer->writeRow(record.timestamp.toMSecsSinceEpoch(), values.constData(), values.size());
     }
     rowCount += records.size();
-
-    const qint64 from = request.from.toMSecsSinceEpoch();
-    const int percent = end > from ? int((sliceEnd - from) * 100 / (end - from)) : 100;
-    if (percent != lastPercent) {
-        lastPercent = percent;
-        emit progressChanged(percent);
-    }
-    if (sliceEnd >= end) {
-        if (rowCount == 0)
-            finish(Result::NothingFound);
-        else if (writer->commit())
-            finish(Result::Written);
-        else
-            finish(Result::Failed, writer->errorString());
-        return;
-    }
-    sliceStart = sliceEnd + 1;
-    QTimer::singleShot(0, this, &MeasurementExport::writeSlice);
 }
 
-void MeasurementExport::finish(Result result, const QString &error)
+// No rows found leaves no file behind, not one with only the titles.
+void MeasurementExport::endWriting()
 {
-    if (writer && result != Result::Written)
+    if (rowCount == 0) {
         writer->cancel();
-    writer.reset();
-    running = false;
-    emit finished(result, error);
+        succeed();
+    } else if (writer->commit()) {
+        succeed();
+    } else {
+        fail(writer->errorString());
+    }
 }

@@ -6,11 +6,13 @@
 ApplyValuesProcedure::ApplyValuesProcedure(SerialPortHandlerInterface *handler,
                                            const DeviceDefinition &definition,
                                            const QVector<ConfigurationProfile::Value> &values,
-                                           QObject *parent)
+                                           const QStringList &readBack, QObject *parent)
     : DeviceProcedure(handler, { JobSetValue }, parent)
     , definition(definition)
     , values(values)
+    , readBack(handler, readBack)
 {
+    connect(&this->readBack, &ReadConfigurationProcedure::finished, this, &ApplyValuesProcedure::onReadBack);
 }
 
 QVector<ConfigurationProfile::Value> ApplyValuesProcedure::taken() const
@@ -21,7 +23,7 @@ QVector<ConfigurationProfile::Value> ApplyValuesProcedure::taken() const
     return result;
 }
 
-void ApplyValuesProcedure::begin()
+void ApplyValuesProcedure::beginOnDevice()
 {
     written.clear();
     const QStringList errors = ConfigurationProfile::check(definition, values);
@@ -30,7 +32,7 @@ void ApplyValuesProcedure::begin()
         return;
     }
     if (values.isEmpty()) {
-        succeed();
+        onApplied();
         return;
     }
     for (const auto &value : qAsConst(values))
@@ -46,5 +48,28 @@ void ApplyValuesProcedure::onDataWritten(const QString &name, const QString &val
         return;
     written.insert(name, value);
     if (pending.isEmpty())
+        onApplied();
+}
+
+void ApplyValuesProcedure::abandon()
+{
+    readBack.cancel();
+}
+
+void ApplyValuesProcedure::onApplied()
+{
+    if (readBack.aliasesToRead().isEmpty())
         succeed();
+    else
+        readBack.start();
+}
+
+void ApplyValuesProcedure::onReadBack(const JobResult &result)
+{
+    if (result.status == JobResult::Cancelled)
+        return;
+    if (result.succeeded())
+        succeed();
+    else
+        fail(result.errorText, result.status);
 }

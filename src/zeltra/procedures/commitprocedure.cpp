@@ -8,7 +8,7 @@ CommitProcedure::CommitProcedure(SerialPortHandlerInterface *handler, QObject *p
 {
 }
 
-void CommitProcedure::begin()
+void CommitProcedure::beginOnDevice()
 {
     succeedOn(ActionEepromWritten);
     handler->writeToEeprom();

@@ -11,5 +11,5 @@ public:
     explicit CommitProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
 };

@@ -15,7 +15,7 @@ ConnectProcedure::ConnectProcedure(SerialPortHandlerInterface *handler, QObject 
 {
 }
 
-void ConnectProcedure::begin()
+void ConnectProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     listen(&Handler::connected, [this] { handler->setValue(debugName, QStringLiteral("0")); });

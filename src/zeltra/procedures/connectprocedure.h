@@ -12,7 +12,7 @@ public:
     explicit ConnectProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
     bool needsConnection() const override { return false; }
 
 private:

@@ -8,7 +8,7 @@ EepromBackupProcedure::EepromBackupProcedure(SerialPortHandlerInterface *handler
 {
 }
 
-void EepromBackupProcedure::begin()
+void EepromBackupProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     backup.clear();
@@ -16,7 +16,7 @@ void EepromBackupProcedure::begin()
     listen(&Handler::actionFailed, [this](SerialPortActionType action) {
         if (action == ActionEepromBackedUp)
             fail(tr("The device on %1 stopped answering during the EEPROM backup").arg(handler->portName()),
-                 ProcedureResult::NoAnswer);
+                 JobResult::NoAnswer);
     });
     handler->backupEeprom();
 }

@@ -15,7 +15,7 @@ public:
     const QByteArray &image() const { return backup; }
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
     void abandon() override;
 
 private:

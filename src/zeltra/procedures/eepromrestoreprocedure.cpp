@@ -23,7 +23,7 @@ EepromRestoreProcedure::EepromRestoreProcedure(SerialPortHandlerInterface *handl
     connect(&readBack, &EepromBackupProcedure::finished, this, &EepromRestoreProcedure::onReadBack);
 }
 
-void EepromRestoreProcedure::begin()
+void EepromRestoreProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     if (image.size() != EepromBackupFile::imageSize) {
@@ -38,7 +38,7 @@ void EepromRestoreProcedure::begin()
             fail(tr("The device on %1 stopped answering during the EEPROM restore; its EEPROM is now "
                     "partly written, restore it again")
                      .arg(handler->portName()),
-                 ProcedureResult::NoAnswer);
+                 JobResult::NoAnswer);
     });
     handler->restoreEeprom(image);
 }
@@ -61,9 +61,9 @@ void EepromRestoreProcedure::onActionFinished(SerialPortActionType action, const
     }
 }
 
-void EepromRestoreProcedure::onReadBack(const ProcedureResult &result)
+void EepromRestoreProcedure::onReadBack(const JobResult &result)
 {
-    if (result.status == ProcedureResult::Cancelled)
+    if (result.status == JobResult::Cancelled)
         return;
     if (!result.succeeded()) {
         fail(tr("The image was written, but reading it back failed: %1").arg(result.errorText),

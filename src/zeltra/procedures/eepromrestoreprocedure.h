@@ -15,12 +15,12 @@ public:
                            QObject *parent = nullptr);
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
     void abandon() override;
 
 private:
     void onActionFinished(SerialPortActionType action, const QVariant &result);
-    void onReadBack(const ProcedureResult &result);
+    void onReadBack(const JobResult &result);
     int scaled(int percentage, int stage) const;
 
     QByteArray image;

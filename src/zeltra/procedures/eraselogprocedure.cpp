@@ -4,11 +4,11 @@
 #include "serial/serialporthandlerinterface.h"
 
 EraseLogProcedure::EraseLogProcedure(SerialPortHandlerInterface *handler, QObject *parent)
-    : DeviceProcedure(handler, { JobEraseLog }, parent)
+    : LogProcedure(handler, { JobEraseLog }, parent)
 {
 }
 
-void EraseLogProcedure::begin()
+void EraseLogProcedure::beginOnDevice()
 {
     failWithoutLogOption();
     succeedOn(ActionLogErased);

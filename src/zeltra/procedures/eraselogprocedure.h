@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "procedures/deviceprocedure.h"
+#include "procedures/logprocedure.h"
 
 // Erases the device log.
-class EraseLogProcedure : public DeviceProcedure
+class EraseLogProcedure : public LogProcedure
 {
     Q_OBJECT
 public:
     explicit EraseLogProcedure(SerialPortHandlerInterface *handler, QObject *parent = nullptr);
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
 };

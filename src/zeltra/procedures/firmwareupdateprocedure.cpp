@@ -10,7 +10,7 @@ FirmwareUpdateProcedure::FirmwareUpdateProcedure(SerialPortHandlerInterface *han
 {
 }
 
-void FirmwareUpdateProcedure::begin()
+void FirmwareUpdateProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     failure.clear();
@@ -69,7 +69,7 @@ void FirmwareUpdateProcedure::onFirmwareUpdateFailed(const QString &reason)
     if (queued && !transferring)
         fail(tr("The boot loader of the device on %1 did not answer; restart the device and try again")
                  .arg(handler->portName()),
-             ProcedureResult::NoAnswer);
+             JobResult::NoAnswer);
     else
         fail(tr("Firmware update on %1 failed: %2").arg(handler->portName(), reason));
 }

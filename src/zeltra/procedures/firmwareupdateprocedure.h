@@ -22,7 +22,7 @@ signals:
     void transferStarted();
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
     void abandon() override;
     bool needsConnection() const override { return false; }
 

@@ -10,7 +10,7 @@ IdentifyProcedure::IdentifyProcedure(SerialPortHandlerInterface *handler, QObjec
 {
 }
 
-void IdentifyProcedure::begin()
+void IdentifyProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     result = DeviceIdentity();

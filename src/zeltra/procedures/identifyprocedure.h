@@ -17,7 +17,7 @@ public:
     const DeviceIdentity &identity() const { return result; }
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
 
 private:
     void onDataRead(const QString &name, const QString &value);

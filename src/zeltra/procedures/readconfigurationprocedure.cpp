@@ -18,7 +18,7 @@ QVector<ConfigurationProfile::Value> ReadConfigurationProcedure::values() const
     return result;
 }
 
-void ReadConfigurationProcedure::begin()
+void ReadConfigurationProcedure::beginOnDevice()
 {
     read.clear();
     pending = QSet<QString>(aliases.cbegin(), aliases.cend());

@@ -16,11 +16,12 @@ public:
     ReadConfigurationProcedure(SerialPortHandlerInterface *handler, const QStringList &aliases,
                                QObject *parent = nullptr);
 
+    const QStringList &aliasesToRead() const { return aliases; }
     // In the order the aliases were named.
     QVector<ConfigurationProfile::Value> values() const;
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
 
 private:
     void onDataRead(const QString &name, const QString &value);

@@ -5,11 +5,11 @@
 
 // No job failure ends it: the facade ends a failed read itself, with the entries read before it.
 ReadLogProcedure::ReadLogProcedure(SerialPortHandlerInterface *handler, QObject *parent)
-    : DeviceProcedure(handler, {}, parent)
+    : LogProcedure(handler, {}, parent)
 {
 }
 
-void ReadLogProcedure::begin()
+void ReadLogProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     listen(&Handler::logReadProgress, &ReadLogProcedure::progress);

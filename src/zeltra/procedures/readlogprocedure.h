@@ -2,13 +2,13 @@
 #pragma once
 
 #include "common/logvalue.h"
-#include "procedures/deviceprocedure.h"
+#include "procedures/logprocedure.h"
 
 #include <QStringList>
 #include <QVector>
 
 // The whole device log; the entry jobs repeat a damaged or unanswered entry themselves.
-class ReadLogProcedure : public DeviceProcedure
+class ReadLogProcedure : public LogProcedure
 {
     Q_OBJECT
 public:
@@ -19,7 +19,7 @@ public:
     const QVector<LogValue> &entries() const { return logEntries; }
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
     void abandon() override;
 
 private:

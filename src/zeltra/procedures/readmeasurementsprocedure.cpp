@@ -8,7 +8,7 @@ ReadMeasurementsProcedure::ReadMeasurementsProcedure(SerialPortHandlerInterface 
 {
 }
 
-void ReadMeasurementsProcedure::begin()
+void ReadMeasurementsProcedure::beginOnDevice()
 {
     listen(&SerialPortHandlerInterface::measurementsRead,
            [this](const QDateTime &timestamp, const QMap<QString, QString> &read) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/measurementreading.h"
 #include "procedures/deviceprocedure.h"
-#include "storage/measurementreading.h"
 
 #include <QDateTime>
 #include <QVector>
@@ -19,7 +19,7 @@ public:
     const QVector<MeasurementReading> &readings() const { return values; }
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
 
 private:
     QDateTime time;

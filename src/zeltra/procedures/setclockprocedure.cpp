@@ -10,7 +10,7 @@ SetClockProcedure::SetClockProcedure(SerialPortHandlerInterface *handler, const 
 {
 }
 
-void SetClockProcedure::begin()
+void SetClockProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     committed = false;

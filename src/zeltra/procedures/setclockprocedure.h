@@ -16,7 +16,7 @@ public:
     QDateTime deviceClock() const { return clock; }
 
 protected:
-    void begin() override;
+    void beginOnDevice() override;
 
 private:
     void onActionFinished(SerialPortActionType action);

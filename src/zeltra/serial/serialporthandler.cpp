@@ -440,24 +440,7 @@ void SerialPortHandler::onJobFailed(SerialPortJobType type)
         endFailedLogRead(tr("The device did not say how many entries its log holds."));
         break;
     case JobReadLogValue:
-        if (logCount < 0)
-            break;
-        queue->removeJobs(JobReadLogValue);
-        // The entries read before this one are still on their way through the event loop.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                // Cancelled, or the port closed, in the meantime.
-                if (logCount < 0)
-                    return;
-                const int entry = logTitles.isEmpty() ? 0 : logValues.size() + 1;
-                endFailedLogRead(entry == 0 ? tr("The device did not send the titles of its log.")
-                                            : tr("Log entry %1 of %2 could not be read: the device did not "
-                                                 "answer it correctly.")
-                                                  .arg(entry)
-                                                  .arg(logCount));
-            },
-            Qt::QueuedConnection);
+        endLogReadAtFailedEntry();
         break;
     case JobUpdateFirmware:
         qDebug() << "Firmware update job failed, bootloader was not accessible. Canceling firmware update";
@@ -482,6 +465,28 @@ void SerialPortHandler::onJobFailed(SerialPortJobType type)
     default:
         break;
     }
+}
+
+void SerialPortHandler::endLogReadAtFailedEntry()
+{
+    if (logCount < 0)
+        return;
+    queue->removeJobs(JobReadLogValue);
+    // The entries read before this one are still on their way through the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Cancelled, or the port closed, in the meantime.
+            if (logCount < 0)
+                return;
+            const int entry = logTitles.isEmpty() ? 0 : logValues.size() + 1;
+            endFailedLogRead(entry == 0 ? tr("The device did not send the titles of its log.")
+                                        : tr("Log entry %1 of %2 could not be read: the device did not "
+                                             "answer it correctly.")
+                                              .arg(entry)
+                                              .arg(logCount));
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialPortHandler::onEepromBlockRead(ushort blockIndex, QByteArray data)

@@ -53,6 +53,8 @@ private slots:
     void onLogTitlesRead(QStringList titles);
     void onJobFinished(SerialPortJobType type);
     void onJobFailed(SerialPortJobType type);
+    // A log entry's read failed: the read ends, once the entries before it are told.
+    void endLogReadAtFailedEntry();
     void onEepromBlockRead(ushort blockIndex, QByteArray data);
     void onEepromBlockWritten(ushort blockIndex);
     void onPortError(QString description);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/measurementreading.h"
 #include "storage/devicedetails.h"
 #include "storage/measurementmetadata.h"
-#include "storage/measurementreading.h"
 #include "storage/measurementrecord.h"
 #include "storage/serverstatus.h"
 #include "storage/storeddevice.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/measurementreading.h"
 #include "storage/measurementmetadata.h"
-#include "storage/measurementreading.h"
 #include "storage/storeddevice.h"
 
 #include <QMap>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/measurementreading.h"
 #include "common/measurementstate.h"
-#include "storage/measurementreading.h"
 
 #include <QDateTime>
 #include <QVector>

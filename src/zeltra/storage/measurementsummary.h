@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "storage/measurementreading.h"
+#include "common/measurementreading.h"
 #include "storage/measurementrecord.h"
 
 #include <QHash>

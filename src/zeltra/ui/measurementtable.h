@@ -3,7 +3,7 @@
 
 #include "common/displayunits.h"
 #include "common/measurementdefinition.h"
-#include "storage/measurementreading.h"
+#include "common/measurementreading.h"
 
 #include <QTableWidget>
 #include <QVector>

@@ -4,12 +4,12 @@
 #include <QMetaType>
 #include <QString>
 
-// How a device procedure ended; errorText says what went wrong in words a person can act on.
-struct ProcedureResult {
+// How a job ended; errorText says what went wrong in words a person can act on.
+struct JobResult {
     enum Status {
         Succeeded = 0,
         Failed = 1,
-        // The device did not answer at all, or stopped answering.
+        // The other side (the device, the server) did not answer at all, or stopped answering.
         NoAnswer = 2,
         Cancelled = 3,
     };
@@ -20,4 +20,4 @@ struct ProcedureResult {
     bool succeeded() const { return status == Succeeded; }
 };
 
-Q_DECLARE_METATYPE(ProcedureResult)
+Q_DECLARE_METATYPE(JobResult)
