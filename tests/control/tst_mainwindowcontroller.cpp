@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/controllerfixture.h"
+#include "support/postgresserver.h"
 #include "support/testfiles.h"
 #include "support/workfolder.h"
 
@@ -47,8 +48,8 @@ QTimer *timer(QObject *controller, const char *name)
 
 // The database lives in the fixture's own folder unless a test chooses.
 struct Fixture : ControllerFixture {
-    explicit Fixture(bool withStorage = true)
-        : ControllerFixture(withStorage)
+    explicit Fixture(bool withStorage = true, const QString &serverUrl = QString())
+        : ControllerFixture(withStorage, serverUrl)
     {
     }
 
@@ -102,6 +103,8 @@ private slots:
     void rejectsUnknownModel();
     void turnsMeasurementsIntoReadings();
     void storesFirstPollUnderDevice();
+    void serverOutageShownUntilCaughtUp();
+    void serverRefusalToldOnce();
     void appliesDisplayUnits();
     void restoresGraphSettings();
     void storesGraphSettings();
@@ -731,6 +734,62 @@ void tst_MainWindowController::storesFirstPollUnderDevice()
     QCOMPARE(records.at(0).readings.size(), 1);
     QCOMPARE(records.at(0).readings.at(0).name, QString("T"));
     QCOMPARE(records.at(0).readings.at(0).value, 21.5);
+}
+
+// The status bar says how long the server has been away and how many polls wait, until they are sent.
+void tst_MainWindowController::serverOutageShownUntilCaughtUp()
+{
+    PostgresServer server;
+    QString error;
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
+    Fixture f(true, server.url());
+    f.relay->setRetryInterval(0);
+    QVERIFY(f.start());
+    QVERIFY2(f.view.serverConnection.contains(server.socketFolder()), qPrintable(f.view.serverConnection));
+    QVERIFY2(f.view.serverConnection.contains("not encrypted"), qPrintable(f.view.serverConnection));
+    f.synchronise("Z42");
+    const QDateTime time = QDateTime::currentDateTimeUtc();
+    emit f.handler.measurementsRead(time, { { "T", "21.5" } });
+    QVERIFY(f.view.serverStatus.isEmpty());
+
+    server.stop();
+    const QString since = QTime::currentTime().toString("HH:mm");
+    emit f.handler.measurementsRead(time.addSecs(1), { { "T", "21.6" } });
+    emit f.handler.measurementsRead(time.addSecs(2), { { "T", "21.7" } });
+    QVERIFY(f.view.serverProblem);
+    QCOMPARE(f.view.serverStatus,
+             QString("Measurement server %1 not reachable since %2; 2 polls kept locally").arg(server.socketFolder(), since));
+    QVERIFY(f.view.serverConnection.isEmpty());
+
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    emit f.handler.measurementsRead(time.addSecs(3), { { "T", "21.8" } });
+    QVERIFY(!f.view.serverProblem);
+    QCOMPARE(f.view.serverStatus, QString("3 polls sent to the server"));
+    QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 4 });
+}
+
+// A role that may only read: an error in the status bar and one box, the polls kept in the file.
+void tst_MainWindowController::serverRefusalToldOnce()
+{
+    PostgresServer server;
+    QString error;
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
+    server.query({ "CREATE ROLE reader LOGIN IN ROLE zeltra_reader" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Fixture f(true, QString(server.url()).replace("zeltra@", "reader@"));
+    QVERIFY(f.start());
+    f.synchronise("Z43");
+    const QDateTime time = QDateTime::currentDateTimeUtc();
+    for (int poll = 0; poll < 3; ++poll)
+        emit f.handler.measurementsRead(time.addSecs(poll), { { "T", "20" } });
+    QVERIFY(f.view.serverProblem);
+    QCOMPARE(f.view.serverStatus,
+             QString("Measurement server %1 refuses the polls; 3 polls kept locally").arg(server.socketFolder()));
+    QCOMPARE(std::count_if(f.view.messages.cbegin(), f.view.messages.cend(),
+                           [](const auto &message) { return message.second.contains("zeltra_writer"); }),
+             1);
+    QCOMPARE(f.relay->file().loadDevices().size(), 1);
+    QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 0 });
 }
 
 void tst_MainWindowController::appliesDisplayUnits()

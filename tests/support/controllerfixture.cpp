@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/controllerfixture.h"
 
-ControllerFixture::ControllerFixture(bool storageInFolder)
+ControllerFixture::ControllerFixture(bool storageInFolder, const QString &serverUrl)
+    : relay(serverUrl.isEmpty() ? nullptr : std::make_unique<LocalStorageRelay>(serverUrl))
 {
     if (storageInFolder)
         settings.setValue("local storage path", dir.path());

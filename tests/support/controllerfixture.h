@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/mainwindowcontroller.h"
+#include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
 #include "support/fakemainwindow.h"
 #include "support/fakeserialporthandler.h"
@@ -10,11 +11,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // Everything a controller is built over: the view and facade doubles, the preferences and a database,
 // with a folder of the fixture's own for the files a test reads and writes.
 struct ControllerFixture {
     // With storageInFolder, the preferences name the fixture's folder as the database's.
-    explicit ControllerFixture(bool storageInFolder);
+    // With a serverUrl, the polls go through the local file to that server, as the window sends them.
+    explicit ControllerFixture(bool storageInFolder, const QString &serverUrl = QString());
 
     // A file in the fixture's folder; no name stays no name, as from a cancelled file dialog.
     QString path(const QString &name) const;
@@ -24,5 +28,7 @@ struct ControllerFixture {
     FakeSerialPortHandler handler;
     FakeSettings settings;
     LocalStorageSqlite storage;
-    MainWindowController controller { &view, &handler, &settings, &storage };
+    std::unique_ptr<LocalStorageRelay> relay;
+    MainWindowController controller { &view, &handler, &settings,
+                                      relay ? static_cast<LocalStorage *>(relay.get()) : &storage };
 };

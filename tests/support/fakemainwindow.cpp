@@ -268,6 +268,19 @@ void FakeMainWindow::setCatalogueFile(const QString &path)
     catalogueFile = path;
 }
 
+void FakeMainWindow::setServerStatus(const QString &text, bool problem)
+{
+    calls << QStringLiteral("setServerStatus");
+    serverStatus = text;
+    serverProblem = problem;
+}
+
+void FakeMainWindow::setServerConnection(const QString &text)
+{
+    calls << QStringLiteral("setServerConnection");
+    serverConnection = text;
+}
+
 void FakeMainWindow::setDatabaseFile(const QString &path)
 {
     calls << QStringLiteral("setDatabaseFile");

@@ -64,6 +64,8 @@ public:
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
+    void setServerStatus(const QString &text, bool problem) override;
+    void setServerConnection(const QString &text) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -111,6 +113,9 @@ public:
     int waitProgress = -1;
     QString storageStatus;
     bool storageProblem = false;
+    QString serverStatus;
+    bool serverProblem = false;
+    QString serverConnection;
     QStringList statusMessages;
     QString catalogueFile;
     QString databaseFile;

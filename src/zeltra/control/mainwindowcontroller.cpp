@@ -104,7 +104,10 @@ bool MainWindowController::initialize()
         loadConfiguration(cataloguePath);
     }
     restoreUnitSelection();
-    return ensureStorageDirectory();
+    if (!ensureStorageDirectory())
+        return false;
+    reportServer();
+    return true;
 }
 
 bool MainWindowController::loadConfiguration(const QString &path)

@@ -116,6 +116,8 @@ private:
 
     void updateMeasurementState(const QString &text);
     void reportStorage(LocalStorageHandler::Result result);
+    // The measurement server's state in the status bar, a refusal once in a box too.
+    void reportServer();
     void updateDeviceHealth(const QString &text);
 
     // Shows the wait dialog for an operation; returns when the dialog closes.
@@ -181,6 +183,8 @@ private:
     int unstoredPolls = 0;
     QDateTime unstoredSince;
     bool storageFailureTold = false;
+    ServerStatus::State serverState = ServerStatus::State::None;
+    bool serverRefusalTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
     // The job that the wait dialog stands for, if any.

@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 void MainWindowController::onDataRead(QString name, QString value)
@@ -107,6 +108,41 @@ void MainWindowController::onMeasurementsRead(QDateTime timestamp, QMap<QString,
     }
     view->showMeasurements(metadata, readings);
     reportStorage(storageHandler.addMeasurements(metadata, readings));
+    reportServer();
+}
+
+void MainWindowController::reportServer()
+{
+    const ServerStatus status = storageHandler.storage()->serverStatus();
+    if (status.state == ServerStatus::State::None)
+        return;
+    view->setServerConnection(status.connection);
+    const ServerStatus::State before = std::exchange(serverState, status.state);
+    const int kept = int(std::min<qint64>(status.keptLocally, std::numeric_limits<int>::max()));
+    switch (status.state) {
+    case ServerStatus::State::Sending:
+        if (before == ServerStatus::State::Unreachable || before == ServerStatus::State::Refused)
+            view->setServerStatus(tr("%n polls sent to the server", nullptr, int(status.caughtUp)), false);
+        break;
+    case ServerStatus::State::Unreachable:
+        view->setServerStatus(tr("Measurement server %1 not reachable since %2; %n polls kept locally", nullptr, kept)
+                                  .arg(status.host, status.since.toString(QStringLiteral("HH:mm"))),
+                              true);
+        break;
+    case ServerStatus::State::Refused:
+        view->setServerStatus(
+            tr("Measurement server %1 refuses the polls; %n polls kept locally", nullptr, kept).arg(status.host), true);
+        if (!serverRefusalTold) {
+            serverRefusalTold = true;
+            view->showMessageBox(QMessageBox::Warning,
+                                 tr("%1\n\nThe polls are kept in the local file and sent once the server takes "
+                                    "them.")
+                                     .arg(status.reason));
+        }
+        break;
+    case ServerStatus::State::None:
+        break;
+    }
 }
 
 // Told once a connection in a box, in the status bar for as long as it lasts.

@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget *parent)
     resultStatus = addStatusLabel("resultStatus");
     lastPollStatus = addStatusLabel("lastPollStatus");
     storageStatus = addStatusLabel("storageStatus");
+    serverStatus = addStatusLabel("serverStatus");
     resultTimer.setSingleShot(true);
     resultTimer.setInterval(6000);
     connect(&resultTimer, &QTimer::timeout, resultStatus, &QWidget::hide);
@@ -171,6 +172,18 @@ void MainWindow::setDatabaseFile(const QString &path)
     databaseFile = path;
 }
 
+void MainWindow::setServerStatus(const QString &text, bool problem)
+{
+    serverStatus->setText(text);
+    serverStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : red; }") : QString());
+    serverStatus->setVisible(!text.isEmpty());
+}
+
+void MainWindow::setServerConnection(const QString &text)
+{
+    serverConnection = text;
+}
+
 void MainWindow::onMeasurementDatabaseTriggered()
 {
     DatabaseSettingsDialog dialog(preferences, this);
@@ -182,10 +195,13 @@ void MainWindow::onAboutTriggered()
     const QString none = tr("none");
     QMessageBox::about(this, tr("About Zelto Tool"),
                        tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
-                           .arg(QApplication::applicationVersion().toHtmlEscaped(),
-                                QString::fromLatin1(qVersion()),
-                                catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
-                                databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped()));
+                               .arg(QApplication::applicationVersion().toHtmlEscaped(),
+                                    QString::fromLatin1(qVersion()),
+                                    catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
+                                    databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped())
+                           + (serverConnection.isEmpty()
+                                  ? QString()
+                                  : tr("<p>Measurement server: %1</p>").arg(serverConnection.toHtmlEscaped())));
 }
 
 void MainWindow::closeWaitDialog()

@@ -73,6 +73,8 @@ public:
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
+    void setServerStatus(const QString &text, bool problem) override;
+    void setServerConnection(const QString &text) override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);
@@ -139,6 +141,7 @@ private:
     QLabel *resultStatus;
     QLabel *lastPollStatus;
     QLabel *storageStatus;
+    QLabel *serverStatus;
     QTimer resultTimer;
     WaitDialog waitDialog;
     MeasurementGraph graphDialog;
@@ -149,4 +152,5 @@ private:
     QHash<QObject *, QAction *> buttonActions;
     QString catalogueFile;
     QString databaseFile;
+    QString serverConnection;
 };

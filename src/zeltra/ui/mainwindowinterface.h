@@ -76,6 +76,10 @@ public:
     virtual void setStorageStatus(const QString &text, bool problem) = 0;
     // The outcome of an operation, beside the device state for a few seconds.
     virtual void showStatusMessage(const QString &text) = 0;
+    // How the polls reach the measurement server; an empty text shows nothing.
+    virtual void setServerStatus(const QString &text, bool problem) = 0;
+    // The server's address, role and encryption for the About box; empty without a connection.
+    virtual void setServerConnection(const QString &text) = 0;
     // The files in use, for the About box.
     virtual void setCatalogueFile(const QString &path) = 0;
     virtual void setDatabaseFile(const QString &path) = 0;
