@@ -7,6 +7,7 @@
 
 #include "cli/commandhelp.h"
 #include "cli/commandtable.h"
+#include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QJsonDocument>
@@ -65,17 +66,40 @@ bool storeAroundClockChange(const QString &path)
     return storage.addPoll(second, { MeasurementState::Ready, start.addDays(-1) }, { { "RH", true, 50 } });
 }
 
-// An earlier version's file of half a year of minute polls, written by the sqlite3 client.
-bool storeHalfYear(const QString &path)
+// An earlier version's file of minute polls from 2024 on, written by the sqlite3 client; values with a
+// quarter, which both clients print alike.
+bool storeMinutePolls(const QString &path, int polls)
 {
     const QString fill = EarlierDatabase::tableStatements().join(";\n")
-        + ";\ninsert into device values (1, 'ZT-500', 'Z1', '2.4.1', '1.0');\n"
-          "insert into measurement_type values (1, 'CO2'), (2, 'T');\n"
-          "with recursive poll(n) as (select 1 union all select n + 1 from poll where n < 259200)\n"
-          "insert into measurement_metadata select n, 1704067200000 + n * 60000, 1, 1 from poll;\n"
-          "insert into measurement_value (measurement_id, measurement_type_id, value)\n"
-          "  select poll.id, type.id, poll.id % 100 from measurement_metadata poll, measurement_type type;\n";
+        + QStringLiteral(
+              ";\ninsert into device values (1, 'ZT-500', 'Z1', '2.4.1', '1.0');\n"
+              "insert into measurement_type values (1, 'CO2'), (2, 'T');\n"
+              "with recursive poll(n) as (select 1 union all select n + 1 from poll where n < %1)\n"
+              "insert into measurement_metadata select n, 1704067200000 + n * 60000, 1, 1 from poll;\n"
+              "insert into measurement_value (measurement_id, measurement_type_id, value)\n"
+              "  select poll.id, type.id, poll.id % 100 + type.id * 0.25 from measurement_metadata poll, "
+              "measurement_type type;\n")
+              .arg(polls);
     return QProcess::execute(QStringLiteral("sqlite3"), { path, fill }) == 0;
+}
+
+// Half a year.
+bool storeHalfYear(const QString &path)
+{
+    return storeMinutePolls(path, 259200);
+}
+
+// Every poll's values, a line each: serial|time|state|name|value, sorted.
+const QString rowsQuery = QStringLiteral(
+    "select d.serial, m.timestamp, m.meas_state, t.name, v.value from %1measurement_metadata m "
+    "join %1device d on d.id = m.device_id join %1measurement_value v on v.measurement_id = m.id "
+    "join %1measurement_type t on t.id = v.measurement_type_id order by 1, 2, 4");
+
+QByteArray serverRows(const PostgresServer &server)
+{
+    return independently(QStringLiteral("psql"),
+                         { "-At", "-h", server.socketFolder(), "-p", QString::number(server.port()), "-U",
+                           server.userName(), server.databaseName(), "-c", rowsQuery.arg("zeltra.") });
 }
 
 QByteArray pattern(int size, int seed)
@@ -131,6 +155,9 @@ private slots:
     void exportStreamsToStdout();
     void exportCancelledBySignalLeavesNoFile_data();
     void exportCancelledBySignalLeavesNoFile();
+    void pushSendsEveryPollOnceWhereverKilled();
+    void pushRefusesWrongRequests_data();
+    void pushRefusesWrongRequests();
 };
 
 void TestZeltoCli::info_data()
@@ -942,6 +969,86 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     QVERIFY(process.readAllStandardError().contains("Stopped"));
     QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
     QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::Files), QStringList { "export.csv" });
+}
+
+// The server holds some of the file's polls already, and another station's; a push killed mid-way and run
+// again leaves every poll of the file there once, and the other station's as they were.
+void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
+{
+    PostgresServer server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Home home;
+    const QString file = home.filePath("history.db");
+    constexpr int polls = 6000;
+    QVERIFY(storeMinutePolls(file, polls));
+    {
+        LocalStoragePostgres schema;
+        QVERIFY2(schema.open(server.url()), qPrintable(schema.errorText()));
+        unsigned z1 = 0;
+        unsigned z9 = 0;
+        QVERIFY(schema.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, z1));
+        QVERIFY(schema.addDevice({ "2.4.1", "1.0", "Z9", "ZT-500" }, z9));
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(1704067200000, Qt::UTC);
+        for (const int n : { 1, 2500, 2501 })
+            QVERIFY(schema.addPoll(z1, { MeasurementState::Ready, start.addSecs(60 * n) },
+                                   { { "CO2", true, n % 100 + 0.25 }, { "T", true, n % 100 + 0.5 } }));
+        QVERIFY(schema.addPoll(z9, { MeasurementState::Ready, start }, { { "RH", true, 40.25 } }));
+    }
+    const QByteArray otherStation = serverRows(server);
+    QVERIFY(otherStation.contains("Z9|1704067200000|1|RH|40.25"));
+    const QStringList push { "--database", file, "push", server.url() };
+
+    QProcess process;
+    home.start(process, QString(), push);
+    QSignalSpy written(&process, &QProcess::readyReadStandardError);
+    QByteArray progress;
+    while (!progress.contains("%\n") && written.wait(timeoutMs))
+        progress += process.readAllStandardError();
+    ::kill(pid_t(process.processId()), SIGKILL);
+    QVERIFY(process.waitForFinished(30000));
+    const int halfway = server.query({ "select count(*) from zeltra.measurement_metadata" }).value(0).toInt();
+    QVERIFY2(halfway > 4 && halfway < polls + 1, qPrintable(QString::number(halfway)));
+
+    const Outcome again = home.run(QString(), push);
+    QVERIFY2(again.status == 0, again.err);
+    QVERIFY2(again.err.endsWith("100%\n"), again.err);
+    QByteArray expected = sqlite(file, rowsQuery.arg(QString())) + '\n' + otherStation.split('\n').last();
+    QCOMPARE(serverRows(server), expected);
+
+    const Outcome third = home.run(QString(), QStringList { "--json" } + push);
+    QVERIFY2(third.status == 0, third.err);
+    QCOMPARE(QJsonDocument::fromJson(third.out).object().value("stored").toInt(), 0);
+    QCOMPARE(QJsonDocument::fromJson(third.out).object().value("present").toInt(), polls);
+    QCOMPARE(serverRows(server), expected);
+}
+
+void TestZeltoCli::pushRefusesWrongRequests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no address") << QStringList { "push" } << 2 << "push takes one URL";
+    QTest::newRow("a file for an address") << QStringList { "push", "/tmp/other.db" } << 2 << "postgresql://";
+    QTest::newRow("a password in the address")
+        << QStringList { "push", "postgresql://me:secret@localhost/zeltra" } << 2 << "pgpass";
+    QTest::newRow("a server for the file") << QStringList { "--database", "postgresql://me@localhost/zeltra",
+                                                            "push", "postgresql://me@localhost/z" }
+                                           << 2 << "--database FILE";
+    QTest::newRow("no file") << QStringList { "--database", "/nonexistent/m.db", "push",
+                                              "postgresql://me@/z?host=/nonexistent" }
+                             << 1 << "No measurement database at /nonexistent/m.db";
+}
+
+void TestZeltoCli::pushRefusesWrongRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    Home home;
+    const Outcome outcome = home.run(QString(), arguments);
+    QCOMPARE(outcome.status, status);
+    QVERIFY2(outcome.err.contains(message.toUtf8()), outcome.err);
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCli)

@@ -3,6 +3,8 @@
 #include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QThread>
@@ -39,10 +41,14 @@ private slots:
     void schemaNotReady();
     void rowsInsertedBySqlAreSummarised();
     void pollsRoundTrip();
+    void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
 
 private:
+    // The statements the server was sent so far, one log line each while log_statement is on.
+    int statementsLogged() const;
+
     PostgresServer server;
 };
 
@@ -191,6 +197,52 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QVERIFY(stored != devices.cend());
     QCOMPARE(stored->firstMeasurement, utc(0));
     QCOMPARE(stored->lastMeasurement, utc(2));
+}
+
+int TestLocalStoragePostgres::statementsLogged() const
+{
+    QFile log(server.logFile());
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression sent(QStringLiteral("LOG:  (statement|execute [^:]*): "));
+    int count = 0;
+    while (!log.atEnd()) {
+        if (sent.match(QString::fromUtf8(log.readLine())).hasMatch())
+            ++count;
+    }
+    return count;
+}
+
+// Each statement a client sends is one round trip; a poll waits for at most five of them.
+void TestLocalStoragePostgres::pollTakesFewRoundTrips()
+{
+    QString error;
+    server.query({ QStringLiteral("ALTER ROLE zeltra SET log_statement = 'all'") }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto logOff
+        = qScopeGuard([this] { server.query({ QStringLiteral("ALTER ROLE zeltra RESET log_statement") }); });
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("RT-2")), deviceId));
+    QVector<MeasurementReading> readings;
+    for (const char *name : { "CO2", "NO2", "O3", "SO2", "CO", "T", "RH", "P" })
+        readings.append({ QString::fromLatin1(name), true, 1.5 });
+    // The first poll may prepare what the connection keeps for the others.
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, readings));
+    const int before = statementsLogged();
+    constexpr int polls = 10;
+    for (int poll = 1; poll <= polls; ++poll) {
+        readings[0].value = 400 + poll;
+        QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(poll) }, readings));
+    }
+    const int sent = statementsLogged() - before;
+    QVERIFY2(before > 0 && sent <= 5 * polls,
+             qPrintable(QStringLiteral("%1 statements for %2 polls").arg(sent).arg(polls)));
+    const QVector<MeasurementRecord> records = store.loadMeasurements(utc(0), utc(polls), deviceId);
+    QCOMPARE(records.size(), polls + 1);
+    QCOMPARE(records.last().readings.size(), readings.size());
+    QCOMPARE(records.last().readings.first().value, 400.0 + polls);
 }
 
 // Each writer is its own connection in its own thread, as two tools are two connections.

@@ -86,6 +86,11 @@ QString PostgresServer::socketFolder() const
     return folder.path();
 }
 
+QString PostgresServer::logFile() const
+{
+    return folder.filePath(QStringLiteral("server.log"));
+}
+
 QString PostgresServer::url() const
 {
     QUrl url;
@@ -232,7 +237,7 @@ bool PostgresServer::restart(QString *errorText)
                                       .arg(network == Network::SocketOnly ? QStringLiteral("''")
                                                                           : QStringLiteral("127.0.0.1"));
     running = run(QStringLiteral("pg_ctl"),
-                  { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--log=") + folder.filePath(QStringLiteral("server.log")),
+                  { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--log=") + logFile(),
                     QStringLiteral("--wait"), QStringLiteral("--options=") + serverOptions, QStringLiteral("start") },
                   errorText);
     return running;

@@ -46,6 +46,8 @@ public:
     bool prepareSchema(QString *errorText) const;
     // Everything the database holds, schema and rows, as pg_dump writes it.
     QByteArray dump() const;
+    // Where the server writes its messages, and with log_statement every statement a session sends.
+    QString logFile() const;
     // Runs statements on a connection of its own; the first column of the last one's rows.
     QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
 

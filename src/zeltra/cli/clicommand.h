@@ -19,6 +19,8 @@ struct CliCommand {
         None,
         // Exactly one file.
         File,
+        // Exactly one server address.
+        Address,
         // Any number of the catalogue's aliases.
         Aliases,
         // At least one ALIAS=VALUE.

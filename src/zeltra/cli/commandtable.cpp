@@ -7,6 +7,7 @@
 #include "cli/exportcommand.h"
 #include "cli/measurecommand.h"
 #include "cli/servercommand.h"
+#include "cli/pushcommand.h"
 
 namespace
 {
@@ -262,6 +263,17 @@ QVector<CliCommand> CommandTable::dataCommands()
              "version is left as it is. Stations and readers then need no right to change the database."),
           QStringLiteral("zelto-cli --database postgresql://owner@db.lab/zeltra?sslmode=verify-full init-server"),
           &ServerCommand::initialise },
+        { QStringLiteral("push"),
+          {},
+          {},
+          CliCommand::Arguments::Address,
+          QStringLiteral("URL"),
+          tr("send a file's polls that a server lacks"),
+          tr("Sends every poll of the file --database names (else the window's) that the server at URL lacks, "
+             "in the order they were stored: the history kept before a server was chosen. Stopped or killed "
+             "anywhere, a push run again stores each poll once."),
+          QStringLiteral("zelto-cli --database measurements.db push postgresql://lab@db.example:5432/zeltra"),
+          &PushCommand::run },
         { QStringLiteral("help"),
           {},
           {},

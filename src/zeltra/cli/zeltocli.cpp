@@ -99,6 +99,7 @@ int ZeltoCli::runCommand(const CliCommand &command, const QCommandLineParser &pa
             return output.usage(tr("%1 takes no arguments").arg(command.name));
         break;
     case CliCommand::Arguments::File:
+    case CliCommand::Arguments::Address:
         if (count != 1)
             return output.usage(tr("%1 takes one %2").arg(command.name, command.argumentSynopsis));
         break;

@@ -5,6 +5,7 @@
 #include "storage/localstoragerows.h"
 #include "storage/serveraddress.h"
 #include "storage/serverschema.h"
+#include "storage/postgresarray.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -177,6 +178,8 @@ bool LocalStoragePostgres::initialise(const QString &url, QString &report)
 void LocalStoragePostgres::close()
 {
     summary.reset();
+    pollStatement.reset();
+    valuesStatement.reset();
     database.close();
 }
 
@@ -253,17 +256,31 @@ bool LocalStoragePostgres::addDevice(const DeviceDetails &device, unsigned &devi
     return execReturningId(query, QStringLiteral("adding device"), deviceId);
 }
 
+bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QString &text)
+{
+    if (query)
+        return true;
+    query = std::make_unique<QSqlQuery>(database);
+    if (query->prepare(text))
+        return true;
+    qWarning() << "Preparing a statement failed:" << query->lastError().text();
+    queryFailed = true;
+    query.reset();
+    return false;
+}
+
 bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                                       unsigned &measurementId, bool &inserted)
 {
-    QSqlQuery query(database);
-    query.prepare(
-        QStringLiteral("INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
-                       "VALUES (:timestamp, :meas_state, :device_id) "
-                       "ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id"));
-    query.bindValue(QStringLiteral(":timestamp"), metadata.timestamp.toMSecsSinceEpoch());
-    query.bindValue(QStringLiteral(":meas_state"), static_cast<unsigned>(metadata.state));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
+    if (!prepared(pollStatement,
+                  QStringLiteral(
+                      "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
+                      "VALUES (?, ?, ?) ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id")))
+        return false;
+    QSqlQuery &query = *pollStatement;
+    query.bindValue(0, metadata.timestamp.toMSecsSinceEpoch());
+    query.bindValue(1, static_cast<unsigned>(metadata.state));
+    query.bindValue(2, deviceId);
     if (!exec(query, QStringLiteral("adding measurement")))
         return false;
     inserted = query.next();
@@ -293,10 +310,33 @@ bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typ
 
 bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
 {
-    return LocalStorageRows::insertValues(
-        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
-        measurementId, readings, typeIds,
-        [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
+    QVector<qint64> types;
+    QVector<double> values;
+    for (const MeasurementReading &reading : readings) {
+        if (!reading.valid)
+            continue;
+        unsigned typeId = typeIds.value(reading.name);
+        if (!typeIds.contains(reading.name) && !addMeasurementType(reading.name, typeId)) {
+            qWarning() << "Failed to resolve measurement type" << reading.name;
+            return false;
+        }
+        types.append(typeId);
+        values.append(reading.value);
+    }
+    if (types.isEmpty())
+        return true;
+    // One statement for all of them; the ordinality keeps the readings' order in the ids.
+    if (!prepared(valuesStatement,
+                  QStringLiteral(
+                      "INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
+                      "SELECT CAST(? AS bigint), u.type_id, u.value FROM unnest(CAST(? AS bigint[]), "
+                      "CAST(? AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n")))
+        return false;
+    QSqlQuery &query = *valuesStatement;
+    query.bindValue(0, measurementId);
+    query.bindValue(1, PostgresArray::of(types));
+    query.bindValue(2, PostgresArray::of(values));
+    return exec(query, QStringLiteral("adding measurement values"));
 }
 
 void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
@@ -317,19 +357,40 @@ void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
     });
 }
 
+bool LocalStoragePostgres::storePoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                     const QVector<MeasurementReading> &readings, bool &inserted)
+{
+    unsigned measurementId = 0;
+    inserted = false;
+    if (!insertPoll(deviceId, metadata, measurementId, inserted))
+        return false;
+    return !inserted
+        || (insertValues(measurementId, readings)
+            && summary.addPoll(deviceId, metadata.timestamp.toMSecsSinceEpoch(), measurementId, readings,
+                               typeIds));
+}
+
 bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                                    const QVector<MeasurementReading> &readings)
 {
-    return inTransaction([&] {
-        unsigned measurementId = 0;
-        bool inserted = false;
-        if (!insertPoll(deviceId, metadata, measurementId, inserted))
-            return false;
-        return !inserted
-            || (insertValues(measurementId, readings)
-                && summary.addPoll(deviceId, metadata.timestamp.toMSecsSinceEpoch(), measurementId, readings,
-                                   typeIds));
+    bool inserted = false;
+    return inTransaction([&] { return storePoll(deviceId, metadata, readings, inserted); });
+}
+
+int LocalStoragePostgres::addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls)
+{
+    int stored = 0;
+    const bool done = inTransaction([&] {
+        stored = 0;
+        for (const MeasurementRecord &poll : polls) {
+            bool inserted = false;
+            if (!storePoll(deviceId, { poll.state, poll.timestamp }, poll.readings, inserted))
+                return false;
+            stored += inserted ? 1 : 0;
+        }
+        return true;
     });
+    return done ? stored : -1;
 }
 
 void LocalStoragePostgres::loadLines(unsigned deviceId, LineSampler &sampler)

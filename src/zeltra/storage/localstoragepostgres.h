@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QSqlQuery;
@@ -53,6 +54,9 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    // The device's polls in one transaction, each unless the server holds it already: how many were
+    // stored, or -1 when none was.
+    int addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls);
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
@@ -74,16 +78,23 @@ private:
     static bool passesByItself(const QString &reason);
     bool checkSchema();
     bool exec(QSqlQuery &query, const QString &description);
+    // Prepared once per connection: a poll then sends no PREPARE and no DEALLOCATE.
+    bool prepared(std::unique_ptr<QSqlQuery> &query, const QString &text);
     bool execReturningId(QSqlQuery &query, const QString &description, unsigned &id);
     // A poll the server holds already (same device and time) is not inserted again: inserted is false.
     bool insertPoll(unsigned deviceId, const MeasurementMetadata &metadata, unsigned &measurementId,
                     bool &inserted);
     bool loadTypeIds();
     bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
+    // Inside a transaction.
+    bool storePoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                   const QVector<MeasurementReading> &readings, bool &inserted);
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
     QMap<QString, unsigned> typeIds;
+    std::unique_ptr<QSqlQuery> pollStatement;
+    std::unique_ptr<QSqlQuery> valuesStatement;
     QString lastError;
     Failure failure = Failure::None;
     bool queryFailed = false;

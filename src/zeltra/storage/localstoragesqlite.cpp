@@ -40,7 +40,9 @@ QDateTime fromUtcMSecs(const QVariant &value)
 } // namespace
 
 LocalStorageSqlite::LocalStorageSqlite()
-    : database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")))
+    // A connection of its own, so that a second store (a push beside the window's) leaves the first alone.
+    : database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                         QStringLiteral("zeltra-sqlite-%1").arg(quintptr(this))))
     , summary(database,
               [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); })
 {
@@ -50,12 +52,9 @@ LocalStorageSqlite::~LocalStorageSqlite()
 {
     close();
     const QString name = database.connectionName();
-    // A store made later took the name over; its connection is not ours to remove.
-    const bool ours = QSqlDatabase::database(name, false).driver() == database.driver();
     // No handle may be left when the connection is removed.
     database = QSqlDatabase();
-    if (ours)
-        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool LocalStorageSqlite::open(const QString &databasePath)
@@ -350,16 +349,37 @@ bool LocalStorageSqlite::prepareSentMark()
 
 QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
 {
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT last_measurement_id FROM server_sent"));
     QVector<PendingPoll> polls;
+    if (!execQuery(query, QStringLiteral("reading the server mark")) || !query.next())
+        return polls;
+    pollsAfter(query.value(0).toLongLong(), limit, polls);
+    return polls;
+}
+
+qint64 LocalStorageSqlite::pollCount()
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT count(*) FROM measurement_metadata"));
+    if (!execQuery(query, QStringLiteral("counting polls")) || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+bool LocalStorageSqlite::pollsAfter(qint64 measurementId, int limit, QVector<PendingPoll> &polls)
+{
+    polls.clear();
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
         "SELECT m.id, m.timestamp, m.meas_state, d.sw_version, d.hw_version, d.serial, d.model FROM "
-        "measurement_metadata m JOIN device d ON d.id = m.device_id WHERE m.id > (SELECT last_measurement_id "
-        "FROM server_sent) ORDER BY m.id LIMIT ?"));
+        "measurement_metadata m JOIN device d ON d.id = m.device_id WHERE m.id > ? ORDER BY m.id LIMIT ?"));
+    query.addBindValue(measurementId);
     query.addBindValue(limit);
     if (!execQuery(query, QStringLiteral("reading polls for the server")))
-        return polls;
+        return false;
     while (query.next()) {
         polls.append({ query.value(0).toLongLong(),
                        { query.value(3).toString(), query.value(4).toString(), query.value(5).toString(),
@@ -372,15 +392,17 @@ QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int li
         "SELECT measurement_type_id, value FROM measurement_value WHERE measurement_id = ? ORDER BY id"));
     for (PendingPoll &poll : polls) {
         query.addBindValue(poll.id);
-        if (!execQuery(query, QStringLiteral("reading values for the server")))
-            return {};
+        if (!execQuery(query, QStringLiteral("reading values for the server"))) {
+            polls.clear();
+            return false;
+        }
         while (query.next()) {
             const auto name = names.constFind(query.value(0).toUInt());
             if (name != names.constEnd())
                 poll.readings.append({ *name, true, query.value(1).toDouble() });
         }
     }
-    return polls;
+    return true;
 }
 
 qint64 LocalStorageSqlite::pendingCount()

@@ -11,7 +11,7 @@
 
 class QSqlQuery;
 
-// The store in an SQLite file, on Qt's default connection.
+// The store in an SQLite file, on a connection of its own.
 class LocalStorageSqlite : public LocalStorage
 {
 public:
@@ -52,6 +52,10 @@ public:
     // The oldest polls after the last one marked sent.
     QVector<PendingPoll> pendingPolls(int limit);
     qint64 pendingCount();
+    // The oldest polls after that one, in the order stored.
+    bool pollsAfter(qint64 measurementId, int limit, QVector<PendingPoll> &polls);
+    // -1 when the file fails.
+    qint64 pollCount();
     bool markSent(qint64 measurementId);
 
 private:

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/pushcommand.h"
+
+#include "cli/clicontext.h"
+#include "cli/progressreporter.h"
+#include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
+#include "storage/measurementpush.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+int PushCommand::run(CliContext &context, const QCommandLineParser &)
+{
+    CliOutput &out = context.output();
+    const QString url = context.arguments().first();
+    const QString problem = LocalStoragePostgres::urlProblem(url);
+    if (!problem.isEmpty())
+        return out.usage(problem);
+    const QString path = context.database().path();
+    if (LocalStoragePostgres::isServerUrl(path))
+        return out.usage(tr("push sends the polls of a file: give --database FILE"));
+    if (path.isEmpty())
+        return out.fail(tr("No database: give --database FILE, or choose its folder in the window once"));
+    if (!QFile::exists(path))
+        return out.fail(tr("No measurement database at %1").arg(path));
+    LocalStorageSqlite file;
+    if (!file.open(path))
+        return out.fail(tr("Unable to open the measurement database %1").arg(path));
+
+    MeasurementPush push(&file, url);
+    ProgressReporter progress(ProgressReporter::modeForStandardError(out.isQuiet()));
+    QObject::connect(&push, &MeasurementPush::progress, &progress, &ProgressReporter::onProgress);
+    QObject::connect(&context, &CliContext::stopRequested, &push, &MeasurementPush::cancel);
+    if (context.isStopped())
+        return CliOutput::Failed;
+    const JobResult result = push.exec();
+    progress.finish();
+    if (result.status == JobResult::Cancelled)
+        return CliOutput::Failed;
+    if (!result.succeeded())
+        return out.fail(result.errorText);
+    if (!out.isJson())
+        out.print(tr("%1 polls stored on the server, %2 it held already\n")
+                      .arg(push.storedCount())
+                      .arg(push.presentCount()));
+    return out.done({ { QStringLiteral("stored"), push.storedCount() },
+                      { QStringLiteral("present"), push.presentCount() } });
+}
