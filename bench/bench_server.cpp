@@ -70,6 +70,66 @@ double writeRate(const std::function<std::unique_ptr<LocalStorage>()> &open, int
     return writers * pollsPerWriter / seconds;
 }
 
+// One writer's polls per second through the store, only the polls timed.
+double storeRate(const PostgresServer &server, const QString &serial)
+{
+    LocalStoragePostgres store;
+    unsigned deviceId = 0;
+    if (!store.open(server.url()) || !store.addDevice({ "1.0", "A", serial, "ZT-500" }, deviceId))
+        return 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int p = 0; p < pollsPerWriter; ++p) {
+        if (!store.addPoll(deviceId, { MeasurementState::Ready, lastPoll.addSecs(60 * (p + 1)) },
+                           eightValues(p)))
+            return 0;
+    }
+    return pollsPerWriter / (BenchMeter::sinceMs(timer) / 1000.0);
+}
+
+// The same through the libpq program, with the same rows and statements, prepared once.
+double libpqRate(const PostgresServer &server, const QString &serial)
+{
+#ifdef LIBPQ_WRITER_PATH
+    QProcess writer;
+    writer.start(QStringLiteral(LIBPQ_WRITER_PATH),
+                 { QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                       .arg(server.socketFolder())
+                       .arg(server.port())
+                       .arg(server.userName(), server.databaseName()),
+                   serial, QString::number(pollsPerWriter), QString::number(lastPoll.toMSecsSinceEpoch()) });
+    if (!writer.waitForFinished(-1) || writer.exitCode() != 0) {
+        out << "  the libpq writer failed: " << writer.readAllStandardError() << "\n";
+        return 0;
+    }
+    return writer.readAllStandardOutput().trimmed().toDouble();
+#else
+    Q_UNUSED(server)
+    Q_UNUSED(serial)
+    return 0;
+#endif
+}
+
+// Best of three of each, taken in turns.
+void compareWithLibpq(const PostgresServer &server)
+{
+    double store = 0;
+    double plain = 0;
+    for (int run = 0; run < 3; ++run) {
+        store = qMax(store, storeRate(server, QStringLiteral("store-%1").arg(run)));
+        plain = qMax(plain, libpqRate(server, QStringLiteral("libpq-%1").arg(run)));
+    }
+    if (plain <= 0) {
+        out << "  no libpq baseline (built without libpq-dev)\n";
+        return;
+    }
+    out << QStringLiteral(
+               "  one writer, polls only: store %1 polls/s, libpq program %2 polls/s; %3 x libpq\n")
+               .arg(store, 0, 'f', 0)
+               .arg(plain, 0, 'f', 0)
+               .arg(store / plain, 0, 'f', 2);
+}
+
 // Best of three, and the points drawn.
 QPair<double, int> linesMs(LocalStorage &store, unsigned deviceId, qint64 from, qint64 to)
 {
@@ -182,6 +242,7 @@ int main(int argc, char *argv[])
                    .arg(rate, 0, 'f', 0)
                    .arg(rate / fileRate, 0, 'f', 2);
     }
+    compareWithLibpq(server);
     out.flush();
 
     const QString copy = dir.filePath(QStringLiteral("year-summarised.db"));
