@@ -4,7 +4,11 @@
 #include "preferences/databasechoice.h"
 #include "preferences/settingsinterface.h"
 #include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
+#include "storage/measurementpush.h"
+#include "ui/waitdialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -12,12 +16,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, QWidget *parent)
+DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, const QString &databaseFile,
+                                               QWidget *parent)
     : QDialog(parent)
     , preferences(preferences)
+    , databaseFile(databaseFile)
     , fileButton(new QRadioButton(tr("Local file")))
     , serverButton(new QRadioButton(tr("Server")))
     , serverUrl(new QLineEdit)
+    , pushBox(new QCheckBox(tr("Send the polls stored so far in %1 that the server lacks").arg(databaseFile)))
     , problem(new QLabel)
 {
     setWindowTitle(tr("Measurement database"));
@@ -28,6 +35,10 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, Q
     problem->setWordWrap(true);
     const bool server = preferences->value(DatabaseChoice::kindKey).toString() == QLatin1String("server");
     (server ? serverButton : fileButton)->setChecked(true);
+    pushBox->setObjectName(QStringLiteral("push"));
+    pushBox->setChecked(true);
+    // Once the server is chosen, the file sends it every later poll by itself.
+    pushBox->setVisible(!server && !databaseFile.isEmpty());
 
     auto *note = new QLabel(tr("The password comes from ~/.pgpass or PGPASSWORD. Polls are kept in the local "
                                "file while the server is out of reach. Takes effect at the next start."));
@@ -37,6 +48,7 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, Q
     form->addRow(fileButton);
     form->addRow(serverButton);
     form->addRow(tr("Address:"), serverUrl);
+    form->addRow(pushBox);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
@@ -52,6 +64,7 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(SettingsInterface *preferences, Q
 void DatabaseSettingsDialog::onKindToggled()
 {
     serverUrl->setEnabled(serverButton->isChecked());
+    pushBox->setEnabled(serverButton->isChecked());
     problem->clear();
 }
 
@@ -69,5 +82,38 @@ void DatabaseSettingsDialog::accept()
     // A refused address is never kept: it may hold a password.
     if (LocalStoragePostgres::urlProblem(url).isEmpty())
         preferences->setValue(DatabaseChoice::serverKey, url);
+    if (serverButton->isChecked() && !pushBox->isHidden() && pushBox->isChecked() && !pushHistory(url))
+        return;
     QDialog::accept();
+}
+
+bool DatabaseSettingsDialog::pushHistory(const QString &url)
+{
+    LocalStorageSqlite file;
+    if (!file.open(databaseFile)) {
+        problem->setText(tr("Unable to open the measurement database %1").arg(databaseFile));
+        return false;
+    }
+    MeasurementPush push;
+    WaitDialog wait(this);
+    MeasurementPush::Result result = MeasurementPush::Result::Cancelled;
+    QString errorText;
+    connect(&push, &MeasurementPush::progress, &wait, &WaitDialog::progress);
+    connect(&wait, &WaitDialog::cancelClicked, &push, &MeasurementPush::cancel);
+    connect(&push, &MeasurementPush::finished, &wait,
+            [&](MeasurementPush::Result finished, const QString &error) {
+                result = finished;
+                errorText = error;
+                wait.finished();
+            });
+    push.start(&file, url);
+    wait.start(tr("Sending the earlier polls to the server"), true);
+    if (result == MeasurementPush::Result::Done)
+        return true;
+    // The server is chosen already; Cancel keeps it, OK tries the push again.
+    problem->setText(result == MeasurementPush::Result::Cancelled
+                         ? tr("The push was cancelled: the polls sent are kept on the server. OK sends the "
+                              "rest, Cancel leaves them in the file.")
+                         : errorText);
+    return false;
 }

@@ -186,7 +186,7 @@ void MainWindow::setServerConnection(const QString &text)
 
 void MainWindow::onMeasurementDatabaseTriggered()
 {
-    DatabaseSettingsDialog dialog(preferences, this);
+    DatabaseSettingsDialog dialog(preferences, databaseFile, this);
     dialog.exec();
 }
 
