@@ -87,17 +87,35 @@ double storeRate(const PostgresServer &server, const QString &serial)
     return pollsPerWriter / (BenchMeter::sinceMs(timer) / 1000.0);
 }
 
+#ifdef LIBPQ_WRITER_PATH
+// The statements with libpq's $1, $2… where the store's driver takes ?, as it sends them to the server.
+QStringList numberedParameters(const QStringList &statements)
+{
+    QStringList numbered;
+    for (const QString &statement : statements) {
+        QString text;
+        int parameter = 0;
+        for (const QChar c : statement)
+            text += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++parameter) : QString(c);
+        numbered.append(text);
+    }
+    return numbered;
+}
+#endif
+
 // The same through the libpq program, with the same rows and statements, prepared once.
 double libpqRate(const PostgresServer &server, const QString &serial)
 {
 #ifdef LIBPQ_WRITER_PATH
     QProcess writer;
-    writer.start(QStringLiteral(LIBPQ_WRITER_PATH),
-                 { QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                       .arg(server.socketFolder())
-                       .arg(server.port())
-                       .arg(server.userName(), server.databaseName()),
-                   serial, QString::number(pollsPerWriter), QString::number(lastPoll.toMSecsSinceEpoch()) });
+    const QStringList arguments
+        = QStringList { QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 options='-c search_path=zeltra'")
+                            .arg(server.socketFolder())
+                            .arg(server.port())
+                            .arg(server.userName(), server.databaseName()),
+                        serial, QString::number(pollsPerWriter), QString::number(lastPoll.toMSecsSinceEpoch()) }
+        + numberedParameters(LocalStoragePostgres::pollStatements());
+    writer.start(QStringLiteral(LIBPQ_WRITER_PATH), arguments);
     if (!writer.waitForFinished(-1) || writer.exitCode() != 0) {
         out << "  the libpq writer failed: " << writer.readAllStandardError() << "\n";
         return 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of bench_server's server writer: the rows one poll of the store makes (its header, its
-// values, its summary intervals), stored with the store's statements, prepared once, straight through
-// libpq. Prints the polls per second.
-// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS
+// values, its summary intervals), stored with the store's own statements, which bench_server passes,
+// prepared once, straight through libpq. Prints the polls per second.
+// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT SUMMARY_STATEMENT
 
 #include <libpq-fe.h>
 
@@ -15,41 +15,6 @@ enum { types = 8, levels = 2 };
 
 static const char *const typeNames[types] = { "t", "rh", "p", "co2", "no2", "o3", "pm2.5", "pm10" };
 static const long long levelLengths[levels] = { 15 * 60 * 1000LL, 4 * 60 * 60 * 1000LL };
-
-static const char *const insertPoll
-    = "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
-      "VALUES ($1, $2, $3) ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id";
-static const char *const insertValues
-    = "INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
-      "SELECT CAST($1 AS bigint), u.type_id, u.value FROM unnest(CAST($2 AS bigint[]), "
-      "CAST($3 AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n";
-static const char *const upsertSummary
-    = "INSERT INTO zeltra.measurement_summary SELECT CAST($1 AS bigint), u.level, u.bucket, u.type_id, "
-      "p.t, u.first_value, p.t, u.low_value, p.t, u.high_value, p.t, u.last_value "
-      "FROM (SELECT CAST($2 AS bigint) AS t) p, unnest(CAST($3 AS integer[]), CAST($4 AS bigint[]), "
-      "CAST($5 AS bigint[]), CAST($6 AS double precision[]), CAST($7 AS double precision[]), "
-      "CAST($8 AS double precision[]), CAST($9 AS double precision[])) WITH ORDINALITY "
-      "AS u(level, bucket, type_id, first_value, low_value, high_value, last_value, n) ORDER BY u.n "
-      "ON CONFLICT (device_id, level, bucket, measurement_type_id) DO UPDATE SET "
-      "first_value = CASE WHEN excluded.first_time < measurement_summary.first_time THEN "
-      "excluded.first_value "
-      "ELSE measurement_summary.first_value END, "
-      "first_time = CASE WHEN excluded.first_time < measurement_summary.first_time THEN excluded.first_time "
-      "ELSE measurement_summary.first_time END, "
-      "low_value = CASE WHEN excluded.low_value < measurement_summary.low_value THEN excluded.low_value ELSE "
-      "measurement_summary.low_value END, "
-      "low_time = CASE WHEN excluded.low_value < measurement_summary.low_value THEN excluded.low_time ELSE "
-      "measurement_summary.low_time END, "
-      "high_value = CASE WHEN excluded.high_value > measurement_summary.high_value THEN excluded.high_value "
-      "ELSE measurement_summary.high_value END, "
-      "high_time = CASE WHEN excluded.high_value > measurement_summary.high_value THEN excluded.high_time "
-      "ELSE "
-      "measurement_summary.high_time END, "
-      "last_value = CASE WHEN excluded.last_time >= measurement_summary.last_time THEN excluded.last_value "
-      "ELSE measurement_summary.last_value END, "
-      "last_time = CASE WHEN excluded.last_time >= measurement_summary.last_time THEN excluded.last_time "
-      "ELSE "
-      "measurement_summary.last_time END";
 
 static PGconn *connection;
 
@@ -139,8 +104,8 @@ static void storePoll(const char *deviceId, long long time, const long long *typ
 
 int main(int argc, char *argv[])
 {
-    if (argc != 5) {
-        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS\n");
+    if (argc != 8) {
+        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL VALUES SUMMARY\n");
         return 2;
     }
     connection = PQconnectdb(argv[1]);
@@ -156,9 +121,9 @@ int main(int argc, char *argv[])
     prepare("type",
             "INSERT INTO zeltra.measurement_type (name) VALUES ($1) ON CONFLICT (name) DO UPDATE SET "
             "name = excluded.name RETURNING id");
-    prepare("poll", insertPoll);
-    prepare("values", insertValues);
-    prepare("summary", upsertSummary);
+    prepare("poll", argv[5]);
+    prepare("values", argv[6]);
+    prepare("summary", argv[7]);
     char deviceId[32];
     const char *const serial[] = { argv[2] };
     snprintf(deviceId, sizeof deviceId, "%lld", idOf(run("device", 1, serial, PGRES_TUPLES_OK)));

@@ -17,6 +17,15 @@
 namespace
 {
 
+const QString pollInsert
+    = QStringLiteral("INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
+                     "VALUES (?, ?, ?) ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id");
+// One statement for all of a poll's values; the ordinality keeps the readings' order in the ids.
+const QString valuesInsert
+    = QStringLiteral("INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
+                     "SELECT CAST(? AS bigint), u.type_id, u.value FROM unnest(CAST(? AS bigint[]), "
+                     "CAST(? AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n");
+
 QDateTime fromUtcMSecs(const QVariant &value)
 {
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
@@ -39,6 +48,11 @@ LocalStoragePostgres::~LocalStoragePostgres()
     const QString name = database.connectionName();
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
+}
+
+QStringList LocalStoragePostgres::pollStatements()
+{
+    return { pollInsert, valuesInsert };
 }
 
 bool LocalStoragePostgres::isServerUrl(const QString &location)
@@ -272,10 +286,7 @@ bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QSt
 bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                                       unsigned &measurementId, bool &inserted)
 {
-    if (!prepared(pollStatement,
-                  QStringLiteral(
-                      "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
-                      "VALUES (?, ?, ?) ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id")))
+    if (!prepared(pollStatement, pollInsert))
         return false;
     QSqlQuery &query = *pollStatement;
     query.bindValue(0, metadata.timestamp.toMSecsSinceEpoch());
@@ -325,12 +336,7 @@ bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<Me
     }
     if (types.isEmpty())
         return true;
-    // One statement for all of them; the ordinality keeps the readings' order in the ids.
-    if (!prepared(valuesStatement,
-                  QStringLiteral(
-                      "INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
-                      "SELECT CAST(? AS bigint), u.type_id, u.value FROM unnest(CAST(? AS bigint[]), "
-                      "CAST(? AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n")))
+    if (!prepared(valuesStatement, valuesInsert))
         return false;
     QSqlQuery &query = *valuesStatement;
     query.bindValue(0, measurementId);

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     enum class Failure { None, Unreachable, Refused };
 
     static bool isServerUrl(const QString &location);
+    // What a new poll runs between its BEGIN and COMMIT, each prepared once per connection: its header and
+    // its values (the server's triggers keep the summary); for a baseline that runs the same.
+    static QStringList pollStatements();
     // Why the address cannot be used as it is; empty when it can.
     static QString urlProblem(const QString &location);
 
