@@ -20,8 +20,6 @@ int PushCommand::run(CliContext &context, const QCommandLineParser &)
     const QString path = context.database().path();
     if (LocalStoragePostgres::isServerUrl(path))
         return out.usage(tr("push sends the polls of a file: give --database FILE"));
-    if (path.isEmpty())
-        return out.fail(tr("No database: give --database FILE, or choose its folder in the window once"));
     if (!QFile::exists(path))
         return out.fail(tr("No measurement database at %1").arg(path));
     LocalStorageSqlite file;
