@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The baseline of bench_server's server writer: the rows one poll of the store makes (its header, its
-// values, its summary intervals), stored with the store's own statements, which bench_server passes,
-// prepared once, straight through libpq. Prints the polls per second.
-// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT SUMMARY_STATEMENT
+// The baseline of bench_server's server writer: the rows one poll of the store makes (its header and its
+// values; the server's triggers add the summary), stored with the store's own statements, which
+// bench_server passes, prepared once, straight through libpq. Prints the polls per second.
+// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT
 
 #include <libpq-fe.h>
 
@@ -11,10 +11,9 @@
 #include <string.h>
 #include <time.h>
 
-enum { types = 8, levels = 2 };
+enum { types = 8 };
 
 static const char *const typeNames[types] = { "t", "rh", "p", "co2", "no2", "o3", "pm2.5", "pm10" };
-static const long long levelLengths[levels] = { 15 * 60 * 1000LL, 4 * 60 * 60 * 1000LL };
 
 static PGconn *connection;
 
@@ -82,30 +81,13 @@ static void storePoll(const char *deviceId, long long time, const long long *typ
     doubles(valueList, sizeof valueList, value, types);
     const char *const values[] = { measurementId, typeList, valueList };
     PQclear(run("values", 3, values, PGRES_COMMAND_OK));
-    long long levelNumbers[types * levels], buckets[types * levels], intervalTypes[types * levels];
-    for (int t = 0; t < types; ++t) {
-        for (int l = 0; l < levels; ++l) {
-            levelNumbers[t * levels + l] = l + 1;
-            buckets[t * levels + l] = time / levelLengths[l];
-            intervalTypes[t * levels + l] = typeIds[t];
-        }
-    }
-    char levelList[128], bucketList[512], intervalTypeList[512], intervalValues[1024];
-    array(levelList, sizeof levelList, levelNumbers, types * levels);
-    array(bucketList, sizeof bucketList, buckets, types * levels);
-    array(intervalTypeList, sizeof intervalTypeList, intervalTypes, types * levels);
-    doubles(intervalValues, sizeof intervalValues, value, types * levels);
-    const char *const summary[]
-        = { deviceId,       timeText,       levelList,      bucketList,    intervalTypeList,
-            intervalValues, intervalValues, intervalValues, intervalValues };
-    PQclear(run("summary", 9, summary, PGRES_COMMAND_OK));
     command("COMMIT");
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc != 8) {
-        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL VALUES SUMMARY\n");
+    if (argc != 7) {
+        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL VALUES\n");
         return 2;
     }
     connection = PQconnectdb(argv[1]);
@@ -123,7 +105,6 @@ int main(int argc, char *argv[])
             "name = excluded.name RETURNING id");
     prepare("poll", argv[5]);
     prepare("values", argv[6]);
-    prepare("summary", argv[7]);
     char deviceId[32];
     const char *const serial[] = { argv[2] };
     snprintf(deviceId, sizeof deviceId, "%lld", idOf(run("device", 1, serial, PGRES_TUPLES_OK)));

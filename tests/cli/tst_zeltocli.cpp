@@ -977,7 +977,7 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
 {
     PostgresServer server;
     QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
     Home home;
     const QString file = home.filePath("history.db");
     constexpr int polls = 6000;

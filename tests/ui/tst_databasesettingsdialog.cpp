@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "preferences/databasechoice.h"
-#include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 #include "support/fakesettings.h"
 #include "support/postgresserver.h"
@@ -87,7 +86,7 @@ void TestDatabaseSettingsDialog::firstServerGetsTheEarlierPolls()
     QFETCH(int, polls);
     PostgresServer server;
     QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
     QTemporaryDir folder;
     const QString file = folder.filePath("measurements.db");
     {
@@ -115,8 +114,6 @@ void TestDatabaseSettingsDialog::firstServerGetsTheEarlierPolls()
     QVERIFY2(accepted == problem.isEmpty() && (accepted || problem.contains("Unable to reach")), qPrintable(problem));
     if (!reachable)
         return;
-    LocalStoragePostgres schema;
-    QVERIFY2(schema.open(server.url()), qPrintable(schema.errorText()));
     const QVariantList stored = server.query({ "select count(*) || ' ' || coalesce(sum(v.value), 0) from "
                                                "zeltra.measurement_value v join zeltra.measurement_type t on "
                                                "t.id = v.measurement_type_id where t.name = 'CO2'" },
