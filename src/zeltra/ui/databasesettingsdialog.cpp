@@ -94,26 +94,23 @@ bool DatabaseSettingsDialog::pushHistory(const QString &url)
         problem->setText(tr("Unable to open the measurement database %1").arg(databaseFile));
         return false;
     }
-    MeasurementPush push;
+    MeasurementPush push(&file, url);
     WaitDialog wait(this);
-    MeasurementPush::Result result = MeasurementPush::Result::Cancelled;
-    QString errorText;
+    JobResult result;
     connect(&push, &MeasurementPush::progress, &wait, &WaitDialog::progress);
     connect(&wait, &WaitDialog::cancelClicked, &push, &MeasurementPush::cancel);
-    connect(&push, &MeasurementPush::finished, &wait,
-            [&](MeasurementPush::Result finished, const QString &error) {
-                result = finished;
-                errorText = error;
-                wait.finished();
-            });
-    push.start(&file, url);
+    connect(&push, &MeasurementPush::finished, &wait, [&](const JobResult &finished) {
+        result = finished;
+        wait.finished();
+    });
+    push.start();
     wait.start(tr("Sending the earlier polls to the server"), true);
-    if (result == MeasurementPush::Result::Done)
+    if (result.succeeded())
         return true;
     // The server is chosen already; Cancel keeps it, OK tries the push again.
-    problem->setText(result == MeasurementPush::Result::Cancelled
+    problem->setText(result.status == JobResult::Cancelled
                          ? tr("The push was cancelled: the polls sent are kept on the server. OK sends the "
                               "rest, Cancel leaves them in the file.")
-                         : errorText);
+                         : result.errorText);
     return false;
 }
