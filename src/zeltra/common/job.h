@@ -22,6 +22,7 @@ public:
 
     // Refused until the last start's finished has been emitted.
     void start();
+    // Ends the work under way with Cancelled, inside the call; nothing once its result is decided.
     void cancel();
     // The work is under way: false once its result is decided, which finished then tells. A caller may
     // leave out a wait dialog for work that was refused or failed at its start.
@@ -30,6 +31,7 @@ public:
     JobResult exec();
 
 signals:
+    // 0 to 100, for work that can tell how far it is.
     void progress(int percent);
     void finished(const JobResult &result);
 
@@ -50,7 +52,7 @@ private:
     enum class State {
         Idle,
         Running,
-        // Ended inside start(); the result goes out from the event loop.
+        // The result is decided and goes out next: from the event loop when start() decided it.
         Ending,
     };
 
