@@ -129,6 +129,8 @@ private slots:
     void globalOptionsBeforeOrAfterCommand();
     void everyCommandHasItsHelp_data();
     void everyCommandHasItsHelp();
+    void debugLinesOnlyWhenAskedFor_data();
+    void debugLinesOnlyWhenAskedFor();
     void profileRoundTrip();
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
@@ -343,6 +345,44 @@ void TestZeltoCli::everyCommandHasItsHelp()
     QVERIFY(home.runExactly({ "help", "reboot" }).err.contains("Unknown command reboot"));
     QTest::qWait(100);
     QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::debugLinesOnlyWhenAskedFor_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("quiet by default") << QStringList() << QString() << QStringList();
+    QTest::newRow("--verbose") << QStringList { "--verbose" } << QString()
+                               << QStringList { "zeltra.serial: Opening port", "zeltra.storage: " };
+    QTest::newRow("one part by QT_LOGGING_RULES")
+        << QStringList() << "zeltra.storage.debug=true" << QStringList { "zeltra.storage: " };
+}
+
+void TestZeltoCli::debugLinesOnlyWhenAskedFor()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, rules);
+    QFETCH(QStringList, shown);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    home.setVariable("QT_MESSAGE_PATTERN", "%{category}: %{message}");
+    if (!rules.isEmpty())
+        home.setVariable("QT_LOGGING_RULES", rules);
+
+    const Outcome outcome = home.run(sim, QStringList { "measure", "--count", "1", "--store" } + options);
+
+    QCOMPARE(outcome.status, 0);
+    const QString err = QString::fromUtf8(outcome.err);
+    for (const QString &line : qAsConst(shown))
+        QVERIFY2(err.contains(line), qPrintable(err));
+    for (const char *part : { "zeltra.serial: ", "zeltra.storage: " }) {
+        if (!shown.join(' ').contains(part))
+            QVERIFY2(!err.contains(part), qPrintable(err));
+    }
+    if (shown.isEmpty())
+        QCOMPARE(err, QString());
 }
 
 void TestZeltoCli::profileRoundTrip()

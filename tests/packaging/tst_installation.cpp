@@ -420,6 +420,7 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     const QString screenshot = account.filePath(QStringLiteral("shot.png"));
     QProcessEnvironment environment = freshEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
 
     const Result result = run(staged("bin/zelto-tool"),
                               { QStringLiteral("--port"), simulator.portPath(), QStringLiteral("--connect"),
@@ -427,6 +428,8 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
                               environment, empty.path(), firstPollTimeoutMs);
     QVERIFY2(result.finished && result.exitCode == 0, qPrintable(describe(result)));
     QVERIFY(QFileInfo(screenshot).size() > 0);
+    // A normal run says nothing of its own on stderr.
+    QVERIFY2(!result.err.contains(QStringLiteral("zeltra.")), qPrintable(result.err));
 
     // The configuration of the installed catalogue's model was read from the device.
     const QByteArray received = simulator.received();

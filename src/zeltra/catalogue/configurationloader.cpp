@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/configurationloader.h"
 
-#include <QDebug>
+#include "common/logcategories.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -22,13 +23,13 @@ ConfigurationLoader::ConfigurationLoader() = default;
 bool ConfigurationLoader::load(QMap<QString, DeviceDefinition> &devices, const QString &path)
 {
     if (!QFile::exists(path)) {
-        qDebug() << "File" << path << "does not exist!";
+        qCDebug(lcCatalogue) << "File" << path << "does not exist!";
         error = tr("The file does not exist.");
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Failed to open file" << path;
+        qCDebug(lcCatalogue) << "Failed to open file" << path;
         error = file.errorString();
         return false;
     }
@@ -42,8 +43,8 @@ bool ConfigurationLoader::load(QMap<QString, DeviceDefinition> &devices, QIODevi
     bool result = readRoot(devices);
     // A document cut short or broken must not pass for a complete catalogue.
     if (reader.hasError()) {
-        qWarning() << "Catalogue is not well-formed at line" << reader.lineNumber() << ":"
-                   << reader.errorString();
+        qCWarning(lcCatalogue) << "Catalogue is not well-formed at line" << reader.lineNumber() << ":"
+                               << reader.errorString();
         error = tr("Catalogue is not well-formed at line %1: %2")
                     .arg(reader.lineNumber())
                     .arg(reader.errorString());
@@ -204,7 +205,7 @@ bool ConfigurationLoader::hasAttribute(const QString &attribute, const QString &
 {
     if (reader.attributes().hasAttribute(attribute))
         return true;
-    qDebug() << attribute << "attribute not specified for" << element << "element!";
+    qCDebug(lcCatalogue) << attribute << "attribute not specified for" << element << "element!";
     error = tr("The %1 element at line %2 has no %3 attribute.")
                 .arg(element)
                 .arg(reader.lineNumber())
@@ -238,7 +239,7 @@ MeasurementType ConfigurationLoader::parseMeasurementType(const QString &text)
     };
     const MeasurementType type = types.value(text, MeasurementType::Undefined);
     if (type == MeasurementType::Undefined)
-        qWarning() << "Unable to parse measurement type" << text;
+        qCWarning(lcCatalogue) << "Unable to parse measurement type" << text;
     return type;
 }
 
@@ -260,6 +261,6 @@ MeasurementUnit ConfigurationLoader::parseMeasurementUnit(const QString &text)
     };
     const MeasurementUnit unit = units.value(text, MeasurementUnit::Undefined);
     if (unit == MeasurementUnit::Undefined)
-        qWarning() << "Unable to parse unit" << text;
+        qCWarning(lcCatalogue) << "Unable to parse unit" << text;
     return unit;
 }

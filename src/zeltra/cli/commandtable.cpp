@@ -43,6 +43,7 @@ const QList<QCommandLineOption> &CommandTable::globalOptions()
                tr("the measurement database: an SQLite file or a postgresql:// address")),
         flag(QStringLiteral("json"), tr("print JSON on stdout, one object per line for measure")),
         flag(QStringLiteral("quiet"), tr("no progress on stderr")),
+        flag(QStringLiteral("verbose"), tr("the debug lines of every part on stderr")),
         QCommandLineOption({ QStringLiteral("h"), QStringLiteral("help") }, tr("this help, or a command's")),
         flag(QStringLiteral("version"), tr("the version")),
     };

@@ -3,14 +3,11 @@
 #include "cli/zeltocli.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
-    // The device layers narrate every job; a script wants only the results and the errors.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     ZeltoCli cli;
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &cli, &ZeltoCli::stop);

@@ -3,6 +3,7 @@
 
 #include "cli/commandhelp.h"
 #include "cli/commandtable.h"
+#include "common/logcategories.h"
 #include "preferences/settings.h"
 
 #include <QCommandLineParser>
@@ -77,6 +78,8 @@ void ZeltoCli::applyGlobalOptions(const QCommandLineParser &parser)
     CliOutput &output = context.output();
     output.setJson(parser.isSet(QStringLiteral("json")));
     output.setQuiet(parser.isSet(QStringLiteral("quiet")));
+    if (parser.isSet(QStringLiteral("verbose")))
+        LogCategories::showAll();
     QString port = parser.value(QStringLiteral("port"));
     if (port.isEmpty())
         port = Settings().value(QStringLiteral("serial port")).toString();

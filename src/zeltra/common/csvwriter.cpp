@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/csvwriter.h"
 
-#include <QDebug>
+#include "common/logcategories.h"
 
 #include <charconv>
 #include <cmath>
@@ -173,7 +173,7 @@ bool CsvWriter::failed(const QString &what)
 {
     if (error.isEmpty())
         error = target->errorString();
-    qDebug() << "Failed to" << what << "file" << file.fileName() << error;
+    qCDebug(lcCommon) << "Failed to" << what << "file" << file.fileName() << error;
     if (file.isOpen())
         cancel();
     return false;

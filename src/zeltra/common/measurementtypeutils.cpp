@@ -2,8 +2,8 @@
 #include "common/measurementtypeutils.h"
 
 #include "common/conversionutils.h"
+#include "common/logcategories.h"
 
-#include <QDebug>
 #include <QMap>
 #include <QObject>
 
@@ -152,7 +152,7 @@ QString MeasurementTypeUtils::measurementUnitToString(MeasurementUnit unit)
     };
     const auto it = texts.constFind(unit);
     if (it == texts.constEnd()) {
-        qWarning() << Q_FUNC_INFO << "Unit type not supported:" << static_cast<int>(unit);
+        qCWarning(lcCommon) << Q_FUNC_INFO << "Unit type not supported:" << static_cast<int>(unit);
         return QString();
     }
     return *it;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/logcategories.h"
 #include "preferences/settingsinterface.h"
 #include "procedures/deviceprocedure.h"
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,11 +25,11 @@ void MainWindowController::onConnectClicked(QString portName)
 bool MainWindowController::attachPort(const QString &portName)
 {
     if (portName.isEmpty()) {
-        qDebug() << "Unable to connect with empty port name";
+        qCDebug(lcControl) << "Unable to connect with empty port name";
         return false;
     }
     if (handler->portName() == portName) {
-        qDebug() << "Port already opened, trying again to read sw version";
+        qCDebug(lcControl) << "Port already opened, trying again to read sw version";
         return true;
     }
     handler->setSerialPort(QSharedPointer<SerialPortInterface>(new SerialPort(portName)));

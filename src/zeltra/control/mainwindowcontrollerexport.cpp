@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/logcategories.h"
 #include "export/measurementexport.h"
 #include "preferences/settingsinterface.h"
 #include "ui/exportselection.h"
 #include "ui/mainwindowinterface.h"
-
-#include <QDebug>
 
 namespace
 {
@@ -35,7 +34,7 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
                                        QString(),           selection.utcTimes,
                                        selection.unitTitles };
     if (MeasurementExport::namesInRange(storageHandler.storage(), request).isEmpty()) {
-        qDebug() << Q_FUNC_INFO << "No measurements found from given time period";
+        qCDebug(lcControl) << Q_FUNC_INFO << "No measurements found from given time period";
         view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));
         return;
     }
@@ -56,7 +55,7 @@ void MainWindowController::onMeasurementsExported(const QString &fileName, qint6
 {
     if (!result.succeeded()) {
         const QString text = tr("Unable to save measurements to file %1: %2").arg(fileName, result.errorText);
-        qDebug() << Q_FUNC_INFO << text;
+        qCDebug(lcControl) << Q_FUNC_INFO << text;
         view->showMessageBox(QMessageBox::Critical, text);
     } else if (rows == 0) {
         view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));

@@ -2,6 +2,7 @@
 #include "control/mainwindowcontroller.h"
 
 #include "common/eeprombackupfile.h"
+#include "common/logcategories.h"
 #include "common/utils.h"
 #include "preferences/settingsinterface.h"
 #include "procedures/commitprocedure.h"
@@ -15,7 +16,6 @@
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <utility>
@@ -29,7 +29,7 @@ QByteArray MainWindowController::readFileWithDialog(const QString &caption, cons
         return QByteArray();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Unable to open file" << fileName;
+        qCDebug(lcControl) << "Unable to open file" << fileName;
         view->showMessageBox(QMessageBox::Warning, tr("Unable to open %1!").arg(fileKind));
         return QByteArray();
     }
@@ -45,7 +45,7 @@ QByteArray MainWindowController::readFileWithDialog(const QString &caption, cons
     }
     const QByteArray content = file.readAll();
     if (content.isEmpty()) {
-        qDebug() << fileKind << "file is empty" << fileName;
+        qCDebug(lcControl) << fileKind << "file is empty" << fileName;
         view->showMessageBox(QMessageBox::Warning, tr("Selected %1 is empty!").arg(fileKind));
     }
     settings->setValue(settingsKey, fileName);
@@ -143,7 +143,7 @@ void MainWindowController::saveLog(const QStringList &titles, const QVector<LogV
                                                 tr("Select where to save log to"), tr("CSV files (*.csv)"));
     if (fileName.isEmpty())
         return;
-    qDebug() << Q_FUNC_INFO << "Saving log to" << fileName;
+    qCDebug(lcControl) << Q_FUNC_INFO << "Saving log to" << fileName;
     QString error;
     if (!Utils::writeLogCsv(fileName, titles, logData, error))
         view->showMessageBox(QMessageBox::Critical,
@@ -221,7 +221,7 @@ void MainWindowController::writeEepromBackup(const QString &fileName, const QByt
     QString errorText;
     if (EepromBackupFile::write(fileName, image, &errorText))
         return;
-    qWarning() << errorText;
+    qCWarning(lcControl) << errorText;
     view->showMessageBox(QMessageBox::Warning, errorText);
 }
 
@@ -266,7 +266,7 @@ void MainWindowController::onUpdateFirmwareClicked()
     const QByteArray image = readFirmwareFile();
     if (image.isEmpty())
         return;
-    qDebug() << Q_FUNC_INFO << "Updating firmware";
+    qCDebug(lcControl) << Q_FUNC_INFO << "Updating firmware";
     if (!attachPortForFirmwareUpdate())
         return;
     // The update takes the port; an automatic connection must not.
@@ -299,7 +299,7 @@ bool MainWindowController::attachPortForFirmwareUpdate()
     const QString name = view->selectedPortName();
     if (attachPort(name))
         return true;
-    qDebug() << "Failed to open serial port" << name;
+    qCDebug(lcControl) << "Failed to open serial port" << name;
     view->showMessageBox(QMessageBox::Warning, tr("Unable to open serial port: ") + name);
     return false;
 }
@@ -309,7 +309,7 @@ void MainWindowController::showFirmwareTransfer()
     view->setWaitDialogProgress(0);
     // The dialog is open already: this only turns it into a progress bar.
     showWaitDialog(WaitDialogReason::UpdatingFirmware, tr("Updating firmware, please wait."), true);
-    qDebug() << "Shown with progressbar";
+    qCDebug(lcControl) << "Shown with progressbar";
 }
 
 void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update,
@@ -332,10 +332,10 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
 {
     switch (action) {
     case ActionDeviceRestarted:
-        qDebug() << "Device restarted";
+        qCDebug(lcControl) << "Device restarted";
         break;
     case ActionResetNoticed:
-        qDebug() << "Preparing to reboot";
+        qCDebug(lcControl) << "Preparing to reboot";
         break;
     // The procedures take these reports themselves.
     case ActionFirmwareBlockSent:

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/logcategories.h"
+#include "preferences/settingsinterface.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/graphsettings.h"
 #include "ui/mainwindowinterface.h"
-#include "preferences/settingsinterface.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <limits>
@@ -77,7 +76,7 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
         break;
     case ValueDeviceModel: {
         const QString model = value.toString();
-        qDebug() << "Got model:" << model;
+        qCDebug(lcControl) << "Got model:" << model;
         if (!catalogueError.isEmpty()) {
             view->showMessageBox(
                 QMessageBox::Critical,
@@ -87,7 +86,7 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
         } else {
             view->showMessageBox(QMessageBox::Critical,
                                  tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
-            qDebug() << "Model not supported, supported models are: " << catalogue.keys();
+            qCDebug(lcControl) << "Model not supported, supported models are: " << catalogue.keys();
         }
         break;
     }

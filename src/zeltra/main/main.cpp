@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/cataloguelocator.h"
+#include "common/logcategories.h"
 #include "control/mainwindowcontroller.h"
 #include "preferences/databasechoice.h"
 #include "preferences/settings.h"
@@ -89,6 +90,9 @@ QList<QCommandLineOption> programOptions()
         QCommandLineOption(QStringLiteral("connect"),
                            QCoreApplication::translate("main", "Connect once the window is shown.")),
         QCommandLineOption(
+            QStringLiteral("verbose"),
+            QCoreApplication::translate("main", "Write the debug lines of every part to stderr.")),
+        QCommandLineOption(
             QStringLiteral("screenshot"),
             QCoreApplication::translate("main",
                                         "Save an image of the window to FILE once the first live "
@@ -150,6 +154,8 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
                          "command line.")));
         return 1;
     }
+    if (parser.isSet(QStringLiteral("verbose")))
+        LogCategories::showAll();
     options = { parser.value(QStringLiteral("port")), parser.isSet(QStringLiteral("connect")),
                 parser.value(QStringLiteral("screenshot")), parser.value(QStringLiteral("catalogue")) };
     return std::nullopt;

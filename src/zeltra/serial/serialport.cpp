@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialport.h"
 
+#include "common/logcategories.h"
 #include "serial/dataparser.h"
-
-#include <QDebug>
 
 SerialPort::SerialPort(const QString &portName, QObject *parent)
     : SerialPortInterface(parent)
@@ -31,15 +30,15 @@ void SerialPort::write(const QByteArray &data)
 
 bool SerialPort::open()
 {
-    qDebug().noquote() << "Opening port" << name;
+    qCDebug(lcSerial).noquote() << "Opening port" << name;
     if (port.open(QIODevice::ReadWrite)) {
-        qDebug() << "Port opened!";
+        qCDebug(lcSerial) << "Port opened!";
         return true;
     }
     // Closing a port that is not open replaces the reason with "Device is not open".
     const QString description = port.errorString();
     port.close();
-    qDebug() << "Port open failed!";
+    qCDebug(lcSerial) << "Port open failed!";
     emit error(description);
     return false;
 }
@@ -103,6 +102,6 @@ void SerialPort::closeLostLine(const QString &description)
     if (!port.isOpen())
         return;
     port.close();
-    qWarning().noquote() << "Serial port" << name << "lost:" << description;
+    qCWarning(lcSerial).noquote() << "Serial port" << name << "lost:" << description;
     emit error(description);
 }

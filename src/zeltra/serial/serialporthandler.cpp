@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialporthandler.h"
 
+#include "common/logcategories.h"
 #include "serial/serialportjobconnect.h"
 #include "serial/serialportjoberaselog.h"
 #include "serial/serialportjobfactoryreset.h"
@@ -20,7 +21,6 @@
 #include "serial/serialportjobwritetoeeprom.h"
 #include "serial/serialutils.h"
 
-#include <QDebug>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ QSharedPointer<Job> SerialPortHandler::makeJob(Arguments &&...arguments)
 {
     const auto port = queue->serialPort();
     if (!port) {
-        qWarning() << "No serial port to run a job on";
+        qCWarning(lcSerial) << "No serial port to run a job on";
         return {};
     }
     return QSharedPointer<Job>::create(port.data(), std::forward<Arguments>(arguments)...);
@@ -112,7 +112,7 @@ void SerialPortHandler::setSerialPort(QSharedPointer<SerialPortInterface> port)
 void SerialPortHandler::readValue(const QString &name)
 {
     if (!isConnected() || name.isEmpty()) {
-        qWarning() << "Unable to add job" << isConnected() << name.isEmpty();
+        qCWarning(lcSerial) << "Unable to add job" << isConnected() << name.isEmpty();
         return;
     }
     addJob<SerialPortJobReadValue>(name);
@@ -142,7 +142,7 @@ void SerialPortHandler::setValues(const QStringList &pairs)
         if (parts.size() == 2)
             setValue(parts.at(0), parts.at(1));
         else
-            qDebug() << "Invalid key value pair" << parts;
+            qCDebug(lcSerial) << "Invalid key value pair" << parts;
     }
 }
 
@@ -172,7 +172,7 @@ QString SerialPortHandler::portName() const
 void SerialPortHandler::readLog()
 {
     if (logCount >= 1) {
-        qDebug() << Q_FUNC_INFO << "Already reading log";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "Already reading log";
         return;
     }
     addJobIfConnected<SerialPortJobReadLog>();
@@ -235,7 +235,7 @@ QString SerialPortHandler::open()
     }
     if (opened)
         return QString();
-    qDebug() << "Unable open port" << portName() << openFailure;
+    qCDebug(lcSerial) << "Unable open port" << portName() << openFailure;
     if (portName().isEmpty())
         return tr("No serial port is selected.");
     return openFailure.isEmpty() ? tr("Unable to open port %1.").arg(portName())
@@ -358,8 +358,8 @@ void SerialPortHandler::backupEeprom()
 void SerialPortHandler::restoreEeprom(const QByteArray &image)
 {
     if (image.size() != eepromImageSize) {
-        qWarning() << "Refusing to restore an EEPROM image of" << image.size() << "bytes instead of"
-                   << eepromImageSize;
+        qCWarning(lcSerial) << "Refusing to restore an EEPROM image of" << image.size() << "bytes instead of"
+                            << eepromImageSize;
         emit actionFailed(ActionEepromRestored);
         return;
     }
@@ -399,7 +399,8 @@ void SerialPortHandler::onLogValueRead(int index, QVector<double> values, QDateT
 {
     if (!isReadingLog())
         return;
-    qDebug() << Q_FUNC_INFO << "Got log value" << index << "which contains" << values.size() << "entries";
+    qCDebug(lcSerial) << Q_FUNC_INFO << "Got log value" << index << "which contains" << values.size()
+                      << "entries";
     logValues.append({ values, time });
     checkIfLogRead();
 }
@@ -408,7 +409,7 @@ void SerialPortHandler::onLogTitlesRead(QStringList titles)
 {
     if (!isReadingLog())
         return;
-    qDebug() << Q_FUNC_INFO << "Got" << titles.size() << "log titles";
+    qCDebug(lcSerial) << Q_FUNC_INFO << "Got" << titles.size() << "log titles";
     logTitles = titles;
     checkIfLogRead();
 }
@@ -443,12 +444,13 @@ void SerialPortHandler::onJobFailed(SerialPortJobType type)
         endLogReadAtFailedEntry();
         break;
     case JobUpdateFirmware:
-        qDebug() << "Firmware update job failed, bootloader was not accessible. Canceling firmware update";
+        qCDebug(lcSerial)
+            << "Firmware update job failed, bootloader was not accessible. Canceling firmware update";
         cancelFirmwareUpdate();
         emit firmwareUpdateFailed(tr("The device's boot loader did not answer."));
         break;
     case JobTransmitFirmwareBlock: {
-        qDebug() << "Firmware transfer job failed. Canceling firmware update";
+        qCDebug(lcSerial) << "Firmware transfer job failed. Canceling firmware update";
         const QString reason = firmwareFailure();
         cancelFirmwareUpdate();
         emit firmwareUpdateFailed(reason);
@@ -516,15 +518,15 @@ void SerialPortHandler::onPortError(QString description)
 void SerialPortHandler::checkIfLogRead()
 {
     if (logValues.size() != logCount) {
-        qDebug() << Q_FUNC_INFO << "Got" << logValues.size() << "/" << logCount << "log values";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "Got" << logValues.size() << "/" << logCount << "log values";
         // With a single entry the titles alone leave nothing else to wait for.
         const int percentage
             = logCount == 1 ? 100 : static_cast<int>(double(logValues.size()) / (logCount - 1) * 100);
         emit logReadProgress(percentage);
     } else if (logTitles.isEmpty()) {
-        qDebug() << Q_FUNC_INFO << "Got all log values, but log titles are msising";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "Got all log values, but log titles are msising";
     } else {
-        qDebug() << Q_FUNC_INFO << "All log values read";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "All log values read";
         emit logRead(logTitles, logValues);
         logTitles.clear();
         logValues.clear();
@@ -546,19 +548,19 @@ bool SerialPortHandler::isReadingLog() const
 {
     if (logCount >= 0)
         return true;
-    qDebug() << Q_FUNC_INFO << "No log read under way, dropping a late log report";
+    qCDebug(lcSerial) << Q_FUNC_INFO << "No log read under way, dropping a late log report";
     return false;
 }
 
 void SerialPortHandler::onLogCountRead(int count)
 {
     if (count > maxLogEntries) {
-        qWarning() << Q_FUNC_INFO << "Refusing a log of" << count << "entries";
+        qCWarning(lcSerial) << Q_FUNC_INFO << "Refusing a log of" << count << "entries";
         emit error(tr("The device reported %1 log entries, more than a log can hold").arg(count));
         return;
     }
     logCount = count;
-    qDebug() << Q_FUNC_INFO << "Log has" << count << "entries, reading them";
+    qCDebug(lcSerial) << Q_FUNC_INFO << "Log has" << count << "entries, reading them";
     for (int index = 0; index <= count; ++index)
         addJobIfConnected<SerialPortJobReadLogValue>(index);
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialportjob.h"
 
+#include "common/logcategories.h"
 #include "serial/serialportinterface.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -38,11 +37,11 @@ bool SerialPortJob::restart()
 {
     --restartAttemptsLeft;
     if (restartAttemptsLeft > 0) {
-        qDebug() << Q_FUNC_INFO << "Restarted";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "Restarted";
         start();
         return true;
     }
-    qDebug() << Q_FUNC_INFO << "Job failed after" << maxRestartAttempts << "restart attempts";
+    qCDebug(lcSerial) << Q_FUNC_INFO << "Job failed after" << maxRestartAttempts << "restart attempts";
     return false;
 }
 
@@ -79,7 +78,7 @@ void SerialPortJob::dataReady(QString data)
     const auto self = sharedFromThis();
     receivedText.append(data);
     if (receivedText.size() > maxReplyLength) {
-        qDebug() << Q_FUNC_INFO << "No answer in" << receivedText.size() << "characters";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "No answer in" << receivedText.size() << "characters";
         onTimeOut();
         return;
     }

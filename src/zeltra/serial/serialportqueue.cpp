@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialportqueue.h"
 
-#include <QDebug>
+#include "common/logcategories.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -81,7 +82,7 @@ QString SerialPortQueue::portName() const
 void SerialPortQueue::addJob(QSharedPointer<SerialPortJobInterface> job)
 {
     if (!job) {
-        qDebug() << "Trying to add null job";
+        qCDebug(lcSerial) << "Trying to add null job";
         return;
     }
     if (currentJob)
@@ -120,13 +121,13 @@ void SerialPortQueue::onJobFinished()
 void SerialPortQueue::onJobTimedOut()
 {
     const auto job = currentJob;
-    qDebug().noquote() << Q_FUNC_INFO << jobTypeName(job->type()) << "timed out";
+    qCDebug(lcSerial).noquote() << Q_FUNC_INFO << jobTypeName(job->type()) << "timed out";
     if (job->canRestart()) {
-        qDebug() << Q_FUNC_INFO << "Restarting current job";
+        qCDebug(lcSerial) << Q_FUNC_INFO << "Restarting current job";
         if (job->restart())
             return;
     }
-    qDebug() << Q_FUNC_INFO << "Job can't be restarted, notifying user and starting next job";
+    qCDebug(lcSerial) << Q_FUNC_INFO << "Job can't be restarted, notifying user and starting next job";
     onJobFailed(job->type());
 }
 
@@ -148,7 +149,7 @@ void SerialPortQueue::startJob(QSharedPointer<SerialPortJobInterface> job)
 {
     // Taken by value: a job that fails inside start() is dropped there and must outlive the call.
     if (!job || (currentJob && currentJob->isRunning())) {
-        qWarning() << "Unable to start job";
+        qCWarning(lcSerial) << "Unable to start job";
         return;
     }
     stopCurrent();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragehandler.h"
 
-#include <QDebug>
+#include "common/logcategories.h"
 
 LocalStorageHandler::LocalStorageHandler(LocalStorage *storage)
     : localStorage(storage)
@@ -26,8 +26,8 @@ void LocalStorageHandler::setDevice(const DeviceDetails &details)
     otherNamesLoaded = false;
     namesDropped = false;
     fileDevice();
-    qDebug() << Q_FUNC_INFO << "Device database id is" << static_cast<unsigned>(deviceId) << "current device"
-             << device.serial;
+    qCDebug(lcStorage) << Q_FUNC_INFO << "Device database id is" << static_cast<unsigned>(deviceId)
+                       << "current device" << device.serial;
 }
 
 void LocalStorageHandler::fileDevice()
@@ -37,7 +37,7 @@ void LocalStorageHandler::fileDevice()
     if (localStorage->addDevice(device, id))
         deviceId = static_cast<int>(id);
     else
-        qWarning() << "Failed to add device to local database";
+        qCWarning(lcStorage) << "Failed to add device to local database";
 }
 
 LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const MeasurementMetadata &metadata,
@@ -47,21 +47,21 @@ LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const Measureme
     if (deviceId == -1 && deviceSet)
         fileDevice();
     if (deviceId == -1) {
-        qWarning() << "Device details not set yet, can't add measurements yet";
+        qCWarning(lcStorage) << "Device details not set yet, can't add measurements yet";
         return Result::Failed;
     }
     QVector<MeasurementReading> bounded = readings;
     const bool dropped = boundNames(bounded);
     // One transaction: a poll is stored with all its values or not at all.
     if (!localStorage->addPoll(static_cast<unsigned>(deviceId), metadata, bounded)) {
-        qWarning() << "Failed to add measurements to local database";
+        qCWarning(lcStorage) << "Failed to add measurements to local database";
         return Result::Failed;
     }
     if (!dropped || namesDropped)
         return Result::Stored;
     namesDropped = true;
-    qWarning() << "The device reports more than" << maxOtherNames
-               << "measurement names the catalogue does not know; their values are not stored";
+    qCWarning(lcStorage) << "The device reports more than" << maxOtherNames
+                         << "measurement names the catalogue does not know; their values are not stored";
     return Result::StoredWithoutNewNames;
 }
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragepostgres.h"
 
+#include "common/logcategories.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragerows.h"
 #include "storage/serveraddress.h"
 #include "storage/serverschema.h"
 #include "storage/postgresarray.h"
 
-#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -235,7 +235,7 @@ bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
 {
     if (query.exec())
         return true;
-    qWarning() << "Query failed when" << description << ":" << query.lastError().text();
+    qCWarning(lcStorage) << "Query failed when" << description << ":" << query.lastError().text();
     queryFailed = true;
     lastQueryState = query.lastError().nativeErrorCode();
     queryError = query.lastError().databaseText();

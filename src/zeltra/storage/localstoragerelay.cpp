@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragerelay.h"
 
-#include <QDebug>
+#include "common/logcategories.h"
 
 namespace
 {
@@ -77,7 +77,7 @@ bool LocalStorageRelay::reachServer()
 void LocalStorageRelay::warn(const QString &reason)
 {
     if (lastError != reason)
-        qWarning().noquote() << reason << "- polls are kept in" << localFile << "until it takes them";
+        qCWarning(lcStorage).noquote() << reason << "- polls are kept in" << localFile << "until it takes them";
     if (!keptSince.isValid())
         keptSince = QDateTime::currentDateTime();
     lastError = reason;

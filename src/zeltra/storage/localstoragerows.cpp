@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragerows.h"
 
-#include <QDebug>
+#include "common/logcategories.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,8 +21,8 @@ bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsig
 {
     QSqlQuery opening(database);
     if (begin.isEmpty() ? !database.transaction() : !opening.exec(begin)) {
-        qWarning() << "Failed to begin transaction:"
-                   << (begin.isEmpty() ? database.lastError() : opening.lastError()).text();
+        qCWarning(lcStorage) << "Failed to begin transaction:"
+                             << (begin.isEmpty() ? database.lastError() : opening.lastError()).text();
         return false;
     }
     // Cheap: the map is shared until a new type detaches it.
@@ -46,7 +47,7 @@ bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execu
         const auto known = typeIds.constFind(reading.name);
         unsigned typeId = known == typeIds.constEnd() ? 0 : *known;
         if (known == typeIds.constEnd() && !addType(reading.name, typeId)) {
-            qWarning() << "Failed to resolve measurement type" << reading.name;
+            qCWarning(lcStorage) << "Failed to resolve measurement type" << reading.name;
             return false;
         }
         query.bindValue(QStringLiteral(":measurement_id"), measurementId);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragesqlite.h"
 
+#include "common/logcategories.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragerows.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
@@ -64,19 +64,21 @@ bool LocalStorageSqlite::open(const QString &databasePath)
         return false;
     database.setDatabaseName(databasePath);
     if (!database.open() || !database.isValid()) {
-        qWarning() << "Failed to open local database:" << database.lastError();
+        qCWarning(lcStorage) << "Failed to open local database:" << database.lastError();
         return false;
     }
     // A file without the tables belongs to someone else: leave it untouched.
     if (!hasTables() || !loadMeasurementTypeCache()) {
-        qWarning() << "Failed to open local database:" << databasePath << "is not a measurement database";
+        qCWarning(lcStorage) << "Failed to open local database:" << databasePath
+                             << "is not a measurement database";
         close();
         return false;
     }
     createIndexes();
     useWriteAheadLog(true);
     if (!summary.prepare())
-        qInfo() << "No measurement summary in" << databasePath << "(read-only?): long ranges load slowly";
+        qCInfo(lcStorage) << "No measurement summary in" << databasePath
+                          << "(read-only?): long ranges load slowly";
     return true;
 }
 
@@ -94,7 +96,7 @@ bool LocalStorageSqlite::createFile(const QString &databasePath)
     QFile::remove(made);
     if (created && reason.isEmpty())
         return true;
-    qWarning() << "Failed to create database to" << databasePath << ":" << reason;
+    qCWarning(lcStorage) << "Failed to create database to" << databasePath << ":" << reason;
     return false;
 }
 
@@ -187,7 +189,7 @@ void LocalStorageSqlite::createIndexes()
 bool LocalStorageSqlite::execQuery(QSqlQuery &query, const QString &description)
 {
     if (!query.exec()) {
-        qWarning() << "Query failed when" << description << ":" << query.lastError().text();
+        qCWarning(lcStorage) << "Query failed when" << description << ":" << query.lastError().text();
         return false;
     }
     return true;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/measurementsummary.h"
 
+#include "common/logcategories.h"
 #include "storage/linesampler.h"
 
-#include <QDebug>
 #include <QStringList>
 #include <QVariant>
 
@@ -209,7 +209,7 @@ bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
 {
     if (newestId <= lastId)
         return true;
-    qInfo() << "Summarising stored measurements for the graph, once";
+    qCInfo(lcStorage) << "Summarising stored measurements for the graph, once";
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(

@@ -2,8 +2,8 @@
 #include "ui/configurationitemdelegate.h"
 
 #include "catalogue/configurationvaluetype.h"
+#include "common/logcategories.h"
 
-#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -72,7 +72,7 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
         QWidget *editor = QItemDelegate::createEditor(parent, option, index);
         auto *lineEdit = qobject_cast<QLineEdit *>(editor);
         if (!lineEdit) {
-            qDebug() << "Failed to cast editor";
+            qCDebug(lcUi) << "Failed to cast editor";
             delete editor;
             return nullptr;
         }

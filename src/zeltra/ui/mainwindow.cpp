@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow.h"
 
+#include "common/logcategories.h"
+#include "preferences/settingsinterface.h"
 #include "ui/databasesettingsdialog.h"
 #include "ui/exportmeasurementstocsvdialog.h"
-#include "preferences/settingsinterface.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMetaEnum>
@@ -79,7 +79,8 @@ void MainWindow::connectMenu()
     connect(ui->actionSaveConfigurationProfile, &QAction::triggered, this,
             &MainWindow::saveConfigurationProfileClicked);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::onAboutTriggered);
-    connect(ui->actionMeasurementDatabase, &QAction::triggered, this, &MainWindow::onMeasurementDatabaseTriggered);
+    connect(ui->actionMeasurementDatabase, &QAction::triggered, this,
+            &MainWindow::onMeasurementDatabaseTriggered);
     connect(ui->serialPorts, &PortComboBox::popupAboutToShow, this, &MainWindow::onPortListOpened);
     connect(&graphDialog, &QDialog::finished, this, &MainWindow::onGraphDialogFinished);
     bindAction(ui->actionExportMeasurements, ui->exportLocalMeasurementsButton);
@@ -226,8 +227,8 @@ void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
         break;
     }
     default:
-        qDebug() << Q_FUNC_INFO << "Icon type" << QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(icon)
-                 << "not supported yet";
+        qCDebug(lcUi) << Q_FUNC_INFO << "Icon type"
+                      << QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(icon) << "not supported yet";
         break;
     }
 }

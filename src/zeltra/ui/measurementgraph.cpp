@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/measurementgraph.h"
 
+#include "common/logcategories.h"
 #include "ui_measurementgraph.h"
 
 #include "common/measurementtypeutils.h"
@@ -9,7 +10,6 @@
 #include "ui/storedrangeutils.h"
 #include "ui/typecolors.h"
 
-#include <QDebug>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
@@ -117,7 +117,7 @@ void MeasurementGraph::fillDevices()
 {
     updating = true;
     if (!storage) {
-        qWarning() << "Database not set!";
+        qCWarning(lcUi) << "Database not set!";
         return;
     }
     ui->deviceComboBox->clear();
@@ -173,7 +173,7 @@ void MeasurementGraph::refresh()
     if (updating)
         return;
     if (!storage) {
-        qWarning() << "Database not set!";
+        qCWarning(lcUi) << "Database not set!";
         return;
     }
     // A hidden dialog is loaded when it is shown again.
