@@ -277,7 +277,7 @@ bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QSt
     query = std::make_unique<QSqlQuery>(database);
     if (query->prepare(text))
         return true;
-    qWarning() << "Preparing a statement failed:" << query->lastError().text();
+    qCWarning(lcStorage) << "Preparing a statement failed:" << query->lastError().text();
     queryFailed = true;
     query.reset();
     return false;
@@ -328,7 +328,7 @@ bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<Me
             continue;
         unsigned typeId = typeIds.value(reading.name);
         if (!typeIds.contains(reading.name) && !addMeasurementType(reading.name, typeId)) {
-            qWarning() << "Failed to resolve measurement type" << reading.name;
+            qCWarning(lcStorage) << "Failed to resolve measurement type" << reading.name;
             return false;
         }
         types.append(typeId);
