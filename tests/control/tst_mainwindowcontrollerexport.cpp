@@ -263,7 +263,7 @@ void tst_MainWindowControllerExport::cancelKeepsEarlierFile()
     f.cancelAtOnce = true;
     f.exportAnswering(f.selection);
     QCOMPARE(f.view.waitReason, WaitDialogReason::ExportingMeasurements);
-    // The export ends at its next step and is gone.
+    // The export ends and is gone.
     QTRY_VERIFY(!f.controller.findChild<MeasurementExport *>());
     QVERIFY(f.view.messages.isEmpty());
     QCOMPARE(TestFiles::readAll(f.view.saveFileAnswer), QByteArray("earlier"));
