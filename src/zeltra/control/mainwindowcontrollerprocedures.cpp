@@ -11,8 +11,10 @@ void MainWindowController::runJob(Job *started, WaitDialogReason reason, const Q
     job = started;
     connect(started, &Job::progress, this, [this](int percent) { view->setWaitDialogProgress(percent); });
     connect(started, &Job::finished, this, [this, started, reason, then](const JobResult &result) {
-        // Deleted later: this runs inside the job's own signal.
+        // Deleted later: this runs inside the job's own signal. Over already, whenever that is.
         started->deleteLater();
+        if (job == started)
+            job = nullptr;
         if (result.status == JobResult::Cancelled)
             return;
         if (waitingFor == reason)
