@@ -6,8 +6,8 @@
 #include "cli/devicecommands.h"
 #include "cli/exportcommand.h"
 #include "cli/measurecommand.h"
-#include "cli/servercommand.h"
 #include "cli/pushcommand.h"
+#include "cli/servercommand.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ QCommandLineOption valued(const QString &name, const QString &valueName, const Q
 const QVector<CliCommand> &CommandTable::commands()
 {
     static const QVector<CliCommand> table
-        = configurationCommands() + deviceCommands() + memoryCommands() + dataCommands();
+        = configurationCommands() + deviceCommands() + memoryCommands() + serverCommands() + dataCommands();
     return table;
 }
 
@@ -253,28 +253,6 @@ QVector<CliCommand> CommandTable::dataCommands()
              "needed."),
           QStringLiteral("zelto-cli aliases"),
           &ConfigurationCommands::aliases },
-        { QStringLiteral("init-server"),
-          {},
-          {},
-          CliCommand::Arguments::None,
-          QString(),
-          tr("create or upgrade the tables on a measurement server"),
-          tr("Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database "
-             "names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this "
-             "version is left as it is. Stations and readers then need no right to change the database."),
-          QStringLiteral("zelto-cli --database postgresql://owner@db.lab/zeltra?sslmode=verify-full init-server"),
-          &ServerCommand::initialise },
-        { QStringLiteral("push"),
-          {},
-          {},
-          CliCommand::Arguments::Address,
-          QStringLiteral("URL"),
-          tr("send a file's polls that a server lacks"),
-          tr("Sends every poll of the file --database names (else the window's) that the server at URL lacks, "
-             "in the order they were stored: the history kept before a server was chosen. Stopped or killed "
-             "anywhere, a push run again stores each poll once."),
-          QStringLiteral("zelto-cli --database measurements.db push postgresql://lab@db.example:5432/zeltra"),
-          &PushCommand::run },
         { QStringLiteral("help"),
           {},
           {},
@@ -284,6 +262,37 @@ QVector<CliCommand> CommandTable::dataCommands()
           tr("Shows the help of a command, or the list of commands."),
           QStringLiteral("zelto-cli help export"),
           &CommandHelp::run },
+    };
+}
+
+QVector<CliCommand> CommandTable::serverCommands()
+{
+    return {
+        { QStringLiteral("init-server"),
+          {},
+          {},
+          CliCommand::Arguments::None,
+          QString(),
+          tr("create or upgrade the tables on a measurement server"),
+          tr("Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database "
+             "names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at "
+             "this "
+             "version is left as it is. Stations and readers then need no right to change the database."),
+          QStringLiteral(
+              "zelto-cli --database postgresql://owner@db.lab/zeltra?sslmode=verify-full init-server"),
+          &ServerCommand::initialise },
+        { QStringLiteral("push"),
+          {},
+          {},
+          CliCommand::Arguments::Address,
+          QStringLiteral("URL"),
+          tr("send a file's polls that a server lacks"),
+          tr("Sends every poll of the file --database names (else the window's) that the server at URL "
+             "lacks, "
+             "in the order they were stored: the history kept before a server was chosen. Stopped or killed "
+             "anywhere, a push run again stores each poll once."),
+          QStringLiteral("zelto-cli --database measurements.db push postgresql://lab@db.example:5432/zeltra"),
+          &PushCommand::run },
     };
 }
 

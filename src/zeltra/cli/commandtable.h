@@ -24,6 +24,7 @@ private:
     static QVector<CliCommand> configurationCommands();
     static QVector<CliCommand> memoryCommands();
     static QVector<CliCommand> dataCommands();
+    static QVector<CliCommand> serverCommands();
     static QCommandLineOption unitsOption();
     static QCommandLineOption temperatureOption();
     static QCommandLineOption utcOption();
