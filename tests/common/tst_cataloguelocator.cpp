@@ -45,7 +45,8 @@ void TestCatalogueLocator::init()
     QVERIFY(QDir::setCurrent(root->filePath(QStringLiteral("work"))));
     qputenv("XDG_DATA_HOME", root->filePath(QStringLiteral("user")).toLocal8Bit());
     qputenv("XDG_DATA_DIRS",
-            (root->filePath(QStringLiteral("system1")) + ':' + root->filePath(QStringLiteral("system2"))).toLocal8Bit());
+            (root->filePath(QStringLiteral("system1")) + ':' + root->filePath(QStringLiteral("system2")))
+                .toLocal8Bit());
 }
 
 void TestCatalogueLocator::cleanup()
@@ -60,15 +61,39 @@ void TestCatalogueLocator::locate_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("explicitName");
     QTest::addColumn<QString>("expected");
-    const QStringList all{QStringLiteral("work"), QStringLiteral("user"), QStringLiteral("system1"),
-                          QStringLiteral("system2")};
-    QTest::newRow("working folder first") << all << QString() << "work";
-    QTest::newRow("then the user's data folder") << QStringList(all.mid(1)) << QString() << "user";
-    QTest::newRow("then the first system folder") << QStringList(all.mid(2)) << QString() << "system1";
-    QTest::newRow("then the next one") << QStringList(all.mid(3)) << QString() << "system2";
-    QTest::newRow("nowhere") << QStringList() << QString() << QString();
-    QTest::newRow("explicit file wins") << all << "explicit" << "explicit";
-    QTest::newRow("explicit file, even missing") << QStringList() << "explicit" << "explicit";
+    // What the working folder's settings.xml holds, when it is present.
+    QTest::addColumn<QByteArray>("workingFolderFile");
+    QTest::addColumn<bool>("passedOver");
+    const QStringList all { QStringLiteral("work"), QStringLiteral("user"), QStringLiteral("system1"),
+                            QStringLiteral("system2") };
+    const QByteArray catalogue = "<ZeltraConfig/>";
+    QTest::newRow("working folder first") << all << QString() << "work" << catalogue << false;
+    QTest::newRow("then the user's data folder")
+        << QStringList(all.mid(1)) << QString() << "user" << catalogue << false;
+    QTest::newRow("then the first system folder")
+        << QStringList(all.mid(2)) << QString() << "system1" << catalogue << false;
+    QTest::newRow("then the next one")
+        << QStringList(all.mid(3)) << QString() << "system2" << catalogue << false;
+    QTest::newRow("nowhere") << QStringList() << QString() << QString() << catalogue << false;
+    QTest::newRow("explicit file wins") << all << "explicit"
+                                        << "explicit" << catalogue << false;
+    QTest::newRow("explicit file, even missing") << QStringList() << "explicit"
+                                                 << "explicit" << catalogue << false;
+    QTest::newRow("another program's settings.xml is passed over")
+        << all << QString() << "user" << QByteArray("<?xml version=\"1.0\"?>\n<settings theme=\"dark\"/>\n")
+        << true;
+    QTest::newRow("and the system's used after it")
+        << QStringList { "work", "system2" } << QString() << "system2"
+        << QByteArray("<Settings><a/></Settings>") << true;
+    QTest::newRow("another program's file, named explicitly, is not")
+        << all << "explicit"
+        << "explicit" << QByteArray("<settings/>") << false;
+    // The loader refuses these with their reasons: they are not another program's.
+    QTest::newRow("a broken catalogue is kept")
+        << all << QString() << "work" << QByteArray("<zeltraconfig><Devices><Device name=") << false;
+    QTest::newRow("a file that is no XML is kept")
+        << all << QString() << "work" << QByteArray("site=Hill 7\n") << false;
+    QTest::newRow("an empty file is kept") << all << QString() << "work" << QByteArray() << false;
 }
 
 void TestCatalogueLocator::locate()
@@ -76,9 +101,19 @@ void TestCatalogueLocator::locate()
     QFETCH(QStringList, present);
     QFETCH(QString, explicitName);
     QFETCH(QString, expected);
+    QFETCH(QByteArray, workingFolderFile);
+    QFETCH(bool, passedOver);
     for (const QString &name : present) {
         QVERIFY(QDir().mkpath(QFileInfo(place(name)).path()));
-        QVERIFY(TestFiles::writeFile(place(name), "<ZeltraConfig/>"));
+        QVERIFY(TestFiles::writeFile(
+            place(name), name == QLatin1String("work") ? workingFolderFile : QByteArray("<ZeltraConfig/>")));
+    }
+    if (passedOver) {
+        const QString work = QFileInfo(place(QStringLiteral("work"))).absoluteFilePath();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Passing over " + QRegularExpression::escape(work)
+                                                + ": it is not a device catalogue \\(its root "
+                                                  "element is [Ss]ettings\\)\\.$"));
     }
     const QString explicitFile = explicitName.isEmpty() ? QString() : QStringLiteral("../mine.xml");
     QCOMPARE(CatalogueLocator::locate(explicitFile),

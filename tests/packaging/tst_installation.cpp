@@ -3,6 +3,7 @@
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -13,7 +14,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -98,15 +102,31 @@ private slots:
     void commandLine_data();
     void commandLine();
     void startsFromAnywhereOnTheInstalledCatalogue();
+    void passesOverAnotherProgramsSettings();
+    void packagesAsDeb_data();
     void packagesAsDeb();
+    void copyrightIsMachineReadable();
+    void changelogGivesVersionAndReleases();
+    void programsAreHardenedAndStripped_data();
+    void programsAreHardenedAndStripped();
+    void lintianFindsNothing_data();
+    void lintianFindsNothing();
+    void packagingIsReproducible();
 
 private:
+    // The packages of the build, made once and unpacked, by package name.
+    bool packaged();
+    bool package(const QString &folder, QString &error) const;
+    QString unpackedFile(const QString &package, const QString &path) const;
     QString staged(const QString &path) const { return stage.filePath(QStringLiteral("usr/") + path); }
     // No display, no user folders of the developer's: the environment of a fresh account.
     QProcessEnvironment freshEnvironment() const;
 
     QTemporaryDir stage;
     QTemporaryDir account;
+    QTemporaryDir packages;
+    QTemporaryDir unpacked;
+    QMap<QString, QString> debs;
 };
 
 void tst_Installation::initTestCase()
@@ -145,7 +165,7 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("catalogue") << "share/zelto-tool/settings.xml" << 0;
     QTest::newRow("desktop entry") << "share/applications/" + applicationId + ".desktop" << 0;
     QTest::newRow("metainfo") << "share/metainfo/" + applicationId + ".metainfo.xml" << 0;
-    for (int size : { 48, 64, 128, 256 }) {
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
         QTest::addRow("icon %d", size)
             << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId) << size;
     }
@@ -153,6 +173,13 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("manual page of the tool") << "share/man/man1/zelto-tool.1.gz" << 0;
     QTest::newRow("manual page of the command") << "share/man/man1/zelto-cli.1.gz" << 0;
     QTest::newRow("bash completion") << "share/bash-completion/completions/zelto-cli" << 0;
+    QTest::newRow("manual page of the simulator") << "share/man/man1/zeltra-sim.1.gz" << 0;
+    for (const char *package : { "zelto-tool", "zelto-tool-sim" }) {
+        QTest::addRow("copyright of %s", package)
+            << QStringLiteral("share/doc/%1/copyright").arg(package) << 0;
+        QTest::addRow("changelog of %s", package)
+            << QStringLiteral("share/doc/%1/changelog.gz").arg(package) << 0;
+    }
 }
 
 void tst_Installation::installsFiles()
@@ -188,11 +215,16 @@ void tst_Installation::metainfoIsValid()
 {
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     QVERIFY2(!validator.isEmpty(), "appstreamcli is missing (appstream)");
-    const Result validated = run(validator,
-                                 { QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                   staged("share/metainfo/" + applicationId + ".metainfo.xml") },
-                                 QProcessEnvironment::systemEnvironment());
+    const Result validated
+        = run(validator,
+              { QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+                staged("share/metainfo/" + applicationId + ".metainfo.xml") },
+              QProcessEnvironment::systemEnvironment());
     QVERIFY2(validated.finished && validated.exitCode == 0, qPrintable(describe(validated)));
+    // Not even a pedantic note (such as an upper-case letter in the id, or no releases).
+    QVERIFY2(!validated.out.contains(
+                 QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)),
+             qPrintable(validated.out));
 }
 
 void tst_Installation::manualPagesNameEveryOption_data()
@@ -200,6 +232,7 @@ void tst_Installation::manualPagesNameEveryOption_data()
     QTest::addColumn<QString>("program");
     QTest::newRow("tool") << "zelto-tool";
     QTest::newRow("command") << "zelto-cli";
+    QTest::newRow("simulator") << "zeltra-sim";
 }
 
 // Rendered without a warning, and every option and command of the program is in its page.
@@ -457,48 +490,315 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     QVERIFY(QDir(empty.path()).isEmpty());
 }
 
-void tst_Installation::packagesAsDeb()
+// A launcher starts the programs in the home folder, where another program may keep a settings.xml.
+void tst_Installation::passesOverAnotherProgramsSettings()
 {
-    const QTemporaryDir output;
-    const Result packaged
+    const QTemporaryDir folder;
+    const QString foreign = folder.filePath(QStringLiteral("settings.xml"));
+    QVERIFY(TestFiles::writeFile(foreign, "<?xml version=\"1.0\"?>\n<settings theme=\"dark\"/>\n"));
+    const QString warning
+        = "Passing over " + foreign + ": it is not a device catalogue (its root element is settings).";
+
+    const Result help
+        = run(staged("bin/zelto-tool"), { QStringLiteral("--help") }, freshEnvironment(), folder.path());
+    QVERIFY2(help.finished && help.exitCode == 0, qPrintable(describe(help)));
+    QVERIFY2(help.out.contains("Device catalogue: " + staged("share/zelto-tool/settings.xml")),
+             qPrintable(help.out));
+    QCOMPARE(help.err.count(warning), 1);
+
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start());
+    const Result get = run(staged("bin/zelto-cli"),
+                           { QStringLiteral("--port"), simulator.portPath(), QStringLiteral("get") },
+                           freshEnvironment(), folder.path());
+    QVERIFY2(get.finished && get.exitCode == 0, qPrintable(describe(get)));
+    QVERIFY2(get.out.contains(QLatin1String("meas_interval=")), qPrintable(get.out));
+    QCOMPARE(get.err.count(warning), 1);
+}
+
+bool tst_Installation::packaged()
+{
+    if (!debs.isEmpty())
+        return true;
+    QString error;
+    if (!package(packages.path(), error)) {
+        qWarning().noquote() << error;
+        return false;
+    }
+    for (const QString &file : QDir(packages.path()).entryList({ QStringLiteral("*.deb") })) {
+        const QString name = file.section(QLatin1Char('_'), 0, 0);
+        debs.insert(name, QDir(packages.path()).filePath(file));
+        const Result unpackedDeb
+            = run(QStringLiteral("dpkg-deb"), { "-x", debs.value(name), unpacked.filePath(name) },
+                  QProcessEnvironment::systemEnvironment());
+        if (!unpackedDeb.finished || unpackedDeb.exitCode != 0) {
+            qWarning().noquote() << describe(unpackedDeb);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tst_Installation::package(const QString &folder, QString &error) const
+{
+    const Result packagedDebs
         = run(QStringLiteral(ZELTRA_CPACK),
               { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), output.path() },
+                QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), folder },
               QProcessEnvironment::systemEnvironment());
-    QVERIFY2(packaged.finished && packaged.exitCode == 0, qPrintable(describe(packaged)));
-    const QStringList debs = QDir(output.path()).entryList({ QStringLiteral("*.deb") });
-    QCOMPARE(debs.size(), 1);
-    const QString deb = QDir(output.path()).filePath(debs.first());
+    error = describe(packagedDebs);
+    return packagedDebs.finished && packagedDebs.exitCode == 0;
+}
 
-    const Result fields
-        = run(QStringLiteral("dpkg-deb"),
-              { QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
-                QStringLiteral("Section"), QStringLiteral("Maintainer"), QStringLiteral("Depends") },
-              QProcessEnvironment::systemEnvironment());
+QString tst_Installation::unpackedFile(const QString &package, const QString &path) const
+{
+    return unpacked.filePath(package + QStringLiteral("/usr/") + path);
+}
+
+void tst_Installation::packagesAsDeb_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("notFiles");
+    QTest::addColumn<QStringList>("depends");
+    QTest::addColumn<QStringList>("notDepends");
+    const QStringList documents { "share/doc/%1/copyright", "share/doc/%1/changelog.gz" };
+    // The SQLite driver is loaded at run time; the others come from the links.
+    QTest::newRow("tool") << "zelto-tool"
+                          << (QStringList { "bin/zelto-tool", "bin/zelto-cli",
+                                            "share/man/man1/zelto-tool.1.gz", "share/man/man1/zelto-cli.1.gz",
+                                            "share/zelto-tool/settings.xml",
+                                            "share/applications/" + applicationId + ".desktop",
+                                            "share/icons/hicolor/16x16/apps/" + applicationId + ".png",
+                                            "share/icons/hicolor/256x256/apps/" + applicationId + ".png" }
+                              + documents)
+                          << QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz" }
+                          << QStringList { "libqt5sql5-sqlite", "libqt5serialport5 ", "libqt5charts5 ",
+                                           "libqt5widgets5 ", "libc6 " }
+                          << QStringList();
+    QTest::newRow("simulator") << "zelto-tool-sim"
+                               << (QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz" }
+                                   + documents)
+                               << QStringList { "bin/zelto-tool", "bin/zelto-cli",
+                                                "share/zelto-tool/settings.xml" }
+                               << QStringList { "libqt5core5a ", "libc6 " }
+                               << QStringList { "libqt5widgets5", "libqt5charts5", "libqt5sql5" };
+}
+
+void tst_Installation::packagesAsDeb()
+{
+    QFETCH(QString, package);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, notFiles);
+    QFETCH(QStringList, depends);
+    QFETCH(QStringList, notDepends);
+    QVERIFY(packaged());
+    QVERIFY2(debs.contains(package), qPrintable(debs.keys().join(' ')));
+    const Result fields = run(QStringLiteral("dpkg-deb"),
+                              { QStringLiteral("--field"), debs.value(package), QStringLiteral("Package"),
+                                QStringLiteral("Version"), QStringLiteral("Section"),
+                                QStringLiteral("Maintainer"), QStringLiteral("Depends") },
+                              QProcessEnvironment::systemEnvironment());
     QVERIFY2(fields.finished && fields.exitCode == 0, qPrintable(describe(fields)));
     for (const QString &field :
-         { QStringLiteral("Package: zelto-tool\n"), QStringLiteral("Version: " ZELTO_VERSION "\n"),
-           QStringLiteral("Section: science\n"), QStringLiteral("Maintainer: ") }) {
+         { "Package: " + package + '\n', QStringLiteral("Version: " ZELTO_VERSION "\n"),
+           QStringLiteral("Section: science\n"), QStringLiteral("Maintainer: ") })
         QVERIFY2(fields.out.contains(field), qPrintable(field + " not in\n" + fields.out));
-    }
-    // The SQLite driver is loaded at run time; the others come from the links.
-    for (const QString &package :
-         { QStringLiteral("libqt5sql5-sqlite"), QStringLiteral("libqt5serialport5 "),
-           QStringLiteral("libqt5charts5 "), QStringLiteral("libqt5widgets5 "), QStringLiteral("libc6 ") }) {
-        QVERIFY2(fields.out.contains(package), qPrintable(package + " not in\n" + fields.out));
-    }
+    const QString dependsLine = fields.out.section(QStringLiteral("Depends:"), 1);
+    for (const QString &name : qAsConst(depends))
+        QVERIFY2(dependsLine.contains(name), qPrintable(name + " not in\n" + fields.out));
+    for (const QString &name : qAsConst(notDepends))
+        QVERIFY2(!dependsLine.contains(name), qPrintable(name + " in\n" + fields.out));
 
-    const Result contents = run(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), deb },
+    const Result description
+        = run(QStringLiteral("dpkg-deb"), { "--field", debs.value(package), "Description" },
+              QProcessEnvironment::systemEnvironment());
+    QVERIFY(description.out.count(QLatin1Char('\n')) > 3);
+    for (const QString &line : description.out.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+
+    for (const QString &file : qAsConst(files)) {
+        const QString path = unpackedFile(package, file.arg(package));
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+    }
+    for (const QString &file : qAsConst(notFiles))
+        QVERIFY2(!QFileInfo::exists(unpackedFile(package, file)), qPrintable(file));
+}
+
+// Debian's machine-readable format, the project's licence, the text Debian keeps of it named.
+void tst_Installation::copyrightIsMachineReadable()
+{
+    QVERIFY(packaged());
+    for (const QString &package : debs.keys()) {
+        QFile file(unpackedFile(package, "share/doc/" + package + "/copyright"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QStringList paragraphs = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n\n"));
+        QVERIFY(paragraphs.size() >= 3);
+        QVERIFY2(paragraphs.first().startsWith(
+                     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+                 qPrintable(paragraphs.first()));
+        QVERIFY(paragraphs.first().contains(
+            QRegularExpression("^Upstream-Name: \\S", QRegularExpression::MultilineOption)));
+        const auto files = std::find_if(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) {
+            return p.startsWith(QLatin1String("Files: *\n"));
+        });
+        QVERIFY(files != paragraphs.cend());
+        QVERIFY2(
+            files->contains(QRegularExpression("^Copyright: \\d{4}", QRegularExpression::MultilineOption)),
+            qPrintable(*files));
+        QVERIFY2(
+            files->contains(QRegularExpression("^License: GPL-3\\+$", QRegularExpression::MultilineOption)),
+            qPrintable(*files));
+        const auto licence = std::find_if(paragraphs.cbegin(), paragraphs.cend(), [](const QString &p) {
+            return p.startsWith(QLatin1String("License: GPL-3+\n"));
+        });
+        QVERIFY(licence != paragraphs.cend());
+        // Continuation lines only, with the later-version grant.
+        for (const QString &line : licence->trimmed().split(QLatin1Char('\n')).mid(1))
+            QVERIFY2(line.startsWith(QLatin1Char(' ')), qPrintable(line));
+        QVERIFY(licence->contains(
+            QStringLiteral("either version 3 of the License, or\n (at your option) any later version")));
+        QVERIFY(licence->contains(QStringLiteral("\"/usr/share/common-licenses/GPL-3\"")));
+    }
+}
+
+// One entry per version, the newest the package's; compressed; the metainfo's releases the same.
+void tst_Installation::changelogGivesVersionAndReleases()
+{
+    QVERIFY(packaged());
+    QFile source(QStringLiteral(ZELTRA_SOURCE_DIR "/changelog"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray changelog = source.readAll();
+    for (const QString &package : debs.keys()) {
+        const Result unzipped
+            = run(QStringLiteral("gzip"),
+                  { "-dc", unpackedFile(package, "share/doc/" + package + "/changelog.gz") },
+                  QProcessEnvironment::systemEnvironment());
+        QVERIFY2(unzipped.finished && unzipped.exitCode == 0, qPrintable(describe(unzipped)));
+        QCOMPARE(unzipped.out.toUtf8(), changelog);
+    }
+    const Result parsed = run(QStringLiteral("dpkg-parsechangelog"),
+                              { "-l", source.fileName(), "--all", "--format", "rfc822" },
+                              QProcessEnvironment::systemEnvironment());
+    QVERIFY2(parsed.finished && parsed.exitCode == 0 && parsed.err.isEmpty(), qPrintable(describe(parsed)));
+    QStringList entries;
+    const QRegularExpression field(QStringLiteral("^(Version|Timestamp): (\\S+)$"),
+                                   QRegularExpression::MultilineOption);
+    for (auto match = field.globalMatch(parsed.out); match.hasNext();) {
+        const QRegularExpressionMatch next = match.next();
+        entries << (next.captured(1) == QLatin1String("Version")
+                        ? next.captured(2)
+                        : QDateTime::fromSecsSinceEpoch(next.captured(2).toLongLong(), Qt::UTC)
+                              .toString(Qt::ISODate)
+                              .left(10));
+    }
+    QVERIFY(entries.size() >= 2);
+    QCOMPARE(entries.first(), QStringLiteral(ZELTO_VERSION));
+
+    QFile metainfo(staged("share/metainfo/" + applicationId + ".metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QStringList releases;
+    QXmlStreamReader reader(&metainfo);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("release"))
+            releases << reader.attributes().value("version").toString()
+                     << reader.attributes().value("date").toString();
+    }
+    QVERIFY(!reader.hasError());
+    QCOMPARE(releases, entries);
+}
+
+void tst_Installation::programsAreHardenedAndStripped_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("tool") << "zelto-tool"
+                          << "zelto-tool";
+    QTest::newRow("command") << "zelto-tool"
+                             << "zelto-cli";
+    QTest::newRow("simulator") << "zelto-tool-sim"
+                               << "zeltra-sim";
+}
+
+void tst_Installation::programsAreHardenedAndStripped()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, program);
+    QVERIFY(packaged());
+    const QString binary = unpackedFile(package, "bin/" + program);
+    const Result sections = run(QStringLiteral("readelf"), { "--section-headers", "--wide", binary },
                                 QProcessEnvironment::systemEnvironment());
-    QVERIFY2(contents.finished && contents.exitCode == 0, qPrintable(describe(contents)));
-    for (const QString &path :
-         { QStringLiteral("./usr/bin/zelto-tool"), QStringLiteral("./usr/bin/zeltra-sim"),
-           QStringLiteral("./usr/share/man/man1/zelto-tool.1.gz"),
-           QStringLiteral("./usr/share/man/man1/zelto-cli.1.gz"),
-           QStringLiteral("./usr/share/zelto-tool/settings.xml"),
-           "./usr/share/applications/" + applicationId + ".desktop",
-           "./usr/share/icons/hicolor/256x256/apps/" + applicationId + ".png" }) {
-        QVERIFY2(contents.out.contains(path + '\n'), qPrintable(path + " not in\n" + contents.out));
+    QVERIFY2(sections.finished && sections.exitCode == 0, qPrintable(describe(sections)));
+    for (const char *section : { " .symtab ", " .comment ", " .debug_info " })
+        QVERIFY2(!sections.out.contains(QLatin1String(section)), section);
+#ifdef ZELTRA_HARDENED
+    // Debian 12's dpkg-buildflags does not ask for control-flow protection yet.
+    const Result checked = run(QStringLiteral("hardening-check"), { "--nocfprotection", binary },
+                               QProcessEnvironment::systemEnvironment());
+    QVERIFY2(checked.finished && checked.exitCode == 0, qPrintable(describe(checked)));
+    for (const char *feature : { "Position Independent Executable: yes", "Stack protected: yes",
+                                 "Read-only relocations: yes", "Immediate binding: yes" })
+        QVERIFY2(checked.out.contains(QLatin1String(feature)), qPrintable(feature + ("\n" + checked.out)));
+    QVERIFY2(
+        checked.out.contains(QRegularExpression("Fortify Source functions: (yes|unknown, no protectable)")),
+        qPrintable(checked.out));
+#else
+    QSKIP("A sanitizer build is not hardened");
+#endif
+}
+
+void tst_Installation::lintianFindsNothing_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::newRow("tool") << "zelto-tool";
+    QTest::newRow("simulator") << "zelto-tool-sim";
+}
+
+// Not an error, a warning nor a note: what remains is overridden with its reason.
+void tst_Installation::lintianFindsNothing()
+{
+#ifndef ZELTRA_HARDENED
+    QSKIP("A sanitizer build is not hardened");
+#endif
+    QFETCH(QString, package);
+    QVERIFY(packaged());
+    const Result checked = run(QStringLiteral("lintian"),
+                               { "-EvIL", "+pedantic", "--tag-display-limit", "0", debs.value(package) },
+                               QProcessEnvironment::systemEnvironment());
+    QVERIFY2(checked.finished && checked.exitCode == 0, qPrintable(describe(checked)));
+    const QRegularExpression tag(QStringLiteral("^[EWIPX]: .*$"), QRegularExpression::MultilineOption);
+    QVERIFY2(!checked.out.contains(tag), qPrintable(checked.out));
+}
+
+// Packaged again later, into another folder: the same bytes, and no file dated after the last commit.
+void tst_Installation::packagingIsReproducible()
+{
+    QVERIFY(packaged());
+    const QTemporaryDir again;
+    QString error;
+    QVERIFY2(package(again.path(), error), qPrintable(error));
+    for (const QString &deb : qAsConst(debs)) {
+        QFile first(deb);
+        QFile second(QDir(again.path()).filePath(QFileInfo(deb).fileName()));
+        QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+        QVERIFY2(first.readAll() == second.readAll(), qPrintable(deb));
+    }
+    const Result commit = run(QStringLiteral("git"), { "-C", ZELTRA_SOURCE_DIR, "log", "-1", "--format=%ct" },
+                              QProcessEnvironment::systemEnvironment());
+    if (commit.exitCode != 0)
+        QSKIP("Not a git checkout");
+    const qint64 epoch = commit.out.trimmed().toLongLong();
+    for (const QString &deb : qAsConst(debs)) {
+        const Result listed
+            = run(QStringLiteral("sh"), { "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time", deb },
+                  QProcessEnvironment::systemEnvironment());
+        QVERIFY2(listed.finished && listed.exitCode == 0, qPrintable(describe(listed)));
+        const QRegularExpression date(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) "));
+        for (const QString &line : listed.out.trimmed().split(QLatin1Char('\n'))) {
+            const QDateTime stamp
+                = QDateTime::fromString(date.match(line).captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY2(stamp.isValid() && stamp.toSecsSinceEpoch() <= epoch, qPrintable(line));
+        }
     }
 }
 
