@@ -230,15 +230,18 @@ void tst_Installation::metainfoIsValid()
 void tst_Installation::manualPagesNameEveryOption_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::newRow("tool") << "zelto-tool";
-    QTest::newRow("command") << "zelto-cli";
-    QTest::newRow("simulator") << "zeltra-sim";
+    // The simulator reads no preferences, database nor catalogue.
+    QTest::addColumn<bool>("usesTheFiles");
+    QTest::newRow("tool") << "zelto-tool" << true;
+    QTest::newRow("command") << "zelto-cli" << true;
+    QTest::newRow("simulator") << "zeltra-sim" << false;
 }
 
 // Rendered without a warning, and every option and command of the program is in its page.
 void tst_Installation::manualPagesNameEveryOption()
 {
     QFETCH(QString, program);
+    QFETCH(bool, usesTheFiles);
     const QString page = staged("share/man/man1/" + program + ".1.gz");
     const Result unpacked = run(QStringLiteral("gzip"), { QStringLiteral("-dc"), page },
                                 QProcessEnvironment::systemEnvironment());
@@ -271,6 +274,8 @@ void tst_Installation::manualPagesNameEveryOption()
     for (const QString &name : qAsConst(names))
         QVERIFY2(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(name) + "\\b")),
                  qPrintable(name + " is not in the manual page of " + program));
+    if (!usesTheFiles)
+        return;
     // What a person looks up: the variables read, and the files used.
     const QString environment = section(text, "ENVIRONMENT");
     for (const char *variable : { "TZ", "PGPASSWORD", "PGPASSFILE", "QT_LOGGING_RULES" })
