@@ -25,6 +25,8 @@ namespace
 constexpr int commandTimeoutMs = 240000;
 // The first poll comes after the synchronisation, slower under the sanitizers.
 constexpr int firstPollTimeoutMs = 240000;
+// cpack first checks every target of the build, slow on a busy machine.
+constexpr int packagingTimeoutMs = 900000;
 
 const QString applicationId = QStringLiteral(ZELTO_APPLICATION_ID);
 
@@ -550,7 +552,7 @@ bool tst_Installation::package(const QString &folder, QString &error) const
         = run(QStringLiteral(ZELTRA_CPACK),
               { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                 QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), folder },
-              QProcessEnvironment::systemEnvironment());
+              QProcessEnvironment::systemEnvironment(), QString(), packagingTimeoutMs);
     error = describe(packagedDebs);
     return packagedDebs.finished && packagedDebs.exitCode == 0;
 }
@@ -623,7 +625,7 @@ void tst_Installation::packagesAsDeb()
         QVERIFY2(line.size() <= 80, qPrintable(line));
 
     for (const QString &file : qAsConst(files)) {
-        const QString path = unpackedFile(package, file.arg(package));
+        const QString path = unpackedFile(package, QString(file).replace(QLatin1String("%1"), package));
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     }
     for (const QString &file : qAsConst(notFiles))
