@@ -55,8 +55,9 @@ zelto-cli does the same from the command line, for scripts and unattended
 stations.")
 # Qt loads the SQLite driver as a plugin, which no library link shows.
 set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS libqt5sql5-sqlite)
-# The same for the PostgreSQL driver, needed only with a measurement server.
-set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS libqt5sql5-psql)
+# The same for the PostgreSQL driver, needed only with a measurement server; Qt's own texts (the
+# standard buttons, the command line's usage) in the user's language.
+set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS "libqt5sql5-psql, qttranslations5-l10n")
 
 set(CPACK_DEBIAN_SIMULATOR_DESCRIPTION "simulated Zeltra transmitter for trying and testing Zelto Tool
 zeltra-sim answers on a pseudo-terminal as a Keldane Zeltra air-quality

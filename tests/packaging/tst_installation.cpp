@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -105,6 +107,9 @@ private slots:
     void commandLine();
     void startsFromAnywhereOnTheInstalledCatalogue();
     void passesOverAnotherProgramsSettings();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
+    void keepsFileFormatsInEnglish();
     void packagesAsDeb_data();
     void packagesAsDeb();
     void copyrightIsMachineReadable();
@@ -123,6 +128,8 @@ private:
     QString staged(const QString &path) const { return stage.filePath(QStringLiteral("usr/") + path); }
     // No display, no user folders of the developer's: the environment of a fresh account.
     QProcessEnvironment freshEnvironment() const;
+    // The same, with LANG as given and nothing that would override it.
+    QProcessEnvironment speaking(const QString &language) const;
 
     QTemporaryDir stage;
     QTemporaryDir account;
@@ -521,6 +528,98 @@ void tst_Installation::passesOverAnotherProgramsSettings()
     QVERIFY2(get.finished && get.exitCode == 0, qPrintable(describe(get)));
     QVERIFY2(get.out.contains(QLatin1String("meas_interval=")), qPrintable(get.out));
     QCOMPARE(get.err.count(warning), 1);
+}
+
+QProcessEnvironment tst_Installation::speaking(const QString &language) const
+{
+    QProcessEnvironment environment = freshEnvironment();
+    for (const char *name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE" })
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), language);
+    return environment;
+}
+
+void tst_Installation::speaksTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("command line in German")
+        << "de_DE.UTF-8"
+        << "zelto-cli"
+        << QStringList { "Aufruf: zelto-cli [OPTIONEN] BEFEHL [ARGUMENTE]", "Rückgabewert: 0 erledigt",
+                         "die Messdatenbank: eine SQLite-Datei" };
+    // Qt's own texts, the parser's, come from Qt's translations.
+    QTest::newRow("window's options in German")
+        << "de_DE.UTF-8"
+        << "zelto-tool"
+        << QStringList { "Konfigurations- und Datenwerkzeug für Zeltra-Luftgütetransmitter.",
+                         "Gerätekatalog: ", "Diese Hilfe zeigen und beenden.", "Aufruf: ", "Optionen:" };
+    QTest::newRow("German of Austria") << "de_AT.UTF-8"
+                                       << "zelto-cli" << QStringList { "Aufruf: zelto-cli" };
+    QTest::newRow("English in the C locale")
+        << "C.UTF-8"
+        << "zelto-cli" << QStringList { "Usage: zelto-cli [OPTIONS] COMMAND [ARGS]", "Exit status:" };
+    QTest::newRow("English without a translation")
+        << "fr_FR.UTF-8"
+        << "zelto-tool"
+        << QStringList { "Configuration and data tool for Zeltra air-quality transmitters.", "Usage: " };
+}
+
+void tst_Installation::speaksTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, program);
+    QFETCH(QStringList, texts);
+    QProcess process;
+    process.setProcessEnvironment(speaking(language));
+    process.start(staged("bin/" + program), { QStringLiteral("--help") });
+    QVERIFY(process.waitForFinished(commandTimeoutMs));
+    QCOMPARE(process.exitCode(), 0);
+    // What a terminal of that language shows: UTF-8.
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString &text : qAsConst(texts))
+        QVERIFY2(help.contains(text), qPrintable(text + " not in\n" + help));
+}
+
+// Scripts and files rely on them: JSON keys, profile aliases and CSV titles are the same in German.
+void tst_Installation::keepsFileFormatsInEnglish()
+{
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start());
+    const QTemporaryDir folder;
+    const QString database = folder.filePath(QStringLiteral("measurements.db"));
+    QMap<QString, QStringList> keys;
+    for (const QString &language : { QStringLiteral("C.UTF-8"), QStringLiteral("de_DE.UTF-8") }) {
+        const Result info = run(staged("bin/zelto-cli"), { "--port", simulator.portPath(), "--json", "info" },
+                                speaking(language), folder.path());
+        QVERIFY2(info.finished && info.exitCode == 0, qPrintable(describe(info)));
+        keys[language] = QJsonDocument::fromJson(info.out.toUtf8()).object().keys();
+        QVERIFY2(keys[language].contains(QLatin1String("serial")), qPrintable(info.out));
+    }
+    QCOMPARE(keys.value(QStringLiteral("de_DE.UTF-8")), keys.value(QStringLiteral("C.UTF-8")));
+
+    const QProcessEnvironment german = speaking(QStringLiteral("de_DE.UTF-8"));
+    const Result get
+        = run(staged("bin/zelto-cli"), { "--port", simulator.portPath(), "get" }, german, folder.path());
+    QVERIFY2(get.finished && get.exitCode == 0, qPrintable(describe(get)));
+    QVERIFY2(get.out.startsWith(QLatin1String("# model: "))
+                 && get.out.contains(QLatin1String("\nmeas_interval=")),
+             qPrintable(get.out));
+
+    const Result measure = run(staged("bin/zelto-cli"),
+                               { "--port", simulator.portPath(), "--database", database, "--quiet", "measure",
+                                 "--count", "1", "--store" },
+                               german, folder.path());
+    QVERIFY2(measure.finished && measure.exitCode == 0, qPrintable(describe(measure)));
+    const Result exported = run(staged("bin/zelto-cli"),
+                                { "--database", database, "--quiet", "export", "--from", "2000-01-01", "--to",
+                                  "2100-01-01", "--utc" },
+                                german, folder.path());
+    QVERIFY2(exported.finished && exported.exitCode == 0, qPrintable(describe(exported)));
+    QVERIFY2(exported.out.startsWith(QLatin1String("Timestamp,"))
+                 && exported.out.contains(QLatin1String(",Temperature")),
+             qPrintable(exported.out));
 }
 
 bool tst_Installation::packaged()

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminationsignals.h"
 #include "cli/zeltocli.h"
+#include "common/translation.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    Translation::install(&application);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
     ZeltoCli cli;
     TerminationSignals termination;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/cataloguelocator.h"
 #include "common/logcategories.h"
+#include "common/translation.h"
 #include "control/mainwindowcontroller.h"
 #include "preferences/databasechoice.h"
 #include "preferences/settings.h"
@@ -102,14 +103,12 @@ QList<QCommandLineOption> programOptions()
 }
 
 // The help, or a wrong option or argument with the help: the exit code.
-int showUsage(QCommandLineParser &parser, bool parsed, int &argc, char *argv[])
+int showUsage(QCommandLineParser &parser, bool parsed)
 {
     parser.setApplicationDescription(
         QCoreApplication::translate("main",
                                     "Configuration and data tool for Zeltra air-quality transmitters.")
         + QStringLiteral("\n\n") + catalogueText(parser.value(QStringLiteral("catalogue"))));
-    // The parser's usage text needs an application object; this one needs no display.
-    QCoreApplication core(argc, argv);
     if (parsed && parser.isSet(QStringLiteral("help"))) {
         std::printf("%s", qPrintable(parser.helpText()));
         return 0;
@@ -126,9 +125,10 @@ int showUsage(QCommandLineParser &parser, bool parsed, int &argc, char *argv[])
 // need no display. Returns the exit code when the program must end at once.
 std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The texts and the parser's usage need an application object; this one needs no display.
+    QCoreApplication core(argc, argv);
+    Translation::install(&core);
+    const QStringList arguments = QCoreApplication::arguments();
 
     QCommandLineParser parser;
     // Qt's own options are written with one dash.
@@ -143,7 +143,7 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
         return 0;
     }
     if (!parsed || parser.isSet(QStringLiteral("help")) || !parser.positionalArguments().isEmpty())
-        return showUsage(parser, parsed, argc, argv);
+        return showUsage(parser, parsed);
     // Without one QApplication aborts, leaving a core dump and a message about plugins.
     if (!displayNamed(parser)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
@@ -206,6 +206,7 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication application(argc, argv);
+    Translation::install(&application);
     QApplication::setApplicationDisplayName(QStringLiteral("Zelto Tool"));
     QApplication::setDesktopFileName(QStringLiteral(ZELTO_APPLICATION_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));

@@ -1,0 +1,1826 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ApplyValuesProcedure</name>
+    <message>
+        <source>Nothing was sent: %1</source>
+        <translation>Nichts wurde gesendet: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueLocator</name>
+    <message>
+        <source>Passing over %1: it is not a device catalogue (its root element is %2).</source>
+        <translation>%1 wird übergangen: Es ist kein Gerätekatalog (sein Wurzelelement ist %2).</translation>
+    </message>
+</context>
+<context>
+    <name>CliContext</name>
+    <message>
+        <source>No device catalogue found; give --catalogue FILE or install one at one of:
+%1</source>
+        <translation>Kein Gerätekatalog gefunden; --catalogue DATEI angeben oder einen an einem dieser Orte installieren:
+%1</translation>
+    </message>
+    <message>
+        <source>Unable to read the device catalogue %1</source>
+        <translation>Der Gerätekatalog %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Model %1 is not in the device catalogue %2</source>
+        <translation>Das Modell %1 steht nicht im Gerätekatalog %2</translation>
+    </message>
+    <message>
+        <source>Unable to read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>--units takes ppm or ugm3</source>
+        <translation>--units nimmt ppm oder ugm3</translation>
+    </message>
+    <message>
+        <source>--temperature takes c or f</source>
+        <translation>--temperature nimmt c oder f</translation>
+    </message>
+</context>
+<context>
+    <name>CliDatabase</name>
+    <message>
+        <source>No measurement database at %1</source>
+        <translation>Keine Messdatenbank unter %1</translation>
+    </message>
+    <message>
+        <source>Unable to open the measurement database %1</source>
+        <translation>Die Messdatenbank %1 kann nicht geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>CommandHelp</name>
+    <message>
+        <source>Usage: zelto-cli [OPTIONS] COMMAND [ARGS]
+
+Options, before or after the command:
+%1
+Commands:
+%2
+&apos;zelto-cli help COMMAND&apos; or &apos;zelto-cli COMMAND --help&apos; shows a command&apos;s options.
+Exit status: 0 done, 1 failed, 2 usage error, 3 no answer from the device.
+</source>
+        <translation>Aufruf: zelto-cli [OPTIONEN] BEFEHL [ARGUMENTE]
+
+Optionen, vor oder nach dem Befehl:
+%1
+Befehle:
+%2
+&apos;zelto-cli help BEFEHL&apos; oder &apos;zelto-cli BEFEHL --help&apos; zeigt die Optionen eines Befehls.
+Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort vom Gerät.
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1
+</source>
+        <translation>Aufruf: %1
+</translation>
+    </message>
+    <message>
+        <source>Options:
+</source>
+        <translation>Optionen:
+</translation>
+    </message>
+    <message>
+        <source>Example:
+</source>
+        <translation>Beispiel:
+</translation>
+    </message>
+    <message>
+        <source>The options every command takes: zelto-cli --help
+</source>
+        <translation>Die Optionen, die jeder Befehl nimmt: zelto-cli --help
+</translation>
+    </message>
+    <message>
+        <source>Unknown command %1</source>
+        <translation>Unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <source>%1 (default %2)</source>
+        <translation>%1 (Vorgabe %2)</translation>
+    </message>
+</context>
+<context>
+    <name>CommandTable</name>
+    <message>
+        <source>the serial port; without it, the port the window last connected to</source>
+        <translation>die serielle Schnittstelle; ohne sie die, mit der sich das Fenster zuletzt verbunden hat</translation>
+    </message>
+    <message>
+        <source>the device catalogue</source>
+        <translation>der Gerätekatalog</translation>
+    </message>
+    <message>
+        <source>the measurement database: an SQLite file or a postgresql:// address</source>
+        <translation>die Messdatenbank: eine SQLite-Datei oder eine postgresql://-Adresse</translation>
+    </message>
+    <message>
+        <source>print JSON on stdout, one object per line for measure</source>
+        <translation>JSON auf stdout ausgeben, bei measure ein Objekt je Zeile</translation>
+    </message>
+    <message>
+        <source>no progress on stderr</source>
+        <translation>kein Fortschritt auf stderr</translation>
+    </message>
+    <message>
+        <source>this help, or a command&apos;s</source>
+        <translation>diese Hilfe oder die eines Befehls</translation>
+    </message>
+    <message>
+        <source>the version</source>
+        <translation>die Version</translation>
+    </message>
+    <message>
+        <source>stop after N polls</source>
+        <translation>nach N Abfragen aufhören</translation>
+    </message>
+    <message>
+        <source>seconds between polls</source>
+        <translation>Sekunden zwischen den Abfragen</translation>
+    </message>
+    <message>
+        <source>keep each poll in the measurement database</source>
+        <translation>jede Abfrage in der Messdatenbank speichern</translation>
+    </message>
+    <message>
+        <source>live measurements</source>
+        <translation>aktuelle Messwerte</translation>
+    </message>
+    <message>
+        <source>Polls live measurements, every 60 seconds unless --interval says otherwise, until SIGINT or SIGTERM without --count.</source>
+        <translation>Fragt die aktuellen Messwerte ab, alle 60 Sekunden, sofern --interval nichts anderes sagt, ohne --count bis SIGINT oder SIGTERM.</translation>
+    </message>
+    <message>
+        <source>write the log to FILE, not stdout</source>
+        <translation>das Protokoll in DATEI schreiben, nicht auf stdout</translation>
+    </message>
+    <message>
+        <source>the device log as CSV</source>
+        <translation>das Geräteprotokoll als CSV</translation>
+    </message>
+    <message>
+        <source>Reads the device log as CSV, on stdout without --output.</source>
+        <translation>Liest das Geräteprotokoll als CSV, ohne --output auf stdout.</translation>
+    </message>
+    <message>
+        <source>confirm erasing the whole log</source>
+        <translation>das Löschen des ganzen Protokolls bestätigen</translation>
+    </message>
+    <message>
+        <source>erase the device log</source>
+        <translation>das Geräteprotokoll löschen</translation>
+    </message>
+    <message>
+        <source>Erases the whole device log.</source>
+        <translation>Löscht das ganze Geräteprotokoll.</translation>
+    </message>
+    <message>
+        <source>set the clock to UTC now and commit it</source>
+        <translation>die Uhr auf die jetzige UTC-Zeit stellen und dauerhaft speichern</translation>
+    </message>
+    <message>
+        <source>read or set the device clock</source>
+        <translation>die Geräteuhr lesen oder stellen</translation>
+    </message>
+    <message>
+        <source>Reads the device clock, or sets it to UTC now and commits it.</source>
+        <translation>Liest die Geräteuhr oder stellt sie auf die jetzige UTC-Zeit und speichert sie dauerhaft.</translation>
+    </message>
+    <message>
+        <source>then write the configuration to EEPROM</source>
+        <translation>danach die Konfiguration ins EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>model, serial, versions, health, measurement state, clock</source>
+        <translation>Modell, Seriennummer, Versionen, Zustand, Messzustand, Uhr</translation>
+    </message>
+    <message>
+        <source>Identifies the device: model, serial number, software and hardware version, health, measurement state and clock (ISO 8601, UTC).</source>
+        <translation>Erkennt das Gerät: Modell, Seriennummer, Software- und Hardwareversion, Zustand, Messzustand und Uhr (ISO 8601, UTC).</translation>
+    </message>
+    <message>
+        <source>configuration values as a profile</source>
+        <translation>Konfigurationswerte als Profil</translation>
+    </message>
+    <message>
+        <source>Reads configuration values as alias=value lines, every item of the model when no alias is named. The output is a valid profile.</source>
+        <translation>Liest Konfigurationswerte als Zeilen alias=Wert, alle Einträge des Modells, wenn kein Alias genannt ist. Die Ausgabe ist ein gültiges Profil.</translation>
+    </message>
+    <message>
+        <source>check values against the catalogue, then send them</source>
+        <translation>Werte am Katalog prüfen, dann senden</translation>
+    </message>
+    <message>
+        <source>Checks the values against the catalogue, then sends them and prints what the device took (it may clamp). A wrong value sends nothing.</source>
+        <translation>Prüft die Werte am Katalog, sendet sie dann und gibt aus, was das Gerät übernommen hat (es kann begrenzen). Bei einem falschen Wert wird nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>send a profile file, checked first</source>
+        <translation>eine Profildatei senden, vorher geprüft</translation>
+    </message>
+    <message>
+        <source>Sends the values of a profile file. Every wrong line is reported with its number, and then nothing is sent.</source>
+        <translation>Sendet die Werte einer Profildatei. Jede falsche Zeile wird mit ihrer Nummer gemeldet, und dann wird nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>write the configuration to the device&apos;s EEPROM</source>
+        <translation>die Konfiguration ins EEPROM des Geräts schreiben</translation>
+    </message>
+    <message>
+        <source>Writes the configuration to the device&apos;s EEPROM, so that it stays after a restart.</source>
+        <translation>Schreibt die Konfiguration ins EEPROM des Geräts, damit sie nach einem Neustart erhalten bleibt.</translation>
+    </message>
+    <message>
+        <source>save the EEPROM image</source>
+        <translation>das EEPROM-Abbild sichern</translation>
+    </message>
+    <message>
+        <source>Saves the EEPROM image in the window&apos;s backup format; the file is written atomically.</source>
+        <translation>Sichert das EEPROM-Abbild im Sicherungsformat des Fensters; die Datei wird atomar geschrieben.</translation>
+    </message>
+    <message>
+        <source>read the image back and compare</source>
+        <translation>das Abbild zurücklesen und vergleichen</translation>
+    </message>
+    <message>
+        <source>send a complete EEPROM backup</source>
+        <translation>eine vollständige EEPROM-Sicherung senden</translation>
+    </message>
+    <message>
+        <source>Sends a backup to the EEPROM; a file that is not a complete backup is refused with nothing sent.</source>
+        <translation>Sendet eine Sicherung ins EEPROM; eine Datei, die keine vollständige Sicherung ist, wird abgelehnt, ohne dass etwas gesendet wird.</translation>
+    </message>
+    <message>
+        <source>update the firmware</source>
+        <translation>die Firmware aktualisieren</translation>
+    </message>
+    <message>
+        <source>Updates the firmware. A device that does not answer is waited for in its boot loader: restart it by hand.</source>
+        <translation>Aktualisiert die Firmware. Auf ein Gerät, das nicht antwortet, wird in seinem Bootloader gewartet: Starten Sie es von Hand neu.</translation>
+    </message>
+    <message>
+        <source>the first time, ISO 8601</source>
+        <translation>der erste Zeitpunkt, ISO 8601</translation>
+    </message>
+    <message>
+        <source>the last time, ISO 8601</source>
+        <translation>der letzte Zeitpunkt, ISO 8601</translation>
+    </message>
+    <message>
+        <source>the device&apos;s serial number, needed when the database holds several</source>
+        <translation>die Seriennummer des Geräts, nötig, wenn die Datenbank mehrere enthält</translation>
+    </message>
+    <message>
+        <source>the stored measurement names</source>
+        <translation>die gespeicherten Messgrößen</translation>
+    </message>
+    <message>
+        <source>write the CSV to FILE, not stdout</source>
+        <translation>die CSV in DATEI schreiben, nicht auf stdout</translation>
+    </message>
+    <message>
+        <source>the display unit in each column title</source>
+        <translation>die Anzeigeeinheit in jedem Spaltentitel</translation>
+    </message>
+    <message>
+        <source>stored measurements as CSV</source>
+        <translation>gespeicherte Messwerte als CSV</translation>
+    </message>
+    <message>
+        <source>Writes the stored polls of one device from --from to --to, both included, as the window&apos;s CSV; no device needed. A time without an offset is local.</source>
+        <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit.</translation>
+    </message>
+    <message>
+        <source>the catalogue&apos;s configuration aliases</source>
+        <translation>die Konfigurationsaliase des Katalogs</translation>
+    </message>
+    <message>
+        <source>Lists the configuration aliases of every model in the device catalogue, one a line; no device needed.</source>
+        <translation>Listet die Konfigurationsaliase aller Modelle im Gerätekatalog auf, einen je Zeile; kein Gerät nötig.</translation>
+    </message>
+    <message>
+        <source>create or upgrade the tables on a measurement server</source>
+        <translation>die Tabellen auf einem Messserver anlegen oder erneuern</translation>
+    </message>
+    <message>
+        <source>Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this version is left as it is. Stations and readers then need no right to change the database.</source>
+        <translation>Legt als Eigentümer des Schemas zeltra die Tabellen auf dem Server an, den --database nennt, oder erneuert sie, mit ihrer Zusammenfassung, den Sichten und den Rollen zeltra_writer und zeltra_reader; ein Schema in dieser Version bleibt, wie es ist. Stationen und Leser brauchen dann kein Recht, die Datenbank zu ändern.</translation>
+    </message>
+    <message>
+        <source>the help of a command</source>
+        <translation>die Hilfe eines Befehls</translation>
+    </message>
+    <message>
+        <source>Shows the help of a command, or the list of commands.</source>
+        <translation>Zeigt die Hilfe eines Befehls oder die Liste der Befehle.</translation>
+    </message>
+    <message>
+        <source>the pollutants&apos; display unit</source>
+        <translation>die Anzeigeeinheit der Schadstoffe</translation>
+    </message>
+    <message>
+        <source>the temperature&apos;s display unit</source>
+        <translation>die Anzeigeeinheit der Temperatur</translation>
+    </message>
+    <message>
+        <source>time stamps in UTC with their Z</source>
+        <translation>Zeitstempel in UTC mit ihrem Z</translation>
+    </message>
+    <message>
+        <source>the debug lines of every part on stderr</source>
+        <translation>die Fehlersuchzeilen aller Teile auf stderr</translation>
+    </message>
+    <message>
+        <source>send a file&apos;s polls that a server lacks</source>
+        <translation>die Abfragen einer Datei senden, die einem Server fehlen</translation>
+    </message>
+    <message>
+        <source>Sends every poll of the file --database names (else the window&apos;s) that the server at URL lacks, in the order they were stored: the history kept before a server was chosen. Stopped or killed anywhere, a push run again stores each poll once.</source>
+        <translation>Sendet jede Abfrage der Datei, die --database nennt (sonst der des Fensters), die dem Server unter URL fehlt, in der Reihenfolge ihrer Speicherung: die Geschichte von vor der Wahl eines Servers. Wo auch immer angehalten oder abgebrochen, speichert ein erneuter push jede Abfrage einmal.</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationCommands</name>
+    <message>
+        <source>%1 is not a parameter of model %2</source>
+        <translation>%1 ist kein Parameter des Modells %2</translation>
+    </message>
+    <message>
+        <source>%1 is no ALIAS=VALUE</source>
+        <translation>%1 ist kein ALIAS=WERT</translation>
+    </message>
+    <message>
+        <source>Nothing was sent: %1: the value holds a control character</source>
+        <translation>Nichts wurde gesendet: %1: Der Wert enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Nothing was sent, the profile has errors:
+%1</source>
+        <translation>Nichts wurde gesendet, das Profil hat Fehler:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationItemDelegate</name>
+    <message>
+        <source>From %1 to %2</source>
+        <translation>Von %1 bis %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>At most %n characters</source>
+        <translation>
+            <numerusform>Höchstens %n Zeichen</numerusform>
+            <numerusform>Höchstens %n Zeichen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationLoader</name>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>Die Datei gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>Catalogue is not well-formed at line %1: %2</source>
+        <translation>Der Katalog ist in Zeile %1 nicht wohlgeformt: %2</translation>
+    </message>
+    <message>
+        <source>It is not a catalogue: a ZeltraConfig element holding Devices is expected.</source>
+        <translation>Es ist kein Katalog: Erwartet wird ein Element ZeltraConfig, das Devices enthält.</translation>
+    </message>
+    <message>
+        <source>Unable to parse measurement type &quot;%1&quot; at line %2</source>
+        <translation>Die Messart „%1“ in Zeile %2 ist unverständlich</translation>
+    </message>
+    <message>
+        <source>Unable to parse unit &quot;%1&quot; at line %2</source>
+        <translation>Die Einheit „%1“ in Zeile %2 ist unverständlich</translation>
+    </message>
+    <message>
+        <source>The %1 element at line %2 has no %3 attribute.</source>
+        <translation>Das Element %1 in Zeile %2 hat kein Attribut %3.</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationProfile</name>
+    <message>
+        <source>is longer than %1 characters</source>
+        <translation>ist länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>is not a whole number</source>
+        <translation>ist keine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>is outside %1 to %2</source>
+        <translation>liegt außerhalb von %1 bis %2</translation>
+    </message>
+    <message>
+        <source>is not a number</source>
+        <translation>ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>The profile names no model and the device&apos;s model is not known</source>
+        <translation>Das Profil nennt kein Modell, und das Modell des Geräts ist unbekannt</translation>
+    </message>
+    <message>
+        <source>model %1 is not in the catalogue</source>
+        <translation>das Modell %1 steht nicht im Katalog</translation>
+    </message>
+    <message>
+        <source>the profile is for model %1, the device is model %2</source>
+        <translation>das Profil ist für das Modell %1, das Gerät ist ein %2</translation>
+    </message>
+    <message>
+        <source>is not UTF-8 text</source>
+        <translation>ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no alias=value line</source>
+        <translation>„%1“ ist keine Zeile alias=Wert</translation>
+    </message>
+    <message>
+        <source>%1 is given twice</source>
+        <translation>%1 ist zweimal angegeben</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a parameter of this model</source>
+        <translation>%1 ist kein Parameter dieses Modells</translation>
+    </message>
+    <message>
+        <source>%1: the value holds a control character</source>
+        <translation>%1: Der Wert enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>%1: %2 %3</source>
+        <translation>%1: %2 %3</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseSettingsDialog</name>
+    <message>
+        <source>Local file</source>
+        <translation>Lokale Datei</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Measurement database</source>
+        <translation>Messdatenbank</translation>
+    </message>
+    <message>
+        <source>The password comes from ~/.pgpass or PGPASSWORD. Polls are kept in the local file while the server is out of reach. Takes effect at the next start.</source>
+        <translation>Das Passwort kommt aus ~/.pgpass oder PGPASSWORD. Solange der Server nicht erreichbar ist, bleiben die Abfragen in der lokalen Datei. Wirkt ab dem nächsten Start.</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Send the polls stored so far in %1 that the server lacks</source>
+        <translation>Die bisher in %1 gespeicherten Abfragen senden, die dem Server fehlen</translation>
+    </message>
+    <message>
+        <source>Unable to open the measurement database %1</source>
+        <translation>Die Messdatenbank %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Sending the earlier polls to the server</source>
+        <translation>Die früheren Abfragen werden an den Server gesendet</translation>
+    </message>
+    <message>
+        <source>The push was cancelled: the polls sent are kept on the server. OK sends the rest, Cancel leaves them in the file.</source>
+        <translation>Das Senden wurde abgebrochen: Die gesendeten Abfragen bleiben auf dem Server. OK sendet den Rest, Abbrechen lässt ihn in der Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCommands</name>
+    <message>
+        <source>model: %1
+serial: %2
+software: %3
+hardware: %4
+health: %5
+measurement state: %6 (%7)
+clock: %8
+</source>
+        <translation>Modell: %1
+Seriennummer: %2
+Software: %3
+Hardware: %4
+Zustand: %5
+Messzustand: %6 (%7)
+Uhr: %8
+</translation>
+    </message>
+    <message>
+        <source>Unable to write the log to %1: %2</source>
+        <translation>Das Protokoll kann nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>stdout</source>
+        <translation>stdout</translation>
+    </message>
+    <message>
+        <source>%1 is not a complete EEPROM backup; nothing was sent</source>
+        <translation>%1 ist keine vollständige EEPROM-Sicherung; nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>%1 is empty; nothing was sent</source>
+        <translation>%1 ist leer; nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>Waiting for the boot loader: restart the device on %1 by hand</source>
+        <translation>Warten auf den Bootloader: Starten Sie das Gerät an %1 von Hand neu</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceProcedure</name>
+    <message>
+        <source>No device has been identified on %1</source>
+        <translation>An %1 wurde kein Gerät erkannt</translation>
+    </message>
+    <message>
+        <source>The connection to %1 was lost</source>
+        <translation>Die Verbindung zu %1 ist abgebrochen</translation>
+    </message>
+    <message>
+        <source>No answer from the device on %1</source>
+        <translation>Keine Antwort vom Gerät an %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSession</name>
+    <message>
+        <source>No port: give --port PATH</source>
+        <translation>Keine Schnittstelle: --port PFAD angeben</translation>
+    </message>
+</context>
+<context>
+    <name>EepromBackupFile</name>
+    <message>
+        <source>Unable to write eeprom backup to %1: %2</source>
+        <translation>Die EEPROM-Sicherung kann nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>EepromBackupProcedure</name>
+    <message>
+        <source>The device on %1 stopped answering during the EEPROM backup</source>
+        <translation>Das Gerät an %1 hat während der EEPROM-Sicherung aufgehört zu antworten</translation>
+    </message>
+</context>
+<context>
+    <name>EepromRestoreProcedure</name>
+    <message>
+        <source>Nothing was sent: an EEPROM image has %1 bytes, not %2</source>
+        <translation>Nichts wurde gesendet: Ein EEPROM-Abbild hat %1 Bytes, nicht %2</translation>
+    </message>
+    <message>
+        <source>The device on %1 stopped answering during the EEPROM restore; its EEPROM is now partly written, restore it again</source>
+        <translation>Das Gerät an %1 hat während der EEPROM-Wiederherstellung aufgehört zu antworten; sein EEPROM ist jetzt teilweise beschrieben, stellen Sie es erneut wieder her</translation>
+    </message>
+    <message>
+        <source>The image was written, but reading it back failed: %1</source>
+        <translation>Das Abbild wurde geschrieben, aber das Zurücklesen ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>The EEPROM read back differs from the image in block %1</source>
+        <translation>Das zurückgelesene EEPROM weicht in Block %1 vom Abbild ab</translation>
+    </message>
+</context>
+<context>
+    <name>ExportCommand</name>
+    <message>
+        <source>--from and --to take ISO 8601 times, such as 2024-03-31T02:00:00Z</source>
+        <translation>--from und --to nehmen Zeiten nach ISO 8601, etwa 2024-03-31T02:00:00Z</translation>
+    </message>
+    <message>
+        <source>--from %1 is after --to %2</source>
+        <translation>--from %1 liegt nach --to %2</translation>
+    </message>
+    <message>
+        <source>With --json the result goes to stdout: give --output FILE for the CSV</source>
+        <translation>Mit --json geht das Ergebnis auf stdout: --output DATEI für die CSV angeben</translation>
+    </message>
+    <message>
+        <source>The database %1 holds no devices</source>
+        <translation>Die Datenbank %1 enthält keine Geräte</translation>
+    </message>
+    <message>
+        <source>The database holds several devices: give --device, one of %1</source>
+        <translation>Die Datenbank enthält mehrere Geräte: --device angeben, eines von %1</translation>
+    </message>
+    <message>
+        <source>No device %1 in the database %2; it holds %3</source>
+        <translation>Kein Gerät %1 in der Datenbank %2; sie enthält %3</translation>
+    </message>
+    <message>
+        <source>Device %1 has no stored %2; it has %3</source>
+        <translation>Das Gerät %1 hat kein gespeichertes %2; es hat %3</translation>
+    </message>
+    <message>
+        <source>Model %1 is not in the device catalogue %2: names and values as stored</source>
+        <translation>Das Modell %1 steht nicht im Gerätekatalog %2: Namen und Werte wie gespeichert</translation>
+    </message>
+    <message>
+        <source>Unable to save measurements to file %1: %2</source>
+        <translation>Die Messwerte können nicht in der Datei %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>stdout</source>
+        <translation>stdout</translation>
+    </message>
+    <message>
+        <source>No measurements of device %1 from %2 to %3</source>
+        <translation>Keine Messwerte des Geräts %1 von %2 bis %3</translation>
+    </message>
+</context>
+<context>
+    <name>ExportMeasurementsToCsvDialog</name>
+    <message>
+        <source>Select measurements to export</source>
+        <translation>Zu exportierende Messwerte wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Gerät</translation>
+    </message>
+    <message>
+        <source>&amp;From</source>
+        <translation>&amp;Von</translation>
+    </message>
+    <message>
+        <source>&amp;To</source>
+        <translation>&amp;Bis</translation>
+    </message>
+    <message>
+        <source>&amp;Measurement types</source>
+        <translation>&amp;Messarten</translation>
+    </message>
+    <message>
+        <source>Time stamps in &amp;UTC, with their Z (ISO 8601)</source>
+        <translation>Zeitstempel in &amp;UTC, mit ihrem Z (ISO 8601)</translation>
+    </message>
+    <message>
+        <source>&amp;Unit in each column title, as in &quot;CO2 (ppm)&quot;</source>
+        <translation>&amp;Einheit in jedem Spaltentitel, wie in „CO2 (ppm)“</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateProcedure</name>
+    <message>
+        <source>The firmware image is empty</source>
+        <translation>Das Firmware-Abbild ist leer</translation>
+    </message>
+    <message>
+        <source>The boot loader of the device on %1 did not answer; restart the device and try again</source>
+        <translation>Der Bootloader des Geräts an %1 hat nicht geantwortet; starten Sie das Gerät neu und versuchen Sie es noch einmal</translation>
+    </message>
+    <message>
+        <source>Firmware update on %1 failed: %2</source>
+        <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>GraphQt</name>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>Job</name>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>LogProcedure</name>
+    <message>
+        <source>The device on %1 has no log option</source>
+        <translation>Das Gerät an %1 hat keine Protokolloption</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Zelto Tool</source>
+        <translation>Zelto Tool</translation>
+    </message>
+    <message>
+        <source>Communication</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>&amp;COM port:</source>
+        <translation>&amp;Schnittstelle:</translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation>Serielle Schnittstelle</translation>
+    </message>
+    <message>
+        <source>Serial &amp;number:</source>
+        <translation>Serien&amp;nummer:</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>&amp;Model number:</source>
+        <translation>&amp;Modellnummer:</translation>
+    </message>
+    <message>
+        <source>Model number</source>
+        <translation>Modellnummer</translation>
+    </message>
+    <message>
+        <source>&amp;SW version:</source>
+        <translation>S&amp;W-Version:</translation>
+    </message>
+    <message>
+        <source>Software version</source>
+        <translation>Softwareversion</translation>
+    </message>
+    <message>
+        <source>H&amp;W version:</source>
+        <translation>&amp;HW-Version:</translation>
+    </message>
+    <message>
+        <source>Hardware version</source>
+        <translation>Hardwareversion</translation>
+    </message>
+    <message>
+        <source>Device h&amp;ealth</source>
+        <translation>Geräte&amp;zustand</translation>
+    </message>
+    <message>
+        <source>Device health</source>
+        <translation>Gerätezustand</translation>
+    </message>
+    <message>
+        <source>Device c&amp;lock</source>
+        <translation>Geräte&amp;uhr</translation>
+    </message>
+    <message>
+        <source>Device clock</source>
+        <translation>Geräteuhr</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source>Load settings</source>
+        <translation>Einstellungen laden</translation>
+    </message>
+    <message>
+        <source>Synchronize</source>
+        <translation>Abgleichen</translation>
+    </message>
+    <message>
+        <source>Write to eeprom</source>
+        <translation>Ins EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Measurement &amp;units:</source>
+        <translation>Mess&amp;einheiten:</translation>
+    </message>
+    <message>
+        <source>Pollutant unit</source>
+        <translation>Einheit der Schadstoffe</translation>
+    </message>
+    <message>
+        <source>ppm</source>
+        <translation>ppm</translation>
+    </message>
+    <message>
+        <source>µg/m³</source>
+        <translation>µg/m³</translation>
+    </message>
+    <message>
+        <source>Temperature unit</source>
+        <translation>Einheit der Temperatur</translation>
+    </message>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>°F</source>
+        <translation>°F</translation>
+    </message>
+    <message>
+        <source>Graph:</source>
+        <translation>Diagramm:</translation>
+    </message>
+    <message>
+        <source>Show graph</source>
+        <translation>Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Firmware:</source>
+        <translation>Firmware:</translation>
+    </message>
+    <message>
+        <source>Update firmware</source>
+        <translation>Firmware aktualisieren</translation>
+    </message>
+    <message>
+        <source>Memory logging:</source>
+        <translation>Speicherprotokoll:</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>Lesen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Device clock:</source>
+        <translation>Geräteuhr:</translation>
+    </message>
+    <message>
+        <source>Set to UTC</source>
+        <translation>Auf UTC stellen</translation>
+    </message>
+    <message>
+        <source>Eeprom</source>
+        <translation>EEPROM</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sichern</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Messwerte</translation>
+    </message>
+    <message>
+        <source>Live measurements</source>
+        <translation>Aktuelle Messwerte</translation>
+    </message>
+    <message>
+        <source>Export to csv</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Gerät</translation>
+    </message>
+    <message>
+        <source>Ser&amp;vice</source>
+        <translation>&amp;Wartung</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Export measurements…</source>
+        <translation>Messwerte &amp;exportieren…</translation>
+    </message>
+    <message>
+        <source>Measurement &amp;database…</source>
+        <translation>Mess&amp;datenbank…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Trennen</translation>
+    </message>
+    <message>
+        <source>&amp;Synchronize</source>
+        <translation>&amp;Abgleichen</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+    <message>
+        <source>&amp;Read log…</source>
+        <translation>Protokoll &amp;lesen…</translation>
+    </message>
+    <message>
+        <source>C&amp;lear log…</source>
+        <translation>Protokoll lö&amp;schen…</translation>
+    </message>
+    <message>
+        <source>&amp;Write to EEPROM</source>
+        <translation>Ins EEPROM &amp;schreiben</translation>
+    </message>
+    <message>
+        <source>Set clock to &amp;UTC</source>
+        <translation>Uhr auf &amp;UTC stellen</translation>
+    </message>
+    <message>
+        <source>Update &amp;firmware…</source>
+        <translation>&amp;Firmware aktualisieren…</translation>
+    </message>
+    <message>
+        <source>L&amp;oad configuration profile…</source>
+        <translation>Konfigurationsprofil l&amp;aden…</translation>
+    </message>
+    <message>
+        <source>S&amp;ave configuration profile…</source>
+        <translation>Konfigurationsprofil s&amp;peichern…</translation>
+    </message>
+    <message>
+        <source>EEPROM &amp;backup…</source>
+        <translation>EEPROM-&amp;Sicherung…</translation>
+    </message>
+    <message>
+        <source>EEPROM &amp;restore…</source>
+        <translation>EEPROM &amp;wiederherstellen…</translation>
+    </message>
+    <message>
+        <source>Show &amp;graph</source>
+        <translation>&amp;Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Ctrl+G</source>
+        <translation>Ctrl+G</translation>
+    </message>
+    <message>
+        <source>&amp;About Zelto Tool</source>
+        <translation>&amp;Über Zelto Tool</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>About Zelto Tool</source>
+        <translation>Über Zelto Tool</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Zelto Tool %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Qt %2&lt;/p&gt;&lt;p&gt;Catalogue: %3&lt;br&gt;Database: %4&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Zelto Tool %1&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Qt %2&lt;/p&gt;&lt;p&gt;Katalog: %3&lt;br&gt;Datenbank: %4&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>k. A.</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Last poll %1</source>
+        <translation>Letzte Abfrage %1</translation>
+    </message>
+    <message>
+        <source>Device is warming up</source>
+        <translation>Das Gerät wärmt sich auf</translation>
+    </message>
+    <message>
+        <source>Device is ready for measurements</source>
+        <translation>Das Gerät ist messbereit</translation>
+    </message>
+    <message>
+        <source>Device temperature is over the specified range</source>
+        <translation>Die Gerätetemperatur liegt über dem zulässigen Bereich</translation>
+    </message>
+    <message>
+        <source>Device has not stabilized yet</source>
+        <translation>Das Gerät hat sich noch nicht stabilisiert</translation>
+    </message>
+    <message>
+        <source>Device has hardware error</source>
+        <translation>Das Gerät hat einen Hardwarefehler</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <translation>Verbinde mit %1 …</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Measurement server: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Messserver: %1&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowController</name>
+    <message>
+        <source>No device catalogue found. Looked for:
+%1</source>
+        <translation>Kein Gerätekatalog gefunden. Gesucht wurde:
+%1</translation>
+    </message>
+    <message>
+        <source>Failed to load configuration from file %1: %2</source>
+        <translation>Die Konfiguration aus der Datei %1 konnte nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>It describes no device model.</source>
+        <translation>Sie beschreibt kein Gerätemodell.</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 lists more than %2 configuration items for %3; only the first %2 are shown and read from the device.</source>
+        <translation>Der Katalog %1 führt für %3 mehr als %2 Konfigurationseinträge; nur die ersten %2 werden gezeigt und vom Gerät gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 automatically stores measurements to disk. Please select a directory where the measurements can be stored.</source>
+        <translation>%1 speichert Messwerte selbsttätig auf der Platte. Bitte wählen Sie einen Ordner, in dem die Messwerte gespeichert werden können.</translation>
+    </message>
+    <message>
+        <source>Zelto Tool</source>
+        <translation>Zelto Tool</translation>
+    </message>
+    <message>
+        <source>Choose where to store measurements</source>
+        <translation>Ort für die Messwerte wählen</translation>
+    </message>
+    <message>
+        <source>Unable to write measurements to disk. Unable to write to default location: %1 and no replacement directory was chosen. Exiting!</source>
+        <translation>Messwerte können nicht auf die Platte geschrieben werden. Der vorgegebene Ort %1 ist nicht beschreibbar, und es wurde kein anderer Ordner gewählt. Das Programm wird beendet!</translation>
+    </message>
+    <message>
+        <source>Unable to write measures to %1. Please choose another directory.</source>
+        <translation>Messwerte können nicht nach %1 geschrieben werden. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Connected to %1 again and synchronised</source>
+        <translation>Wieder mit %1 verbunden und abgeglichen</translation>
+    </message>
+    <message>
+        <source>Error occurred with serial port communication: %1</source>
+        <translation>Fehler in der Verbindung über die serielle Schnittstelle: %1</translation>
+    </message>
+    <message>
+        <source>You have no permission to use %1. On Linux, add your user to the group that owns it, %2 (usually dialout): &quot;sudo usermod -aG %2 $USER&quot;, then log out and in again.</source>
+        <translation>Sie dürfen %1 nicht benutzen. Unter Linux fügen Sie Ihren Benutzer der Gruppe hinzu, der die Schnittstelle gehört, %2 (meist dialout): „sudo usermod -aG %2 $USER“, dann ab- und wieder anmelden.</translation>
+    </message>
+    <message>
+        <source>The connection on %1 was lost.</source>
+        <translation>Die Verbindung an %1 ist abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The connection on %1 was lost: %2.</source>
+        <translation>Die Verbindung an %1 ist abgebrochen: %2.</translation>
+    </message>
+    <message>
+        <source>%1 failed. %2</source>
+        <translation>%1 fehlgeschlagen. %2</translation>
+    </message>
+    <message>
+        <source>No measurements found from given time period</source>
+        <translation>Im gewählten Zeitraum gibt es keine Messwerte</translation>
+    </message>
+    <message>
+        <source>Select where to save measurements to</source>
+        <translation>Ort zum Speichern der Messwerte wählen</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Exporting measurements, please wait</source>
+        <translation>Messwerte werden exportiert, bitte warten</translation>
+    </message>
+    <message>
+        <source>Unable to save measurements to file %1: %2</source>
+        <translation>Die Messwerte können nicht in der Datei %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Measurements saved to %1</source>
+        <translation>Messwerte in %1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Unable to open %1!</source>
+        <translation>%1 kann nicht geöffnet werden!</translation>
+    </message>
+    <message>
+        <source>Selected %1 is %2 bytes, larger than the %3 bytes a Zeltra transmitter can hold. Please choose another file.</source>
+        <translation>Die gewählte %1 hat %2 Bytes, mehr als die %3 Bytes, die ein Zeltra-Transmitter aufnehmen kann. Bitte wählen Sie eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>Selected %1 is empty!</source>
+        <translation>Die gewählte %1 ist leer!</translation>
+    </message>
+    <message>
+        <source>Reading the log</source>
+        <translation>Das Lesen des Protokolls</translation>
+    </message>
+    <message>
+        <source>The firmware update</source>
+        <translation>Die Firmware-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Writing the settings to EEPROM</source>
+        <translation>Das Schreiben der Einstellungen ins EEPROM</translation>
+    </message>
+    <message>
+        <source>Setting the device clock</source>
+        <translation>Das Stellen der Geräteuhr</translation>
+    </message>
+    <message>
+        <source>Restoring the EEPROM backup</source>
+        <translation>Das Wiederherstellen der EEPROM-Sicherung</translation>
+    </message>
+    <message>
+        <source>Backing up the EEPROM</source>
+        <translation>Das Sichern des EEPROM</translation>
+    </message>
+    <message>
+        <source>Exporting measurements</source>
+        <translation>Der Export der Messwerte</translation>
+    </message>
+    <message>
+        <source>Loading the configuration profile</source>
+        <translation>Das Laden des Konfigurationsprofils</translation>
+    </message>
+    <message>
+        <source>Saving the configuration profile</source>
+        <translation>Das Speichern des Konfigurationsprofils</translation>
+    </message>
+    <message>
+        <source>Reading log, please wait</source>
+        <translation>Das Protokoll wird gelesen, bitte warten</translation>
+    </message>
+    <message>
+        <source>Log is empty</source>
+        <translation>Das Protokoll ist leer</translation>
+    </message>
+    <message>
+        <source>Log read failed</source>
+        <translation>Das Lesen des Protokolls ist fehlgeschlagen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1
+
+Save the %n entries read before it?</source>
+        <translation>
+            <numerusform>%1
+
+Den %n vorher gelesenen Eintrag speichern?</numerusform>
+            <numerusform>%1
+
+Die %n vorher gelesenen Einträge speichern?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Select where to save log to</source>
+        <translation>Ort zum Speichern des Protokolls wählen</translation>
+    </message>
+    <message>
+        <source>Unable to save log to file %1: %2</source>
+        <translation>Das Protokoll kann nicht in der Datei %1 gespeichert werden: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Log saved to %1 (%n entries)</source>
+        <translation>
+            <numerusform>Protokoll in %1 gespeichert (%n Eintrag)</numerusform>
+            <numerusform>Protokoll in %1 gespeichert (%n Einträge)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Protokoll löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to clear the log?</source>
+        <translation>Wollen Sie das Protokoll wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Log cleared</source>
+        <translation>Protokoll gelöscht</translation>
+    </message>
+    <message>
+        <source>Write data to EEPROM</source>
+        <translation>Daten ins EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to write settings to EEPROM?</source>
+        <translation>Wollen Sie die Einstellungen wirklich ins EEPROM schreiben?</translation>
+    </message>
+    <message>
+        <source>Writing data to eeprom, please wait</source>
+        <translation>Daten werden ins EEPROM geschrieben, bitte warten</translation>
+    </message>
+    <message>
+        <source>Configuration written to EEPROM</source>
+        <translation>Konfiguration ins EEPROM geschrieben</translation>
+    </message>
+    <message>
+        <source>Setting device clock, please wait</source>
+        <translation>Die Geräteuhr wird gestellt, bitte warten</translation>
+    </message>
+    <message>
+        <source>Clock set to %1</source>
+        <translation>Uhr auf %1 gestellt</translation>
+    </message>
+    <message>
+        <source>Select where to write eeprom backup</source>
+        <translation>Ort für die EEPROM-Sicherung wählen</translation>
+    </message>
+    <message>
+        <source>Waiting for eeprom backup to be created from the device</source>
+        <translation>Warten, bis die EEPROM-Sicherung vom Gerät erstellt ist</translation>
+    </message>
+    <message>
+        <source>Backing up the EEPROM failed: %1. Nothing was written to %2.</source>
+        <translation>Das Sichern des EEPROM ist fehlgeschlagen: %1. Nach %2 wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Select eeprom backup file</source>
+        <translation>EEPROM-Sicherungsdatei wählen</translation>
+    </message>
+    <message>
+        <source>eeprom backup</source>
+        <translation>EEPROM-Sicherung</translation>
+    </message>
+    <message>
+        <source>Selected file is not a complete eeprom backup!</source>
+        <translation>Die gewählte Datei ist keine vollständige EEPROM-Sicherung!</translation>
+    </message>
+    <message>
+        <source>Waiting for eeprom backup to be written to device from file</source>
+        <translation>Warten, bis die EEPROM-Sicherung aus der Datei ins Gerät geschrieben ist</translation>
+    </message>
+    <message>
+        <source>The EEPROM was restored from %1 and read back: the device now holds exactly the file.</source>
+        <translation>Das EEPROM wurde aus %1 wiederhergestellt und zurückgelesen: Das Gerät enthält jetzt genau die Datei.</translation>
+    </message>
+    <message>
+        <source>Restoring %1 failed: %2. The device may not hold the file.</source>
+        <translation>Das Wiederherstellen von %1 ist fehlgeschlagen: %2. Das Gerät enthält die Datei womöglich nicht.</translation>
+    </message>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Sind Sie sicher?</translation>
+    </message>
+    <message>
+        <source>Choosing invalid firmware or aborting firmware may render the device unusable. Are you sure you wish to continue?</source>
+        <translation>Eine ungültige Firmware oder eine abgebrochene Aktualisierung kann das Gerät unbrauchbar machen. Wollen Sie wirklich fortfahren?</translation>
+    </message>
+    <message>
+        <source>Please wait while update starts</source>
+        <translation>Bitte warten, die Aktualisierung beginnt</translation>
+    </message>
+    <message>
+        <source>Please reboot the device manually</source>
+        <translation>Bitte starten Sie das Gerät von Hand neu</translation>
+    </message>
+    <message>
+        <source>Select firmware file</source>
+        <translation>Firmware-Datei wählen</translation>
+    </message>
+    <message>
+        <source>firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Unable to open serial port: </source>
+        <translation>Die serielle Schnittstelle kann nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>Updating firmware, please wait.</source>
+        <translation>Die Firmware wird aktualisiert, bitte warten.</translation>
+    </message>
+    <message>
+        <source>Firmware updated</source>
+        <translation>Firmware aktualisiert</translation>
+    </message>
+    <message>
+        <source>Firmware update failed: %1</source>
+        <translation>Die Firmware-Aktualisierung ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>A configuration profile needs a connected device of a model in the catalogue.</source>
+        <translation>Ein Konfigurationsprofil braucht ein verbundenes Gerät eines Modells aus dem Katalog.</translation>
+    </message>
+    <message>
+        <source>Load configuration profile</source>
+        <translation>Konfigurationsprofil laden</translation>
+    </message>
+    <message>
+        <source>configuration profile</source>
+        <translation>Konfigurationsprofil</translation>
+    </message>
+    <message>
+        <source>Nothing was sent: the profile %1 has errors.
+%2</source>
+        <translation>Nichts wurde gesendet: Das Profil %1 hat Fehler.
+%2</translation>
+    </message>
+    <message>
+        <source>Loading the configuration profile, please wait</source>
+        <translation>Das Konfigurationsprofil wird geladen, bitte warten</translation>
+    </message>
+    <message>
+        <source>Loading the profile %1 failed: %2</source>
+        <translation>Das Laden des Profils %1 ist fehlgeschlagen: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Profile %1 loaded: %n values set; Write to EEPROM keeps them</source>
+        <translation>
+            <numerusform>Profil %1 geladen: %n Wert gesetzt; „Ins EEPROM schreiben“ behält ihn</numerusform>
+            <numerusform>Profil %1 geladen: %n Werte gesetzt; „Ins EEPROM schreiben“ behält sie</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save configuration profile</source>
+        <translation>Konfigurationsprofil speichern</translation>
+    </message>
+    <message>
+        <source>Reading the configuration, please wait</source>
+        <translation>Die Konfiguration wird gelesen, bitte warten</translation>
+    </message>
+    <message>
+        <source>The profile %1 was not saved: %2</source>
+        <translation>Das Profil %1 wurde nicht gespeichert: %2</translation>
+    </message>
+    <message>
+        <source>Unable to save the profile to %1: %2</source>
+        <translation>Das Profil kann nicht in %1 gespeichert werden: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Profile saved to %1 (%n values)</source>
+        <translation>
+            <numerusform>Profil in %1 gespeichert (%n Wert)</numerusform>
+            <numerusform>Profil in %1 gespeichert (%n Werte)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No LOG option installed to device, unable to read or clear log.</source>
+        <translation>Das Gerät hat keine Protokolloption; das Protokoll kann weder gelesen noch gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Device %1 cannot be shown: there is no device catalogue. %2</source>
+        <translation>Das Gerät %1 kann nicht gezeigt werden: Es gibt keinen Gerätekatalog. %2</translation>
+    </message>
+    <message>
+        <source>Device %1 not supported. Please update Zelto Tool.</source>
+        <translation>Das Gerät %1 wird nicht unterstützt. Bitte aktualisieren Sie Zelto Tool.</translation>
+    </message>
+    <message>
+        <source>Measurements are not being stored: %1 polls lost since %2</source>
+        <translation>Messwerte werden nicht gespeichert: %1 Abfragen seit %2 verloren</translation>
+    </message>
+    <message>
+        <source>Measurements cannot be stored in %1. Is the disk full, or the database read-only? The live values are still shown, and the status bar tells when storing works again.</source>
+        <translation>Messwerte können nicht in %1 gespeichert werden. Ist die Platte voll oder die Datenbank schreibgeschützt? Die aktuellen Werte werden weiter gezeigt, und die Statusleiste meldet, wenn das Speichern wieder geht.</translation>
+    </message>
+    <message>
+        <source>Measurements are stored again; %1 polls were lost</source>
+        <translation>Messwerte werden wieder gespeichert; %1 Abfragen gingen verloren</translation>
+    </message>
+    <message>
+        <source>The device reports more than %1 measurement names that the catalogue does not know. The values of further names are shown but not stored.</source>
+        <translation>Das Gerät meldet mehr als %1 Messgrößen, die der Katalog nicht kennt. Die Werte weiterer Größen werden gezeigt, aber nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 set to %2</source>
+        <translation>%1 auf %2 gesetzt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polls sent to the server</source>
+        <translation>
+            <numerusform>%n Abfrage an den Server gesendet</numerusform>
+            <numerusform>%n Abfragen an den Server gesendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Measurement server %1 not reachable since %2; %n polls kept locally</source>
+        <translation>
+            <numerusform>Messserver %1 seit %2 nicht erreichbar; %n Abfrage lokal behalten</numerusform>
+            <numerusform>Messserver %1 seit %2 nicht erreichbar; %n Abfragen lokal behalten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Measurement server %1 refuses the polls; %n polls kept locally</source>
+        <translation>
+            <numerusform>Messserver %1 lehnt die Abfragen ab; %n Abfrage lokal behalten</numerusform>
+            <numerusform>Messserver %1 lehnt die Abfragen ab; %n Abfragen lokal behalten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1
+
+The polls are kept in the local file and sent once the server takes them.</source>
+        <translation>%1
+
+Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server sie annimmt.</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureCommand</name>
+    <message>
+        <source>%1; the polls stay in the local file until it takes them</source>
+        <translation>%1; die Abfragen bleiben in der lokalen Datei, bis er sie übernimmt</translation>
+    </message>
+    <message>
+        <source>--count takes a whole number of polls</source>
+        <translation>--count nimmt eine ganze Zahl von Abfragen</translation>
+    </message>
+    <message>
+        <source>--interval takes seconds, up to a day</source>
+        <translation>--interval nimmt Sekunden, bis zu einem Tag</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementGraph</name>
+    <message>
+        <source>Measurements</source>
+        <translation>Messwerte</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Date range</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>&amp;From</source>
+        <translation>&amp;Von</translation>
+    </message>
+    <message>
+        <source>Always show latest</source>
+        <translation>Immer das Neueste zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;To</source>
+        <translation>&amp;Bis</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <source>M&amp;inimum</source>
+        <translation>M&amp;inimum</translation>
+    </message>
+    <message>
+        <source>M&amp;aximum</source>
+        <translation>M&amp;aximum</translation>
+    </message>
+    <message>
+        <source>Manual range</source>
+        <translation>Bereich von Hand</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementPush</name>
+    <message>
+        <source>Unable to read the measurement file</source>
+        <translation>Die Messdatei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The push to %1 stopped after %2 of %3 polls: %4. The polls sent are kept; push again to send the rest.</source>
+        <translation>Das Senden an %1 hat nach %2 von %3 Abfragen aufgehört: %4. Die gesendeten Abfragen bleiben; senden Sie erneut, um den Rest zu senden.</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementTable</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>PushCommand</name>
+    <message>
+        <source>push sends the polls of a file: give --database FILE</source>
+        <translation>push sendet die Abfragen einer Datei: --database DATEI angeben</translation>
+    </message>
+    <message>
+        <source>No measurement database at %1</source>
+        <translation>Keine Messdatenbank unter %1</translation>
+    </message>
+    <message>
+        <source>Unable to open the measurement database %1</source>
+        <translation>Die Messdatenbank %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 polls stored on the server, %2 it held already
+</source>
+        <translation>%1 Abfragen auf dem Server gespeichert, %2 hatte er schon
+</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Undefined</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>°F</source>
+        <translation>°F</translation>
+    </message>
+    <message>
+        <source>ppb</source>
+        <translation>ppb</translation>
+    </message>
+    <message>
+        <source>ppm</source>
+        <translation>ppm</translation>
+    </message>
+    <message>
+        <source>µg/m³</source>
+        <translation>µg/m³</translation>
+    </message>
+    <message>
+        <source>mbar</source>
+        <translation>mbar</translation>
+    </message>
+    <message>
+        <source>%RH</source>
+        <translation>% rF</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>mm/h</source>
+        <translation>mm/h</translation>
+    </message>
+    <message>
+        <source>m/s</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>W/m2</source>
+        <translation>W/m²</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortHandler</name>
+    <message>
+        <source>No serial port is selected.</source>
+        <translation>Keine serielle Schnittstelle gewählt.</translation>
+    </message>
+    <message>
+        <source>Unable to open port %1.</source>
+        <translation>Die Schnittstelle %1 kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Unable to open port %1: %2.</source>
+        <translation>Die Schnittstelle %1 kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>The firmware image of %1 bytes is larger than the %2 bytes a Zeltra transmitter can hold.</source>
+        <translation>Das Firmware-Abbild mit %1 Bytes ist größer als die %2 Bytes, die ein Zeltra-Transmitter aufnehmen kann.</translation>
+    </message>
+    <message>
+        <source>The device did not confirm the update within %1 seconds of the last piece.</source>
+        <translation>Das Gerät hat die Aktualisierung nicht binnen %1 Sekunden nach dem letzten Stück bestätigt.</translation>
+    </message>
+    <message>
+        <source>The device refused piece %1 of %2.</source>
+        <translation>Das Gerät hat Stück %1 von %2 abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The device did not answer piece %1 of %2.</source>
+        <translation>Das Gerät hat auf Stück %1 von %2 nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>No device answered on %1. Check that the cable is connected, that the device is powered, that %1 is the port the device is on, and that the device uses a baud rate of 115200.</source>
+        <translation>An %1 hat kein Gerät geantwortet. Prüfen Sie, ob das Kabel angeschlossen ist, das Gerät Strom hat, %1 die Schnittstelle des Geräts ist und das Gerät 115200 Baud verwendet.</translation>
+    </message>
+    <message>
+        <source>Unable to determine connected device type</source>
+        <translation>Die Art des angeschlossenen Geräts ist nicht zu ermitteln</translation>
+    </message>
+    <message>
+        <source>The device did not say how many entries its log holds.</source>
+        <translation>Das Gerät hat nicht gesagt, wie viele Einträge sein Protokoll enthält.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s boot loader did not answer.</source>
+        <translation>Der Bootloader des Geräts hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>The device did not send the titles of its log.</source>
+        <translation>Das Gerät hat die Spaltentitel seines Protokolls nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>Log entry %1 of %2 could not be read: the device did not answer it correctly.</source>
+        <translation>Protokolleintrag %1 von %2 konnte nicht gelesen werden: Das Gerät hat nicht richtig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The device reported %1 log entries, more than a log can hold</source>
+        <translation>Das Gerät hat %1 Protokolleinträge gemeldet, mehr als ein Protokoll fassen kann</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortJobReadValue</name>
+    <message>
+        <source>Refusing to send the parameter name %1: it holds a control character</source>
+        <translation>Der Parametername %1 wird nicht gesendet: Er enthält ein Steuerzeichen</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortJobSetDate</name>
+    <message>
+        <source>Unable to set time, invalid timestamp given: %1</source>
+        <translation>Die Zeit kann nicht gestellt werden, ungültiger Zeitstempel: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortJobSetValue</name>
+    <message>
+        <source>Refusing to send the parameter %1: its name or value holds a control character</source>
+        <translation>Der Parameter %1 wird nicht gesendet: Sein Name oder Wert enthält ein Steuerzeichen</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortQueue</name>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ServerCommand</name>
+    <message>
+        <source>init-server takes the server from --database postgresql://user@host:port/dbname</source>
+        <translation>init-server nimmt den Server aus --database postgresql://benutzer@host:port/datenbank</translation>
+    </message>
+</context>
+<context>
+    <name>WaitDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Bitte warten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ZeltoCli</name>
+    <message>
+        <source>&apos;zelto-cli help %1&apos; tells more.
+</source>
+        <translation>&apos;zelto-cli help %1&apos; sagt mehr.
+</translation>
+    </message>
+    <message>
+        <source>No command given</source>
+        <translation>Kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <source>Unknown command %1</source>
+        <translation>Unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>%1 needs --%2</source>
+        <translation>%1 braucht --%2</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments</source>
+        <translation>%1 nimmt keine Argumente</translation>
+    </message>
+    <message>
+        <source>%1 takes one %2</source>
+        <translation>%1 nimmt ein %2</translation>
+    </message>
+    <message>
+        <source>%1 takes %2</source>
+        <translation>%1 nimmt %2</translation>
+    </message>
+    <message>
+        <source>%1 takes one command</source>
+        <translation>%1 nimmt einen Befehl</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Device catalogue: %1</source>
+        <translation>Gerätekatalog: %1</translation>
+    </message>
+    <message>
+        <source>Device catalogue: none found; looked for
+  %1</source>
+        <translation>Gerätekatalog: keiner gefunden; gesucht wurde
+  %1</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Read the device catalogue from FILE.</source>
+        <translation>Den Gerätekatalog aus DATEI lesen.</translation>
+    </message>
+    <message>
+        <source>List the serial port PATH and select it.</source>
+        <translation>Die serielle Schnittstelle PFAD aufführen und wählen.</translation>
+    </message>
+    <message>
+        <source>Connect once the window is shown.</source>
+        <translation>Verbinden, sobald das Fenster gezeigt wird.</translation>
+    </message>
+    <message>
+        <source>Save an image of the window to FILE once the first live values are shown, then quit.</source>
+        <translation>Ein Bild des Fensters in DATEI speichern, sobald die ersten aktuellen Werte gezeigt werden, dann beenden.</translation>
+    </message>
+    <message>
+        <source>Configuration and data tool for Zeltra air-quality transmitters.</source>
+        <translation>Konfigurations- und Datenwerkzeug für Zeltra-Luftgütetransmitter.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>There is no display to show the window on: DISPLAY and WAYLAND_DISPLAY are not set. Start it in a desktop session, or use zelto-cli on the command line.</source>
+        <translation>Es gibt keine Anzeige für das Fenster: DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt. Starten Sie es in einer Desktop-Sitzung, oder verwenden Sie zelto-cli auf der Kommandozeile.</translation>
+    </message>
+    <message>
+        <source>Preparing the stored measurements for the graph, once...</source>
+        <translation>Die gespeicherten Messwerte werden einmalig für das Diagramm vorbereitet …</translation>
+    </message>
+    <message>
+        <source>Write the debug lines of every part to stderr.</source>
+        <translation>Die Fehlersuchzeilen aller Teile auf stderr schreiben.</translation>
+    </message>
+</context>
+</TS>
