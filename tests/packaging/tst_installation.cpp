@@ -560,10 +560,12 @@ void tst_Installation::speaksTheUsersLanguage_data()
     QTest::newRow("English in the C locale")
         << "C.UTF-8"
         << "zelto-cli" << QStringList { "Usage: zelto-cli [OPTIONS] COMMAND [ARGS]", "Exit status:" };
+    // Qt's own texts are French there.
     QTest::newRow("English without a translation")
         << "fr_FR.UTF-8"
         << "zelto-tool"
-        << QStringList { "Configuration and data tool for Zeltra air-quality transmitters.", "Usage: " };
+        << QStringList { "Configuration and data tool for Zeltra air-quality transmitters.",
+                         "Show this help and exit." };
 }
 
 void tst_Installation::speaksTheUsersLanguage()
