@@ -155,7 +155,7 @@ void TestMeasurementTypeUtils::measurementUnitToString()
     QCOMPARE(MeasurementTypeUtils::measurementUnitToString(MeasurementUnit::MillimetersPerHour),
              QStringLiteral("mm/h"));
     QTest::ignoreMessage(QtWarningMsg,
-                         "static QString MeasurementTypeUtils::measurementUnitToString(MeasurementUnit) "
+                         "static QString MeasurementTypeUtils::unitSymbol(MeasurementUnit) "
                          "Unit type not supported: 13");
     QCOMPARE(MeasurementTypeUtils::measurementUnitToString(static_cast<MeasurementUnit>(13)), QString());
 }

@@ -127,7 +127,7 @@ void TestLocalStorageSqlite::newFile()
         expected << statement;
     QCOMPARE(sql(path(),
                  "select sql from sqlite_master where type = 'table' and name not like 'sqlite_%' "
-                 "and name not like 'measurement_summary%' order by rootpage"),
+                 "and name not like 'measurement_summary%' and name != 'measurement_unit' order by rootpage"),
              expected);
     QCOMPARE(indexNames(path()),
              QStringList({ "measurement_metadata_device_timestamp", "measurement_value_measurement" }));

@@ -64,6 +64,7 @@ int MeasureCommand::prepare(bool store)
         if (!database)
             return context.output().fail(error);
         storage = LocalStorageHandler(database.get());
+        storage.setUnits(LocalStorageHandler::unitsOf(definition.measurements));
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }
     state = MeasurementState::fromInt(identity.measurementState.toUInt());

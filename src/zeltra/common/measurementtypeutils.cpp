@@ -133,27 +133,33 @@ QString MeasurementTypeUtils::displayName(const QString &name,
     return findMeasurement(name, measurements, entry) ? entry.displayName : name;
 }
 
-QString MeasurementTypeUtils::measurementUnitToString(MeasurementUnit unit)
+QString MeasurementTypeUtils::unitSymbol(MeasurementUnit unit)
 {
-    static const QMap<MeasurementUnit, QString> texts = {
-        { MeasurementUnit::Undefined, QObject::tr("Undefined") },
-        { MeasurementUnit::Celsius, QObject::tr("°C") },
-        { MeasurementUnit::Fahrenheit, QObject::tr("°F") },
-        { MeasurementUnit::Ppb, QObject::tr("ppb") },
-        { MeasurementUnit::Ppm, QObject::tr("ppm") },
-        { MeasurementUnit::MicrogramsPerCubicMeter, QObject::tr("µg/m³") },
-        { MeasurementUnit::Millibar, QObject::tr("mbar") },
-        { MeasurementUnit::RelativeHumidity, QObject::tr("%RH") },
-        { MeasurementUnit::Degree, QObject::tr("°") },
-        { MeasurementUnit::Extra, QString() },
-        { MeasurementUnit::MillimetersPerHour, QObject::tr("mm/h") },
-        { MeasurementUnit::MetersPerSecond, QObject::tr("m/s") },
-        { MeasurementUnit::WattsPerSquareMeter, QObject::tr("W/m2") },
+    static const QMap<MeasurementUnit, const char *> texts = {
+        { MeasurementUnit::Undefined, QT_TRANSLATE_NOOP("QObject", "Undefined") },
+        { MeasurementUnit::Celsius, QT_TRANSLATE_NOOP("QObject", "°C") },
+        { MeasurementUnit::Fahrenheit, QT_TRANSLATE_NOOP("QObject", "°F") },
+        { MeasurementUnit::Ppb, QT_TRANSLATE_NOOP("QObject", "ppb") },
+        { MeasurementUnit::Ppm, QT_TRANSLATE_NOOP("QObject", "ppm") },
+        { MeasurementUnit::MicrogramsPerCubicMeter, QT_TRANSLATE_NOOP("QObject", "µg/m³") },
+        { MeasurementUnit::Millibar, QT_TRANSLATE_NOOP("QObject", "mbar") },
+        { MeasurementUnit::RelativeHumidity, QT_TRANSLATE_NOOP("QObject", "%RH") },
+        { MeasurementUnit::Degree, QT_TRANSLATE_NOOP("QObject", "°") },
+        { MeasurementUnit::Extra, "" },
+        { MeasurementUnit::MillimetersPerHour, QT_TRANSLATE_NOOP("QObject", "mm/h") },
+        { MeasurementUnit::MetersPerSecond, QT_TRANSLATE_NOOP("QObject", "m/s") },
+        { MeasurementUnit::WattsPerSquareMeter, QT_TRANSLATE_NOOP("QObject", "W/m2") },
     };
     const auto it = texts.constFind(unit);
     if (it == texts.constEnd()) {
         qCWarning(lcCommon) << Q_FUNC_INFO << "Unit type not supported:" << static_cast<int>(unit);
         return QString();
     }
-    return *it;
+    return QString::fromUtf8(*it);
+}
+
+QString MeasurementTypeUtils::measurementUnitToString(MeasurementUnit unit)
+{
+    const QString symbol = unitSymbol(unit);
+    return symbol.isEmpty() ? symbol : QObject::tr(symbol.toUtf8().constData());
 }

@@ -32,4 +32,6 @@ public:
                              const DisplayUnits &units);
     static QString displayName(const QString &name, const QVector<MeasurementDefinition> &measurements);
     static QString measurementUnitToString(MeasurementUnit unit);
+    // The same, untranslated, as stored beside the values.
+    static QString unitSymbol(MeasurementUnit unit);
 };

@@ -120,11 +120,14 @@ bool MainWindowController::loadConfiguration(const QString &path)
         // Models read before a failure are no catalogue to rely on.
         catalogue.clear();
     QSet<QString> names;
+    QMap<QString, QString> units;
     for (const DeviceDefinition &model : qAsConst(catalogue)) {
         for (const MeasurementDefinition &measurement : model.measurements)
             names.insert(measurement.name);
+        units.insert(LocalStorageHandler::unitsOf(model.measurements));
     }
     storageHandler.setKnownNames(names);
+    storageHandler.setUnits(units);
     if (!catalogue.isEmpty()) {
         view->setCatalogueFile(QFileInfo(path).absoluteFilePath());
         boundConfigurationItems(path);

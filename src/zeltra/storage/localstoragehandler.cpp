@@ -2,6 +2,7 @@
 #include "storage/localstoragehandler.h"
 
 #include "common/logcategories.h"
+#include "common/measurementtypeutils.h"
 
 LocalStorageHandler::LocalStorageHandler(LocalStorage *storage)
     : localStorage(storage)
@@ -18,6 +19,21 @@ void LocalStorageHandler::setKnownNames(const QSet<QString> &names)
     knownNames = names;
 }
 
+void LocalStorageHandler::setUnits(const QMap<QString, QString> &catalogueUnits)
+{
+    units = catalogueUnits;
+}
+
+QMap<QString, QString> LocalStorageHandler::unitsOf(const QVector<MeasurementDefinition> &definitions)
+{
+    QMap<QString, QString> units;
+    for (const MeasurementDefinition &definition : definitions) {
+        if (definition.unit != MeasurementUnit::Undefined && definition.unit != MeasurementUnit::Extra)
+            units.insert(definition.name, MeasurementTypeUtils::unitSymbol(definition.unit));
+    }
+    return units;
+}
+
 void LocalStorageHandler::setDevice(const DeviceDetails &details)
 {
     device = details;
@@ -26,6 +42,8 @@ void LocalStorageHandler::setDevice(const DeviceDetails &details)
     otherNamesLoaded = false;
     namesDropped = false;
     fileDevice();
+    if (!units.isEmpty())
+        localStorage->recordUnits(units);
     qCDebug(lcStorage) << Q_FUNC_INFO << "Device database id is" << static_cast<unsigned>(deviceId)
                        << "current device" << device.serial;
 }

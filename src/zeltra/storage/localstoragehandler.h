@@ -2,6 +2,7 @@
 #pragma once
 
 #include "storage/devicedetails.h"
+#include "common/measurementdefinition.h"
 #include "storage/localstorage.h"
 
 #include <QSet>
@@ -26,6 +27,9 @@ public:
     bool open(const QString &databasePath);
     // The catalogue's measurement names, stored whatever their number.
     void setKnownNames(const QSet<QString> &names);
+    // The catalogue's units by measurement name, recorded in the store with each device.
+    void setUnits(const QMap<QString, QString> &units);
+    static QMap<QString, QString> unitsOf(const QVector<MeasurementDefinition> &definitions);
     void setDevice(const DeviceDetails &device);
     Result addMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
@@ -43,6 +47,7 @@ private:
     // -1 while the device is not filed in the store.
     int deviceId = -1;
     QSet<QString> knownNames;
+    QMap<QString, QString> units;
     // The device's names beyond the catalogue's, read from the store when the first one comes.
     QSet<QString> otherNames;
     bool otherNamesLoaded = false;

@@ -399,6 +399,23 @@ int LocalStoragePostgres::addPolls(unsigned deviceId, const QVector<MeasurementR
     return done ? stored : -1;
 }
 
+bool LocalStoragePostgres::recordUnits(const QMap<QString, QString> &units)
+{
+    return inTransaction([&] {
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT "
+                                     "(name) DO UPDATE SET unit = excluded.unit WHERE measurement_unit.unit IS "
+                                     "DISTINCT FROM excluded.unit"));
+        for (auto it = units.cbegin(); it != units.cend(); ++it) {
+            query.bindValue(0, it.key());
+            query.bindValue(1, it.value());
+            if (!exec(query, QStringLiteral("recording the unit of %1").arg(it.key())))
+                return false;
+        }
+        return true;
+    });
+}
+
 void LocalStoragePostgres::loadLines(unsigned deviceId, LineSampler &sampler)
 {
     if (summary.isAvailable() && loadTypeIds()

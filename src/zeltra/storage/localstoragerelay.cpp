@@ -69,6 +69,8 @@ bool LocalStorageRelay::reachServer()
     lastTry.start();
     connected = server.open(url);
     writesRefused = false;
+    if (connected && server.canWrite() && !units.isEmpty())
+        server.recordUnits(units);
     if (!connected)
         loseServer(server.errorText(), server.openFailure() == LocalStoragePostgres::Failure::Refused);
     return connected;
@@ -260,6 +262,14 @@ QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &
 {
     return readFrom<QVector<MeasurementRecord>>(
         deviceId, [&](LocalStorage &store, unsigned id) { return store.loadMeasurements(from, to, id); });
+}
+
+bool LocalStorageRelay::recordUnits(const QMap<QString, QString> &catalogueUnits)
+{
+    units = catalogueUnits;
+    if (connected && server.canWrite())
+        server.recordUnits(units);
+    return local.recordUnits(units);
 }
 
 void LocalStorageRelay::loadLines(unsigned deviceId, LineSampler &sampler)

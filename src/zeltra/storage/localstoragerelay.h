@@ -37,6 +37,7 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    bool recordUnits(const QMap<QString, QString> &units) override;
     ServerStatus serverStatus() override;
 
     // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
@@ -86,4 +87,5 @@ private:
     bool writesRefused = false;
     QDateTime keptSince;
     qint64 caughtUp = 0;
+    QMap<QString, QString> units;
 };

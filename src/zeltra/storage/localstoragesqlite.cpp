@@ -79,7 +79,55 @@ bool LocalStorageSqlite::open(const QString &databasePath)
     if (!summary.prepare())
         qCInfo(lcStorage) << "No measurement summary in" << databasePath
                           << "(read-only?): long ranges load slowly";
+    createViews();
     return true;
+}
+
+// The same views as the server's, for the same dashboard queries; times are ISO 8601 text in UTC.
+void LocalStorageSqlite::createViews()
+{
+    static const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_unit(name text primary key, unit text not null) "
+                       "WITHOUT ROWID"),
+        QStringLiteral(
+            "CREATE VIEW IF NOT EXISTS measurements AS SELECT strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, "
+            "'unixepoch') AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM measurement_value v "
+            "JOIN measurement_metadata m ON m.id = v.measurement_id JOIN device d ON d.id = m.device_id JOIN "
+            "measurement_type t ON t.id = v.measurement_type_id LEFT JOIN measurement_unit u ON u.name = t.name"),
+        // The newest interval of the summary holds the newest value: SQLite takes last_value from the row
+        // of max(last_time).
+        QStringLiteral(
+            "CREATE VIEW IF NOT EXISTS latest_values AS SELECT d.serial, d.model, t.name AS measurement, u.unit, "
+            "strftime('%Y-%m-%dT%H:%M:%fZ', s.last_time / 1000.0, 'unixepoch') AS time, s.value FROM (SELECT "
+            "device_id, measurement_type_id, max(last_time) AS last_time, last_value AS value FROM "
+            "measurement_summary WHERE level = 2 GROUP BY device_id, measurement_type_id) s JOIN device d ON d.id "
+            "= s.device_id JOIN measurement_type t ON t.id = s.measurement_type_id LEFT JOIN measurement_unit u ON "
+            "u.name = t.name"),
+    };
+    // Without them (a read-only file) the store works as before.
+    for (const QString &statement : statements) {
+        QSqlQuery query(database);
+        if (!query.prepare(statement) || !execQuery(query, QStringLiteral("creating the views")))
+            return;
+    }
+}
+
+bool LocalStorageSqlite::recordUnits(const QMap<QString, QString> &units)
+{
+    if (!database.transaction())
+        return false;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT (name) DO "
+                                 "UPDATE SET unit = excluded.unit WHERE unit IS NOT excluded.unit"));
+    for (auto it = units.cbegin(); it != units.cend(); ++it) {
+        query.bindValue(0, it.key());
+        query.bindValue(1, it.value());
+        if (!execQuery(query, QStringLiteral("recording the unit of %1").arg(it.key()))) {
+            database.rollback();
+            return false;
+        }
+    }
+    return database.commit();
 }
 
 // Made whole beside its place and only then linked there, never over a file: a process opening or making

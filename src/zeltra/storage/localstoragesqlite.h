@@ -37,6 +37,7 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    bool recordUnits(const QMap<QString, QString> &units) override;
     // Told while open builds the summary of a file written by an earlier version.
     void setSummaryProgress(MeasurementSummary::Progress progress);
 
@@ -64,6 +65,7 @@ private:
     bool createTables();
     bool hasTables() const;
     void createIndexes();
+    void createViews();
     void useWriteAheadLog(bool on);
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);

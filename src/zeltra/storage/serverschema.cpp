@@ -27,8 +27,8 @@ QStringList tableStatements()
                        "serial text not null unique, sw_version text, hw_version text)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_type(id bigserial primary key, "
                        "name text not null unique)"),
-        // The unit the values are stored in, as the catalogue gives it.
-        QStringLiteral("ALTER TABLE zeltra.measurement_type ADD COLUMN IF NOT EXISTS unit text"),
+        // The unit the values of a name are stored in, as the catalogue gives it.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_unit(name text primary key, unit text not null)"),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
             "\"timestamp\" bigint not null, meas_state integer, "
@@ -59,13 +59,15 @@ QStringList viewStatements()
     return {
         QStringLiteral(
             "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT to_timestamp(m.\"timestamp\" / 1000.0) AS "
-            "\"time\", d.serial, d.model, t.name AS measurement, t.unit, v.value FROM zeltra.measurement_value v "
+            "\"time\", d.serial, d.model, t.name AS measurement, u.unit, v.value FROM zeltra.measurement_value v "
             "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = "
-            "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id"),
+            "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id LEFT JOIN "
+            "zeltra.measurement_unit u ON u.name = t.name"),
         QStringLiteral("CREATE OR REPLACE VIEW zeltra.latest_values AS SELECT d.serial, d.model, t.name AS "
-                       "measurement, t.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
+                       "measurement, u.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
                        "zeltra.latest_value l JOIN zeltra.device d ON d.id = l.device_id JOIN "
-                       "zeltra.measurement_type t ON t.id = l.measurement_type_id"),
+                       "zeltra.measurement_type t ON t.id = l.measurement_type_id LEFT JOIN zeltra.measurement_unit u "
+                       "ON u.name = t.name"),
     };
 }
 
@@ -84,7 +86,8 @@ QStringList roleStatements()
                        "zeltra.measurement_value TO zeltra_writer"),
         // What the inserts' ON CONFLICT … DO UPDATE of an existing device or name touches.
         QStringLiteral("GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer"),
-        QStringLiteral("GRANT UPDATE (name, unit) ON zeltra.measurement_type TO zeltra_writer"),
+        QStringLiteral("GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer"),
+        QStringLiteral("GRANT INSERT, UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SEQUENCE zeltra.device_id_seq, zeltra.measurement_type_id_seq, "
                        "zeltra.measurement_metadata_id_seq, zeltra.measurement_value_id_seq TO zeltra_writer"),
     };

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
+#include "support/postgresserver.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The README's dashboard queries, run as written there by psql and sqlite3 on what the stores wrote.
+class TestDashboardViews : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void queries_data();
+    void queries();
+
+private:
+    static bool fill(LocalStorage &store);
+    QStringList run(bool onServer, const QString &query) const;
+
+    PostgresServer server;
+    QTemporaryDir dir;
+    QStringList readmeQueries;
+};
+
+namespace
+{
+
+// The start of an hour three hours ago, so that the polls fall in hours the test knows.
+QDateTime baseHour()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return QDateTime(now.date(), QTime(now.time().hour(), 0), Qt::UTC).addSecs(-3 * 3600);
+}
+
+} // namespace
+
+void TestDashboardViews::initTestCase()
+{
+    QString error;
+    QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
+    LocalStoragePostgres onServer;
+    QVERIFY2(onServer.open(server.url()), qPrintable(onServer.errorText()));
+    QVERIFY(fill(onServer));
+    LocalStorageSqlite file;
+    QVERIFY(file.open(dir.filePath("measurements.db")));
+    QVERIFY(fill(file));
+    QFile readme(QStringLiteral(ZELTRA_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : readme.readAll().split('\n')) {
+        if (line.startsWith("    SELECT "))
+            readmeQueries << QString::fromUtf8(line.trimmed());
+    }
+    QCOMPARE(readmeQueries.size(), 4);
+}
+
+bool TestDashboardViews::fill(LocalStorage &store)
+{
+    const QDateTime hour = baseHour();
+    unsigned first = 0;
+    unsigned second = 0;
+    const auto poll = [&](unsigned device, qint64 seconds, double co2) {
+        return store.addPoll(device, { MeasurementState::Ready, hour.addSecs(seconds) },
+                             { { "CO2", true, co2 }, { "T", true, co2 / 20 } });
+    };
+    return store.recordUnits({ { "CO2", "ppm" }, { "T", "°C" } })
+        && store.addDevice({ "1.0", "A", "S1", "ZT-500" }, first) && store.addDevice({ "1.0", "A", "S2", "ZT-500" }, second)
+        // Ten days before: outside the week.
+        && poll(first, -10 * 24 * 3600, 999) && poll(first, 600, 400) && poll(first, 1200, 410)
+        && poll(first, 2 * 3600 + 300, 420) && poll(second, 3600, 500);
+}
+
+QStringList TestDashboardViews::run(bool onServer, const QString &query) const
+{
+    QProcess client;
+    if (onServer)
+        client.start("psql", { "--host", server.socketFolder(), "--port", QString::number(server.port()), "--username",
+                               server.userName(), "--dbname", server.databaseName(), "-At", "-F", "|", "-c", query });
+    else
+        client.start("sqlite3", { "-separator", "|", dir.filePath("measurements.db"), query });
+    client.waitForFinished(60000);
+    return QString::fromUtf8(client.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestDashboardViews::queries_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::addColumn<int>("query");
+    QTest::addColumn<QStringList>("expected");
+    // Serial, then the value columns the test checks: measurement, value, unit; or the hour's mean CO2.
+    const QStringList latest { "S1 CO2 420 ppm", "S1 T 21 °C", "S2 CO2 500 ppm", "S2 T 25 °C" };
+    const QStringList hourly { "S1 405", "S1 420", "S2 500" };
+    QTest::newRow("server: latest per station") << true << 0 << latest;
+    QTest::newRow("server: hourly CO2") << true << 1 << hourly;
+    QTest::newRow("file: latest per station") << false << 2 << latest;
+    QTest::newRow("file: hourly CO2") << false << 3 << hourly;
+}
+
+void TestDashboardViews::queries()
+{
+    QFETCH(bool, onServer);
+    QFETCH(int, query);
+    QFETCH(QStringList, expected);
+    const QString text = readmeQueries.value(query);
+    QCOMPARE(text.contains("zeltra."), onServer);
+    QStringList rows;
+    for (const QString &row : run(onServer, text)) {
+        const QStringList fields = row.split('|');
+        // A time in every row, as each client writes it.
+        QVERIFY2(fields.size() >= 3 && !fields.at(fields.size() == 3 ? 1 : 4).isEmpty(), qPrintable(row));
+        rows << (fields.size() == 3 ? QStringList { fields[0], QString::number(fields[2].toDouble()) }
+                                    : QStringList { fields[0], fields[1], QString::number(fields[2].toDouble()), fields[3] })
+                    .join(' ');
+    }
+    QCOMPARE(rows, expected);
+}
+
+QTEST_GUILESS_MAIN(TestDashboardViews)
+#include "tst_dashboardviews.moc"
