@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace
 {
@@ -103,6 +104,9 @@ private slots:
     void bashCompletion_data();
     void bashCompletion();
     void bashCompletionOffersSerialPorts();
+    void loggerServiceVerifies();
+    void loggerServiceRuns_data();
+    void loggerServiceRuns();
     void commandLine_data();
     void commandLine();
     void startsFromAnywhereOnTheInstalledCatalogue();
@@ -130,6 +134,8 @@ private:
     QProcessEnvironment freshEnvironment() const;
     // The same, with LANG as given and nothing that would override it.
     QProcessEnvironment speaking(const QString &language) const;
+    // The logging service's value of key, as installed.
+    QString loggerSetting(const QString &key) const;
 
     QTemporaryDir stage;
     QTemporaryDir account;
@@ -189,6 +195,7 @@ void tst_Installation::installsFiles_data()
         QTest::addRow("changelog of %s", package)
             << QStringLiteral("share/doc/%1/changelog.gz").arg(package) << 0;
     }
+    QTest::newRow("logging service") << "lib/systemd/system/zelto-logger@.service" << 0;
 }
 
 void tst_Installation::installsFiles()
@@ -409,6 +416,90 @@ void tst_Installation::bashCompletionOffersSerialPorts()
     expected.sort();
     replies.sort();
     QCOMPARE(replies, expected);
+}
+
+QString tst_Installation::loggerSetting(const QString &key) const
+{
+    const QString unit
+        = QString::fromUtf8(TestFiles::readAll(staged("lib/systemd/system/zelto-logger@.service")));
+    const QRegularExpression line("^" + key + "=(.*)$", QRegularExpression::MultilineOption);
+    return line.match(unit).captured(1);
+}
+
+// As systemd reads it, with the installed manual page it names and the installed program it starts, wherever
+// the unit finds it.
+void tst_Installation::loggerServiceVerifies()
+{
+    const QString verifier = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    QVERIFY2(!verifier.isEmpty(), "systemd-analyze is missing (systemd)");
+    QTemporaryDir folder;
+    const QString unit = folder.filePath(QStringLiteral("zelto-logger@.service"));
+    QByteArray text = TestFiles::readAll(staged("lib/systemd/system/zelto-logger@.service"));
+    QVERIFY(text.contains("\nExecStart=zelto-cli "));
+    text.replace("\nExecStart=zelto-cli ", "\nExecStart=" + staged("bin/zelto-cli").toUtf8() + ' ');
+    QVERIFY(TestFiles::writeFile(unit, text));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MANPATH"), staged("share/man"));
+
+    const Result verified = run(verifier, { QStringLiteral("verify"), unit }, environment);
+
+    QVERIFY2(verified.finished && verified.exitCode == 0 && verified.err.isEmpty() && verified.out.isEmpty(),
+             qPrintable(describe(verified)));
+    QCOMPARE(loggerSetting("Restart"), QString("on-failure"));
+    QCOMPARE(loggerSetting("SupplementaryGroups"), QString("dialout"));
+}
+
+void tst_Installation::loggerServiceRuns_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("polls until stopped") << QStringList() << 0;
+    // Not a clean end: systemd starts it again.
+    QTest::newRow("silent device fails") << QStringList { "--silent" } << 3;
+}
+
+// The service's command line and environment, as systemd fills them in for the simulator's port.
+void tst_Installation::loggerServiceRuns()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(int, exitCode);
+    SimulatorProcess device;
+    QVERIFY(device.start(simulator));
+    QVERIFY(device.portPath().startsWith("/dev/"));
+    const QString instance = device.portPath().mid(5);
+    QTemporaryDir state;
+    const auto filled
+        = [&](QString text) { return text.replace("%I", instance).replace("%S", state.path()); };
+    QStringList command = filled(loggerSetting("ExecStart")).split(' ');
+    QCOMPARE(command.takeFirst(), QString("zelto-cli"));
+    QProcessEnvironment environment = freshEnvironment();
+    for (const QString &variable : filled(loggerSetting("Environment")).split(' '))
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    QProcess service;
+    service.setProcessEnvironment(environment);
+    service.start(staged("bin/zelto-cli"), command);
+    QByteArray polls;
+    while (exitCode == 0 && !polls.contains('\n') && service.waitForReadyRead(firstPollTimeoutMs))
+        polls += service.readAllStandardOutput();
+
+    if (exitCode == 0)
+        ::kill(pid_t(service.processId()), SIGTERM);
+
+    QVERIFY(service.waitForFinished(firstPollTimeoutMs));
+    QCOMPARE(service.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(service.exitCode() == exitCode, service.readAllStandardError());
+    if (exitCode != 0)
+        return;
+    QVERIFY2(polls.contains(" CO2="), polls);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("logger"));
+    db.setDatabaseName(state.filePath("zelto-logger/zelto-tool/measurements.db"));
+    QVERIFY(db.open());
+    QSqlQuery stored(QStringLiteral("select count(*) from measurement_metadata"), db);
+    QVERIFY(stored.next());
+    QVERIFY(stored.value(0).toInt() >= 1);
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("logger"));
 }
 
 void tst_Installation::commandLine_data()
