@@ -3,6 +3,7 @@
 #include "support/earlierdatabase.h"
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
+#include "support/smallfilesystem.h"
 #include "support/testfiles.h"
 
 #include "cli/commandhelp.h"
@@ -135,6 +136,8 @@ private slots:
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
     void measureStoresEveryPoll();
+    void measureTellsOfPollsNotStored_data();
+    void measureTellsOfPollsNotStored();
     void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
@@ -146,6 +149,7 @@ private slots:
     void eraseLogClockAndCommit();
     void backupAndRestore();
     void incompleteBackupSendsNothing();
+    void backupOnFullDiskSaysWhy();
     void firmware_data();
     void firmware();
     void exportWritesStoredPolls_data();
@@ -472,9 +476,50 @@ void TestZeltoCli::measureStoresEveryPoll()
                  QString::fromUtf8("\xc2\xb0"
                                    "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
+        QCOMPARE(poll.value("stored"), QJsonValue(true));
     }
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
+}
+
+void TestZeltoCli::measureTellsOfPollsNotStored_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << false << "attempt to write a readonly database";
+    QTest::newRow("full disk") << true << "database or disk is full";
+}
+
+void TestZeltoCli::measureTellsOfPollsNotStored()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    SmallFileSystem disk(1024);
+    if (fullDisk && !disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    const QString database = fullDisk ? disk.filePath("polls.db") : home.filePath("polls.db");
+    QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
+    // Held open, so that the file's shared memory is in place before the disk fills.
+    LocalStorageSqlite holder;
+    QVERIFY(holder.open(database));
+    QVERIFY(fullDisk ? disk.fill() : EarlierDatabase::makeReadOnly(database));
+
+    const Outcome outcome = home.run(
+        sim, { "--json", "--database", database, "measure", "--count", "2", "--interval", "0.1", "--store" });
+
+    QCOMPARE(outcome.status, 1);
+    const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    for (const QByteArray &line : lines)
+        QCOMPARE(QJsonDocument::fromJson(line).object().value("stored"), QJsonValue(false));
+    // Each poll at once, with the file and the system's reason.
+    const QString expected = QString(" not stored in %1: %2\n").arg(database, reason);
+    QVERIFY2(QString::fromUtf8(outcome.err).count(expected) == 2, outcome.err.constData());
+    holder.close();
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("1"));
 }
 
 // Two tools, each at its own transmitter, polling into one server at once.
@@ -725,6 +770,22 @@ void TestZeltoCli::incompleteBackupSendsNothing()
     QVERIFY(outcome.err.contains("not a complete EEPROM backup"));
     QTest::qWait(100);
     QVERIFY(sim.received().isEmpty());
+}
+
+void TestZeltoCli::backupOnFullDiskSaysWhy()
+{
+    SmallFileSystem disk(32);
+    if (!disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+
+    const Outcome outcome = home.run(sim, { "--quiet", "backup", disk.filePath("eeprom.dat") });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains("No space left on device"), outcome.err.constData());
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files), QStringList());
 }
 
 void TestZeltoCli::firmware_data()

@@ -2,6 +2,7 @@
 #include "common/csvwriter.h"
 
 #include "common/logcategories.h"
+#include "common/utils.h"
 
 #include <charconv>
 #include <cmath>
@@ -115,15 +116,9 @@ void CsvWriter::appendTime(qint64 utcMSecs)
 
 bool CsvWriter::writeOut()
 {
-    // A short write says nothing; writing the rest again brings out the system's reason.
-    qint64 done = 0;
-    while (!writeFailed && done < buffer.size()) {
-        const qint64 written = target->write(buffer.constData() + done, buffer.size() - done);
-        if (written <= 0) {
-            writeFailed = true;
-            error = target->errorString();
-        }
-        done += qMax<qint64>(written, 0);
+    if (!writeFailed && !Utils::writeAll(*target, buffer.constData(), buffer.size())) {
+        writeFailed = true;
+        error = target->errorString();
     }
     buffer.clear();
     return !writeFailed;

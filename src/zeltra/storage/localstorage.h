@@ -50,4 +50,8 @@ public:
     virtual void loadLines(unsigned deviceId, LineSampler &sampler) = 0;
     // How the polls reach a measurement server; a store without one has none.
     virtual ServerStatus serverStatus() { return {}; }
+    // Why the last write failed: the store and the system's reason.
+    virtual QString failureText() const = 0;
+    // How long a write waits for another process holding the store; a server waits for its own locks.
+    virtual void setBusyWait(int msecs) { Q_UNUSED(msecs) }
 };

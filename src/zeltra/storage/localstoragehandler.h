@@ -28,6 +28,8 @@ public:
     void setKnownNames(const QSet<QString> &names);
     void setDevice(const DeviceDetails &device);
     Result addMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
+    // Why the last poll failed: the store and the system's reason.
+    QString failureText() const;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 unsigned deviceId);
     LocalStorage *storage() const;
@@ -47,4 +49,5 @@ private:
     QSet<QString> otherNames;
     bool otherNamesLoaded = false;
     bool namesDropped = false;
+    QString failure;
 };

@@ -58,6 +58,7 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    QString failureText() const override { return lastError; }
     // The device's polls in one transaction, each unless the server holds it already: how many were
     // stored, or -1 when none was.
     int addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls);

@@ -4,11 +4,14 @@
 #include "storage/localstorage.h"
 #include "storage/measurementsummary.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 
 #include <functional>
 
+class QSqlError;
 class QSqlQuery;
 
 // The store in an SQLite file, on a connection of its own.
@@ -37,6 +40,8 @@ public:
     bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
+    QString failureText() const override;
+    void setBusyWait(int msecs) override;
     // Told while open builds the summary of a file written by an earlier version.
     void setSummaryProgress(MeasurementSummary::Progress progress);
 
@@ -47,7 +52,8 @@ public:
         MeasurementMetadata metadata;
         QVector<MeasurementReading> readings;
     };
-    // Starts the mark of polls sent, once, after the polls stored so far, which stay local.
+    // Starts the mark of polls sent, once, after the polls stored so far, which stay local; a file that
+    // gained a mark at every start keeps its first.
     bool prepareSentMark();
     // The oldest polls after the last one marked sent.
     QVector<PendingPoll> pendingPolls(int limit);
@@ -62,9 +68,12 @@ private:
     bool createFile(const QString &databasePath);
     static QString place(const QString &made, const QString &databasePath);
     bool createTables();
+    // Each statement with what it does, until one fails.
+    bool execAll(const QList<QPair<QString, QString>> &statements);
     bool hasTables() const;
     void createIndexes();
-    void useWriteAheadLog(bool on);
+    void useWriteAheadLog();
+    void noteFailure(const QSqlError &error);
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
@@ -80,4 +89,5 @@ private:
     QSqlDatabase database;
     QMap<QString, unsigned> measurementTypeIds;
     MeasurementSummary summary;
+    QString failure;
 };
