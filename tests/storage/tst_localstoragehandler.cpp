@@ -110,8 +110,9 @@ void TestLocalStorageHandler::failedSetDevice()
     handler->setDevice(second);
 
     QTest::ignoreMessage(QtWarningMsg, "Failed to add device to local database");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^The device is not in the measurement database: .*measurements.db: "));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression("^The device is not in the measurement database: .*measurements.db: "));
     QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Failed);
 
     // Once the store takes the device, its polls are filed under it, never under the earlier one.
@@ -125,8 +126,9 @@ void TestLocalStorageHandler::failedPoll()
 {
     handler->setDevice(first);
     storage->close();
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^Failed to add measurements to local database: .*measurements.db: "));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression("^Failed to add measurements to local database: .*measurements.db: "));
     QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Failed);
     QVERIFY(handler->failureText().startsWith(dir.filePath("measurements.db") + ": "));
     QVERIFY(handler->open(dir.filePath("measurements.db")));

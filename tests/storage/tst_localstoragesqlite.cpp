@@ -380,7 +380,8 @@ void TestLocalStorageSqlite::writeAheadLogStays()
     }
     QCOMPARE(sql(path(), "pragma journal_mode"), QVariantList { "wal" });
     // Nothing but the file itself is left behind.
-    QCOMPARE(QDir(dir.path()).entryList({ "measurements.db*" }, QDir::Files), QStringList { "measurements.db" });
+    QCOMPARE(QDir(dir.path()).entryList({ "measurements.db*" }, QDir::Files),
+             QStringList { "measurements.db" });
 }
 
 // A script, a spreadsheet or a backup holding a read transaction between two runs of the tool and while it
@@ -394,16 +395,17 @@ void TestLocalStorageSqlite::readerCannotFailAWrite()
         fill(storage, first, second);
     }
     QProcess reader;
-    reader.start("python3", { "-c",
-                              "import sqlite3,sys\n"
-                              "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
-                              "c.execute('begin')\n"
-                              "print(c.execute('select count(*) from measurement_metadata').fetchone()[0],"
-                              "flush=True)\n"
-                              "sys.stdin.readline()\n"
-                              "print(c.execute('select count(*) from measurement_metadata').fetchone()[0])\n"
-                              "c.execute('commit')",
-                              path() });
+    reader.start("python3",
+                 { "-c",
+                   "import sqlite3,sys\n"
+                   "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                   "c.execute('begin')\n"
+                   "print(c.execute('select count(*) from measurement_metadata').fetchone()[0],"
+                   "flush=True)\n"
+                   "sys.stdin.readline()\n"
+                   "print(c.execute('select count(*) from measurement_metadata').fetchone()[0])\n"
+                   "c.execute('commit')",
+                   path() });
     QVERIFY(reader.waitForReadyRead(60000));
     QCOMPARE(reader.readLine().trimmed(), QByteArray("4"));
 

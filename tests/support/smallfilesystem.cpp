@@ -9,7 +9,8 @@ SmallFileSystem::SmallFileSystem(int kibibytes)
 {
     const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k";
     mounted = folder.isValid()
-        && ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+        && ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, options.constData())
+            == 0;
 }
 
 SmallFileSystem::~SmallFileSystem()
@@ -24,7 +25,6 @@ bool SmallFileSystem::fill()
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray block(512, 'x');
-    while (filler.write(block) > 0) {
-    }
+    while (filler.write(block) > 0) { }
     return filler.error() != QFileDevice::NoError;
 }
