@@ -516,6 +516,16 @@ QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                                 unsigned deviceId)
 {
+    QVector<unsigned> ids;
+    QVector<MeasurementRecord> records = loadPolls(from, to, deviceId, ids);
+    if (!records.isEmpty())
+        loadValues(ids, records);
+    return records;
+}
+
+QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, const QDateTime &to,
+                                                         unsigned deviceId, QVector<unsigned> &ids)
+{
     QVector<QPair<unsigned, MeasurementRecord>> polls;
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -538,7 +548,6 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
                          const QPair<unsigned, MeasurementRecord> &b) { return a.first < b.first; };
     if (!std::is_sorted(polls.cbegin(), polls.cend(), byId))
         std::sort(polls.begin(), polls.end(), byId);
-    QVector<unsigned> ids;
     QVector<MeasurementRecord> records;
     ids.reserve(polls.size());
     records.reserve(polls.size());
@@ -546,22 +555,25 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
         ids.append(poll.first);
         records.append(std::move(poll.second));
     }
-    polls = {};
-    if (records.isEmpty())
-        return records;
+    return records;
+}
 
+void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records)
+{
     // Names come from the type cache, which mirrors the type table: every reading shares one copy of its
     // name, and a value without a type row is passed over.
     const MeasurementSummary::TypeNames names = typeNames();
 
     // One range scan over the polls' id span, far cheaper than a join per value; rows of polls outside the
     // selection (another device, a time out of range) are passed over.
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("select measurement_id, measurement_type_id, value from measurement_value "
                                  "where measurement_id between :first and :last"));
     query.bindValue(QStringLiteral(":first"), ids.first());
     query.bindValue(QStringLiteral(":last"), ids.last());
     if (!execQuery(query, QStringLiteral("loading measurement values")))
-        return records;
+        return;
     // A poll's values arrive together: find its record once.
     bool started = false;
     unsigned currentId = 0;
@@ -585,5 +597,4 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
         current->readings.append({ *name, true, query.value(2).toDouble() });
         lastCount = current->readings.size();
     }
-    return records;
 }

@@ -83,6 +83,11 @@ private:
     bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,
                    const QVector<MeasurementReading> &readings);
     MeasurementSummary::TypeNames typeNames() const;
+    // The device's polls in the range without their values, in id order, and their ids.
+    QVector<MeasurementRecord> loadPolls(const QDateTime &from, const QDateTime &to, unsigned deviceId,
+                                         QVector<unsigned> &ids);
+    // The values of the polls of ids, into the records at the same places.
+    void loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records);
     // Runs work in one transaction; on failure rolls back and restores the type cache.
     bool inTransaction(const std::function<bool()> &work);
 
