@@ -108,10 +108,12 @@ void MeasureCommand::print(const ReadMeasurementsProcedure &read, bool stored)
     for (const MeasurementReading &reading : read.readings()) {
         const double value
             = MeasurementTypeUtils::convertValue(reading.value, reading.name, units, definition.measurements);
-        values.insert(reading.name, reading.valid ? QJsonValue(value) : QJsonValue());
+        const QString text = reading.valid ? QString::number(value) : QString();
+        // The digits the text shows, not the binary remainder of a unit conversion.
+        values.insert(reading.name, reading.valid ? QJsonValue(text.toDouble()) : QJsonValue());
         unitTexts.insert(reading.name,
                          MeasurementTypeUtils::unitText(reading.name, definition.measurements, units));
-        fields.append(reading.name + QLatin1Char('=') + (reading.valid ? QString::number(value) : QString()));
+        fields.append(reading.name + QLatin1Char('=') + text);
     }
     QJsonObject line { { QStringLiteral("time"), fields.first() },
                        { QStringLiteral("serial"), identity.serial },
