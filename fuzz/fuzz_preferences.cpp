@@ -49,13 +49,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static qint64 stamp = 0;
-    // The framework decodes these values with QDataStream, which trusts its input: a hostile one
-    // aborts the program while the file is read, or when it is written back. Such files stay out
-    // of the search until the store guards against them.
     const QByteArray bytes
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    if (bytes.contains("@Variant(") || bytes.contains("@DateTime("))
-        return 0;
     {
         QFile file(preferencesPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -281,10 +281,6 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>die Seriennummer des Geräts, nötig, wenn die Datenbank mehrere enthält</translation>
     </message>
     <message>
-        <source>the stored measurement names</source>
-        <translation>die gespeicherten Messgrößen</translation>
-    </message>
-    <message>
         <source>write the CSV to FILE, not stdout</source>
         <translation>die CSV in DATEI schreiben, nicht auf stdout</translation>
     </message>
@@ -347,6 +343,14 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     <message>
         <source>Sends every poll of the file --database names (else the window&apos;s) that the server at URL lacks, in the order they were stored: the history kept before a server was chosen. Stopped or killed anywhere, a push run again stores each poll once.</source>
         <translation>Sendet jede Abfrage der Datei, die --database nennt (sonst der des Fensters), die dem Server unter URL fehlt, in der Reihenfolge ihrer Speicherung: die Geschichte von vor der Wahl eines Servers. Wo auch immer angehalten oder abgebrochen, speichert ein erneuter push jede Abfrage einmal.</translation>
+    </message>
+    <message>
+        <source>the stored measurement names, in the order of their columns; without it every name, in the catalogue&apos;s order</source>
+        <translation>die gespeicherten Messgrößen in der Reihenfolge ihrer Spalten; ohne diese Option alle, in der Reihenfolge des Katalogs</translation>
+    </message>
+    <message>
+        <source>six significant digits, or every digit of each value and times with milliseconds</source>
+        <translation>sechs signifikante Stellen, oder jede Stelle jedes Werts und Zeiten mit Millisekunden</translation>
     </message>
 </context>
 <context>
@@ -655,6 +659,10 @@ Uhr: %8
         <source>No measurements of device %1 from %2 to %3</source>
         <translation>Keine Messwerte des Geräts %1 von %2 bis %3</translation>
     </message>
+    <message>
+        <source>--precision takes 6 (significant digits) or full</source>
+        <translation>--precision nimmt 6 (signifikante Stellen) oder full</translation>
+    </message>
 </context>
 <context>
     <name>ExportMeasurementsToCsvDialog</name>
@@ -685,6 +693,14 @@ Uhr: %8
     <message>
         <source>&amp;Unit in each column title, as in &quot;CO2 (ppm)&quot;</source>
         <translation>&amp;Einheit in jedem Spaltentitel, wie in „CO2 (ppm)“</translation>
+    </message>
+    <message>
+        <source>The columns of the file, in this order: drag a type to move its column</source>
+        <translation>Die Spalten der Datei in dieser Reihenfolge: eine Messgröße ziehen, um ihre Spalte zu verschieben</translation>
+    </message>
+    <message>
+        <source>&amp;Full precision: every digit of each value, times with milliseconds</source>
+        <translation>&amp;Volle Genauigkeit: jede Stelle jedes Werts, Zeiten mit Millisekunden</translation>
     </message>
 </context>
 <context>
@@ -1477,6 +1493,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>--interval takes seconds, up to a day</source>
         <translation>--interval nimmt Sekunden, bis zu einem Tag</translation>
+    </message>
+    <message>
+        <source>Poll of %1 not stored in %2</source>
+        <translation>Messung von %1 nicht gespeichert in %2</translation>
     </message>
 </context>
 <context>

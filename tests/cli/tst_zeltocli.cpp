@@ -3,6 +3,7 @@
 #include "support/earlierdatabase.h"
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
+#include "support/smallfilesystem.h"
 #include "support/testfiles.h"
 
 #include "cli/commandhelp.h"
@@ -135,6 +136,8 @@ private slots:
     void wrongProfileSendsNothing();
     void setWithControlCharacterSendsNothing();
     void measureStoresEveryPoll();
+    void measureTellsOfPollsNotStored_data();
+    void measureTellsOfPollsNotStored();
     void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
@@ -146,6 +149,7 @@ private slots:
     void eraseLogClockAndCommit();
     void backupAndRestore();
     void incompleteBackupSendsNothing();
+    void backupOnFullDiskSaysWhy();
     void firmware_data();
     void firmware();
     void exportWritesStoredPolls_data();
@@ -472,9 +476,55 @@ void TestZeltoCli::measureStoresEveryPoll()
                  QString::fromUtf8("\xc2\xb0"
                                    "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
+        QCOMPARE(poll.value("stored"), QJsonValue(true));
+        // The digits the text output shows, not the remainder of the single-precision factor.
+        const QRegularExpressionMatch number
+            = QRegularExpression("\"values\":\\{[^}]*\"T\":([^,}]+)").match(line);
+        QVERIFY(number.hasMatch());
+        QCOMPARE(number.captured(1), QString::number(number.captured(1).toDouble()));
     }
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("3"));
     QVERIFY(!sqlite(database, "select count(*) from measurement_value").startsWith('0'));
+}
+
+void TestZeltoCli::measureTellsOfPollsNotStored_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << false << "attempt to write a readonly database";
+    QTest::newRow("full disk") << true << "database or disk is full";
+}
+
+void TestZeltoCli::measureTellsOfPollsNotStored()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    SmallFileSystem disk(1024);
+    if (fullDisk && !disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    const QString database = fullDisk ? disk.filePath("polls.db") : home.filePath("polls.db");
+    QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
+    // Held open, so that the file's shared memory is in place before the disk fills.
+    LocalStorageSqlite holder;
+    QVERIFY(holder.open(database));
+    QVERIFY(fullDisk ? disk.fill() : EarlierDatabase::makeReadOnly(database));
+
+    const Outcome outcome = home.run(
+        sim, { "--json", "--database", database, "measure", "--count", "2", "--interval", "0.1", "--store" });
+
+    QCOMPARE(outcome.status, 1);
+    const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    for (const QByteArray &line : lines)
+        QCOMPARE(QJsonDocument::fromJson(line).object().value("stored"), QJsonValue(false));
+    // Each poll at once, with the file and the system's reason.
+    const QString expected = QString(" not stored in %1: %2\n").arg(database, reason);
+    QVERIFY2(QString::fromUtf8(outcome.err).count(expected) == 2, outcome.err.constData());
+    holder.close();
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("1"));
 }
 
 // Two tools, each at its own transmitter, polling into one server at once.
@@ -727,6 +777,22 @@ void TestZeltoCli::incompleteBackupSendsNothing()
     QVERIFY(sim.received().isEmpty());
 }
 
+void TestZeltoCli::backupOnFullDiskSaysWhy()
+{
+    SmallFileSystem disk(32);
+    if (!disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+
+    const Outcome outcome = home.run(sim, { "--quiet", "backup", disk.filePath("eeprom.dat") });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains("No space left on device"), outcome.err.constData());
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files), QStringList());
+}
+
 void TestZeltoCli::firmware_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -768,21 +834,31 @@ void TestZeltoCli::exportWritesStoredPolls_data()
                               "--to",     "2024-10-27T02:00:00Z" };
     // Each line as Python reads it: the time, the instant a reader takes it for, the values. Local times
     // without an offset repeat in the hour the clocks go back, so a reader misplaces two of them.
+    // Without --types, every name in the catalogue's order, whatever order they were stored in.
     QTest::newRow("as before, stdout") << night << false
-                                       << QByteArray("Timestamp|CO2|Temperature\n"
-                                                     "2024-10-27T03:30:00 1729989000 400|20\n"
-                                                     "2024-10-27T03:00:00 1729987200 410|21\n"
-                                                     "2024-10-27T03:30:00 1729989000 420|22");
+                                       << QByteArray("Timestamp|Temperature|CO2\n"
+                                                     "2024-10-27T03:30:00 1729989000 20|400\n"
+                                                     "2024-10-27T03:00:00 1729987200 21|410\n"
+                                                     "2024-10-27T03:30:00 1729989000 22|420");
     QTest::newRow("utc, unit titles") << night + QStringList { "--utc", "--unit-titles" } << true
-                                      << QByteArray("Timestamp|CO2 (ppm)|Temperature (\xc2\xb0"
-                                                    "C)\n"
-                                                    "2024-10-27T00:30:00Z 1729989000 400|20\n"
-                                                    "2024-10-27T01:00:00Z 1729990800 410|21\n"
-                                                    "2024-10-27T01:30:00Z 1729992600 420|22");
-    // Chosen types keep the stored order.
+                                      << QByteArray("Timestamp|Temperature (\xc2\xb0"
+                                                    "C)|CO2 (ppm)\n"
+                                                    "2024-10-27T00:30:00Z 1729989000 20|400\n"
+                                                    "2024-10-27T01:00:00Z 1729990800 21|410\n"
+                                                    "2024-10-27T01:30:00Z 1729992600 22|420");
+    // The single-precision factor of the Fahrenheit scale shows in every digit.
+    QTest::newRow("full precision") << night
+            + QStringList { "--utc", "--precision", "full", "--temperature", "f" }
+                                    << true
+                                    << QByteArray(
+                                           "Timestamp|Temperature|CO2\n"
+                                           "2024-10-27T00:30:00.000Z 1729989000 67.99999904632568|400\n"
+                                           "2024-10-27T01:00:00.000Z 1729990800 69.79999899864197|410\n"
+                                           "2024-10-27T01:30:00.000Z 1729992600 71.59999895095825|420");
+    // Chosen types in the order asked for.
     QTest::newRow("other units, chosen types, json result")
-        << QStringList { "--json", "--units", "ugm3", "--temperature", "f", "--types", "T, CO2" }
-            + QStringList { "--unit-titles", "--utc" } + night
+        << QStringList { "--json", "--units", "ugm3", "--temperature", "f", "--types", "CO2, T" }
+            + QStringList { "--unit-titles", "--utc", "--precision", "6" } + night
         << true
         << QByteArray("Timestamp|CO2 (\xc2\xb5g/m\xc2\xb3)|Temperature (\xc2\xb0"
                       "F)\n"
@@ -858,9 +934,11 @@ void TestZeltoCli::exportRefusesWrongRequests_data()
     QTest::newRow("unknown device") << QString() << QStringList { "--device", "Z9" } + range << 1
                                     << "No device Z9 in the database";
     QTest::newRow("unknown type") << QString() << first + QStringList { "--types", "CO2,NOX" } << 1
-                                  << "Device Z1 has no stored NOX; it has CO2,T";
+                                  << "Device Z1 has no stored NOX; it has T,CO2";
     QTest::newRow("unknown unit") << QString() << first + QStringList { "--temperature", "k" } << 2
                                   << "--temperature takes c or f";
+    QTest::newRow("unknown precision") << QString() << first + QStringList { "--precision", "7" } << 2
+                                       << "--precision takes 6 (significant digits) or full";
     QTest::newRow("nothing in the range")
         << QString()
         << QStringList { "--device", "Z1", "--from", "2025-01-01T00:00:00Z", "--to", "2025-01-02T00:00:00Z" }

@@ -49,11 +49,7 @@ struct Fixture : ControllerFixture {
         selection.from = first;
         selection.to = first.addSecs(30 * 60);
         selection.deviceId = deviceId;
-        const QMap<unsigned, QString> types = storage.loadMeasurementTypes(deviceId);
-        for (auto it = types.cbegin(); it != types.cend(); ++it) {
-            if (it.value() != "CO2")
-                selection.measurementTypes.insert(it.key(), it.value());
-        }
+        selection.measurementTypes = QStringList { "RH", "T", "P" };
         view.exportAccepted = true;
         view.saveFileAnswer = dir.filePath("measurements.csv");
         // As the window's modal wait dialog does, the events run until the export closes it.
@@ -117,10 +113,13 @@ void tst_MainWindowControllerExport::writesAlignedColumns_data()
     QTest::addColumn<int>("temperatureUnit");
     QTest::addColumn<bool>("utcTimes");
     QTest::addColumn<bool>("unitTitles");
+    QTest::addColumn<bool>("fullPrecision");
+    QTest::addColumn<QStringList>("types");
     QTest::addColumn<QByteArray>("expected");
-    // Columns in the first poll's order, then as names first turn up; a missing reading is an
-    // empty field, and a poll of unselected readings only is a row of empty fields.
-    QTest::newRow("celsius") << 0 << false << false
+    const QStringList asStored { "RH", "T", "P" };
+    // Columns in the order chosen; a missing reading is an empty field, and a poll of unselected
+    // readings only is a row of empty fields.
+    QTest::newRow("celsius") << 0 << false << false << false << asStored
                              << QByteArray(
                                     "Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
                                     "2019-03-04T13:05:00,40,21.5,\n"
@@ -128,27 +127,35 @@ void tst_MainWindowControllerExport::writesAlignedColumns_data()
                                     "2019-03-04T13:25:00,42,22,1013.25\n"
                                     "2019-03-04T13:35:00,,,\n");
     QTest::newRow("fahrenheit")
-        << 1 << false << false
+        << 1 << false << false << false << asStored
         << QByteArray("Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
                       "2019-03-04T13:05:00,40,70.7,\n"
                       "2019-03-04T13:15:00,41,,\n"
                       "2019-03-04T13:25:00,42,71.6,1013.25\n"
                       "2019-03-04T13:35:00,,,\n");
     QTest::newRow("fahrenheit, utc, unit titles")
-        << 1 << true << true
+        << 1 << true << true << false << asStored
         << QByteArray("Timestamp,\"Humidity, relative (%RH)\",Temperature (\xc2\xb0"
                       "F),\"Pressure \"\"abs\"\" (mbar)\"\n"
                       "2019-03-04T11:05:00Z,40,70.7,\n"
                       "2019-03-04T11:15:00Z,41,,\n"
                       "2019-03-04T11:25:00Z,42,71.6,1013.25\n"
                       "2019-03-04T11:35:00Z,,,\n");
-    QTest::newRow("utc only") << 0 << true << false
+    QTest::newRow("utc only") << 0 << true << false << false << asStored
                               << QByteArray(
                                      "Timestamp,\"Humidity, relative\",Temperature,\"Pressure \"\"abs\"\"\"\n"
                                      "2019-03-04T11:05:00Z,40,21.5,\n"
                                      "2019-03-04T11:15:00Z,41,,\n"
                                      "2019-03-04T11:25:00Z,42,22,1013.25\n"
                                      "2019-03-04T11:35:00Z,,,\n");
+    // Every digit of the single-precision Fahrenheit factor, and the milliseconds.
+    QTest::newRow("fahrenheit, full precision, another order")
+        << 1 << false << false << true << QStringList { "P", "T", "RH" }
+        << QByteArray("Timestamp,\"Pressure \"\"abs\"\"\",Temperature,\"Humidity, relative\"\n"
+                      "2019-03-04T13:05:00.000,,70.69999897480011,40\n"
+                      "2019-03-04T13:15:00.000,,,41\n"
+                      "2019-03-04T13:25:00.000,1013.25,71.59999895095825,42\n"
+                      "2019-03-04T13:35:00.000,,,\n");
 }
 
 void tst_MainWindowControllerExport::writesAlignedColumns()
@@ -156,10 +163,14 @@ void tst_MainWindowControllerExport::writesAlignedColumns()
     QFETCH(int, temperatureUnit);
     QFETCH(bool, utcTimes);
     QFETCH(bool, unitTitles);
+    QFETCH(bool, fullPrecision);
+    QFETCH(QStringList, types);
     QFETCH(QByteArray, expected);
     Fixture f;
     f.selection.utcTimes = utcTimes;
     f.selection.unitTitles = unitTitles;
+    f.selection.fullPrecision = fullPrecision;
+    f.selection.measurementTypes = types;
     QVERIFY(f.started);
     emit f.view.temperatureUnitIndexChanged(temperatureUnit);
     // An earlier file of that name is replaced.
@@ -183,18 +194,21 @@ void tst_MainWindowControllerExport::fileChoicesRemembered()
     // Off until chosen, so that the file stays as scripts know it.
     QVERIFY(!f.view.exportOffered.utcTimes);
     QVERIFY(!f.view.exportOffered.unitTitles);
+    QVERIFY(!f.view.exportOffered.fullPrecision);
 
     f.view.exportAccepted = true;
     ExportSelection chosen = f.selection;
     chosen.utcTimes = true;
+    chosen.fullPrecision = true;
     f.exportAnswering(chosen);
-    QVERIFY(TestFiles::readAll(f.view.saveFileAnswer).contains("\n2019-03-04T11:05:00Z,"));
+    QVERIFY(TestFiles::readAll(f.view.saveFileAnswer).contains("\n2019-03-04T11:05:00.000Z,"));
 
     // A cancelled dialog changes nothing.
     f.view.exportAccepted = false;
     f.exportAnswering(f.selection);
     QVERIFY(f.view.exportOffered.utcTimes);
     QVERIFY(!f.view.exportOffered.unitTitles);
+    QVERIFY(f.view.exportOffered.fullPrecision);
     QCOMPARE(f.settings.value("export utc time stamps").toBool(), true);
     QCOMPARE(f.settings.value("export unit titles").toBool(), false);
 }

@@ -272,7 +272,7 @@ void tst_MaintenanceE2e::exportGivesAlignedColumnsInChosenUnits()
     s.view.exportAnswer.from = now.addDays(-1);
     s.view.exportAnswer.to = now.addDays(1);
     s.view.exportAnswer.deviceId = deviceId;
-    s.view.exportAnswer.measurementTypes = s.storage.loadMeasurementTypes(deviceId);
+    s.view.exportAnswer.measurementTypes = s.storage.loadMeasurementTypes(deviceId).values();
     s.view.saveFileAnswer = s.path("measurements.csv");
     emit s.view.exportLocalMeasurementsToCsvClicked();
 

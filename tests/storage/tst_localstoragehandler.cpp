@@ -70,8 +70,9 @@ void TestLocalStorageHandler::cleanup()
 
 void TestLocalStorageHandler::pollBeforeDevice()
 {
-    QTest::ignoreMessage(QtWarningMsg, "Device details not set yet, can't add measurements yet");
+    QTest::ignoreMessage(QtWarningMsg, "The device is not in the measurement database: no device connected");
     handler->addMeasurements(poll(1), readings);
+    QCOMPARE(handler->failureText(), QStringLiteral("no device connected"));
     QVERIFY(storage->loadMeasurementMetadata(1).isEmpty());
 }
 
@@ -109,7 +110,9 @@ void TestLocalStorageHandler::failedSetDevice()
     handler->setDevice(second);
 
     QTest::ignoreMessage(QtWarningMsg, "Failed to add device to local database");
-    QTest::ignoreMessage(QtWarningMsg, "Device details not set yet, can't add measurements yet");
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression("^The device is not in the measurement database: .*measurements.db: "));
     QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Failed);
 
     // Once the store takes the device, its polls are filed under it, never under the earlier one.
@@ -123,8 +126,11 @@ void TestLocalStorageHandler::failedPoll()
 {
     handler->setDevice(first);
     storage->close();
-    QTest::ignoreMessage(QtWarningMsg, "Failed to add measurements to local database");
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression("^Failed to add measurements to local database: .*measurements.db: "));
     QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Failed);
+    QVERIFY(handler->failureText().startsWith(dir.filePath("measurements.db") + ": "));
     QVERIFY(handler->open(dir.filePath("measurements.db")));
     QVERIFY(stored(1).isEmpty());
 }

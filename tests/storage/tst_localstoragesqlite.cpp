@@ -85,6 +85,10 @@ private slots:
     void readOnlyFile();
     void damagedFile();
     void createdByManyAtOnce();
+    void writeAheadLogStays_data();
+    void writeAheadLogStays();
+    void readerCannotFailAWrite();
+    void sentMarkKeepsOneRow();
 
     void failedPollRollsBack();
     void failedValuesRollBack();
@@ -235,6 +239,9 @@ void TestLocalStorageSqlite::readOnlyFile()
     QCOMPARE(storage.loadMeasurements(StoredPolls::utc(0), StoredPolls::utc(23), first).size(), 3);
     QVERIFY(!storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(13) },
                              { StoredPolls::reading("new", 1) }));
+    // The operator is told which file refused and why, in SQLite's words.
+    QVERIFY2(storage.failureText().startsWith(path() + ": attempt to write a readonly database"),
+             qPrintable(storage.failureText()));
     unsigned id = 0;
     QVERIFY(!storage.addDevice({ "1.0", "C", "S3", "Z200" }, id));
     QCOMPARE(fileHash(path()), before);
@@ -351,6 +358,95 @@ void TestLocalStorageSqlite::createdByManyAtOnce()
     }
     // Nothing of the making is left beside the files.
     QCOMPARE(QDir(dir.path()).entryList({ "*.new-*" }, QDir::Files), QStringList());
+}
+
+void TestLocalStorageSqlite::writeAheadLogStays_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("new file") << false;
+    QTest::newRow("earlier version's file") << true;
+}
+
+// A property of the file, left in place when the store closes, so that a reader who comes between two
+// runs of the tool finds it too.
+void TestLocalStorageSqlite::writeAheadLogStays()
+{
+    QFETCH(bool, earlier);
+    if (earlier)
+        sql(path(), tableStatements);
+    {
+        LocalStorageSqlite storage;
+        QVERIFY(storage.open(path()));
+    }
+    QCOMPARE(sql(path(), "pragma journal_mode"), QVariantList { "wal" });
+    // Nothing but the file itself is left behind.
+    QCOMPARE(QDir(dir.path()).entryList({ "measurements.db*" }, QDir::Files),
+             QStringList { "measurements.db" });
+}
+
+// A script, a spreadsheet or a backup holding a read transaction between two runs of the tool and while it
+// stores.
+void TestLocalStorageSqlite::readerCannotFailAWrite()
+{
+    unsigned first = 0;
+    unsigned second = 0;
+    {
+        LocalStorageSqlite storage;
+        fill(storage, first, second);
+    }
+    QProcess reader;
+    reader.start("python3",
+                 { "-c",
+                   "import sqlite3,sys\n"
+                   "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                   "c.execute('begin')\n"
+                   "print(c.execute('select count(*) from measurement_metadata').fetchone()[0],"
+                   "flush=True)\n"
+                   "sys.stdin.readline()\n"
+                   "print(c.execute('select count(*) from measurement_metadata').fetchone()[0])\n"
+                   "c.execute('commit')",
+                   path() });
+    QVERIFY(reader.waitForReadyRead(60000));
+    QCOMPARE(reader.readLine().trimmed(), QByteArray("4"));
+
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    for (int hour = 13; hour < 16; ++hour)
+        QVERIFY2(storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(hour) },
+                                 { StoredPolls::reading("t", hour) }),
+                 qPrintable(storage.failureText()));
+    reader.write("\n");
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
+    // The reader kept the picture it began with.
+    QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("4"));
+    QCOMPARE(sql(path(), "select count(*) from measurement_metadata"), QVariantList { 7 });
+}
+
+void TestLocalStorageSqlite::sentMarkKeepsOneRow()
+{
+    unsigned first = 0;
+    unsigned second = 0;
+    {
+        LocalStorageSqlite storage;
+        fill(storage, first, second);
+        QVERIFY(storage.prepareSentMark());
+    }
+    for (int start = 0; start < 3; ++start) {
+        LocalStorageSqlite storage;
+        QVERIFY(storage.open(path()));
+        QVERIFY(storage.prepareSentMark());
+    }
+    QCOMPARE(sql(path(), "select group_concat(last_measurement_id) from server_sent"), QVariantList { "4" });
+
+    // As earlier versions left it: a mark at every start, the first the one that was read and kept.
+    sql(path(), { "delete from server_sent", "insert into server_sent values (1), (4), (4)" });
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    QVERIFY(storage.prepareSentMark());
+    QCOMPARE(sql(path(), "select group_concat(last_measurement_id) from server_sent"), QVariantList { "1" });
+    QCOMPARE(storage.pendingPolls(10).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageSqlite)

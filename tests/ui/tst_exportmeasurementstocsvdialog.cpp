@@ -26,6 +26,7 @@ private slots:
     void preselectsConnectedDevice();
     void changingDeviceRelistsItsTypes();
     void returnsCheckedTypesOnly();
+    void listsInCatalogueOrderAndReturnsListOrder();
     void returnsEditTimesInUtc();
     void opensOnLastStoredDayOfDevice_data();
     void opensOnLastStoredDayOfDevice();
@@ -159,17 +160,30 @@ void TestExportMeasurementsToCsvDialog::returnsCheckedTypesOnly()
     unsigned idA = 0;
     QVERIFY(storage->addDevice(deviceA, idA));
     QCOMPARE(dialog->selectedDeviceId(), idA);
-    const QMap<unsigned, QString> stored = storage->loadMeasurementTypes(idA);
-    QCOMPARE(dialog->selectedMeasurementTypes(), stored);
+    QCOMPARE(dialog->selectedMeasurementTypes(), QStringList({ "T", "O3" }));
 
     const int ozoneRow = listedTexts().indexOf("Ozone+");
     types()->item(ozoneRow)->setCheckState(Qt::Unchecked);
-    const QMap<unsigned, QString> onlyTemperature { { stored.key("T"), "T" } };
-    QCOMPARE(dialog->selectedMeasurementTypes(), onlyTemperature);
+    QCOMPARE(dialog->selectedMeasurementTypes(), QStringList { "T" });
 
     for (int row = 0; row < types()->count(); ++row)
         types()->item(row)->setCheckState(Qt::Unchecked);
     QVERIFY(dialog->selectedMeasurementTypes().isEmpty());
+}
+
+// The catalogue's order, then names it does not know in alphabetical order, whatever order the store
+// numbered them in; the columns then follow the list as the operator arranges it.
+void TestExportMeasurementsToCsvDialog::listsInCatalogueOrderAndReturnsListOrder()
+{
+    const DeviceDetails deviceC { "3.0", "C", "C300", "ZT-1" };
+    storePoll(deviceC, QDateTime(QDate(2024, 1, 11), QTime(12, 0), Qt::UTC), { "ZZ", "RH", "O3", "T" });
+    dialog = openDialog("C300");
+    QCOMPARE(listedTexts(), QStringList({ "Temperature+", "Ozone+", "RH+", "ZZ+" }));
+    QVERIFY(types()->dragDropMode() == QAbstractItemView::InternalMove);
+
+    // As a drag of the first row to the end leaves the list.
+    types()->addItem(types()->takeItem(0));
+    QCOMPARE(dialog->selectedMeasurementTypes(), QStringList({ "O3", "RH", "ZZ", "T" }));
 }
 
 void TestExportMeasurementsToCsvDialog::returnsEditTimesInUtc()
@@ -240,15 +254,21 @@ void TestExportMeasurementsToCsvDialog::fileChoices_data()
     QTest::addColumn<bool>("given");
     QTest::addColumn<bool>("givenUtc");
     QTest::addColumn<bool>("givenUnits");
+    QTest::addColumn<bool>("givenFull");
     QTest::addColumn<QStringList>("clicked");
     QTest::addColumn<bool>("utc");
     QTest::addColumn<bool>("units");
-    QTest::newRow("off unless given") << false << false << false << QStringList() << false << false;
-    QTest::newRow("given, shown") << true << true << false << QStringList() << true << false;
-    QTest::newRow("ticked") << false << false << false
-                            << QStringList { "utcTimesCheckBox", "unitTitlesCheckBox" } << true << true;
-    QTest::newRow("given, one cleared")
-        << true << true << true << QStringList { "unitTitlesCheckBox" } << true << false;
+    QTest::addColumn<bool>("full");
+    QTest::newRow("off unless given")
+        << false << false << false << false << QStringList() << false << false << false;
+    QTest::newRow("given, shown") << true << true << false << true << QStringList() << true << false << true;
+    QTest::newRow("ticked") << false << false << false << false
+                            << QStringList { "utcTimesCheckBox", "unitTitlesCheckBox",
+                                             "fullPrecisionCheckBox" }
+                            << true << true << true;
+    QTest::newRow("given, two cleared")
+        << true << true << true << true << QStringList { "unitTitlesCheckBox", "fullPrecisionCheckBox" }
+        << true << false << false;
 }
 
 void TestExportMeasurementsToCsvDialog::fileChoices()
@@ -256,18 +276,21 @@ void TestExportMeasurementsToCsvDialog::fileChoices()
     QFETCH(bool, given);
     QFETCH(bool, givenUtc);
     QFETCH(bool, givenUnits);
+    QFETCH(bool, givenFull);
     QFETCH(QStringList, clicked);
     QFETCH(bool, utc);
     QFETCH(bool, units);
+    QFETCH(bool, full);
     dialog = openDialog("A100");
     if (given)
-        dialog->setFileChoices(givenUtc, givenUnits);
+        dialog->setFileChoices(givenUtc, givenUnits, givenFull);
 
     for (const QString &name : clicked)
         dialog->findChild<QCheckBox *>(name)->click();
 
     QCOMPARE(dialog->utcTimes(), utc);
     QCOMPARE(dialog->unitTitles(), units);
+    QCOMPARE(dialog->fullPrecision(), full);
     QCOMPARE(dialog->findChild<QCheckBox *>("utcTimesCheckBox")->isChecked(), utc);
 }
 

@@ -3,6 +3,7 @@
 
 #include "cli/clicontext.h"
 #include "cli/progressreporter.h"
+#include "common/measurementtypeutils.h"
 #include "export/measurementexport.h"
 #include "storage/localstorage.h"
 
@@ -16,9 +17,9 @@ int ExportCommand::run(CliContext &context, const QCommandLineParser &parser)
         return status;
     if (const int status = command.open(parser.value(QStringLiteral("device"))))
         return status;
-    if (const int status = command.chooseNames(parser))
-        return status;
     if (const int status = command.loadDefinitions())
+        return status;
+    if (const int status = command.chooseNames(parser))
         return status;
     return command.write();
 }
@@ -48,6 +49,10 @@ int ExportCommand::parse(const QCommandLineParser &parser)
         return out.usage(tr("With --json the result goes to stdout: give --output FILE for the CSV"));
     request.utcTimes = parser.isSet(QStringLiteral("utc"));
     request.unitTitles = parser.isSet(QStringLiteral("unit-titles"));
+    const QString precision = parser.value(QStringLiteral("precision"));
+    if (precision != QLatin1String("6") && precision != QLatin1String("full"))
+        return out.usage(tr("--precision takes 6 (significant digits) or full"));
+    request.fullPrecision = precision == QLatin1String("full");
     return CliOutput::Done;
 }
 
@@ -88,7 +93,8 @@ int ExportCommand::findDevice(const QString &serial)
 
 int ExportCommand::chooseNames(const QCommandLineParser &parser)
 {
-    const QStringList stored = database->loadMeasurementTypes(device.id).values();
+    const QStringList stored = MeasurementTypeUtils::inCatalogueOrder(
+        database->loadMeasurementTypes(device.id).values(), request.definitions);
     request.names = stored;
     if (!parser.isSet(QStringLiteral("types")))
         return CliOutput::Done;

@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 int MeasureCommand::run(CliContext &context, const QCommandLineParser &parser)
@@ -31,7 +32,7 @@ int MeasureCommand::run(CliContext &context, const QCommandLineParser &parser)
     const QString refusal = command.database ? CliDatabase::refusal(*command.database) : QString();
     if (!refusal.isEmpty())
         return context.output().fail(tr("%1; the polls stay in the local file until it takes them").arg(refusal));
-    return CliOutput::Done;
+    return command.allStored ? CliOutput::Done : CliOutput::Failed;
 }
 
 MeasureCommand::MeasureCommand(CliContext &context)
@@ -63,6 +64,8 @@ int MeasureCommand::prepare(bool store)
         database = context.database().open(true, error);
         if (!database)
             return context.output().fail(error);
+        // A file held by another writer is waited for up to the next poll, at least as long as ever.
+        database->setBusyWait(std::max(5000, int(interval * 1000)));
         storage = LocalStorageHandler(database.get());
         storage.setUnits(LocalStorageHandler::unitsOf(definition.measurements));
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
@@ -83,13 +86,22 @@ int MeasureCommand::poll(bool first)
     ReadMeasurementsProcedure read(context.device().handler());
     if (const int status = context.device().run(read))
         return status;
-    if (database)
-        storage.addMeasurements({ state, read.timestamp() }, read.readings());
-    print(read);
+    print(read, database && store({ state, read.timestamp() }, read.readings()));
     return CliOutput::Done;
 }
 
-void MeasureCommand::print(const ReadMeasurementsProcedure &read)
+// A poll that is not stored is said at once, with the file and the system's reason.
+bool MeasureCommand::store(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings)
+{
+    if (storage.addMeasurements(metadata, readings) != LocalStorageHandler::Result::Failed)
+        return true;
+    allStored = false;
+    context.output().error(
+        tr("Poll of %1 not stored in %2").arg(CliOutput::time(metadata.timestamp), storage.failureText()));
+    return false;
+}
+
+void MeasureCommand::print(const ReadMeasurementsProcedure &read, bool stored)
 {
     QJsonObject values;
     QJsonObject unitTexts;
@@ -97,18 +109,23 @@ void MeasureCommand::print(const ReadMeasurementsProcedure &read)
     for (const MeasurementReading &reading : read.readings()) {
         const double value
             = MeasurementTypeUtils::convertValue(reading.value, reading.name, units, definition.measurements);
-        values.insert(reading.name, reading.valid ? QJsonValue(value) : QJsonValue());
+        const QString text = reading.valid ? QString::number(value) : QString();
+        // The digits the text shows, not the binary remainder of a unit conversion.
+        values.insert(reading.name, reading.valid ? QJsonValue(text.toDouble()) : QJsonValue());
         unitTexts.insert(reading.name,
                          MeasurementTypeUtils::unitText(reading.name, definition.measurements, units));
-        fields.append(reading.name + QLatin1Char('=') + (reading.valid ? QString::number(value) : QString()));
+        fields.append(reading.name + QLatin1Char('=') + text);
     }
+    QJsonObject line { { QStringLiteral("time"), fields.first() },
+                       { QStringLiteral("serial"), identity.serial },
+                       { QStringLiteral("state"), int(state) },
+                       { QStringLiteral("stateName"), CliOutput::stateName(int(state)) },
+                       { QStringLiteral("values"), values },
+                       { QStringLiteral("units"), unitTexts } };
+    if (database)
+        line.insert(QStringLiteral("stored"), stored);
     if (context.output().isJson())
-        context.output().printJson({ { QStringLiteral("time"), fields.first() },
-                                     { QStringLiteral("serial"), identity.serial },
-                                     { QStringLiteral("state"), int(state) },
-                                     { QStringLiteral("stateName"), CliOutput::stateName(int(state)) },
-                                     { QStringLiteral("values"), values },
-                                     { QStringLiteral("units"), unitTexts } });
+        context.output().printJson(line);
     else
         context.output().print(fields.join(QLatin1Char(' ')) + QLatin1Char('\n'));
 }

@@ -30,7 +30,8 @@ private:
     int parse(const QCommandLineParser &parser);
     int prepare(bool store);
     int poll(bool first);
-    void print(const ReadMeasurementsProcedure &read);
+    bool store(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
+    void print(const ReadMeasurementsProcedure &read, bool stored);
 
     CliContext &context;
     // No count: until stopped.
@@ -42,4 +43,5 @@ private:
     std::unique_ptr<LocalStorage> database;
     LocalStorageHandler storage { nullptr };
     MeasurementState state;
+    bool allStored = true;
 };

@@ -2,6 +2,7 @@
 #include "common/csvwriter.h"
 
 #include "common/logcategories.h"
+#include "common/utils.h"
 
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,11 @@ void CsvWriter::setUtcTimes(bool utc)
     offsetQuarter = -1;
 }
 
+void CsvWriter::setFullPrecision(bool full)
+{
+    fullPrecision = full;
+}
+
 void CsvWriter::writeTitles(const QStringList &titles)
 {
     QStringList fields;
@@ -71,9 +77,10 @@ void CsvWriter::writeRow(qint64 utcMSecs, const double *values, int count)
             buffer += ',';
         if (std::isnan(values[i]))
             continue;
-        // The C locale's general form with six digits, whatever the process locale.
-        const auto end
-            = std::to_chars(text, text + sizeof text, values[i], std::chars_format::general, 6).ptr;
+        // The C locale's forms, whatever the process locale.
+        const auto end = fullPrecision
+            ? std::to_chars(text, text + sizeof text, values[i]).ptr
+            : std::to_chars(text, text + sizeof text, values[i], std::chars_format::general, 6).ptr;
         buffer.append(text, int(end - text));
     }
     buffer += '\n';
@@ -92,7 +99,9 @@ void CsvWriter::appendTime(qint64 utcMSecs)
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMSecs + offsetMSecs, Qt::UTC);
     const QDate date = local.date();
     if (quarter < 0 || date.year() > 9999) {
-        buffer += QDateTime::fromMSecsSinceEpoch(utcMSecs, spec).toString(Qt::ISODate).toLatin1();
+        buffer += QDateTime::fromMSecsSinceEpoch(utcMSecs, spec)
+                      .toString(fullPrecision ? Qt::ISODateWithMs : Qt::ISODate)
+                      .toLatin1();
         return;
     }
     const QTime clock = local.time();
@@ -109,21 +118,21 @@ void CsvWriter::appendTime(qint64 utcMSecs)
     *out++ = ':';
     twoDigits(out, clock.second());
     buffer.append(text, int(sizeof text));
+    if (fullPrecision) {
+        const int msec = clock.msec();
+        const char fraction[4]
+            = { '.', char('0' + msec / 100), char('0' + msec / 10 % 10), char('0' + msec % 10) };
+        buffer.append(fraction, int(sizeof fraction));
+    }
     if (utcTimes)
         buffer += 'Z';
 }
 
 bool CsvWriter::writeOut()
 {
-    // A short write says nothing; writing the rest again brings out the system's reason.
-    qint64 done = 0;
-    while (!writeFailed && done < buffer.size()) {
-        const qint64 written = target->write(buffer.constData() + done, buffer.size() - done);
-        if (written <= 0) {
-            writeFailed = true;
-            error = target->errorString();
-        }
-        done += qMax<qint64>(written, 0);
+    if (!writeFailed && !Utils::writeAll(*target, buffer.constData(), buffer.size())) {
+        writeFailed = true;
+        error = target->errorString();
     }
     buffer.clear();
     return !writeFailed;

@@ -23,8 +23,11 @@ public:
     bool open();
     // Time stamps in UTC with their Z instead of local times without an offset.
     void setUtcTimes(bool utc);
+    // Each value in the shortest text that reads back as the same number, and times with milliseconds.
+    void setFullPrecision(bool full);
     void writeTitles(const QStringList &titles);
-    // The ISO time, then the values (six significant digits); a NaN value is an empty field.
+    // The ISO time, then the values (six significant digits unless full precision); a NaN value is an
+    // empty field.
     void writeRow(const QDateTime &time, const QVector<double> &values);
     void writeRow(qint64 utcMSecs, const double *values, int count);
     bool commit();
@@ -48,6 +51,7 @@ private:
     QString error;
     bool writeFailed = false;
     bool utcTimes = false;
+    bool fullPrecision = false;
     // The local offset holds for a quarter hour of UTC: zones change offsets only on such marks.
     qint64 offsetQuarter = -1;
     qint64 offsetMSecs = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/eeprombackupfile.h"
 
+#include "common/utils.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QSaveFile>
@@ -26,7 +28,9 @@ QByteArray EepromBackupFile::content(const QByteArray &image)
 bool EepromBackupFile::write(const QString &path, const QByteArray &image, QString *errorText)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content(image)) == 4 + image.size() && file.commit())
+    const QByteArray bytes = content(image);
+    if (file.open(QIODevice::WriteOnly) && Utils::writeAll(file, bytes.constData(), bytes.size())
+        && file.commit())
         return true;
     if (errorText)
         *errorText = QCoreApplication::translate("EepromBackupFile", "Unable to write eeprom backup to %1: %2")

@@ -133,6 +133,22 @@ QString MeasurementTypeUtils::displayName(const QString &name,
     return findMeasurement(name, measurements, entry) ? entry.displayName : name;
 }
 
+QStringList MeasurementTypeUtils::inCatalogueOrder(QStringList names,
+                                                   const QVector<MeasurementDefinition> &measurements)
+{
+    const auto place = [&measurements](const QString &name) {
+        return std::find_if(measurements.cbegin(), measurements.cend(),
+                            [&name](const MeasurementDefinition &entry) { return entry.name == name; })
+            - measurements.cbegin();
+    };
+    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+        const auto first = place(a);
+        const auto second = place(b);
+        return first != second ? first < second : first == measurements.size() && a < b;
+    });
+    return names;
+}
+
 QString MeasurementTypeUtils::unitSymbol(MeasurementUnit unit)
 {
     static const QMap<MeasurementUnit, const char *> texts = {

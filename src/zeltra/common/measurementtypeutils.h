@@ -5,6 +5,7 @@
 #include "common/measurementdefinition.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Turns a device value into the value, unit text and name shown to the operator.
@@ -31,6 +32,10 @@ public:
     static QString unitLabel(const QString &name, const QVector<MeasurementDefinition> &measurements,
                              const DisplayUnits &units);
     static QString displayName(const QString &name, const QVector<MeasurementDefinition> &measurements);
+    // The names in the catalogue's order, then those it does not know in alphabetical order: the same
+    // columns whichever store numbered the names.
+    static QStringList inCatalogueOrder(QStringList names,
+                                        const QVector<MeasurementDefinition> &measurements);
     static QString measurementUnitToString(MeasurementUnit unit);
     // The same, untranslated, as stored beside the values.
     static QString unitSymbol(MeasurementUnit unit);

@@ -41,6 +41,17 @@ std::uint8_t Utils::checksum(const QString &text)
                 static_cast<std::size_t>(bytes.size()));
 }
 
+bool Utils::writeAll(QIODevice &device, const char *data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 written = device.write(data + done, size - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool Utils::writeLogCsv(const QString &fileName, const QStringList &titles, const QVector<LogValue> &rows,
                         QString &error)
 {

@@ -3,6 +3,7 @@
 
 #include "common/logvalue.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +22,9 @@ public:
     static std::uint8_t checksum(const QString &text);
     // A title line, then one line per row: its local ISO time, then its values. A NaN value
     // is written as an empty field, for a row without a reading in that column.
+    // Writes again after a short write, which says nothing, until the device takes all or gives its
+    // reason in errorString().
+    static bool writeAll(QIODevice &device, const char *data, qint64 size);
     static bool writeLogCsv(const QString &fileName, const QStringList &titles, const QVector<LogValue> &rows,
                             QString &error);
     // The same with a writer of the caller's, which may write to a stream or in UTC.

@@ -12,6 +12,7 @@ namespace
 
 const QString utcTimesKey = QStringLiteral("export utc time stamps");
 const QString unitTitlesKey = QStringLiteral("export unit titles");
+const QString fullPrecisionKey = QStringLiteral("export full precision");
 
 } // namespace
 
@@ -23,16 +24,18 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
     // Off unless chosen: scripts read the file as earlier versions wrote it.
     selection.utcTimes = settings->value(utcTimesKey, false).toBool();
     selection.unitTitles = settings->value(unitTitlesKey, false).toBool();
+    selection.fullPrecision = settings->value(fullPrecisionKey, false).toBool();
     if (!view->selectMeasurementsToExport(deviceDetails, storageHandler.storage(), measurementTypes,
                                           selection))
         return;
     settings->setValue(utcTimesKey, selection.utcTimes);
     settings->setValue(unitTitlesKey, selection.unitTitles);
-    MeasurementExportRequest request { selection.deviceId,  selection.from,
-                                       selection.to,        selection.measurementTypes.values(),
-                                       measurementTypes,    displayUnits,
-                                       QString(),           selection.utcTimes,
-                                       selection.unitTitles };
+    settings->setValue(fullPrecisionKey, selection.fullPrecision);
+    MeasurementExportRequest request {
+        selection.deviceId,   selection.from,         selection.to, selection.measurementTypes,
+        measurementTypes,     displayUnits,           QString(),    selection.utcTimes,
+        selection.unitTitles, selection.fullPrecision
+    };
     if (MeasurementExport::namesInRange(storageHandler.storage(), request).isEmpty()) {
         qCDebug(lcControl) << Q_FUNC_INFO << "No measurements found from given time period";
         view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));

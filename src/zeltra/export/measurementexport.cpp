@@ -60,9 +60,11 @@ QStringList MeasurementExport::namesInRange(LocalStorage *storage, const Measure
     // One column gives every name of the range from the summary, without reading every value.
     LineSampler sampler(request.from.toMSecsSinceEpoch(), request.to.toMSecsSinceEpoch(), 1);
     storage->loadLines(request.deviceId, sampler);
+    // In the order asked for, whatever order the store keeps them in.
     QStringList names;
-    for (const QString &name : sampler.names()) {
-        if (request.names.contains(name))
+    const QStringList inRange = sampler.names();
+    for (const QString &name : request.names) {
+        if (inRange.contains(name) && !names.contains(name))
             names.append(name);
     }
     return names;
@@ -95,6 +97,7 @@ bool MeasurementExport::openFile()
     writer = request.device ? std::make_unique<CsvWriter>(request.device)
                             : std::make_unique<CsvWriter>(request.fileName);
     writer->setUtcTimes(request.utcTimes);
+    writer->setFullPrecision(request.fullPrecision);
     if (!writer->open()) {
         fail(writer->errorString());
         return false;

@@ -17,6 +17,7 @@ struct MeasurementExportRequest {
     unsigned deviceId = 0;
     QDateTime from;
     QDateTime to;
+    // The columns, in this order.
     QStringList names;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
@@ -25,6 +26,9 @@ struct MeasurementExportRequest {
     bool utcTimes = false;
     // The display unit after each column title: "CO2 (ppm)".
     bool unitTitles = false;
+    // Each value exactly, in the shortest text that reads back as the same number, and times with
+    // milliseconds, instead of six significant digits and whole seconds.
+    bool fullPrecision = false;
     // Instead of the file, an open device such as standard output, which takes the rows as they are read.
     QIODevice *device = nullptr;
 };

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "preferences/settings.h"
 
+#include "preferences/preferencesfile.h"
+
 Settings::Settings()
-    : settings(QStringLiteral("Keldane"), QStringLiteral("Zelto tool"))
+    : settings(PreferencesFile::format(), QSettings::UserScope, QStringLiteral("Keldane"),
+               QStringLiteral("Zelto tool"))
 {
 }
 

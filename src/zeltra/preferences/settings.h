@@ -5,7 +5,7 @@
 
 #include <QSettings>
 
-// The preferences in the per-user store of the framework.
+// The preferences in the per-user store of the framework, read and written as plain text.
 class Settings : public SettingsInterface
 {
 public:

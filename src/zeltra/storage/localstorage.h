@@ -52,4 +52,8 @@ public:
     virtual bool recordUnits(const QMap<QString, QString> &units) = 0;
     // How the polls reach a measurement server; a store without one has none.
     virtual ServerStatus serverStatus() { return {}; }
+    // Why the last write failed: the store and the system's reason.
+    virtual QString failureText() const = 0;
+    // How long a write waits for another process holding the store; a server waits for its own locks.
+    virtual void setBusyWait(int msecs) { Q_UNUSED(msecs) }
 };

@@ -65,14 +65,16 @@ LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const Measureme
     if (deviceId == -1 && deviceSet)
         fileDevice();
     if (deviceId == -1) {
-        qCWarning(lcStorage) << "Device details not set yet, can't add measurements yet";
+        failure = deviceSet ? localStorage->failureText() : QStringLiteral("no device connected");
+        qCWarning(lcStorage).noquote() << "The device is not in the measurement database:" << failure;
         return Result::Failed;
     }
     QVector<MeasurementReading> bounded = readings;
     const bool dropped = boundNames(bounded);
     // One transaction: a poll is stored with all its values or not at all.
     if (!localStorage->addPoll(static_cast<unsigned>(deviceId), metadata, bounded)) {
-        qCWarning(lcStorage) << "Failed to add measurements to local database";
+        failure = localStorage->failureText();
+        qCWarning(lcStorage).noquote() << "Failed to add measurements to local database:" << failure;
         return Result::Failed;
     }
     if (!dropped || namesDropped)
@@ -107,6 +109,11 @@ bool LocalStorageHandler::boundNames(QVector<MeasurementReading> &readings)
     const bool dropped = kept.size() < readings.size();
     readings = kept;
     return dropped;
+}
+
+QString LocalStorageHandler::failureText() const
+{
+    return failure;
 }
 
 QVector<MeasurementRecord> LocalStorageHandler::loadMeasurements(const QDateTime &from, const QDateTime &to,

@@ -32,6 +32,8 @@ public:
     static QMap<QString, QString> unitsOf(const QVector<MeasurementDefinition> &definitions);
     void setDevice(const DeviceDetails &device);
     Result addMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
+    // Why the last poll failed: the store and the system's reason.
+    QString failureText() const;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 unsigned deviceId);
     LocalStorage *storage() const;
@@ -52,4 +54,5 @@ private:
     QSet<QString> otherNames;
     bool otherNamesLoaded = false;
     bool namesDropped = false;
+    QString failure;
 };

@@ -59,6 +59,7 @@ public:
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
     bool recordUnits(const QMap<QString, QString> &units) override;
+    QString failureText() const override { return lastError; }
     // The device's polls in one transaction, each unless the server holds it already: how many were
     // stored, or -1 when none was.
     int addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls);

@@ -222,6 +222,16 @@ bool LocalStorageRelay::addPoll(unsigned deviceId, const MeasurementMetadata &me
     return true;
 }
 
+QString LocalStorageRelay::failureText() const
+{
+    return local.failureText();
+}
+
+void LocalStorageRelay::setBusyWait(int msecs)
+{
+    local.setBusyWait(msecs);
+}
+
 bool LocalStorageRelay::serverAnswered()
 {
     if (!server.takeQueryFailure())

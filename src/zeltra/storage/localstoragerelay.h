@@ -39,6 +39,9 @@ public:
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
     bool recordUnits(const QMap<QString, QString> &units) override;
     ServerStatus serverStatus() override;
+    // The file's: a poll is stored once the file has it.
+    QString failureText() const override;
+    void setBusyWait(int msecs) override;
 
     // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
     // nothing is left to send.

@@ -17,18 +17,25 @@ QDateTime fromUtcMSecs(const QVariant &value)
 } // namespace
 
 bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
-                                     const std::function<bool()> &work, const QString &begin)
+                                     const std::function<bool()> &work, const QString &begin,
+                                     QSqlError *failure)
 {
     QSqlQuery opening(database);
     if (begin.isEmpty() ? !database.transaction() : !opening.exec(begin)) {
-        qCWarning(lcStorage) << "Failed to begin transaction:"
-                             << (begin.isEmpty() ? database.lastError() : opening.lastError()).text();
+        const QSqlError error = begin.isEmpty() ? database.lastError() : opening.lastError();
+        qCWarning(lcStorage) << "Failed to begin transaction:" << error.text();
+        if (failure)
+            *failure = error;
         return false;
     }
     // Cheap: the map is shared until a new type detaches it.
     const QMap<QString, unsigned> typeIdsBefore = typeIds;
-    if (work() && database.commit())
-        return true;
+    if (work()) {
+        if (database.commit())
+            return true;
+        if (failure)
+            *failure = database.lastError();
+    }
     database.rollback();
     typeIds = typeIdsBefore;
     return false;

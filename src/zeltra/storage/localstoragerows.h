@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QSqlError;
 class QSqlQuery;
 
 // What the file and the server store alike, on either engine's connection: the same statements on the same
@@ -22,9 +23,11 @@ public:
     using AddType = std::function<bool(const QString &, unsigned &)>;
 
     // Runs work in one transaction; on failure rolls back and restores the type cache. A begin statement
-    // given (SQLite's "BEGIN IMMEDIATE") opens the transaction instead of the driver's own.
+    // given (SQLite's "BEGIN IMMEDIATE") opens the transaction instead of the driver's own. A begin or
+    // commit that fails leaves its error in failure, when given.
     static bool inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
-                              const std::function<bool()> &work, const QString &begin = QString());
+                              const std::function<bool()> &work, const QString &begin = QString(),
+                              QSqlError *failure = nullptr);
     // The valid readings; a name not in typeIds is added through addType.
     static bool insertValues(QSqlDatabase &database, const Execute &execute, unsigned measurementId,
                              const QVector<MeasurementReading> &readings,

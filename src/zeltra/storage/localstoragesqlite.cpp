@@ -75,7 +75,7 @@ bool LocalStorageSqlite::open(const QString &databasePath)
         return false;
     }
     createIndexes();
-    useWriteAheadLog(true);
+    useWriteAheadLog();
     if (!summary.prepare())
         qCInfo(lcStorage) << "No measurement summary in" << databasePath
                           << "(read-only?): long ranges load slowly";
@@ -137,6 +137,8 @@ bool LocalStorageSqlite::createFile(const QString &databasePath)
     const QString made = databasePath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     database.setDatabaseName(made);
     const bool created = database.open() && createTables();
+    if (created)
+        useWriteAheadLog();
     // A failed statement has been told with its own reason already.
     const QString failure = database.lastError().text();
     database.close();
@@ -167,21 +169,35 @@ QString LocalStorageSqlite::place(const QString &made, const QString &databasePa
 void LocalStorageSqlite::close()
 {
     summary.reset();
-    if (database.isOpen())
-        useWriteAheadLog(false);
     database.close();
 }
 
-// Readers do not wait for a poll being written, a kill loses no committed poll, and a commit cost less than
-// with the rollback journal; on close the file goes back to a single file, to be copied and read anywhere.
-void LocalStorageSqlite::useWriteAheadLog(bool on)
+// Kept for good, as a property of the file: a reader holding a read transaction (a script, a spreadsheet, a
+// backup) cannot fail a poll's write, a kill loses no committed poll, and a commit costs less than with the
+// rollback journal. The last connection to close still leaves a single file behind.
+void LocalStorageSqlite::useWriteAheadLog()
 {
     QSqlQuery query(database);
-    if (on)
-        query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
-            && query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    else
-        query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+        && query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+QString LocalStorageSqlite::failureText() const
+{
+    return failure;
+}
+
+void LocalStorageSqlite::setBusyWait(int msecs)
+{
+    QSqlQuery query(database);
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max(msecs, 0)));
+}
+
+void LocalStorageSqlite::noteFailure(const QSqlError &error)
+{
+    // SQLite's own words ("database or disk is full") rather than the driver's.
+    const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    failure = database.databaseName() + QStringLiteral(": ") + reason.trimmed();
 }
 
 bool LocalStorageSqlite::createTables()
@@ -201,11 +217,14 @@ bool LocalStorageSqlite::createTables()
           QStringLiteral("creating measurement value table") },
     };
     // All four or none, so that a failed creation leaves no half-made file behind.
-    return inTransaction([this] {
-        return std::all_of(statements.cbegin(), statements.cend(), [this](const QPair<QString, QString> &s) {
-            QSqlQuery query(database);
-            return query.prepare(s.first) && execQuery(query, s.second);
-        });
+    return inTransaction([this] { return execAll(statements); });
+}
+
+bool LocalStorageSqlite::execAll(const QList<QPair<QString, QString>> &statements)
+{
+    return std::all_of(statements.cbegin(), statements.cend(), [this](const QPair<QString, QString> &s) {
+        QSqlQuery query(database);
+        return query.prepare(s.first) && execQuery(query, s.second);
     });
 }
 
@@ -238,6 +257,7 @@ bool LocalStorageSqlite::execQuery(QSqlQuery &query, const QString &description)
 {
     if (!query.exec()) {
         qCWarning(lcStorage) << "Query failed when" << description << ":" << query.lastError().text();
+        noteFailure(query.lastError());
         return false;
     }
     return true;
@@ -255,8 +275,13 @@ bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description
 // stays true until it commits.
 bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
 {
-    return LocalStorageRows::inTransaction(database, measurementTypeIds, work,
-                                           QStringLiteral("BEGIN IMMEDIATE"));
+    QSqlError error;
+    if (LocalStorageRows::inTransaction(database, measurementTypeIds, work, QStringLiteral("BEGIN IMMEDIATE"),
+                                        &error))
+        return true;
+    if (error.type() != QSqlError::NoError)
+        noteFailure(error);
+    return false;
 }
 
 bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
@@ -387,14 +412,17 @@ void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
 
 bool LocalStorageSqlite::prepareSentMark()
 {
-    QSqlQuery query(database);
-    return query.prepare(
-               QStringLiteral("CREATE TABLE IF NOT EXISTS server_sent(last_measurement_id integer)"))
-        && execQuery(query, QStringLiteral("creating the server mark"))
-        && query.prepare(QStringLiteral("INSERT INTO server_sent (last_measurement_id) SELECT "
-                                        "coalesce(max(id), 0) FROM measurement_metadata "
-                                        "WHERE NOT EXISTS (SELECT 1 FROM server_sent)"))
-        && execQuery(query, QStringLiteral("starting the server mark"));
+    static const QList<QPair<QString, QString>> statements = {
+        { QStringLiteral("CREATE TABLE IF NOT EXISTS server_sent(last_measurement_id integer)"),
+          QStringLiteral("creating the server mark") },
+        // Earlier versions added a mark at every start; the first is the one the reads used.
+        { QStringLiteral("DELETE FROM server_sent WHERE rowid > (SELECT min(rowid) FROM server_sent)"),
+          QStringLiteral("mending the server mark") },
+        { QStringLiteral("INSERT INTO server_sent (last_measurement_id) SELECT (SELECT coalesce(max(id), 0) "
+                         "FROM measurement_metadata) WHERE NOT EXISTS (SELECT 1 FROM server_sent)"),
+          QStringLiteral("starting the server mark") },
+    };
+    return inTransaction([this] { return execAll(statements); });
 }
 
 QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
@@ -536,6 +564,16 @@ QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                                 unsigned deviceId)
 {
+    QVector<unsigned> ids;
+    QVector<MeasurementRecord> records = loadPolls(from, to, deviceId, ids);
+    if (!records.isEmpty())
+        loadValues(ids, records);
+    return records;
+}
+
+QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, const QDateTime &to,
+                                                         unsigned deviceId, QVector<unsigned> &ids)
+{
     QVector<QPair<unsigned, MeasurementRecord>> polls;
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -558,7 +596,6 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
                          const QPair<unsigned, MeasurementRecord> &b) { return a.first < b.first; };
     if (!std::is_sorted(polls.cbegin(), polls.cend(), byId))
         std::sort(polls.begin(), polls.end(), byId);
-    QVector<unsigned> ids;
     QVector<MeasurementRecord> records;
     ids.reserve(polls.size());
     records.reserve(polls.size());
@@ -566,22 +603,25 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
         ids.append(poll.first);
         records.append(std::move(poll.second));
     }
-    polls = {};
-    if (records.isEmpty())
-        return records;
+    return records;
+}
 
+void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records)
+{
     // Names come from the type cache, which mirrors the type table: every reading shares one copy of its
     // name, and a value without a type row is passed over.
     const MeasurementSummary::TypeNames names = typeNames();
 
     // One range scan over the polls' id span, far cheaper than a join per value; rows of polls outside the
     // selection (another device, a time out of range) are passed over.
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("select measurement_id, measurement_type_id, value from measurement_value "
                                  "where measurement_id between :first and :last"));
     query.bindValue(QStringLiteral(":first"), ids.first());
     query.bindValue(QStringLiteral(":last"), ids.last());
     if (!execQuery(query, QStringLiteral("loading measurement values")))
-        return records;
+        return;
     // A poll's values arrive together: find its record once.
     bool started = false;
     unsigned currentId = 0;
@@ -605,5 +645,4 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
         current->readings.append({ *name, true, query.value(2).toDouble() });
         lastCount = current->readings.size();
     }
-    return records;
 }

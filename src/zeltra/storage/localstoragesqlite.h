@@ -4,11 +4,14 @@
 #include "storage/localstorage.h"
 #include "storage/measurementsummary.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 
 #include <functional>
 
+class QSqlError;
 class QSqlQuery;
 
 // The store in an SQLite file, on a connection of its own.
@@ -38,6 +41,8 @@ public:
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
     bool recordUnits(const QMap<QString, QString> &units) override;
+    QString failureText() const override;
+    void setBusyWait(int msecs) override;
     // Told while open builds the summary of a file written by an earlier version.
     void setSummaryProgress(MeasurementSummary::Progress progress);
 
@@ -48,7 +53,8 @@ public:
         MeasurementMetadata metadata;
         QVector<MeasurementReading> readings;
     };
-    // Starts the mark of polls sent, once, after the polls stored so far, which stay local.
+    // Starts the mark of polls sent, once, after the polls stored so far, which stay local; a file that
+    // gained a mark at every start keeps its first.
     bool prepareSentMark();
     // The oldest polls after the last one marked sent.
     QVector<PendingPoll> pendingPolls(int limit);
@@ -63,10 +69,13 @@ private:
     bool createFile(const QString &databasePath);
     static QString place(const QString &made, const QString &databasePath);
     bool createTables();
+    // Each statement with what it does, until one fails.
+    bool execAll(const QList<QPair<QString, QString>> &statements);
     bool hasTables() const;
     void createIndexes();
     void createViews();
-    void useWriteAheadLog(bool on);
+    void useWriteAheadLog();
+    void noteFailure(const QSqlError &error);
     bool execQuery(QSqlQuery &query, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
     bool findDevice(const DeviceDetails &device, unsigned &deviceId);
@@ -76,10 +85,16 @@ private:
     bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,
                    const QVector<MeasurementReading> &readings);
     MeasurementSummary::TypeNames typeNames() const;
+    // The device's polls in the range without their values, in id order, and their ids.
+    QVector<MeasurementRecord> loadPolls(const QDateTime &from, const QDateTime &to, unsigned deviceId,
+                                         QVector<unsigned> &ids);
+    // The values of the polls of ids, into the records at the same places.
+    void loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records);
     // Runs work in one transaction; on failure rolls back and restores the type cache.
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
     QMap<QString, unsigned> measurementTypeIds;
     MeasurementSummary summary;
+    QString failure;
 };

@@ -70,12 +70,12 @@ void ExportMeasurementsToCsvDialog::reloadMeasurementTypes()
 {
     ui->measurementTypeList->clear();
     const QMap<unsigned, QString> types = storage->loadMeasurementTypes(selectedDeviceId());
-    for (auto it = types.cbegin(); it != types.cend(); ++it) {
-        auto *item = new QListWidgetItem(MeasurementTypeUtils::displayName(it.value(), definitions),
+    for (const QString &name : MeasurementTypeUtils::inCatalogueOrder(types.values(), definitions)) {
+        auto *item = new QListWidgetItem(MeasurementTypeUtils::displayName(name, definitions),
                                          ui->measurementTypeList);
         item->setCheckState(Qt::Checked);
-        item->setData(TypeIdRole, it.key());
-        item->setData(NameRole, it.value());
+        item->setData(TypeIdRole, types.key(name));
+        item->setData(NameRole, name);
     }
 }
 
@@ -84,13 +84,13 @@ unsigned ExportMeasurementsToCsvDialog::selectedDeviceId() const
     return ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
 }
 
-QMap<unsigned, QString> ExportMeasurementsToCsvDialog::selectedMeasurementTypes() const
+QStringList ExportMeasurementsToCsvDialog::selectedMeasurementTypes() const
 {
-    QMap<unsigned, QString> selected;
+    QStringList selected;
     for (int row = 0; row < ui->measurementTypeList->count(); ++row) {
         const QListWidgetItem *item = ui->measurementTypeList->item(row);
         if (item->checkState() == Qt::Checked)
-            selected.insert(item->data(TypeIdRole).toUInt(), item->data(NameRole).toString());
+            selected.append(item->data(NameRole).toString());
     }
     return selected;
 }
@@ -105,10 +105,11 @@ QDateTime ExportMeasurementsToCsvDialog::toTime() const
     return ui->exportDateTimeTo->dateTime().toUTC();
 }
 
-void ExportMeasurementsToCsvDialog::setFileChoices(bool utcTimes, bool unitTitles)
+void ExportMeasurementsToCsvDialog::setFileChoices(bool utcTimes, bool unitTitles, bool fullPrecision)
 {
     ui->utcTimesCheckBox->setChecked(utcTimes);
     ui->unitTitlesCheckBox->setChecked(unitTitles);
+    ui->fullPrecisionCheckBox->setChecked(fullPrecision);
 }
 
 bool ExportMeasurementsToCsvDialog::utcTimes() const
@@ -119,4 +120,9 @@ bool ExportMeasurementsToCsvDialog::utcTimes() const
 bool ExportMeasurementsToCsvDialog::unitTitles() const
 {
     return ui->unitTitlesCheckBox->isChecked();
+}
+
+bool ExportMeasurementsToCsvDialog::fullPrecision() const
+{
+    return ui->fullPrecisionCheckBox->isChecked();
 }

@@ -37,14 +37,16 @@ public:
     void setMeasurementDefinitions(const QVector<MeasurementDefinition> &definitions);
     void fillDevices();
     void selectDeviceBySerial(const DeviceDetails &device);
-    void setFileChoices(bool utcTimes, bool unitTitles);
+    void setFileChoices(bool utcTimes, bool unitTitles, bool fullPrecision);
 
     unsigned selectedDeviceId() const;
-    QMap<unsigned, QString> selectedMeasurementTypes() const;
+    // The names checked, in the list's order.
+    QStringList selectedMeasurementTypes() const;
     QDateTime fromTime() const;
     QDateTime toTime() const;
     bool utcTimes() const;
     bool unitTitles() const;
+    bool fullPrecision() const;
 
 private slots:
     void onDeviceChanged(int index);

@@ -563,7 +563,7 @@ bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalSt
     dialog.setMeasurementDefinitions(definitions);
     dialog.fillDevices();
     dialog.selectDeviceBySerial(device);
-    dialog.setFileChoices(out.utcTimes, out.unitTitles);
+    dialog.setFileChoices(out.utcTimes, out.unitTitles, out.fullPrecision);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     out.deviceId = dialog.selectedDeviceId();
@@ -572,6 +572,7 @@ bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalSt
     out.to = dialog.toTime();
     out.utcTimes = dialog.utcTimes();
     out.unitTitles = dialog.unitTitles();
+    out.fullPrecision = dialog.fullPrecision();
     return true;
 }
 
