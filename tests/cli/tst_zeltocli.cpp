@@ -122,6 +122,8 @@ private slots:
     void info();
     void silentDeviceExitsThree_data();
     void silentDeviceExitsThree();
+    void refusedReplyIsNoSilence_data();
+    void refusedReplyIsNoSilence();
     void portThatDoesNotOpenExitsOne_data();
     void portThatDoesNotOpenExitsOne();
     void usageErrorsExitTwo_data();
@@ -221,6 +223,35 @@ void TestZeltoCli::silentDeviceExitsThree()
     QVERIFY2(outcome.err.contains(sim.portPath().toUtf8()), outcome.err);
     if (arguments.contains("--json"))
         QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("result").toString(), "failed");
+}
+
+void TestZeltoCli::refusedReplyIsNoSilence_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("over-long value") << QStringList { "--serial", QString(10000, 'Z') }
+                                     << "its reply was longer than 8192 characters";
+    QTest::newRow("over-long without line end") << QStringList { "--flood", "20000" }
+                                                << "its reply was longer than 8192 characters";
+    QTest::newRow("not understood") << QStringList { "--flood", "12" }
+                                    << "its reply was not understood: \"zeltra$ show swver xxxxxxxxxxxx\"";
+}
+
+// The device answered: what it sent is told, not a silence it never kept.
+void TestZeltoCli::refusedReplyIsNoSilence()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, reason);
+    SimulatorProcess sim;
+    QVERIFY(sim.start(options));
+    Home home;
+
+    const Outcome outcome = home.run(sim, { "info" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains(("The device on " + sim.portPath() + " answered, but " + reason).toUtf8()),
+             outcome.err);
+    QVERIFY2(!outcome.err.contains("No answer"), outcome.err);
 }
 
 void TestZeltoCli::portThatDoesNotOpenExitsOne_data()

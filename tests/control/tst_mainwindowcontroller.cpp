@@ -679,8 +679,12 @@ void tst_MainWindowController::rejectsUnknownModel()
     QVERIFY(f.view.messages.isEmpty());
 
     f.view.calls.clear();
+    f.view.connected = true;
     emit f.handler.valueRead(ValueDeviceModel, "ZT-999");
-    QCOMPARE(f.view.calls, QStringList { "showMessageBox" });
+    // Left disconnected: nothing more is read from it.
+    QVERIFY(!f.view.connected);
+    QCOMPARE(f.view.calls.last(), QString("showMessageBox"));
+    QCOMPARE(f.view.calls.count("showMessageBox"), 1);
     QCOMPARE(f.view.messages.last().first, QMessageBox::Critical);
     QCOMPARE(f.view.messages.last().second,
              QString("Device ZT-999 not supported. Please update Zelto Tool."));

@@ -430,13 +430,14 @@ void tst_MainWindowSession::silentDeviceEndsConnecting()
     const QString port = s.simulator.portPath();
 
     QCOMPARE(s.window.statusBar()->currentMessage(), "Connecting to " + port + "...");
-    QVERIFY(!s.button("connectButton")->isEnabled());
+    QCOMPARE(s.button("connectButton")->text(), QString("Cancel"));
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
     QVERIFY2(messages.at(0).startsWith("No device answered on " + port + ". Check that the cable"),
              qPrintable(messages.at(0)));
     QVERIFY(messages.at(0).contains("baud rate of 115200"));
     QVERIFY(!s.connected());
     QVERIFY(s.button("connectButton")->isEnabled());
+    QCOMPARE(s.button("connectButton")->text(), QString("Connect"));
     QVERIFY(s.window.statusBar()->currentMessage().isEmpty());
     QVERIFY(!s.queue->serialPort()->isOpen());
 }
@@ -489,8 +490,10 @@ void tst_MainWindowSession::catalogueFailureIsNamed()
     WindowSession s;
     collectMessages = true;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, answerTimeoutMs);
+    // A device the window cannot show is not left connected, polled and stored.
+    QVERIFY(!s.connected());
+    QVERIFY(s.field("serialNumber").isEmpty());
 
     const QString failure = reason.isEmpty()
         ? "No device catalogue found. Looked for:\n" + CatalogueLocator::searchedPlaces().join('\n')

@@ -65,7 +65,8 @@ void TestSilentDevice::operationsFail()
     const QByteArray received = sim.received();
     QCOMPARE(received.count("\r\neeprom --read_block 0\r\n"), attempts);
     QCOMPARE(received.count("--read_block"), attempts);
-    QCOMPARE(received.count("\r\nshow unit\r\n"), attempts);
+    // Once a job went unanswered through its restarts, the next is tried only once.
+    QCOMPARE(received.count("\r\nshow unit\r\n"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSilentDevice)

@@ -84,6 +84,11 @@ bool SimulatorProcess::powerCycle()
     return process.state() == QProcess::Running && ::kill(pid_t(process.processId()), SIGHUP) == 0;
 }
 
+bool SimulatorProcess::hang()
+{
+    return process.state() == QProcess::Running && ::kill(pid_t(process.processId()), SIGUSR1) == 0;
+}
+
 QByteArray SimulatorProcess::dump(const QString &name) const
 {
     QFile file(QDir(folder.path()).filePath(name));

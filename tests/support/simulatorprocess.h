@@ -23,6 +23,8 @@ public:
     bool stop();
     // Switches the device off and on: it comes up in its boot loader.
     bool powerCycle();
+    // The device hangs: it answers nothing until its next power cycle.
+    bool hang();
 
     QString portPath() const { return port; }
     // A file of the state dump: "log.txt", "eeprom.bin", "firmware.bin".

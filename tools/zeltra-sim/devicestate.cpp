@@ -46,8 +46,10 @@ DeviceState::DeviceState(const SimOptions &options)
 {
     parameters.add(QStringLiteral("hwver"), Type::ReadOnly, 0, 0, QStringLiteral("1.2"));
     parameters.add(QStringLiteral("swver"), Type::ReadOnly, 0, 0, QStringLiteral("2.4.1"));
+    const QString randomSerial
+        = QStringLiteral("Z5%1").arg(std::uniform_int_distribution<int>(100000, 999999)(random));
     parameters.add(QStringLiteral("serial"), Type::ReadOnly, 0, 0,
-                   QStringLiteral("Z5%1").arg(std::uniform_int_distribution<int>(100000, 999999)(random)));
+                   options.serial.isEmpty() ? randomSerial : options.serial);
     parameters.add(QStringLiteral("model"), Type::ReadOnly, 0, 0, options.model);
     parameters.add(QStringLiteral("meas_state"), Type::ReadOnly, 0, 0,
                    QString::number(options.measurementState));

@@ -103,6 +103,7 @@ int main(int argc, char *argv[])
     SignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &SignalWatcher::terminateRequested, &app, &QCoreApplication::quit);
     QObject::connect(&signalWatcher, &SignalWatcher::resetRequested, &device, &SimulatedDevice::powerCycle);
+    QObject::connect(&signalWatcher, &SignalWatcher::hangRequested, &device, &SimulatedDevice::hang);
     const int status = app.exec();
 
     withdraw(options);

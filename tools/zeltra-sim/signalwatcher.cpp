@@ -24,7 +24,7 @@ SignalWatcher::SignalWatcher(QObject *parent)
     action.sa_handler = &SignalWatcher::handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : { SIGTERM, SIGINT, SIGHUP })
+    for (const int number : { SIGTERM, SIGINT, SIGHUP, SIGUSR1 })
         sigaction(number, &action, nullptr);
 }
 
@@ -33,7 +33,7 @@ SignalWatcher::~SignalWatcher()
     struct sigaction action {
     };
     action.sa_handler = SIG_DFL;
-    for (const int number : { SIGTERM, SIGINT, SIGHUP })
+    for (const int number : { SIGTERM, SIGINT, SIGHUP, SIGUSR1 })
         sigaction(number, &action, nullptr);
     delete notifier;
     ::close(pipeRead);
@@ -53,6 +53,8 @@ void SignalWatcher::onReadable()
     while (::read(pipeRead, &byte, 1) == 1) {
         if (byte == SIGHUP)
             emit resetRequested();
+        else if (byte == SIGUSR1)
+            emit hangRequested();
         else
             emit terminateRequested();
     }

@@ -18,6 +18,8 @@ signals:
     void terminateRequested();
     // SIGHUP plays the device's power switch.
     void resetRequested();
+    // SIGUSR1 hangs the device: it answers nothing until it is switched off and on.
+    void hangRequested();
 
 private:
     void onReadable();

@@ -81,7 +81,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
         { QStringLiteral("drift"),
           QStringLiteral("Every read of a configuration value finds it changed, as by the device itself.") },
-        { QStringLiteral("silent-after"), QStringLiteral("Answer <n> commands, then nothing any more."),
+        { QStringLiteral("silent-after"), QStringLiteral("Answer <n> commands, then nothing until switched off and on."),
           QStringLiteral("n") },
         { QStringLiteral("reset-delay"), QStringLiteral("Time from reset notice to restart (default 5000)."),
           QStringLiteral("ms") },
@@ -97,6 +97,13 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("n") },
         { QStringLiteral("health"), QStringLiteral("Health text (default 98%)."), QStringLiteral("text") },
         { QStringLiteral("model"), QStringLiteral("Model text (default ZT-500)."), QStringLiteral("text") },
+        { QStringLiteral("serial"), QStringLiteral("Serial number text (default a random Z5 number)."),
+          QStringLiteral("text") },
+        { QStringLiteral("flood"),
+          QStringLiteral("Answer every command with <bytes> characters and no line end or prompt."),
+          QStringLiteral("bytes") },
+        { QStringLiteral("flood-only"), QStringLiteral("Flood only the answer to <command>, such as \"date\"."),
+          QStringLiteral("command") },
     };
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
@@ -125,10 +132,12 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         health = parser.value(QStringLiteral("health"));
     if (parser.isSet(QStringLiteral("model")))
         model = parser.value(QStringLiteral("model"));
+    serial = parser.value(QStringLiteral("serial"));
+    floodOnly = parser.value(QStringLiteral("flood-only"));
 
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
-    qint64 invented = inventNames;
+    qint64 invented = inventNames, flooding = flood;
     qint64 badLine = badEntry, decimals = floatDecimals, answered = silentAfter;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
@@ -143,6 +152,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         && readInt(parser, QStringLiteral("bad-entry"), 0, 99999, badLine, error)
         && readInt(parser, QStringLiteral("silent-after"), 0, 1LL << 30, answered, error)
         && readInt(parser, QStringLiteral("float-decimals"), 0, 6, decimals, error)
+        && readInt(parser, QStringLiteral("flood"), 0, 1LL << 30, flooding, error)
         && readRate(parser, QStringLiteral("bad-crc"), badChecksumRate, error)
         && readRate(parser, QStringLiteral("drop"), dropRate, error)
         && readRate(parser, QStringLiteral("noise"), noiseRate, error);
@@ -159,5 +169,6 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     badEntry = int(badLine);
     silentAfter = int(answered);
     floatDecimals = int(decimals);
+    flood = int(flooding);
     return ok;
 }

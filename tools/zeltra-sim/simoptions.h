@@ -27,6 +27,9 @@ struct SimOptions {
     bool silent = false;
     bool drift = false;
     int silentAfter = -1;
+    int flood = 0;
+    // Empty: every answer is flooded.
+    QString floodOnly;
 
     int resetDelayMs = 5000;
     int bootWindowMs = 1000;
@@ -35,6 +38,8 @@ struct SimOptions {
     int measurementState = 1;
     QString health = QStringLiteral("98%");
     QString model = QStringLiteral("ZT-500");
+    // Empty for a random one.
+    QString serial;
 
     bool helpRequested = false;
 

@@ -48,8 +48,11 @@ SimulatedDevice::SimulatedDevice(const SimOptions &options, SerialLine *line, QO
     connect(&pieceTimer, &QTimer::timeout, this, [this] { finishFirmware(firmware.endShortPiece()); });
 }
 
+// A device that hung answers again once it is switched off and on.
 void SimulatedDevice::powerCycle()
 {
+    silent = options.silent;
+    commandsLeft = -1;
     for (QTimer *timer : { &resetTimer, &bootTimer, &blockTimer, &pieceTimer, &startTimer })
         timer->stop();
     enterBootLoader();
@@ -118,7 +121,10 @@ void SimulatedDevice::runLine()
     const CommandShell::Reply reply = shell.execute(text);
     switch (reply.action) {
     case CommandShell::Reply::Action::None:
-        answer(reply.text);
+        if (floods(text))
+            send(QByteArray(options.flood, 'x'), options.latencyMs);
+        else
+            answer(reply.text);
         break;
     case CommandShell::Reply::Action::ReceiveBlock:
         send(encode(reply.text), options.latencyMs);
@@ -216,6 +222,12 @@ void SimulatedDevice::startApplication()
     editor.reset();
     mode = Mode::Shell;
     send(encode(banner) + prompt);
+}
+
+bool SimulatedDevice::floods(const QString &command) const
+{
+    return options.flood > 0 && !command.trimmed().isEmpty()
+        && (options.floodOnly.isEmpty() || command.trimmed() == options.floodOnly);
 }
 
 bool SimulatedDevice::chance(double probability)

@@ -25,6 +25,8 @@ public:
     const DeviceState &state() const { return deviceState; }
     // Power off and on: straight into the boot loader.
     void powerCycle();
+    // Stops answering, as a hung device does, until the next power cycle.
+    void hang() { silent = true; }
 
 private:
     enum class Mode { Shell, ReceiveBlock, Resetting, BootLoader, Firmware, Starting };
@@ -41,6 +43,7 @@ private:
     void finishFirmware(const QByteArray &answers);
     void onBlockTimeout();
     bool chance(double probability);
+    bool floods(const QString &command) const;
 
     SimOptions options;
     SerialLine *line;

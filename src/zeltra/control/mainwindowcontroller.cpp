@@ -21,6 +21,7 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     , measurementTimer(this)
     , availabilityTimer(this)
     , reconnectTimer(this)
+    , connectTimer(this)
     , storageHandler(storage)
 {
     // Named children, so the polls can be inspected from outside.
@@ -30,6 +31,9 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     availabilityTimer.setInterval(300000);
     reconnectTimer.setObjectName(QStringLiteral("reconnectTimer"));
     reconnectTimer.setInterval(1000);
+    connectTimer.setObjectName(QStringLiteral("connectTimer"));
+    connectTimer.setSingleShot(true);
+    connectTimer.setInterval(connectBoundMs);
     connectTimers();
     connectView();
     connectHandler();
@@ -41,6 +45,7 @@ void MainWindowController::connectTimers()
     connect(&availabilityTimer, &QTimer::timeout, this,
             &MainWindowController::onMeasurementAvailabilityTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
+    connect(&connectTimer, &QTimer::timeout, this, &MainWindowController::onConnectTimer);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.
@@ -49,6 +54,7 @@ void MainWindowController::connectView()
     const QObject *source = dynamic_cast<QObject *>(view);
     connect(source, SIGNAL(synchronizeClicked()), this, SLOT(onSynchronizeClicked()));
     connect(source, SIGNAL(connectClicked(QString)), this, SLOT(onConnectClicked(QString)));
+    connect(source, SIGNAL(cancelConnectClicked()), this, SLOT(onCancelConnectClicked()));
     connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectClicked()));
     connect(source, SIGNAL(valueChanged(QString, QString)), this, SLOT(onValueChanged(QString, QString)));
     connect(source, SIGNAL(startReadingLogClicked()), this, SLOT(onStartReadingLogClicked()));
@@ -84,6 +90,21 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::connectionLost, this, &MainWindowController::onConnectionLost);
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
     connect(handler, &Handler::dataWritten, this, &MainWindowController::onDataWritten);
+    connect(handler, &Handler::answeringChanged, this, &MainWindowController::onAnsweringChanged);
+    connect(handler, &Handler::replyRefused, this,
+            [this](SerialPortJobType, const QString &reason) { connectRefusal = reason; });
+    connect(handler, &Handler::connected, this, &MainWindowController::noteConnectProgress);
+    connect(handler, &Handler::dataRead, this, &MainWindowController::noteConnectProgress);
+    connect(handler, &Handler::valueRead, this, &MainWindowController::noteConnectProgress);
+    connect(handler, &Handler::dataWritten, this, &MainWindowController::noteConnectProgress);
+    // "Set to UTC" waits for the synchronisation's clock read, which may never come.
+    connect(handler, &Handler::jobFailed, this, [this](SerialPortJobType type) {
+        if (type == JobReadDate && waitingFor == WaitDialogReason::SettingClock)
+            endWaiting();
+        // The facade has told it; a device that does not say what it is cannot be shown.
+        if (type == JobReadModel && synchronizing)
+            refuseDevice(QString());
+    });
 }
 
 void MainWindowController::setCatalogueFile(const QString &file)

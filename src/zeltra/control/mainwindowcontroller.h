@@ -45,6 +45,8 @@ class MainWindowController : public QObject
 public:
     // Each is read from the device at every synchronisation: a catalogue could list any number.
     static constexpr int maxConfigurationItems = 256;
+    // Connecting is given up when this long has passed since the device's last useful answer.
+    static constexpr int connectBoundMs = 15000;
 
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
@@ -91,6 +93,9 @@ public slots:
     void onConnectionLost(QString reason);
     void onConnectFailed(QString reason);
     void onReconnectTimer();
+    void onAnsweringChanged(bool answering);
+    void onCancelConnectClicked();
+    void onConnectTimer();
 
 private:
     void connectTimers();
@@ -110,6 +115,13 @@ private:
     static QString databaseFilePath(const QString &directory);
 
     bool attachPort(const QString &portName);
+    void beginConnecting(const QString &portName);
+    void endConnecting();
+    // Each answer while connecting gives the rest of the synchronisation its bound again.
+    void noteConnectProgress();
+    void giveUpConnecting(const QString &reason);
+    // Leaves a device that is not supported or not identified, disconnected and forgotten.
+    void refuseDevice(const QString &text);
     void startMeasurementPolling();
     QString portAccessHint() const;
     QString withPortAccessHint(const QString &text) const;
@@ -158,6 +170,12 @@ private:
     void watchLostPort(const QString &port);
     void stopReconnecting();
     static bool portPresent(const QString &port);
+    // "No answer from Z5452902 on /dev/ttyUSB0 since 10:25:13", for a device that stopped answering.
+    QString silenceText() const;
+    // While the device is silent, a result without an answer says since when.
+    JobResult inDeviceWords(JobResult result) const;
+    // A failure without an answer, which the facade reports to nobody.
+    void tellNoAnswer(const QString &operation, const JobResult &result);
 
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
@@ -166,10 +184,15 @@ private:
     QTimer measurementTimer;
     QTimer availabilityTimer;
     QTimer reconnectTimer;
+    QTimer connectTimer;
+    // Why the device's last reply was refused while connecting, if one was.
+    QString connectRefusal;
     QString lostPort;
     bool lostPortWentAway = false;
     // A connection made by itself, not by the operator: its failure is no news.
     bool reconnecting = false;
+    // The connected device left a job unanswered, and has not answered since.
+    bool deviceSilent = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;
     MeasurementState measurementState;

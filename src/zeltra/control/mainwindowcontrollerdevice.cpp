@@ -18,8 +18,55 @@ void MainWindowController::onConnectClicked(QString portName)
     stopReconnecting();
     if (!attachPort(portName))
         return;
+    beginConnecting(portName);
+}
+
+void MainWindowController::beginConnecting(const QString &portName)
+{
+    connectRefusal.clear();
     view->setConnecting(portName);
+    connectTimer.start();
     handler->connectToDevice();
+}
+
+void MainWindowController::endConnecting()
+{
+    connectTimer.stop();
+    connectRefusal.clear();
+}
+
+void MainWindowController::noteConnectProgress()
+{
+    if (connectTimer.isActive())
+        connectTimer.start();
+}
+
+void MainWindowController::onCancelConnectClicked()
+{
+    const QString port = handler->portName();
+    stopReconnecting();
+    handler->clearJobs();
+    onDisconnectClicked();
+    view->clearDevice();
+    view->showStatusMessage(tr("Connecting to %1 cancelled").arg(port));
+}
+
+void MainWindowController::onConnectTimer()
+{
+    giveUpConnecting(connectRefusal.isEmpty()
+                         ? tr("no useful answer for %1 seconds").arg(connectBoundMs / 1000)
+                         : tr("no useful answer for %1 seconds; the device answered, but %2")
+                               .arg(connectBoundMs / 1000)
+                               .arg(connectRefusal));
+}
+
+void MainWindowController::giveUpConnecting(const QString &reason)
+{
+    const QString port = handler->portName();
+    handler->clearJobs();
+    onDisconnectClicked();
+    view->clearDevice();
+    view->showMessageBox(QMessageBox::Warning, tr("Connecting to %1 was given up: %2.").arg(port, reason));
 }
 
 bool MainWindowController::attachPort(const QString &portName)
@@ -39,7 +86,10 @@ bool MainWindowController::attachPort(const QString &portName)
 void MainWindowController::onConnected()
 {
     synchronizing = true;
+    deviceSilent = false;
     deviceModel.clear();
+    // Until it has been identified, nothing of another device may stand beside it.
+    view->clearDevice();
     editsSent.clear();
     unstoredPolls = 0;
     storageFailureTold = false;
@@ -63,6 +113,7 @@ void MainWindowController::onAllJobsDone()
     if (!synchronizing)
         return;
     synchronizing = false;
+    endConnecting();
     view->setConnected(true);
     if (std::exchange(reconnecting, false))
         view->showStatusMessage(tr("Connected to %1 again and synchronised").arg(handler->portName()));
@@ -104,6 +155,7 @@ QString MainWindowController::withPortAccessHint(const QString &text) const
 
 void MainWindowController::onConnectFailed(QString reason)
 {
+    endConnecting();
     view->setConnected(false);
     view->setConnectEnabled(true);
     if (std::exchange(reconnecting, false)) {
@@ -133,6 +185,8 @@ void MainWindowController::onDisconnectClicked()
 {
     // A synchronisation cut short must not finish later and mark the closed port connected.
     synchronizing = false;
+    deviceSilent = false;
+    endConnecting();
     measurementTimer.stop();
     view->setDeviceClockRunning(false);
     view->setConnected(false);
@@ -140,6 +194,17 @@ void MainWindowController::onDisconnectClicked()
     view->setConnectEnabled(false);
     deviceDetails = DeviceDetails();
     QTimer::singleShot(100, Qt::CoarseTimer, this, &MainWindowController::onDisconnectTimer);
+}
+
+// Nothing more is read from a device the window cannot show, so none of it is stored either.
+void MainWindowController::refuseDevice(const QString &text)
+{
+    handler->clearJobs();
+    availabilityTimer.stop();
+    onDisconnectClicked();
+    view->clearDevice();
+    if (!text.isEmpty())
+        view->showMessageBox(QMessageBox::Critical, text);
 }
 
 void MainWindowController::onDisconnectTimer()

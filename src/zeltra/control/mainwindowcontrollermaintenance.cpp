@@ -159,9 +159,10 @@ void MainWindowController::onEraseLogClicked()
     auto *erase = new EraseLogProcedure(handler, this);
     connect(erase, &DeviceProcedure::finished, this, [this, erase](const JobResult &result) {
         erase->deleteLater();
-        // A failure has been told already, by the facade's error or by its log option report.
+        // Any other failure has been told already, by the facade's error or by its log option report.
         if (result.succeeded())
             view->showStatusMessage(tr("Log cleared"));
+        tellNoAnswer(tr("Clearing the log"), result);
     });
     erase->start();
 }
@@ -170,11 +171,12 @@ void MainWindowController::onWriteToEepromClicked()
 {
     if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
         return;
-    // A failure has been told already, by the facade's error.
+    // Any other failure has been told already, by the facade's error.
     runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
            tr("Writing data to eeprom, please wait"), false, [this](const JobResult &result) {
                if (result.succeeded())
                    view->showStatusMessage(tr("Configuration written to EEPROM"));
+               tellNoAnswer(operationName(WaitDialogReason::WritingToEeprom), result);
            });
 }
 
@@ -186,7 +188,11 @@ void MainWindowController::onSynchroniceClockClicked()
     auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
     connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const JobResult &result) {
         setClock->deleteLater();
-        // A failure has been told already, by the facade's error.
+        // Its clock read, which would close the dialog, is not coming.
+        if (!result.succeeded() && waitingFor == WaitDialogReason::SettingClock)
+            endWaiting();
+        // Any other failure has been told already, by the facade's error.
+        tellNoAnswer(operationName(WaitDialogReason::SettingClock), result);
         if (result.succeeded())
             view->showStatusMessage(tr("Clock set to %1")
                                         .arg(setClock->deviceClock().toLocalTime().toString(

@@ -19,7 +19,7 @@ void MainWindowController::runJob(Job *started, WaitDialogReason reason, const Q
             return;
         if (waitingFor == reason)
             endWaiting();
-        then(result);
+        then(inDeviceWords(result));
     });
     // Started first: the wait dialog may run its own event loop until the job ends. Work refused at its
     // start shows only its result.

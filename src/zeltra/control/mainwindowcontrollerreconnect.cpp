@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 void MainWindowController::watchLostPort(const QString &port)
 {
     lostPort = port;
@@ -33,12 +35,57 @@ void MainWindowController::onReconnectTimer()
         return;
     reconnectTimer.stop();
     reconnecting = true;
-    view->setConnecting(lostPort);
-    handler->connectToDevice();
+    beginConnecting(lostPort);
 }
 
 bool MainWindowController::portPresent(const QString &port)
 {
     return !port.isEmpty()
         && QFileInfo::exists(QDir::isAbsolutePath(port) ? port : QStringLiteral("/dev/") + port);
+}
+
+// The polls go on while the device is silent: the first one answered synchronises it again.
+void MainWindowController::onAnsweringChanged(bool answering)
+{
+    if (!handler->isConnected())
+        return;
+    if (!answering && connectTimer.isActive()) {
+        giveUpConnecting(tr("the device stopped answering"));
+        return;
+    }
+    if (!answering) {
+        deviceSilent = true;
+        view->setDeviceAnswering(false, silenceText());
+        return;
+    }
+    if (!std::exchange(deviceSilent, false))
+        return;
+    view->setDeviceAnswering(true, QString());
+    reconnecting = true;
+    onConnected();
+}
+
+QString MainWindowController::silenceText() const
+{
+    const QDateTime last = handler->lastAnswer();
+    const QString device = deviceDetails.serial.isEmpty() ? tr("the device") : deviceDetails.serial;
+    if (!last.isValid())
+        return tr("No answer from %1 on %2").arg(device, handler->portName());
+    const bool today = last.date() == QDate::currentDate();
+    const QString time = last.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return tr("No answer from %1 on %2 since %3").arg(device, handler->portName(), time);
+}
+
+JobResult MainWindowController::inDeviceWords(JobResult result) const
+{
+    if (result.status == JobResult::NoAnswer && deviceSilent)
+        result.errorText = silenceText();
+    return result;
+}
+
+void MainWindowController::tellNoAnswer(const QString &operation, const JobResult &result)
+{
+    if (result.status == JobResult::NoAnswer)
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("%1 failed: %2").arg(operation, inDeviceWords(result).errorText));
 }

@@ -78,15 +78,13 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
         const QString model = value.toString();
         qCDebug(lcControl) << "Got model:" << model;
         if (!catalogueError.isEmpty()) {
-            view->showMessageBox(
-                QMessageBox::Critical,
+            refuseDevice(
                 tr("Device %1 cannot be shown: there is no device catalogue. %2").arg(model, catalogueError));
         } else if (selectModel(model)) {
             deviceModel = model;
         } else {
-            view->showMessageBox(QMessageBox::Critical,
-                                 tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
             qCDebug(lcControl) << "Model not supported, supported models are: " << catalogue.keys();
+            refuseDevice(tr("Device %1 not supported. Please update Zelto Tool.").arg(model));
         }
         break;
     }

@@ -20,6 +20,10 @@ void DeviceProcedure::begin()
     using Handler = SerialPortHandlerInterface;
     listen(&Handler::error, &DeviceProcedure::onError);
     listen(&Handler::jobFailed, &DeviceProcedure::onJobFailed);
+    listen(&Handler::replyRefused, [this](SerialPortJobType type, const QString &reason) {
+        if (this->jobTypes.contains(type))
+            fail(tr("The device on %1 answered, but %2").arg(handler->portName(), reason));
+    });
     listen(&Handler::connectionLost, [this] {
         fail(tr("The connection to %1 was lost").arg(handler->portName()), JobResult::NoAnswer);
     });
@@ -36,7 +40,11 @@ void DeviceProcedure::succeedOn(SerialPortActionType action)
 
 QString DeviceProcedure::noAnswerText() const
 {
-    return tr("No answer from the device on %1").arg(handler->portName());
+    const QDateTime last = handler->lastAnswer();
+    if (!last.isValid())
+        return tr("No answer from the device on %1").arg(handler->portName());
+    return tr("No answer from the device on %1 since %2")
+        .arg(handler->portName(), last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void DeviceProcedure::release()

@@ -24,6 +24,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -85,9 +86,18 @@ SerialPortHandler::SerialPortHandler(QSharedPointer<SerialPortQueueInterface> qu
     connect(source, &Queue::logTitlesRead, this, &SerialPortHandler::onLogTitlesRead, queued);
     connect(source, &Queue::actionFinished, this, &SerialPortHandler::actionFinished, queued);
     connect(source, &Queue::valueRead, this, &SerialPortHandler::onValueRead, queued);
+    connect(source, &Queue::replyRefused, this, &SerialPortHandler::replyRefused, queued);
     connect(source, &Queue::jobFailed, this, &SerialPortHandler::jobFailed, queued);
+    connect(source, &Queue::answeringChanged, this, &SerialPortHandler::answeringChanged, queued);
     // These receivers must see the queue as it is inside the reporting job's emission.
     connect(source, &Queue::jobFailed, this, &SerialPortHandler::onJobFailed, direct);
+    connect(
+        source, &Queue::replyRefused, this,
+        [this](SerialPortJobType type, const QString &reason) {
+            if (type == JobConnect)
+                connectRefusal = reason;
+        },
+        direct);
     connect(source, &Queue::eepromBlockRead, this, &SerialPortHandler::onEepromBlockRead, direct);
     connect(source, &Queue::eepromBlockWritten, this, &SerialPortHandler::onEepromBlockWritten, direct);
 }
@@ -161,6 +171,7 @@ void SerialPortHandler::closePort()
 {
     queue->close();
     deviceConnected = false;
+    lastAnswerTime = QDateTime();
     resetLog();
 }
 
@@ -240,6 +251,11 @@ QString SerialPortHandler::open()
         return tr("No serial port is selected.");
     return openFailure.isEmpty() ? tr("Unable to open port %1.").arg(portName())
                                  : tr("Unable to open port %1: %2.").arg(portName(), openFailure);
+}
+
+QDateTime SerialPortHandler::lastAnswer() const
+{
+    return lastAnswerTime;
 }
 
 bool SerialPortHandler::isConnected() const
@@ -374,6 +390,7 @@ void SerialPortHandler::restoreEeprom(const QByteArray &image)
 void SerialPortHandler::connectToDevice()
 {
     clearJobs();
+    connectRefusal.clear();
     const QString failure = open();
     if (failure.isEmpty())
         addJob<SerialPortJobConnect>();
@@ -416,6 +433,7 @@ void SerialPortHandler::onLogTitlesRead(QStringList titles)
 
 void SerialPortHandler::onJobFinished(SerialPortJobType type)
 {
+    lastAnswerTime = QDateTime::currentDateTime();
     if (type != JobConnect)
         return;
     deviceConnected = true;
@@ -428,6 +446,12 @@ void SerialPortHandler::onJobFailed(SerialPortJobType type)
     case JobConnect: {
         const QString port = portName();
         closePort();
+        if (!connectRefusal.isEmpty()) {
+            emit connectFailed(tr("The device on %1 answered, but %2. Check that %1 is the port of a Zeltra "
+                                  "transmitter and that the device uses a baud rate of 115200.")
+                                   .arg(port, std::exchange(connectRefusal, QString())));
+            break;
+        }
         emit connectFailed(
             tr("No device answered on %1. Check that the cable is connected, that the device is powered, "
                "that %1 is the port the device is on, and that the device uses a baud rate of 115200.")

@@ -43,6 +43,7 @@ public:
     void cancelEepromRestore() override;
     void backupEeprom() override;
     void restoreEeprom(const QByteArray &image) override;
+    QDateTime lastAnswer() const override;
 
 public slots:
     void connectToDevice() override;
@@ -76,6 +77,9 @@ private:
 
     // Named apart from the signal connected(); set once the device has answered on the open port.
     bool deviceConnected = false;
+    QDateTime lastAnswerTime;
+    // Why the connection's reply was refused, when it was.
+    QString connectRefusal;
     QSharedPointer<SerialPortQueueInterface> queue;
     QStringList logTitles;
     QVector<LogValue> logValues;

@@ -51,6 +51,8 @@ public:
     virtual void cancelEepromRestore() = 0;
     virtual void backupEeprom() = 0;
     virtual void restoreEeprom(const QByteArray &image) = 0;
+    // When a job on this connection was last answered; invalid before the first answer.
+    virtual QDateTime lastAnswer() const { return QDateTime(); }
 
 public slots:
     virtual void connectToDevice() = 0;
@@ -71,6 +73,11 @@ signals:
     void valueRead(SerialPortValueType type, QVariant value);
     // A job was refused or went unanswered through all its restarts.
     void jobFailed(SerialPortJobType type);
+    // Before jobFailed: the device answered, but its reply was refused, for this reason.
+    void replyRefused(SerialPortJobType type, QString reason);
+    // The connected device left a job unanswered through all its restarts (false), or answered
+    // again (true). Meanwhile every job has a short bound and no restarts.
+    void answeringChanged(bool answering);
     // The line went away while open; the port is closed and its jobs are dropped. The reason is
     // the system's, empty when it gives none.
     void connectionLost(QString reason);

@@ -13,6 +13,8 @@ SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobTyp
 {
     timer.setInterval(500);
     connect(&timer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
+    firstAnswerTimer.setSingleShot(true);
+    connect(&firstAnswerTimer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
 }
 
 void SerialPortJob::start()
@@ -20,7 +22,10 @@ void SerialPortJob::start()
     // Reconnecting from scratch keeps a restarted job from receiving each chunk twice.
     disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
     connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady, Qt::DirectConnection);
+    refusalText.clear();
     timer.start();
+    if (firstAnswerTimer.interval() > 0)
+        firstAnswerTimer.start();
     running = true;
     sendCommand();
 }
@@ -30,6 +35,7 @@ void SerialPortJob::stop()
     running = false;
     receivedText.clear();
     timer.stop();
+    firstAnswerTimer.stop();
     disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
 }
 
@@ -70,16 +76,29 @@ bool SerialPortJob::canRestart() const
     return true;
 }
 
+QString SerialPortJob::refusal() const
+{
+    return refusalText;
+}
+
+void SerialPortJob::setFirstAnswerBound(int milliseconds)
+{
+    firstAnswerTimer.setInterval(milliseconds);
+}
+
 void SerialPortJob::dataReady(QString data)
 {
     if (!running)
         return;
     // The queue may drop this job while it reports; hold it until the report has returned.
     const auto self = sharedFromThis();
+    firstAnswerTimer.stop();
     receivedText.append(data);
     if (receivedText.size() > maxReplyLength) {
         qCDebug(lcSerial) << Q_FUNC_INFO << "No answer in" << receivedText.size() << "characters";
-        onTimeOut();
+        refusalText = tr("its reply was longer than %1 characters").arg(maxReplyLength);
+        stop();
+        emit timedOut();
         return;
     }
     processReply(receivedText);
@@ -88,8 +107,24 @@ void SerialPortJob::dataReady(QString data)
 void SerialPortJob::onTimeOut()
 {
     const auto self = sharedFromThis();
+    // Line ends alone are line noise, not a reply.
+    const QString reply = receivedText.trimmed();
+    if (!reply.isEmpty())
+        refusalText = tr("its reply was not understood: \"%1\"").arg(printable(reply));
     stop();
     emit timedOut();
+}
+
+QString SerialPortJob::printable(const QString &reply)
+{
+    constexpr int shown = 60;
+    QString text = reply;
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    }
+    text = text.simplified();
+    return text.size() > shown ? QChar(0x2026) + text.right(shown) : text;
 }
 
 void SerialPortJob::clearReceivedText()

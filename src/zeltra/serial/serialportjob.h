@@ -28,6 +28,8 @@ public:
     int timeout() const override;
     bool isRunning() const override;
     bool canRestart() const override;
+    QString refusal() const override;
+    void setFirstAnswerBound(int milliseconds) override;
 
 protected slots:
     virtual void dataReady(QString data);
@@ -42,13 +44,17 @@ protected:
     // A name or value that would end the shell line early, or erase it with the shell's line
     // editing keys, could smuggle in another command.
     static bool fitsOnShellLine(const QString &text);
+    // The end of a reply, as a message can show it.
+    static QString printable(const QString &reply);
 
     SerialPortInterface *port;
 
 private:
     SerialPortJobType jobType;
     QTimer timer;
+    QTimer firstAnswerTimer;
     QString receivedText;
+    QString refusalText;
     bool running = false;
     int restartAttemptsLeft = maxRestartAttempts;
 };

@@ -30,6 +30,10 @@ public:
     virtual int timeout() const = 0;
     virtual bool isRunning() const = 0;
     virtual bool canRestart() const = 0;
+    // Why the device's replies were refused, when it sent any; empty when it stayed silent.
+    virtual QString refusal() const { return QString(); }
+    // A device known to be silent has this long to send its first byte; 0 lifts the bound.
+    virtual void setFirstAnswerBound(int milliseconds) { Q_UNUSED(milliseconds) }
 
 signals:
     void timedOut();

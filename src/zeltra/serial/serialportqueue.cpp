@@ -63,6 +63,8 @@ void SerialPortQueue::close()
     clear();
     if (port)
         port->close();
+    // Whatever is opened next has still to be heard from.
+    answering = true;
 }
 
 bool SerialPortQueue::open()
@@ -113,6 +115,7 @@ void SerialPortQueue::removeJobs(SerialPortJobType type)
 void SerialPortQueue::onJobFinished()
 {
     const auto job = currentJob;
+    setAnswering(true);
     emit jobFinished(job->type());
     if (currentJob == job)
         finishCurrent();
@@ -122,13 +125,21 @@ void SerialPortQueue::onJobTimedOut()
 {
     const auto job = currentJob;
     qCDebug(lcSerial).noquote() << Q_FUNC_INFO << jobTypeName(job->type()) << "timed out";
-    if (job->canRestart()) {
+    // Restarts are for a reply lost on the line; a device that answers nothing at all would only
+    // hold every operation behind them.
+    if (answering && job->canRestart()) {
         qCDebug(lcSerial) << Q_FUNC_INFO << "Restarting current job";
         if (job->restart())
             return;
     }
     qCDebug(lcSerial) << Q_FUNC_INFO << "Job can't be restarted, notifying user and starting next job";
-    onJobFailed(job->type());
+    const QString refusal = job->refusal();
+    if (!refusal.isEmpty())
+        emit replyRefused(job->type(), refusal);
+    else if (job->type() != JobConnect)
+        setAnswering(false);
+    emit jobFailed(job->type());
+    moveOnFrom(job);
 }
 
 void SerialPortQueue::onJobError(QString reason)
@@ -138,11 +149,21 @@ void SerialPortQueue::onJobError(QString reason)
     moveOnFrom(job);
 }
 
+// The job refused what the device sent: the device is there.
 void SerialPortQueue::onJobFailed(SerialPortJobType type)
 {
     const auto job = currentJob;
+    setAnswering(true);
     emit jobFailed(type);
     moveOnFrom(job);
+}
+
+void SerialPortQueue::setAnswering(bool nowAnswering)
+{
+    if (answering == nowAnswering)
+        return;
+    answering = nowAnswering;
+    emit answeringChanged(answering);
 }
 
 void SerialPortQueue::startJob(QSharedPointer<SerialPortJobInterface> job)
@@ -155,6 +176,7 @@ void SerialPortQueue::startJob(QSharedPointer<SerialPortJobInterface> job)
     stopCurrent();
     currentJob = job;
     connectJob(job.data());
+    job->setFirstAnswerBound(answering ? 0 : silentDeviceBoundMs);
     job->start();
 }
 

@@ -14,6 +14,8 @@ public:
 
     // The job's name for log lines and messages; empty for a value that names no job.
     static QString jobTypeName(SerialPortJobType type);
+    // A device that has stopped answering has this long to start each answer; its jobs are not restarted.
+    static constexpr int silentDeviceBoundMs = 2000;
 
     void setSerialPort(QSharedPointer<SerialPortInterface> port) override;
     void clear() override;
@@ -38,8 +40,10 @@ private:
     void finishCurrent();
     void moveOnFrom(const QSharedPointer<SerialPortJobInterface> &job);
     void connectJob(SerialPortJobInterface *job);
+    void setAnswering(bool answering);
 
     QSharedPointer<SerialPortInterface> port;
     QList<QSharedPointer<SerialPortJobInterface>> jobs;
     QSharedPointer<SerialPortJobInterface> currentJob;
+    bool answering = true;
 };

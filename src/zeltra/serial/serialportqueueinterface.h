@@ -45,6 +45,10 @@ signals:
     void actionFinished(SerialPortActionType action, QVariant result);
     void valueRead(SerialPortValueType type, QVariant value);
     void jobFailed(SerialPortJobType type);
+    // Just before jobFailed: the device did answer, but what it sent was refused, for this reason.
+    void replyRefused(SerialPortJobType type, QString reason);
+    // A job went unanswered through all its restarts (false), or a job was answered again (true).
+    void answeringChanged(bool answering);
     void eepromBlockRead(ushort blockIndex, QByteArray data);
     void eepromBlockWritten(ushort blockIndex);
 };

@@ -73,6 +73,15 @@ void ConfigurationEditor::setValue(const QString &alias, const QString &value)
         cell->setText(value);
 }
 
+void ConfigurationEditor::clearValues()
+{
+    const QScopedValueRollback<bool> guard(filling, true);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (QTableWidgetItem *cell = item(row, valueColumn))
+            cell->setText(QString());
+    }
+}
+
 QStringList ConfigurationEditor::aliases() const
 {
     QStringList result;

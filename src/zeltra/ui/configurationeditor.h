@@ -19,6 +19,8 @@ public:
 
     void setItems(const QVector<ConfigurationItem> &items);
     void setValue(const QString &alias, const QString &value);
+    // Empties every value, keeping the rows; nothing is reported as changed.
+    void clearValues();
     QStringList aliases() const;
 
 signals:

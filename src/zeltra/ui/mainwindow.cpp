@@ -13,12 +13,14 @@
 #include <QHeaderView>
 #include <QMetaEnum>
 #include <QSerialPortInfo>
+#include <QShortcut>
 
 #include <algorithm>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , deviceClockTimer(this)
 {
     ui->setupUi(this);
     // Beside the device's state, which the status bar's message shows.
@@ -26,15 +28,20 @@ MainWindow::MainWindow(QWidget *parent)
     lastPollStatus = addStatusLabel("lastPollStatus");
     storageStatus = addStatusLabel("storageStatus");
     serverStatus = addStatusLabel("serverStatus");
+    cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelShortcut->setEnabled(false);
+    connect(cancelShortcut, &QShortcut::activated, this, &MainWindow::cancelConnectClicked);
     resultTimer.setSingleShot(true);
     resultTimer.setInterval(6000);
     connect(&resultTimer, &QTimer::timeout, resultStatus, &QWidget::hide);
     connectControls();
     connectMenu();
+    connectActionText = ui->actionConnect->text();
     fitTables();
     ui->backupEepromButton->hide();
     ui->restoreEepromButton->hide();
     ui->eepromLabel->hide();
+    deviceClockTimer.setObjectName(QStringLiteral("deviceClockTimer"));
     deviceClockTimer.setInterval(1000);
     setConnected(false);
 }
@@ -355,11 +362,9 @@ void MainWindow::setConnected(bool connected)
     };
     for (QWidget *control : deviceControls)
         control->setEnabled(connected);
-    // Greyed, not cleared: what the device showed last stays readable.
-    for (QWidget *identity :
-         std::initializer_list<QWidget *> { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion,
-                                            ui->deviceClockDateTimeEdit, lastPollStatus })
-        identity->setEnabled(connected);
+    for (QWidget *reading : deviceReadings())
+        reading->setEnabled(connected);
+    endConnecting();
     ui->connectButton->setVisible(!connected);
     ui->disconnectButton->setVisible(connected);
     showConnectionInMenu(connected);
@@ -367,6 +372,35 @@ void MainWindow::setConnected(bool connected)
         ui->statusBar->clearMessage();
         setStorageStatus(QString(), false);
     }
+}
+
+QList<QWidget *> MainWindow::deviceReadings() const
+{
+    return { ui->serialNumber, ui->modelNumber,   ui->swVersion,    ui->hwVersion,
+             ui->deviceHealth, ui->deviceClockDateTimeEdit, ui->measurements, lastPollStatus };
+}
+
+void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
+{
+    for (QWidget *reading : deviceReadings())
+        reading->setEnabled(answering);
+    if (answering)
+        return;
+    setDeviceClockRunning(false);
+    ui->statusBar->setStyleSheet(QStringLiteral("QStatusBar { color : #b35900; }"));
+    ui->statusBar->showMessage(warning);
+}
+
+void MainWindow::clearDevice()
+{
+    for (QLineEdit *field : { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion, ui->deviceHealth })
+        field->clear();
+    setDeviceClockRunning(false);
+    ui->deviceClockDateTimeEdit->setDateTime(ui->deviceClockDateTimeEdit->minimumDateTime());
+    ui->configuration->clearValues();
+    ui->measurements->clearValues();
+    lastPollStatus->clear();
+    lastPollStatus->hide();
 }
 
 void MainWindow::setStorageStatus(const QString &text, bool problem)
@@ -512,7 +546,11 @@ void MainWindow::setConnectEnabled(bool enabled)
 
 void MainWindow::setConnecting(const QString &portName)
 {
-    setConnectEnabled(false);
+    connecting = true;
+    ui->connectButton->setText(tr("Cancel"));
+    ui->actionConnect->setText(tr("Cancel connecting"));
+    setConnectEnabled(true);
+    cancelShortcut->setEnabled(true);
     ui->statusBar->setStyleSheet(QString());
     ui->statusBar->showMessage(tr("Connecting to %1...").arg(portName));
 }
@@ -638,7 +676,18 @@ QString MainWindow::selectedPortName()
 
 void MainWindow::onConnectClicked()
 {
-    emit connectClicked(selectedPortName());
+    if (connecting)
+        emit cancelConnectClicked();
+    else
+        emit connectClicked(selectedPortName());
+}
+
+void MainWindow::endConnecting()
+{
+    connecting = false;
+    cancelShortcut->setEnabled(false);
+    ui->connectButton->setText(tr("Connect"));
+    ui->actionConnect->setText(connectActionText);
 }
 
 void MainWindow::onPollutantUnitChanged(int index)

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QAction;
+class QShortcut;
 class SettingsInterface;
 
 namespace Ui
@@ -75,6 +76,8 @@ public:
     void setDatabaseFile(const QString &path) override;
     void setServerStatus(const QString &text, bool problem) override;
     void setServerConnection(const QString &text) override;
+    void setDeviceAnswering(bool answering, const QString &warning) override;
+    void clearDevice() override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);
@@ -88,6 +91,8 @@ public:
 signals:
     void synchronizeClicked();
     void connectClicked(QString portName);
+    // Connect, pressed again while connecting, or Escape then.
+    void cancelConnectClicked();
     void disconnectClicked();
     void valueChanged(QString name, QString newValue);
     void startReadingLogClicked();
@@ -130,12 +135,16 @@ private:
     void connectMenu();
     void bindAction(QAction *action, QAbstractButton *button);
     void showConnectionInMenu(bool connected);
+    // Connect is Connect again, after a connection was made, failed or cancelled.
+    void endConnecting();
     void fitTables();
     QStringList addSystemPorts();
     void placeWaitDialog(const QString &title);
     void saveGeometryOf(const QWidget &widget, const QString &key);
     void restoreGeometryOf(QWidget &widget, const QString &key);
     QLabel *addStatusLabel(const char *name);
+    // What the device showed last: greyed, not cleared, while it is not there or not answering.
+    QList<QWidget *> deviceReadings() const;
 
     Ui::MainWindow *ui;
     QLabel *resultStatus;
@@ -153,4 +162,7 @@ private:
     QString catalogueFile;
     QString databaseFile;
     QString serverConnection;
+    QShortcut *cancelShortcut;
+    bool connecting = false;
+    QString connectActionText;
 };

@@ -83,4 +83,13 @@ public:
     // The files in use, for the About box.
     virtual void setCatalogueFile(const QString &path) = 0;
     virtual void setDatabaseFile(const QString &path) = 0;
+    // A connected device that stopped answering: the warning replaces the device state, and what it
+    // showed last is greyed and no longer runs on. True again when it answers.
+    virtual void setDeviceAnswering(bool answering, const QString &warning)
+    {
+        Q_UNUSED(answering)
+        Q_UNUSED(warning)
+    }
+    // Forgets everything a device showed: identity, clock, configuration values and live values.
+    virtual void clearDevice() { }
 };

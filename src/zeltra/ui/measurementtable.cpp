@@ -60,6 +60,16 @@ void MeasurementTable::setDisplayUnits(const DisplayUnits &units)
     }
 }
 
+void MeasurementTable::clearValues()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (QTableWidgetItem *cell = item(row, 1)) {
+            cell->setData(RawValueRole, QString());
+            cell->setText(QString());
+        }
+    }
+}
+
 int MeasurementTable::rowOf(const QString &name) const
 {
     for (int row = 0; row < rowCount(); ++row) {

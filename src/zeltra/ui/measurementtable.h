@@ -27,6 +27,8 @@ public:
     void setMeasurementTypes(const QVector<MeasurementDefinition> &definitions);
     void updateValues(const QVector<MeasurementReading> &readings);
     void setDisplayUnits(const DisplayUnits &units);
+    // Empties every value, keeping the rows.
+    void clearValues();
 
 private:
     void setUpColumns();

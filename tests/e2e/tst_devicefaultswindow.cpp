@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/windowsession.h"
+#include "support/windowsessiontest.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+
+namespace
+{
+
+constexpr int answerTimeoutMs = 20000;
+
+QStringList columnTexts(const QTableWidget *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
+bool allEmpty(const QStringList &texts)
+{
+    return std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) { return text.isEmpty(); });
+}
+
+int storedPolls(WindowSession &s)
+{
+    int polls = 0;
+    for (const StoredDevice &device : s.storage.loadDevices())
+        polls += s.storage
+                     .loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                       QDateTime::currentDateTimeUtc().addDays(1), device.id)
+                     .size();
+    return polls;
+}
+
+// Connected, synchronised and with its first poll shown.
+bool startSynchronised(WindowSession &s, const QStringList &options = {})
+{
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    return s.start(options) && (polls.count() > 0 || polls.wait(answerTimeoutMs)) && s.connected();
+}
+
+} // namespace
+
+// What the window shows when the device on the port is not the healthy one it expects.
+class tst_DeviceFaultsWindow : public WindowSessionTest
+{
+    Q_OBJECT
+
+private slots:
+    void silentDeviceIsShownAndSynchronisedAgain();
+    void unsupportedDeviceLeavesNothingBehind();
+    void connectingIsCancelled_data();
+    void connectingIsCancelled();
+    void connectingEndsByItself_data();
+    void connectingEndsByItself();
+};
+
+void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
+{
+    WindowSession s;
+    QVERIFY(startSynchronised(s));
+    const QString serial = s.field("serialNumber");
+    const QString port = s.simulator.portPath();
+    collectMessages = true;
+    yesToQuestions = true;
+
+    QSignalSpy answering(&s.handler, &SerialPortHandlerInterface::answeringChanged);
+    QVERIFY(s.simulator.hang());
+    s.controller.findChild<QTimer *>("measurementTimer")->setInterval(300);
+    QVERIFY(answering.wait(answerTimeoutMs));
+    QCOMPARE(answering.at(0).at(0).toBool(), false);
+
+    const QString warning = s.window.statusBar()->currentMessage();
+    QVERIFY2(QRegExp(QRegExp::escape("No answer from " + serial + " on " + port + " since ")
+                     + "\\d\\d:\\d\\d:\\d\\d")
+                 .exactMatch(warning),
+             qPrintable(warning));
+    for (const char *name : { "serialNumber", "modelNumber", "swVersion", "deviceClockDateTimeEdit", "measurements" })
+        QVERIFY2(!s.window.findChild<QWidget *>(name)->isEnabled(), name);
+    QVERIFY(!s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
+    // Still connected: the polls go on and find out when it answers again.
+    QVERIFY(s.connected());
+
+    // An operation started meanwhile fails at once, in the same words.
+    s.button("writeToEepromButton")->click();
+    QVERIFY2(messages.size() == 2, qPrintable(messages.join(" | ")));
+    QCOMPARE(messages.at(1), "Writing the settings to EEPROM failed: " + warning);
+
+    QVERIFY(s.simulator.powerCycle());
+    QVERIFY(answering.wait(answerTimeoutMs));
+    QCOMPARE(answering.at(1).at(0).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.findChild<QLabel *>("resultStatus")->text(),
+                              "Connected to " + port + " again and synchronised", answerTimeoutMs);
+    QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
+    QVERIFY(s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
+    QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+}
+
+// Another device on the port after a supported one: nothing of the first stays beside it, and nothing of
+// it is polled or stored.
+void tst_DeviceFaultsWindow::unsupportedDeviceLeavesNothingBehind()
+{
+    WindowSession s;
+    QVERIFY(startSynchronised(s));
+    const int pollsBefore = storedPolls(s);
+    s.button("disconnectButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.button("connectButton")->isEnabled(), answerTimeoutMs);
+    QVERIFY(s.simulator.stop());
+
+    collectMessages = true;
+    QVERIFY(s.simulator.start({ "--model", "ZT-999", "--serial", "Z9000001" }));
+    s.window.selectPort(s.simulator.portPath());
+    s.button("connectButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(messages.at(0), QString("Device ZT-999 not supported. Please update Zelto Tool."));
+
+    QVERIFY(!s.connected());
+    for (const char *name : { "serialNumber", "modelNumber", "swVersion", "hwVersion", "deviceHealth" })
+        QVERIFY2(s.field(name).isEmpty(), name);
+    QVERIFY(allEmpty(columnTexts(s.window.findChild<QTableWidget *>("configuration"), 2)));
+    QVERIFY(allEmpty(columnTexts(s.window.findChild<QTableWidget *>("measurements"), 1)));
+    QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.queue->serialPort()->isOpen(), answerTimeoutMs);
+    QCOMPARE(storedPolls(s), pollsBefore);
+    QVERIFY(s.simulator.stop());
+    QVERIFY(!s.simulator.received().contains("show meas"));
+    QVERIFY(!s.simulator.received().contains("show serial"));
+}
+
+void tst_DeviceFaultsWindow::connectingIsCancelled_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("button") << false;
+    QTest::newRow("escape") << true;
+}
+
+void tst_DeviceFaultsWindow::connectingIsCancelled()
+{
+    QFETCH(bool, escape);
+    WindowSession s;
+    QVERIFY(s.start({ "--silent" }));
+    const QString port = s.simulator.portPath();
+    QPushButton *connect = s.button("connectButton");
+    QCOMPARE(connect->text(), QString("Cancel"));
+    QVERIFY(connect->isEnabled());
+
+    s.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.window));
+    if (escape)
+        QTest::keyClick(&s.window, Qt::Key_Escape);
+    else
+        connect->click();
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), "Connecting to " + port + " cancelled");
+    QCOMPARE(connect->text(), QString("Connect"));
+    QVERIFY(!s.connected());
+    QTRY_VERIFY_WITH_TIMEOUT(connect->isEnabled() && !s.queue->serialPort()->isOpen(), answerTimeoutMs);
+    // Escape means nothing once there is nothing to cancel.
+    QTest::keyClick(&s.window, Qt::Key_Escape);
+    QVERIFY(!s.queue->serialPort()->isOpen());
+}
+
+void tst_DeviceFaultsWindow::connectingEndsByItself_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reason");
+    // Answers the connection and a few reads, then nothing.
+    QTest::newRow("silent half-way") << QStringList { "--silent-after", "5" } << "the device stopped answering.";
+    // The synchronisation's last read, the clock, is answered with a megabyte without a line end.
+    QTest::newRow("flooded clock") << QStringList { "--flood", "1000000", "--flood-only", "date" }
+                                   << "no useful answer for 15 seconds; the device answered, but its reply was "
+                                      "longer than 8192 characters.";
+}
+
+void tst_DeviceFaultsWindow::connectingEndsByItself()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, reason);
+    WindowSession s;
+    collectMessages = true;
+    QVERIFY(s.start(options));
+    const QString port = s.simulator.portPath();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 2 * MainWindowController::connectBoundMs);
+    QCOMPARE(messages.at(0), "Connecting to " + port + " was given up: " + reason);
+    QVERIFY(!s.connected());
+    QCOMPARE(s.button("connectButton")->text(), QString("Connect"));
+    QVERIFY(s.field("serialNumber").isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.queue->serialPort()->isOpen(), answerTimeoutMs);
+}
+
+QTEST_MAIN(tst_DeviceFaultsWindow)
+#include "tst_devicefaultswindow.moc"
