@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Measures what the operator waits for in the graph dialog: a new dialog opened as the main window opens it on
-// a day, a month and a year of minute polls with all eight lines checked, shown, until the window system has had
-// its first paint; and, on an open year, a new poll until its repaint. At 1280 x 800 and at twice the scale, on an
-// X server (the display given, else an Xvfb of its own) or offscreen when there is none.
-// Usage: bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
+// Measures what the operator waits for in the graph dialog: a new dialog opened as the main window opens it
+// on a day, a month and a year of minute polls with all eight lines checked, shown, until the window system
+// has had its first paint; and, on an open year, a new poll until its repaint. At 1280 x 800 and at twice the
+// scale, on an X server (the display given, else an Xvfb of its own) or offscreen when there is none. Usage:
+// bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
 
 #include "benchdatabase.h"
 #include "benchmeter.h"
 
 #include "benchclient.h"
 
+#include "graph/graph.h"
+#include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 #include "ui/measurementgraph.h"
 
@@ -90,13 +92,14 @@ QWidget *chartOf(MeasurementGraph &dialog)
     return dialog.findChild<QWidget *>(QStringLiteral("chart"));
 }
 
-// A new dialog from its construction to its first paint: best of three, beside SQLite's own scan of the range's
-// rows in the same run.
+// A new dialog from its construction to its first paint: best of five, beside SQLite's own scan of the
+// range's rows in the same run, and the store's part: its loadLines of the same range on the same columns.
 void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from)
 {
     const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, last);
     double best = 0;
-    for (int run = 0; run < 3; ++run) {
+    double loadBest = 0;
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         MeasurementGraph dialog;
@@ -104,11 +107,18 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         open(dialog, storage, from, last);
         watch.wait();
         const double ms = BenchMeter::sinceMs(timer);
+        LineSampler sampler(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
+                            dialog.findChild<Graph *>()->plotColumns());
+        timer.restart();
+        storage.loadLines(BenchDatabase::deviceId, sampler);
+        const double load = BenchMeter::sinceMs(timer);
         best = run == 0 ? ms : std::min(best, ms);
+        loadBest = run == 0 ? load : std::min(loadBest, load);
     }
-    out << QStringLiteral("  open a %1 %2 ms; sqlite3 count/sum %3 ms; ratio %4\n")
+    out << QStringLiteral("  open a %1 %2 ms (loadLines %3 ms); sqlite3 count/sum %4 ms; ratio %5\n")
                .arg(name, -5)
                .arg(best, 0, 'f', 1)
+               .arg(loadBest, 0, 'f', 1)
                .arg(scanMs, 0, 'f', 1)
                .arg(best / scanMs, 0, 'f', 2);
     out.flush();
@@ -127,7 +137,8 @@ void benchNewPolls(LocalStorageSqlite &storage)
         readings.append({ type, true, 12.5 });
     double worst = 0;
     for (int poll = 1; poll <= 10; ++poll) {
-        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * poll) }, readings);
+        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * poll) },
+                        readings);
         QElapsedTimer timer;
         timer.start();
         dialog.showNewPolls();
@@ -140,8 +151,9 @@ void benchNewPolls(LocalStorageSqlite &storage)
     chartOf(dialog)->update();
     watch.wait();
     const double refresh = BenchMeter::sinceMs(timer);
-    out << QStringLiteral("  new poll into an open year, worst of 10: %1 ms; full refresh and repaint %2 ms; ratio "
-                          "%3\n")
+    out << QStringLiteral(
+               "  new poll into an open year, worst of 10: %1 ms; full refresh and repaint %2 ms; ratio "
+               "%3\n")
                .arg(worst, 0, 'f', 1)
                .arg(refresh, 0, 'f', 1)
                .arg(worst / refresh, 0, 'f', 3);
@@ -155,7 +167,8 @@ int runChild(const QString &year)
     QFile::remove(path);
     QFile::copy(year, path);
     out << QStringLiteral("%1, scale %2:\n")
-               .arg(QGuiApplication::platformName(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
+               .arg(QGuiApplication::platformName(),
+                    qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
     {
         LocalStorageSqlite storage;
         if (!storage.open(path)) {
@@ -180,8 +193,9 @@ QString startXvfb(QProcess &server)
     for (int display = 93; display < 100; ++display) {
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
             continue;
-        server.start(xvfb, { QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("3000x2000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        server.start(xvfb,
+                     { QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("3000x2000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
         server.waitForStarted();
         for (int wait = 0; wait < 50 && server.state() == QProcess::Running; ++wait) {
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
