@@ -107,8 +107,8 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         open(dialog, storage, from, last);
         watch.wait();
         const double ms = BenchMeter::sinceMs(timer);
-        LineSampler sampler(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
-                            dialog.findChild<Graph *>()->plotColumns());
+        LineSampler sampler = LineSampler::fitted(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
+                                                  dialog.findChild<Graph *>()->plotColumns());
         timer.restart();
         storage.loadLines(BenchDatabase::deviceId, sampler);
         const double load = BenchMeter::sinceMs(timer);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -54,14 +55,59 @@ Graph::Graph(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::WheelFocus);
     setMinimumSize(240, 160);
-    layOut();
+    redraw();
 }
 
 void Graph::setLines(const QVector<GraphSeries> &lines)
 {
-    drawn = lines;
+    const QVector<GraphSeries> before = std::exchange(drawn, lines);
+    const QVector<ValueAxis> axesBefore = axes;
+    const QRect plotBefore = plot;
     layOut();
+    const qint64 changed = firstChange(before, axesBefore);
+    if (!pictureValid || plot != plotBefore || changed == std::numeric_limits<qint64>::min()) {
+        pictureValid = false;
+        update();
+    } else {
+        // Only the plot right of the first changed point is drawn again.
+        const int left = std::max(plot.left() + 1, int(std::floor(xOf(changed))) - 1);
+        stale
+            = stale.united(QRect(QPoint(left, plot.top() + 1), QPoint(plot.right() - 1, plot.bottom() - 1)));
+        update(stale);
+    }
     emit linesChanged();
+}
+
+// The time of the last point before the earliest change of any line, where its drawing starts to differ;
+// the least time when more than the lines' ends changed (other lines, axes or an earlier point).
+qint64 Graph::firstChange(const QVector<GraphSeries> &before, const QVector<ValueAxis> &axesBefore) const
+{
+    const qint64 everything = std::numeric_limits<qint64>::min();
+    if (before.size() != drawn.size() || axesBefore.size() != axes.size())
+        return everything;
+    for (int i = 0; i < axes.size(); ++i) {
+        const ValueAxis &a = axes.at(i);
+        const ValueAxis &b = axesBefore.at(i);
+        if (a.unit != b.unit || a.lines != b.lines || a.minimum != b.minimum || a.maximum != b.maximum)
+            return everything;
+    }
+    qint64 changed = std::numeric_limits<qint64>::max();
+    const auto same
+        = [](const GraphPoint &a, const GraphPoint &b) { return a.time == b.time && a.value == b.value; };
+    for (int i = 0; i < drawn.size(); ++i) {
+        const QVector<GraphPoint> &now = drawn.at(i).points;
+        const QVector<GraphPoint> &was = before.at(i).points;
+        if (drawn.at(i).name != before.at(i).name || drawn.at(i).color != before.at(i).color)
+            return everything;
+        const int common = int(std::mismatch(now.cbegin(), now.cend(), was.cbegin(), was.cend(), same).first
+                               - now.cbegin());
+        if (common == now.size() && common == was.size())
+            continue;
+        if (common == 0)
+            return everything;
+        changed = std::min(changed, now.at(common - 1).time);
+    }
+    return changed == std::numeric_limits<qint64>::max() ? to : changed;
 }
 
 void Graph::setTimeRange(qint64 from, qint64 to)
@@ -72,15 +118,17 @@ void Graph::setTimeRange(qint64 from, qint64 to)
     homeTo = std::max(to, from + 1);
     this->from = homeFrom;
     this->to = homeTo;
-    layOut();
+    redraw();
 }
 
 void Graph::setManualValueRange(bool manual, double minimum, double maximum)
 {
+    if (manual == this->manual && minimum == manualMinimum && maximum == manualMaximum)
+        return;
     this->manual = manual;
     manualMinimum = minimum;
     manualMaximum = maximum;
-    layOut();
+    redraw();
 }
 
 void Graph::setView(qint64 from, qint64 to)
@@ -104,7 +152,7 @@ void Graph::moveView(qint64 from, qint64 to)
         return;
     this->from = from;
     this->to = to;
-    layOut();
+    redraw();
     emit viewChanged(from, to);
 }
 
@@ -179,7 +227,13 @@ void Graph::layOut()
     const int labelWidth
         = metrics.horizontalAdvance(QDateTime(QDate(2000, 12, 28), QTime(23, 58)).toString(format));
     ticks = TimeAxisUtils::ticks(from, to, plot.width(), labelWidth + 2 * metrics.averageCharWidth());
+}
+
+void Graph::redraw()
+{
+    layOut();
     pictureValid = false;
+    stale = QRect();
     update();
 }
 
@@ -187,8 +241,7 @@ int Graph::axisWidth(const ValueAxis &axis) const
 {
     const QFontMetrics metrics = fontMetrics();
     int widest = metrics.horizontalAdvance(axis.unit);
-    const int most = std::max(2, plot.height() / (3 * metrics.height()));
-    for (double value : ValueAxes::ticks(axis.minimum, axis.maximum, most))
+    for (double value : ValueAxes::ticks(axis.minimum, axis.maximum, mostValueTicks()))
         widest = std::max(widest, metrics.horizontalAdvance(valueText(value)));
     return widest + tickLength + 2 * margin;
 }
@@ -266,10 +319,38 @@ void Graph::drawPicture()
     drawLegend(painter);
     drawTimeAxis(painter);
     drawValueAxes(painter);
+    drawPlot(painter, plot);
+    pictureValid = true;
+    stale = QRect();
+}
+
+// The grid, the frame and the lines inside a part of the plot.
+void Graph::drawPlot(QPainter &painter, const QRect &part) const
+{
+    painter.save();
+    painter.setClipRect(part);
+    painter.fillRect(part, GraphPalette::background());
+    painter.setPen(GraphPalette::grid());
+    for (qint64 tick : ticks) {
+        const int x = int(std::lround(xOf(tick)));
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+    }
+    if (!axes.isEmpty()) {
+        for (double value : ValueAxes::ticks(axes.first().minimum, axes.first().maximum, mostValueTicks())) {
+            const int y = int(std::lround(yOf(value, axes.first())));
+            painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+        }
+    }
     painter.setPen(GraphPalette::foreground());
     painter.drawRect(plot);
-    drawLines(painter, pixelRatio);
-    pictureValid = true;
+    painter.setClipRect(plot.adjusted(1, 1, 0, 0).intersected(part));
+    drawLines(painter, devicePixelRatioF());
+    painter.restore();
+}
+
+int Graph::mostValueTicks() const
+{
+    return std::max(2, plot.height() / (3 * fontMetrics().height()));
 }
 
 void Graph::drawLegend(QPainter &painter) const
@@ -297,8 +378,6 @@ void Graph::drawTimeAxis(QPainter &painter) const
                                                       QDateTime::fromMSecsSinceEpoch(to));
     for (qint64 tick : ticks) {
         const int x = int(std::lround(xOf(tick)));
-        painter.setPen(GraphPalette::grid());
-        painter.drawLine(x, plot.top(), x, plot.bottom());
         painter.setPen(GraphPalette::foreground());
         painter.drawLine(x, plot.bottom(), x, plot.bottom() + tickLength);
         const QString label = QDateTime::fromMSecsSinceEpoch(tick).toString(format);
@@ -312,7 +391,7 @@ void Graph::drawTimeAxis(QPainter &painter) const
 void Graph::drawValueAxes(QPainter &painter) const
 {
     const QFontMetrics metrics = fontMetrics();
-    const int most = std::max(2, plot.height() / (3 * metrics.height()));
+    const int most = mostValueTicks();
     int leftEdge = plot.left();
     int rightEdge = plot.right();
     for (const ValueAxis &axis : axes) {
@@ -322,11 +401,6 @@ void Graph::drawValueAxes(QPainter &painter) const
         painter.drawLine(axisX, plot.top(), axisX, plot.bottom());
         for (double value : ValueAxes::ticks(axis.minimum, axis.maximum, most)) {
             const int y = int(std::lround(yOf(value, axis)));
-            if (&axis == &axes.first()) {
-                painter.setPen(GraphPalette::grid());
-                painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
-                painter.setPen(GraphPalette::foreground());
-            }
             painter.drawLine(axisX, y, axisX + outward * tickLength, y);
             const QString label = valueText(value);
             const int labelX = axis.left ? axisX - tickLength - 2 - metrics.horizontalAdvance(label)
@@ -343,7 +417,6 @@ void Graph::drawValueAxes(QPainter &painter) const
 // drawn again a device pixel lower, so that it keeps its weight.
 void Graph::drawLines(QPainter &painter, qreal pixelRatio) const
 {
-    painter.setClipRect(plot.adjusted(1, 1, 0, 0));
     painter.setRenderHint(QPainter::Antialiasing);
     const int passes = std::max(1, int(std::lround(pixelRatio)));
     for (const GraphSeries &line : drawn) {
@@ -358,8 +431,13 @@ void Graph::drawLines(QPainter &painter, qreal pixelRatio) const
 
 void Graph::paintEvent(QPaintEvent *)
 {
-    if (!pictureValid || picture.size() != size() * devicePixelRatioF())
+    if (!pictureValid || picture.size() != size() * devicePixelRatioF()) {
         drawPicture();
+    } else if (!stale.isEmpty()) {
+        QPainter painter(&picture);
+        drawPlot(painter, stale);
+        stale = QRect();
+    }
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture);
 }
@@ -367,7 +445,7 @@ void Graph::paintEvent(QPaintEvent *)
 void Graph::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layOut();
+    redraw();
 }
 
 QString Graph::toolTipAt(const QPoint &position) const

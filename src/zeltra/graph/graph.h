@@ -62,6 +62,8 @@ private:
     enum class Drag { None, Pan, Band };
 
     void layOut();
+    // Lays out and draws everything again at the next paint.
+    void redraw();
     int axisWidth(const ValueAxis &axis) const;
     void moveView(qint64 from, qint64 to);
     qreal xOf(qint64 time) const;
@@ -69,7 +71,10 @@ private:
     qint64 timeAt(qreal x) const;
     const ValueAxis &axisOf(int line) const;
     QPolygonF polyline(const GraphSeries &line, qreal pixelRatio) const;
+    qint64 firstChange(const QVector<GraphSeries> &before, const QVector<ValueAxis> &axesBefore) const;
+    int mostValueTicks() const;
     void drawPicture();
+    void drawPlot(QPainter &painter, const QRect &part) const;
     void drawLegend(QPainter &painter) const;
     void drawTimeAxis(QPainter &painter) const;
     void drawValueAxes(QPainter &painter) const;
@@ -90,6 +95,8 @@ private:
     // Everything drawn once, copied by every paint until something changes.
     QPixmap picture;
     bool pictureValid = false;
+    // The part of the plot the picture has yet to draw again.
+    QRect stale;
     Drag drag = Drag::None;
     QPoint dragStart;
     qint64 dragFrom = 0;

@@ -92,9 +92,8 @@ void bindInterval(QSqlQuery &query, const IntervalKey &key, const Interval &inte
 
 } // namespace
 
-// Fifteen minutes fit a month on a screen; four hours a year.
 const QVector<MeasurementSummary::Level> MeasurementSummary::levels
-    = { { 1, 15 * 60 * 1000LL }, { 2, 4 * 60 * 60 * 1000LL } };
+    = { { 1, LineSampler::summaryIntervals().at(0) }, { 2, LineSampler::summaryIntervals().at(1) } };
 
 QString MeasurementSummary::mergeClause()
 {

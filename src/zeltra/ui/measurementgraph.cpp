@@ -182,7 +182,7 @@ void MeasurementGraph::showNewPolls()
         return;
     const unsigned deviceId = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
     const qint64 end = toTime().toMSecsSinceEpoch();
-    if (!sampler || deviceId != sampledDevice || (end > sampler->to() && !ui->chart->isZoomed())) {
+    if (!sampler || deviceId != sampledDevice || (end > rangeEnd && !ui->chart->isZoomed())) {
         refresh();
         return;
     }
@@ -315,8 +315,8 @@ void MeasurementGraph::onViewPaused()
         return;
     viewSampler.reset();
     if (ui->chart->isZoomed()) {
-        viewSampler = std::make_unique<LineSampler>(ui->chart->viewFrom(), ui->chart->viewTo(),
-                                                    ui->chart->plotColumns());
+        viewSampler = std::make_unique<LineSampler>(
+            LineSampler::fitted(ui->chart->viewFrom(), ui->chart->viewTo(), ui->chart->plotColumns()));
         storage->loadLines(sampledDevice, *viewSampler);
     }
     reloadGraph();
@@ -327,7 +327,8 @@ void MeasurementGraph::load()
     viewSampler.reset();
     sampledDevice = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
     const qint64 from = fromTime().toMSecsSinceEpoch();
-    sampler = std::make_unique<LineSampler>(from, std::max(from, drawnEnd()), ui->chart->plotColumns());
+    rangeEnd = std::max(from, drawnEnd());
+    sampler = std::make_unique<LineSampler>(LineSampler::fitted(from, rangeEnd, ui->chart->plotColumns()));
     storage->loadLines(sampledDevice, *sampler);
 }
 
@@ -413,6 +414,6 @@ void MeasurementGraph::reloadGraph()
         lines.append(line);
     }
     ui->chart->setManualValueRange(isManualRange(), minimum(), maximum());
-    ui->chart->setTimeRange(fromTime().toMSecsSinceEpoch(), sampler ? sampler->to() : drawnEnd());
+    ui->chart->setTimeRange(fromTime().toMSecsSinceEpoch(), sampler ? rangeEnd : drawnEnd());
     ui->chart->setLines(lines);
 }

@@ -94,6 +94,8 @@ private:
     std::unique_ptr<LineSampler> viewSampler;
     QTimer viewLoad;
     unsigned sampledDevice = 0;
+    // The end of the range drawn, which the sampler's columns may pass.
+    qint64 rangeEnd = 0;
     QStringList checkedTypes;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
