@@ -130,7 +130,8 @@ void TestLocalStorageSqlite::newFile()
                  "and name not like 'measurement_summary%' order by rootpage"),
              expected);
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
+                           "measurement_value_measurement" }));
     QVERIFY(storage.loadDevices().isEmpty());
 }
 
@@ -163,7 +164,8 @@ void TestLocalStorageSqlite::earlierFileGetsIndexes()
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
+                           "measurement_value_measurement" }));
     QCOMPARE(storage.loadDevices().size(), 1);
 }
 
