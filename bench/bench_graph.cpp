@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Measures how long the graph dialog takes to open and draw a day, a month and a year of minute polls with
-// all eight lines checked, and an open view's cost per new poll.
-// Usage: bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
+// Measures what the operator waits for in the graph dialog: a new dialog opened as the main window opens it
+// on a day, a month and a year of minute polls with all eight lines checked, shown, until the window system
+// has had its first paint; and, on an open year, a new poll until its repaint. At 1280 x 800 and at twice the
+// scale, on an X server (the display given, else an Xvfb of its own) or offscreen when there is none. Usage:
+// bench_graph [DIR]   (DIR keeps the generated file between runs; a temporary one otherwise)
 
 #include "benchdatabase.h"
 #include "benchmeter.h"
 
 #include "benchclient.h"
 
-#include "graph/graphqt.h"
+#include "graph/graph.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 #include "ui/measurementgraph.h"
@@ -16,16 +18,55 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
-#include <QtCharts/QChart>
+#include <algorithm>
 
 namespace
 {
 
 QTextStream out(stdout);
+const QDateTime last(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC);
+
+// Ends a wait once the chart, or a widget inside it, has been painted and the event that painted it is done.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *chart)
+    {
+        chart->installEventFilter(this);
+        for (QWidget *child : chart->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+    void wait()
+    {
+        if (!painted)
+            loop.exec();
+        painted = false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop loop;
+    bool painted = false;
+};
 
 // The main window's opening sequence, for the connected bench device.
 void open(MeasurementGraph &dialog, LocalStorage &storage, const QDateTime &from, const QDateTime &to)
@@ -42,158 +83,188 @@ void open(MeasurementGraph &dialog, LocalStorage &storage, const QDateTime &from
     dialog.selectDeviceBySerial(device);
     dialog.endUpdate();
     dialog.applySelection(BenchDatabase::measurementNames());
+    dialog.resize(1280, 800);
     dialog.show();
 }
 
-int pointsDrawn(MeasurementGraph &dialog)
+QWidget *chartOf(MeasurementGraph &dialog)
 {
-    // Each line is two series, which share one point.
-    const GraphQt *graph = dialog.findChild<GraphQt *>();
-    int points = 0;
-    for (int line = 0; line < graph->chart()->series().size() / 2; ++line)
-        points += graph->linePoints(line).size();
-    return points;
+    return dialog.findChild<QWidget *>(QStringLiteral("chart"));
 }
 
-double paintMs(MeasurementGraph &dialog)
+// A new dialog from its construction to its first paint: best of five, beside SQLite's own scan of the
+// range's rows in the same run, and the store's part: its loadLines of the same range on the same columns.
+void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from)
 {
-    QElapsedTimer timer;
-    timer.start();
-    dialog.findChild<GraphQt *>()->grab();
-    return BenchMeter::sinceMs(timer);
-}
-
-// Opening a new dialog as the main window does, then its first paint: best of three, beside SQLite's own scan
-// of the range's rows in the same run.
-void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from,
-               const QDateTime &to)
-{
-    const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, to);
-    double openBest = 0;
-    double paintBest = 0;
+    const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, last);
+    double best = 0;
     double loadBest = 0;
-    int points = 0;
-    for (int run = 0; run < 3; ++run) {
-        MeasurementGraph dialog;
-        dialog.resize(1280, 800);
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        open(dialog, storage, from, to);
-        const double openMs = BenchMeter::sinceMs(timer);
-        const double paint = paintMs(dialog);
-        // What of the opening is the store's: the same lines on the same columns.
-        LineSampler sampler(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
-                            dialog.findChild<GraphQt *>()->plotColumns());
+        MeasurementGraph dialog;
+        PaintWatch watch(chartOf(dialog));
+        open(dialog, storage, from, last);
+        watch.wait();
+        const double ms = BenchMeter::sinceMs(timer);
+        LineSampler sampler = LineSampler::fitted(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
+                                                  dialog.findChild<Graph *>()->plotColumns());
         timer.restart();
         storage.loadLines(BenchDatabase::deviceId, sampler);
         const double load = BenchMeter::sinceMs(timer);
-        openBest = run == 0 ? openMs : qMin(openBest, openMs);
-        paintBest = run == 0 ? paint : qMin(paintBest, paint);
-        loadBest = run == 0 ? load : qMin(loadBest, load);
-        points = pointsDrawn(dialog);
+        best = run == 0 ? ms : std::min(best, ms);
+        loadBest = run == 0 ? load : std::min(loadBest, load);
     }
-    out << QStringLiteral("  %1 open %2 ms (loadLines %3 ms) + paint %4 ms = %5 ms, %6 points; sqlite3 count/sum "
-                          "%7 ms; ratio %8\n")
+    out << QStringLiteral("  open a %1 %2 ms (loadLines %3 ms); sqlite3 count/sum %4 ms; ratio %5\n")
                .arg(name, -5)
-               .arg(openBest, 0, 'f', 1)
+               .arg(best, 0, 'f', 1)
                .arg(loadBest, 0, 'f', 1)
-               .arg(paintBest, 0, 'f', 1)
-               .arg(openBest + paintBest, 0, 'f', 1)
-               .arg(points)
                .arg(scanMs, 0, 'f', 1)
-               .arg((openBest + paintBest) / scanMs, 0, 'f', 3);
+               .arg(best / scanMs, 0, 'f', 2);
     out.flush();
 }
 
-// An open view whose range reaches an hour past the stored polls, after each of several new polls in that
-// hour: the dialog's own work, then the paint that follows; the baseline is the dialog's full refresh of the
-// same range in the same run.
-void benchNewPolls(LocalStorageSqlite &storage, const QString &name, const QDateTime &from,
-                   const QDateTime &last, int &added)
+// An open year whose range reaches an hour past the stored polls, after each of ten new polls in that hour:
+// showNewPolls and the repaint that follows; the baseline is the same dialog's full refresh and repaint.
+void benchNewPolls(LocalStorageSqlite &storage)
 {
     MeasurementGraph dialog;
-    dialog.resize(1280, 800);
-    open(dialog, storage, from, last.addSecs(3600));
-    const double fullPaint = paintMs(dialog);
+    PaintWatch watch(chartOf(dialog));
+    open(dialog, storage, last.addYears(-1), last.addSecs(3600));
+    watch.wait();
     QVector<MeasurementReading> readings;
     for (const QString &type : BenchDatabase::measurementNames())
         readings.append({ type, true, 12.5 });
     double worst = 0;
-    double worstPaint = 0;
-    double worstBoth = 0;
-    for (int poll = 0; poll < 10; ++poll) {
-        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * ++added) },
+    for (int poll = 1; poll <= 10; ++poll) {
+        storage.addPoll(BenchDatabase::deviceId, { MeasurementState::Ready, last.addSecs(60 * poll) },
                         readings);
         QElapsedTimer timer;
         timer.start();
         dialog.showNewPolls();
-        const double dialogMs = BenchMeter::sinceMs(timer);
-        const double paint = paintMs(dialog);
-        worst = qMax(worst, dialogMs);
-        worstPaint = qMax(worstPaint, paint);
-        worstBoth = qMax(worstBoth, dialogMs + paint);
+        watch.wait();
+        worst = std::max(worst, BenchMeter::sinceMs(timer));
     }
-    // The baseline: the same range read whole, and the view's first paint, which draws every line.
-    double refresh = 0;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        dialog.refresh();
-        refresh = run == 0 ? BenchMeter::sinceMs(timer) : qMin(refresh, BenchMeter::sinceMs(timer));
-    }
-    out << QStringLiteral("  %1 new poll, worst of 10: dialog %2 ms, paint %3 ms, both %4 ms; full refresh %5 ms + "
-                          "first paint %6 ms = %7 ms; ratio %8\n")
-               .arg(name, -5)
-               .arg(worst, 0, 'f', 2)
-               .arg(worstPaint, 0, 'f', 1)
-               .arg(worstBoth, 0, 'f', 1)
+    QElapsedTimer timer;
+    timer.start();
+    dialog.refresh();
+    chartOf(dialog)->update();
+    watch.wait();
+    const double refresh = BenchMeter::sinceMs(timer);
+    out << QStringLiteral(
+               "  new poll into an open year, worst of 10: %1 ms; full refresh and repaint %2 ms; ratio "
+               "%3\n")
+               .arg(worst, 0, 'f', 1)
                .arg(refresh, 0, 'f', 1)
-               .arg(fullPaint, 0, 'f', 1)
-               .arg(refresh + fullPaint, 0, 'f', 1)
-               .arg(worstBoth / (refresh + fullPaint), 0, 'f', 3);
+               .arg(worst / refresh, 0, 'f', 3);
     out.flush();
+}
+
+int runChild(const QString &year)
+{
+    const QString path = QFileInfo(year).dir().filePath(
+        QStringLiteral("bench-graph-%1.db").arg(QCoreApplication::applicationPid()));
+    QFile::remove(path);
+    QFile::copy(year, path);
+    out << QStringLiteral("%1, scale %2:\n")
+               .arg(QGuiApplication::platformName(),
+                    qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
+    {
+        LocalStorageSqlite storage;
+        if (!storage.open(path)) {
+            out << "cannot open " << path << "\n";
+            return 1;
+        }
+        benchOpen(storage, path, QStringLiteral("day"), last.addDays(-1));
+        benchOpen(storage, path, QStringLiteral("month"), last.addMonths(-1));
+        benchOpen(storage, path, QStringLiteral("year"), last.addYears(-1));
+        benchNewPolls(storage);
+    }
+    QFile::remove(path);
+    return 0;
+}
+
+// An X server of its own when none is given; the benchmark runs offscreen when that fails too.
+QString startXvfb(QProcess &server)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return {};
+    for (int display = 93; display < 100; ++display) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+            continue;
+        server.start(xvfb,
+                     { QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("3000x2000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        server.waitForStarted();
+        for (int wait = 0; wait < 50 && server.state() == QProcess::Running; ++wait) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+                return QStringLiteral(":%1").arg(display);
+            server.waitForFinished(100);
+        }
+        server.kill();
+        server.waitForFinished();
+    }
+    return {};
+}
+
+int runScales(const QString &program, const QString &year)
+{
+    QProcess server;
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        display = startXvfb(server);
+    int status = 0;
+    for (const char *scale : { "1", "2" }) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("BENCH_GRAPH_FILE"), year);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(program, QStringList());
+        child.waitForFinished(-1);
+        status = std::max(status, child.exitCode());
+    }
+    if (server.state() == QProcess::Running) {
+        server.terminate();
+        server.waitForFinished();
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const QString childFile = qEnvironmentVariable("BENCH_GRAPH_FILE");
+    if (!childFile.isEmpty()) {
+        QApplication app(argc, argv);
+        return runChild(childFile);
+    }
+    QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
     const QDir dir(app.arguments().size() > 1 ? app.arguments().at(1) : temporary.path());
     const QString year = dir.filePath(QStringLiteral("bench-year.db"));
-    const QDateTime last(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC);
     if (!QFile::exists(year) && !BenchDatabase::create(year, last)) {
         out << "cannot create " << year << "\n";
         return 1;
     }
-    // A copy, since new polls are added to it.
-    const QString path = dir.filePath(QStringLiteral("bench-graph.db"));
-    QFile::remove(path);
-    QFile::copy(year, path);
-
-    LocalStorageSqlite storage;
-    QElapsedTimer timer;
-    timer.start();
-    if (!storage.open(path)) {
-        out << "cannot open " << path << "\n";
-        return 1;
+    // Brought up to date once here, so that each scale's copy opens as the window's file does.
+    const QString current = dir.filePath(QStringLiteral("bench-graph-year.db"));
+    QFile::remove(current);
+    QFile::copy(year, current);
+    {
+        LocalStorageSqlite storage;
+        if (!storage.open(current)) {
+            out << "cannot open " << current << "\n";
+            return 1;
+        }
     }
-    out << QStringLiteral("store opened in %1 ms\n").arg(BenchMeter::sinceMs(timer), 0, 'f', 1);
-    struct Range {
-        QString name;
-        QDateTime from;
-    };
-    const QVector<Range> ranges = { { QStringLiteral("day"), last.addDays(-1) },
-                                    { QStringLiteral("month"), last.addMonths(-1) },
-                                    { QStringLiteral("year"), last.addYears(-1) } };
-    for (const Range &range : ranges)
-        benchOpen(storage, path, range.name, range.from, last);
-    int added = 0;
-    for (const Range &range : ranges)
-        benchNewPolls(storage, range.name, range.from, last, added);
-    QFile::remove(path);
-    return 0;
+    const int status = runScales(app.applicationFilePath(), current);
+    QFile::remove(current);
+    return status;
 }

@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph/graph.h"
-#include "graph/graphqt.h"
-#include "graph/timeaxisutils.h"
+#include "graph/graphpalette.h"
+#include "graph/valueaxes.h"
 
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
-
-#include <QPointer>
-#include <QtCharts/QChart>
-#include <QtCharts/QDateTimeAxis>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+#include <QImage>
 #include <QtTest>
 
-using namespace QtCharts;
+#include <memory>
 
 class TestGraph : public QObject
 {
@@ -24,257 +15,267 @@ class TestGraph : public QObject
 private slots:
     void init();
     void cleanup();
-    void resetBuildsBothAxesFromStoredRanges();
-    void rangesApplyOnlyOnReset();
-    void resetDisposesPreviousChart();
-    void addSeriesDrawsPointsWithColourAndAxes();
-    void newPointsRedrawOnlyTheTail_data();
-    void newPointsRedrawOnlyTheTail();
-    void emptySeriesIsListedInLegend();
-    void longSeriesKeepsShapeWithFewerPoints();
-    void timeLabelsAreNeverCut_data();
-    void timeLabelsAreNeverCut();
+    void eachUnitHasItsAxis_data();
+    void eachUnitHasItsAxis();
+    void manualRangeSpansEveryAxis();
+    void valueTicksAreRound_data();
+    void valueTicksAreRound();
+    void wheelZoomsAroundThePointer();
+    void dragPansAndBandZooms();
+    void homeAndDoubleClickReset();
+    void toolTipNamesTheNearestPoint();
+    void paletteStandsOutFromTheBackground();
+    void denseLineKeepsItsSpikes();
 
 private:
-    GraphQt *graphQt() const { return graph->findChild<GraphQt *>(); }
-    QChart *chart() const { return graphQt()->chart(); }
-    QDateTimeAxis *dateAxis() const;
-    QValueAxis *valueAxis() const;
+    void showDay(const QVector<GraphSeries> &lines);
+    QPoint at(qint64 time, double fraction = 0.5) const;
+    // QTest moves the pointer by the system, which sends no event offscreen.
+    void drag(const QPoint &to, Qt::MouseButton button);
 
-    Graph *graph = nullptr;
-    const QDateTime from = QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
-    const QDateTime to = QDateTime(QDate(2024, 3, 2), QTime(8, 0), Qt::UTC);
+    std::unique_ptr<Graph> graph;
+    const qint64 from = QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 hour = 3600 * 1000;
+    const qint64 to = from + 24 * hour;
 };
-
-QDateTimeAxis *TestGraph::dateAxis() const
-{
-    const auto axes = chart()->axes(Qt::Horizontal);
-    return axes.size() == 1 ? qobject_cast<QDateTimeAxis *>(axes.first()) : nullptr;
-}
-
-QValueAxis *TestGraph::valueAxis() const
-{
-    const auto axes = chart()->axes(Qt::Vertical);
-    return axes.size() == 1 ? qobject_cast<QValueAxis *>(axes.first()) : nullptr;
-}
 
 void TestGraph::init()
 {
-    graph = new Graph();
+    graph = std::make_unique<Graph>();
 }
 
 void TestGraph::cleanup()
 {
-    delete graph;
-    graph = nullptr;
+    graph.reset();
 }
 
-void TestGraph::resetBuildsBothAxesFromStoredRanges()
+void TestGraph::showDay(const QVector<GraphSeries> &lines)
 {
+    graph->resize(900, 500);
     graph->setTimeRange(from, to);
-    graph->setValueRange(-2.5, 40.0);
-    graph->resetChart();
-
-    QCOMPARE(chart()->axes().size(), 2);
-    QVERIFY(chart()->series().isEmpty());
-    QDateTimeAxis *date = dateAxis();
-    QVERIFY(date);
-    QCOMPARE(date->alignment(), Qt::AlignBottom);
-    QCOMPARE(date->format(), TimeAxisUtils::labelFormat(from, to));
-    QCOMPARE(date->titleText(), QStringLiteral("Date"));
-    QCOMPARE(date->min().toMSecsSinceEpoch(), from.toMSecsSinceEpoch());
-    QCOMPARE(date->max().toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
-    QValueAxis *value = valueAxis();
-    QVERIFY(value);
-    QCOMPARE(value->alignment(), Qt::AlignLeft);
-    QCOMPARE(value->titleText(), QStringLiteral("Value"));
-    QCOMPARE(value->min(), -2.5);
-    QCOMPARE(value->max(), 40.0);
-}
-
-void TestGraph::rangesApplyOnlyOnReset()
-{
-    graph->setTimeRange(from, to);
-    graph->setValueRange(0.0, 10.0);
-    graph->resetChart();
-
-    graph->setTimeRange(from.addDays(-7), to.addDays(7));
-    graph->setValueRange(100.0, 200.0);
-    QCOMPARE(dateAxis()->min().toMSecsSinceEpoch(), from.toMSecsSinceEpoch());
-    QCOMPARE(valueAxis()->max(), 10.0);
-
-    graph->resetChart();
-    QCOMPARE(dateAxis()->min().toMSecsSinceEpoch(), from.addDays(-7).toMSecsSinceEpoch());
-    QCOMPARE(valueAxis()->min(), 100.0);
-    QCOMPARE(valueAxis()->max(), 200.0);
-}
-
-void TestGraph::resetDisposesPreviousChart()
-{
-    graph->setTimeRange(from, to);
-    graph->setValueRange(0.0, 10.0);
-    graph->resetChart();
-    graph->addSeries({ QStringLiteral("A0"), Qt::red, { { from, 1.0 } } });
-    QPointer<QChart> first = chart();
-    QPointer<QAbstractSeries> firstSeries = chart()->series().first();
-    QPointer<QAbstractAxis> firstAxis = dateAxis();
-
-    graph->resetChart();
-
-    QVERIFY(first.isNull());
-    QVERIFY(firstSeries.isNull());
-    QVERIFY(firstAxis.isNull());
-    QCOMPARE(chart()->axes().size(), 2);
-    QVERIFY(chart()->series().isEmpty());
-}
-
-void TestGraph::addSeriesDrawsPointsWithColourAndAxes()
-{
-    graph->setTimeRange(from, to);
-    graph->setValueRange(0.0, 30.0);
-    graph->resetChart();
-    const QColor colour(178, 97, 191);
-    graph->addSeries(
-        { QStringLiteral("Ozone (ppm)"), colour, { { from, 12.5 }, { from.addSecs(60), 7.25 } } });
-
-    QCOMPARE(chart()->series().size(), 2);
-    QCOMPARE(chart()->series().first()->name(), QStringLiteral("Ozone (ppm)"));
-    for (QAbstractSeries *series : chart()->series()) {
-        auto *line = qobject_cast<QLineSeries *>(series);
-        QVERIFY(line);
-        QCOMPARE(line->pen().color(), colour);
-        QCOMPARE(line->pen().width(), 3);
-        QCOMPARE(line->attachedAxes().size(), 2);
-        QVERIFY(line->attachedAxes().contains(dateAxis()));
-        QVERIFY(line->attachedAxes().contains(valueAxis()));
-    }
-    const QVector<QPointF> expected { { double(from.toMSecsSinceEpoch()), 12.5 },
-                                      { double(from.addSecs(60).toMSecsSinceEpoch()), 7.25 } };
-    QCOMPARE(graphQt()->linePoints(0), expected);
-}
-
-void TestGraph::newPointsRedrawOnlyTheTail_data()
-{
-    QTest::addColumn<int>("changedFrom");
-    QTest::addColumn<int>("added");
-    QTest::addColumn<bool>("bodyKept");
-    QTest::newRow("a point appended") << 100 << 1 << true;
-    QTest::newRow("the last point changed") << 99 << 0 << true;
-    QTest::newRow("the last column changed and one added") << 96 << 1 << true;
-    QTest::newRow("an early point changed") << 10 << 0 << false;
-    QTest::newRow("a tail too long") << 100 << 2000 << false;
-}
-
-void TestGraph::newPointsRedrawOnlyTheTail()
-{
-    QFETCH(int, changedFrom);
-    QFETCH(int, added);
-    QFETCH(bool, bodyKept);
-    GraphSeries series { QStringLiteral("T"), Qt::red, {} };
-    for (int minute = 0; minute < 100; ++minute)
-        series.points.append({ from.addSecs(60 * minute), double(minute) });
-    graph->resetChart();
-    graph->addSeries(series);
-    auto *body = qobject_cast<QXYSeries *>(chart()->series().first());
-    const QVector<QPointF> bodyBefore = body->pointsVector();
-
-    for (int i = changedFrom; i < series.points.size(); ++i)
-        series.points[i].value = -1.0;
-    for (int i = 0; i < added; ++i)
-        series.points.append({ from.addSecs(60 * (100 + i)), 50.0 });
-    graph->replacePoints(0, series.points);
-
-    QVector<QPointF> expected;
-    for (const GraphPoint &point : qAsConst(series.points))
-        expected.append({ double(point.time.toMSecsSinceEpoch()), point.value });
-    QCOMPARE(graphQt()->linePoints(0), expected);
-    // The two series together draw the line once, joined at the body's last point.
-    QVector<QPointF> joined = body->pointsVector();
-    const QVector<QPointF> tail = qobject_cast<QXYSeries *>(chart()->series().at(1))->pointsVector();
-    joined += joined.isEmpty() ? tail : tail.mid(1);
-    QCOMPARE(joined, expected);
-    QCOMPARE(body->pointsVector() == bodyBefore, bodyKept);
-}
-
-void TestGraph::emptySeriesIsListedInLegend()
-{
-    graph->resetChart();
-    graph->addSeries({ QStringLiteral("Temperature"), Qt::blue, {} });
-
-    auto *line = qobject_cast<QLineSeries *>(chart()->series().value(0));
-    QVERIFY(line);
-    QCOMPARE(line->count(), 0);
-    const auto markers = chart()->legend()->markers(line);
-    QCOMPARE(markers.size(), 1);
-    QCOMPARE(markers.first()->label(), QStringLiteral("Temperature"));
-    QCOMPARE(line->pen().color(), QColor(Qt::blue));
-}
-
-void TestGraph::longSeriesKeepsShapeWithFewerPoints()
-{
-    const int count = 525600;
-    GraphSeries series { QStringLiteral("year"), Qt::red, {} };
-    series.points.reserve(count);
-    for (int minute = 0; minute < count; ++minute)
-        series.points.append({ from.addSecs(60 * minute), double(minute % 1440) });
-    series.points[123457].value = 5000.0;
-    series.points[400001].value = -5000.0;
-    graph->resetChart();
-
-    graph->addSeries(series);
-
-    const QVector<QPointF> drawn = graphQt()->linePoints(0);
-    QVERIFY(drawn.size() > 2000);
-    QVERIFY(drawn.size() <= 8192);
-    QCOMPARE(drawn.first().x(), double(from.toMSecsSinceEpoch()));
-    QCOMPARE(drawn.last().x(), double(series.points.last().time.toMSecsSinceEpoch()));
-    QVERIFY(std::is_sorted(drawn.begin(), drawn.end(),
-                           [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); }));
-    const auto extremes = std::minmax_element(
-        drawn.begin(), drawn.end(), [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
-    QCOMPARE(extremes.first->y(), -5000.0);
-    QCOMPARE(extremes.first->x(), double(series.points[400001].time.toMSecsSinceEpoch()));
-    QCOMPARE(extremes.second->y(), 5000.0);
-    // Every daily low and high is still drawn.
-    QCOMPARE(int(std::count_if(drawn.begin(), drawn.end(), [](const QPointF &p) { return p.y() == 1439.0; })),
-             count / 1440);
-}
-
-void TestGraph::timeLabelsAreNeverCut_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("days");
-    QTest::addColumn<int>("fewestTicks");
-    for (int width : { 500, 900, 1400 }) {
-        for (int days : { 1, 7, 90 })
-            QTest::addRow("%d px, %d days", width, days) << width << days << (width >= 900 ? 4 : 2);
-    }
-}
-
-void TestGraph::timeLabelsAreNeverCut()
-{
-    QFETCH(int, width);
-    QFETCH(int, days);
-    QFETCH(int, fewestTicks);
-    graph->resize(width, 500);
+    graph->setLines(lines);
     graph->show();
-    QVERIFY(QTest::qWaitForWindowExposed(graph));
-    graph->setTimeRange(from, from.addDays(days));
-    graph->setValueRange(0.0, 10.0);
-    graph->resetChart();
-    graph->addSeries({ "T", Qt::red, { { from, 1.0 }, { from.addDays(days), 9.0 } } });
-    QTRY_VERIFY(!chart()->plotArea().isEmpty());
-    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitForWindowExposed(graph.get()));
+}
 
-    QVERIFY2(dateAxis()->tickCount() >= fewestTicks, qPrintable(QString::number(dateAxis()->tickCount())));
-    QStringList labels;
-    for (QGraphicsItem *item : chart()->scene()->items()) {
-        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
-            labels << text->toPlainText();
+// The pixel of a time, at a fraction of the plot's height from its top.
+QPoint TestGraph::at(qint64 time, double fraction) const
+{
+    const QRect plot = graph->plotArea();
+    return QPoint(plot.left() + int(std::lround(double(time - from) * plot.width() / double(to - from))),
+                  plot.top() + int(plot.height() * fraction));
+}
+
+void TestGraph::drag(const QPoint &to, Qt::MouseButton button)
+{
+    QMouseEvent move(QEvent::MouseMove, to, graph->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+    QApplication::sendEvent(graph.get(), &move);
+}
+
+void TestGraph::eachUnitHasItsAxis_data()
+{
+    QTest::addColumn<QStringList>("units");
+    QTest::addColumn<QStringList>("axes");
+    QTest::addColumn<QString>("sides");
+    QTest::addColumn<QVector<QVector<int>>>("lines");
+    QTest::newRow("one line") << QStringList { "°C" } << QStringList { "°C" } << "L"
+                              << QVector<QVector<int>> { { 0 } };
+    QTest::newRow("two units") << QStringList { "hPa", "%RH" } << QStringList { "hPa", "%RH" } << "LR"
+                               << QVector<QVector<int>> { { 0 }, { 1 } };
+    QTest::newRow("shared unit") << QStringList { "ppm", "°C", "ppm" } << QStringList { "ppm", "°C" } << "LR"
+                                 << QVector<QVector<int>> { { 0, 2 }, { 1 } };
+    QTest::newRow("three units") << QStringList { "°C", "%RH", "hPa", "" }
+                                 << QStringList { "°C", "%RH", "hPa", "" } << "LRLR"
+                                 << QVector<QVector<int>> { { 0 }, { 1 }, { 2 }, { 3 } };
+}
+
+void TestGraph::eachUnitHasItsAxis()
+{
+    QFETCH(QStringList, units);
+    QFETCH(QStringList, axes);
+    QFETCH(QString, sides);
+    QFETCH(QVector<QVector<int>>, lines);
+    QVector<GraphSeries> series;
+    for (int i = 0; i < units.size(); ++i) {
+        // Line i spans 10 * (i + 1) to 20 * (i + 1) in the range, where it enters from and leaves to 15 * (i
+        // + 1); the points beyond are not shown.
+        const double scale = i + 1;
+        series.append({ QString::number(i),
+                        units.at(i),
+                        Qt::black,
+                        { { from - 2 * hour, -1000.0 },
+                          { from - hour, 15 * scale },
+                          { from, 10 * scale },
+                          { to, 20 * scale },
+                          { to + hour, 15 * scale },
+                          { to + 2 * hour, 1000.0 } } });
     }
-    QVERIFY(labels.contains(from.toLocalTime().toString(dateAxis()->format())));
-    for (const QString &label : qAsConst(labels))
-        QVERIFY2(!label.contains("...") && !label.contains(QChar(0x2026)), qPrintable(label));
+    const QVector<ValueAxis> assigned = ValueAxes::assign(series, from, to);
+    QCOMPARE(assigned.size(), axes.size());
+    for (int a = 0; a < assigned.size(); ++a) {
+        const ValueAxis &axis = assigned.at(a);
+        QCOMPARE(axis.unit, axes.at(a));
+        QCOMPARE(axis.left, sides.at(a) == QLatin1Char('L'));
+        QCOMPARE(axis.lines, lines.at(a));
+        QCOMPARE(axis.lowest, 10.0 * (lines.at(a).first() + 1));
+        QCOMPARE(axis.highest, 20.0 * (lines.at(a).last() + 1));
+        QCOMPARE(std::make_pair(axis.minimum, axis.maximum), ValueAxes::widened(axis.lowest, axis.highest));
+    }
+}
+
+void TestGraph::manualRangeSpansEveryAxis()
+{
+    showDay(
+        { { "T", "°C", Qt::black, { { from, 20.0 } } }, { "P", "hPa", Qt::black, { { from, 1015.0 } } } });
+    graph->setManualValueRange(true, 0.0, 100.0);
+    QCOMPARE(graph->valueAxes().size(), 2);
+    for (const ValueAxis &axis : graph->valueAxes()) {
+        QCOMPARE(axis.minimum, 0.0);
+        QCOMPARE(axis.maximum, 101.0);
+    }
+    // Each axis keeps what its own lines show.
+    QCOMPARE(graph->valueAxes().at(1).lowest, 1015.0);
+}
+
+void TestGraph::valueTicksAreRound_data()
+{
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QVector<double>>("ticks");
+    QTest::newRow("humidity") << 38.0 << 61.0 << 5 << QVector<double> { 40, 45, 50, 55, 60 };
+    QTest::newRow("pressure") << 1009.7 << 1021.3 << 4 << QVector<double> { 1010, 1015, 1020 };
+    QTest::newRow("around zero") << -0.3 << 0.25 << 6 << QVector<double> { -0.3, -0.2, -0.1, 0.0, 0.1, 0.2 };
+    QTest::newRow("flat") << 5.0 << 5.0 << 5 << QVector<double> { 5.0, 5.0 };
+}
+
+void TestGraph::valueTicksAreRound()
+{
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(int, most);
+    QFETCH(QVector<double>, ticks);
+    const QVector<double> made = ValueAxes::ticks(minimum, maximum, most);
+    QCOMPARE(made.size(), ticks.size());
+    for (int i = 0; i < made.size(); ++i)
+        QVERIFY2(qAbs(made.at(i) - ticks.at(i)) < 1e-9, qPrintable(QString::number(made.at(i))));
+}
+
+void TestGraph::wheelZoomsAroundThePointer()
+{
+    showDay({ { "T", "°C", Qt::black, { { from, 1.0 }, { to, 2.0 } } } });
+    QSignalSpy changed(graph.get(), &Graph::viewChanged);
+    const QPoint pointer = at(from + 6 * hour);
+    const qint64 before = graph->viewFrom()
+        + (graph->viewTo() - graph->viewFrom()) * (pointer.x() - graph->plotArea().left())
+            / graph->plotArea().width();
+
+    QWheelEvent wheel(pointer, graph->mapToGlobal(pointer), {}, { 0, 120 }, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(graph.get(), &wheel);
+
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(graph->isZoomed());
+    const qint64 span = graph->viewTo() - graph->viewFrom();
+    QVERIFY2(qAbs(span - qint64(0.8 * 24 * hour)) < 1000, qPrintable(QString::number(span)));
+    const qint64 after
+        = graph->viewFrom() + span * (pointer.x() - graph->plotArea().left()) / graph->plotArea().width();
+    QVERIFY2(qAbs(after - before) < 60 * 1000, qPrintable(QString::number(after - before)));
+    QCOMPARE(changed.last().at(0).toLongLong(), graph->viewFrom());
+}
+
+void TestGraph::dragPansAndBandZooms()
+{
+    showDay({ { "T", "°C", Qt::black, { { from, 1.0 }, { to, 2.0 } } } });
+    // Six hours to the right shows six hours earlier.
+    QTest::mousePress(graph.get(), Qt::LeftButton, {}, at(from + 6 * hour));
+    drag(at(from + 12 * hour), Qt::LeftButton);
+    QTest::mouseRelease(graph.get(), Qt::LeftButton, {}, at(from + 12 * hour));
+    QVERIFY(qAbs(graph->viewFrom() - (from - 6 * hour)) < 5 * 60 * 1000);
+    QCOMPARE(graph->viewTo() - graph->viewFrom(), to - from);
+
+    graph->resetView();
+    QTest::mousePress(graph.get(), Qt::RightButton, {}, at(from + 3 * hour));
+    drag(at(from + 9 * hour), Qt::RightButton);
+    QTest::mouseRelease(graph.get(), Qt::RightButton, {}, at(from + 9 * hour));
+    QVERIFY(qAbs(graph->viewFrom() - (from + 3 * hour)) < 5 * 60 * 1000);
+    QVERIFY(qAbs(graph->viewTo() - (from + 9 * hour)) < 5 * 60 * 1000);
+}
+
+void TestGraph::homeAndDoubleClickReset()
+{
+    showDay({ { "T", "°C", Qt::black, { { from, 1.0 }, { to, 2.0 } } } });
+    QSignalSpy changed(graph.get(), &Graph::viewChanged);
+    graph->setView(from + hour, from + 2 * hour);
+    QTest::keyClick(graph.get(), Qt::Key_Home);
+    QVERIFY(!graph->isZoomed());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last(), QVariantList({ from, to }));
+
+    graph->setView(from + hour, from + 2 * hour);
+    QTest::mouseDClick(graph.get(), Qt::LeftButton, {}, at(from + 5 * hour));
+    QVERIFY(!graph->isZoomed());
+    // A new chosen range is shown at once; the same one again leaves the zoom alone.
+    graph->setView(from + hour, from + 2 * hour);
+    graph->setTimeRange(from, to);
+    QVERIFY(graph->isZoomed());
+    graph->setTimeRange(from, to + hour);
+    QCOMPARE(graph->viewTo(), to + hour);
+}
+
+void TestGraph::toolTipNamesTheNearestPoint()
+{
+    showDay({ { "Temperature", "°C", Qt::black, { { from + 6 * hour, 10.0 }, { from + 7 * hour, 30.0 } } },
+              { "Humidity", "%RH", Qt::black, { { from + 6 * hour, 45.5 } } } });
+    const ValueAxis &humidity = graph->valueAxes().at(1);
+    const double fraction = (humidity.maximum - 45.5) / (humidity.maximum - humidity.minimum);
+    const QString time
+        = QLocale().toString(QDateTime::fromMSecsSinceEpoch(from + 6 * hour), QLocale::ShortFormat);
+
+    QCOMPARE(graph->toolTipAt(at(from + 6 * hour, fraction) + QPoint(3, 2)),
+             time + QStringLiteral("\nHumidity: ") + QLocale().toString(45.5) + QStringLiteral(" %RH"));
+    QCOMPARE(graph->toolTipAt(at(from + 18 * hour)), QString());
+}
+
+void TestGraph::paletteStandsOutFromTheBackground()
+{
+    QCOMPARE(GraphPalette::contrastRatio(Qt::white, Qt::black), 21.0);
+    QCOMPARE(GraphPalette::contrastRatio(Qt::gray, Qt::gray), 1.0);
+    const QVector<QColor> &colors = GraphPalette::lines();
+    QVERIFY(colors.size() >= 8);
+    for (const QColor &color : colors) {
+        // What graphics need against their background to be told apart from it.
+        const double ratio = GraphPalette::contrastRatio(color, GraphPalette::background());
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(color.name()).arg(ratio)));
+        QCOMPARE(colors.count(color), 1);
+    }
+    QVERIFY(GraphPalette::contrastRatio(GraphPalette::foreground(), GraphPalette::background()) >= 4.5);
+}
+
+void TestGraph::denseLineKeepsItsSpikes()
+{
+    GraphSeries line { "T", "°C", QColor(0x00, 0x72, 0xb2), {} };
+    const qint64 minute = 60 * 1000;
+    for (qint64 time = from; time <= to; time += minute / 4)
+        line.points.append({ time, 50.0 });
+    line.points[1000].value = 100.0;
+    line.points[3000].value = 0.0;
+    showDay({ line, { "flat", "%", Qt::black, { { from, 0.0 }, { to, 100.0 } } } });
+    graph->setManualValueRange(true, 0.0, 100.0);
+    const QImage image = graph->grab().toImage();
+    const auto drawnAt = [&](const QPoint &point) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor pixel = image.pixelColor(point * image.devicePixelRatio() + QPoint(0, dy));
+            if (pixel.blue() - pixel.red() > 60)
+                return true;
+        }
+        return false;
+    };
+    const ValueAxis &axis = graph->valueAxes().first();
+    const auto y = [&](double value) { return (axis.maximum - value) / (axis.maximum - axis.minimum); };
+    QVERIFY(drawnAt(at(line.points[1000].time, y(100.0))));
+    QVERIFY(drawnAt(at(line.points[3000].time, y(0.0))));
+    QVERIFY(drawnAt(at(from + 12 * hour, y(50.0))));
 }
 
 QTEST_MAIN(TestGraph)

@@ -10,8 +10,8 @@ class TestTimeAxisUtils : public QObject
 private slots:
     void labelFormatFollowsRange_data();
     void labelFormatFollowsRange();
-    void tickCountFitsLabels_data();
-    void tickCountFitsLabels();
+    void ticksFallOnRoundTimes_data();
+    void ticksFallOnRoundTimes();
 };
 
 void TestTimeAxisUtils::labelFormatFollowsRange_data()
@@ -43,24 +43,54 @@ void TestTimeAxisUtils::labelFormatFollowsRange()
     QCOMPARE(TimeAxisUtils::labelFormat(from, from.addSecs(seconds), QLocale(locale)), format);
 }
 
-void TestTimeAxisUtils::tickCountFitsLabels_data()
+void TestTimeAxisUtils::ticksFallOnRoundTimes_data()
 {
-    QTest::addColumn<qreal>("axisWidth");
-    QTest::addColumn<qreal>("labelWidth");
-    QTest::addColumn<int>("ticks");
-    QTest::newRow("four labels and a half") << 450.0 << 90.0 << 5;
-    QTest::newRow("exactly five") << 500.0 << 90.0 << 6;
-    QTest::newRow("wide label, both ends still") << 100.0 << 300.0 << 2;
-    QTest::newRow("very wide axis, capped") << 5000.0 << 40.0 << 12;
-    QTest::newRow("no width yet") << 0.0 << 90.0 << 2;
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<QStringList>("ticks");
+    const QDateTime odd(QDate(2024, 3, 1), QTime(4, 56, 17));
+    const qint64 hour = 3600;
+    const qint64 day = 24 * hour;
+    QTest::newRow("an hour on a wide axis")
+        << odd << hour << 1200.0 << QStringList { "05:00", "05:05", "05:10", "05:15", "05:20", "05:25",
+                                                  "05:30", "05:35", "05:40", "05:45", "05:50", "05:55" };
+    QTest::newRow("an hour on a narrow axis") << odd << hour << 300.0 << QStringList { "05:00", "05:30" };
+    QTest::newRow("a day") << odd << day << 900.0 << QStringList { "06:00", "09:00", "12:00", "15:00",
+                                                                   "18:00", "21:00", "00:00", "03:00" };
+    QTest::newRow("a day, narrow") << odd << day << 250.0 << QStringList { "12:00", "00:00" };
+    QTest::newRow("a week") << odd << 7 * day << 700.0
+                            << QStringList { "02 00:00", "03 00:00", "04 00:00", "05 00:00",
+                                             "06 00:00", "07 00:00", "08 00:00" };
+    QTest::newRow("a month") << odd << 31 * day << 600.0
+                             << QStringList { "06 00:00", "11 00:00", "16 00:00",
+                                              "21 00:00", "26 00:00", "01 00:00" };
+    QTest::newRow("a year") << odd << 365 * day << 600.0
+                            << QStringList { "05-01", "07-01", "09-01", "11-01", "01-01", "03-01" };
+    QTest::newRow("a year, narrow") << odd << 365 * day << 200.0 << QStringList { "07-01", "01-01" };
+    QTest::newRow("no width yet") << odd << day << 0.0 << QStringList {};
 }
 
-void TestTimeAxisUtils::tickCountFitsLabels()
+void TestTimeAxisUtils::ticksFallOnRoundTimes()
 {
-    QFETCH(qreal, axisWidth);
-    QFETCH(qreal, labelWidth);
-    QFETCH(int, ticks);
-    QCOMPARE(TimeAxisUtils::tickCount(axisWidth, labelWidth, 10.0), ticks);
+    QFETCH(QDateTime, from);
+    QFETCH(qint64, seconds);
+    QFETCH(qreal, width);
+    QFETCH(QStringList, ticks);
+    // Labels 90 pixels wide, the gap included.
+    const QVector<qint64> made = TimeAxisUtils::ticks(from.toMSecsSinceEpoch(),
+                                                      from.addSecs(seconds).toMSecsSinceEpoch(), width, 90.0);
+    const QString format = seconds <= 3600 * 24 ? "HH:mm"
+        : seconds <= 3600 * 24 * 7 * 5          ? "dd HH:mm"
+                                                : "MM-dd";
+    QStringList texts;
+    for (qint64 tick : made) {
+        QVERIFY(tick >= from.toMSecsSinceEpoch() && tick <= from.addSecs(seconds).toMSecsSinceEpoch());
+        texts << QDateTime::fromMSecsSinceEpoch(tick).toString(format);
+    }
+    if (width > 0)
+        QCOMPARE(texts, ticks);
+    QVERIFY(made.size() * 90.0 <= std::max(width, 90.0));
 }
 
 QTEST_APPLESS_MAIN(TestTimeAxisUtils)

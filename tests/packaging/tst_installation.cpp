@@ -772,8 +772,8 @@ void tst_Installation::packagesAsDeb_data()
                                             "share/icons/hicolor/256x256/apps/" + applicationId + ".png" }
                               + documents)
                           << QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz" }
-                          << QStringList { "libqt5sql5-sqlite", "libqt5serialport5 ", "libqt5charts5 ",
-                                           "libqt5widgets5 ", "libc6 " }
+                          << QStringList { "libqt5sql5-sqlite", "libqt5serialport5 ", "libqt5widgets5 ",
+                                           "libc6 " }
                           << QStringList();
     QTest::newRow("simulator") << "zelto-tool-sim"
                                << (QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz" }
@@ -781,7 +781,7 @@ void tst_Installation::packagesAsDeb_data()
                                << QStringList { "bin/zelto-tool", "bin/zelto-cli",
                                                 "share/zelto-tool/settings.xml" }
                                << QStringList { "libqt5core5a ", "libc6 " }
-                               << QStringList { "libqt5widgets5", "libqt5charts5", "libqt5sql5" };
+                               << QStringList { "libqt5widgets5", "libqt5sql5" };
 }
 
 void tst_Installation::packagesAsDeb()

@@ -134,7 +134,8 @@ void TestLocalStorageSqlite::newFile()
                  "and name not like 'measurement_summary%' and name != 'measurement_unit' order by rootpage"),
              expected);
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
+                           "measurement_value_measurement" }));
     QVERIFY(storage.loadDevices().isEmpty());
 }
 
@@ -167,7 +168,8 @@ void TestLocalStorageSqlite::earlierFileGetsIndexes()
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
+                           "measurement_value_measurement" }));
     QCOMPARE(storage.loadDevices().size(), 1);
 }
 

@@ -83,6 +83,8 @@ private slots:
     void faithfulColumns_data();
     void faithfulColumns();
     void dayIsDrawnPointByPoint();
+    void fittedColumnsHoldWholeIntervals_data();
+    void fittedColumnsHoldWholeIntervals();
     void pollsKeepTheSummary_data();
     void pollsKeepTheSummary();
     void measurementTypesOfDevice();
@@ -166,6 +168,44 @@ void TestMeasurementSummary::dayIsDrawnPointByPoint()
             QCOMPARE(points.at(i).value, records.at(i).readings.at(line).value);
         }
     }
+}
+
+void TestMeasurementSummary::fittedColumnsHoldWholeIntervals_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<qint64>("interval");
+    const qint64 odd = 7 * minute + 13 * 1000;
+    QTest::newRow("a day stays as asked") << start + odd << start + day + odd << 1000 << qint64(0);
+    QTest::newRow("three days on 1920 columns, too short")
+        << start + odd << start + 3 * day + odd << 1920 << qint64(0);
+    QTest::newRow("twenty days on 1000 columns")
+        << start + odd << start + 20 * day - odd << 1000 << 15 * minute;
+    QTest::newRow("a year on 1200 columns") << start + odd << start + 365 * day << 1200 << 4 * 60 * minute;
+    QTest::newRow("before 1970") << -20 * day - odd << -odd << 700 << 15 * minute;
+}
+
+void TestMeasurementSummary::fittedColumnsHoldWholeIntervals()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(int, columns);
+    QFETCH(qint64, interval);
+    const LineSampler fitted = LineSampler::fitted(from, to, columns);
+    if (interval == 0) {
+        QCOMPARE(fitted.from(), from);
+        QCOMPARE(fitted.to(), to);
+        QCOMPARE(fitted.columns(), columns);
+        return;
+    }
+    QVERIFY(fitted.from() <= from && fitted.to() >= to);
+    QVERIFY(fitted.columns() <= columns + 1);
+    QVERIFY(fitted.columns() > columns / 2);
+    // Every interval of the summary's length lies in one column, the first starts at the range.
+    QCOMPARE((fitted.from() % interval + interval) % interval, 0);
+    for (qint64 begin = fitted.from(); begin < fitted.to(); begin += interval)
+        QCOMPARE(fitted.columnOf(begin), fitted.columnOf(begin + interval - 1));
 }
 
 void TestMeasurementSummary::pollsKeepTheSummary_data()

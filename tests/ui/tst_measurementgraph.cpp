@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/measurementgraph.h"
 
-#include "graph/graphqt.h"
+#include "graph/graph.h"
 #include "storage/localstoragesqlite.h"
 #include "ui/graphsettings.h"
 #include "ui/typecolors.h"
@@ -10,19 +10,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QtCharts/QChart>
-#include <QtCharts/QDateTimeAxis>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtTest>
 
 #include <limits>
 #include <memory>
-
-using namespace QtCharts;
 
 class TestMeasurementGraph : public QObject
 {
@@ -44,6 +39,8 @@ private slots:
     void newPollJoinsTheOpenChart();
     void nonFiniteStoredValuesAreSkipped();
     void withoutStorageNothingLoads();
+    void zoomReadsTheViewsOwnValues();
+    void manualRangeStartsFromTheValuesShown();
 
 private:
     void storePoll(const DeviceDetails &device, const QDateTime &time,
@@ -52,11 +49,11 @@ private:
     GraphSettings settingsWith(const QStringList &types) const;
     QStringList listed() const;
     QListWidgetItem *listItem(const QString &name) const;
-    QChart *chart() const { return dialog->findChild<GraphQt *>()->chart(); }
-    // The lines as the legend names them, and what each draws.
-    QList<QLineSeries *> lines() const;
-    QVector<QPointF> drawn(int line) const { return dialog->findChild<GraphQt *>()->linePoints(line); }
-    QValueAxis *valueAxis() const { return qobject_cast<QValueAxis *>(chart()->axes(Qt::Vertical).value(0)); }
+    Graph *graph() const { return dialog->findChild<Graph *>("chart"); }
+    const QVector<GraphSeries> &lines() const { return graph()->lines(); }
+    // What a line draws, as time and value.
+    QVector<QPointF> drawn(int line) const;
+    ValueAxis valueAxis() const { return graph()->valueAxes().value(0); }
 
     const DeviceDetails deviceA { "1.0", "A", "A100", "ZT-1" };
     const DeviceDetails deviceB { "2.0", "B", "B200", "ZT-2" };
@@ -147,14 +144,12 @@ QListWidgetItem *TestMeasurementGraph::listItem(const QString &name) const
     return nullptr;
 }
 
-QList<QLineSeries *> TestMeasurementGraph::lines() const
+QVector<QPointF> TestMeasurementGraph::drawn(int line) const
 {
-    QList<QLineSeries *> result;
-    // Each line is drawn by two series, the one named in the legend first.
-    const QList<QAbstractSeries *> series = chart()->series();
-    for (int i = 0; i < series.size(); i += 2)
-        result << qobject_cast<QLineSeries *>(series.at(i));
-    return result;
+    QVector<QPointF> points;
+    for (const GraphPoint &point : lines().value(line).points)
+        points.append({ double(point.time), point.value });
+    return points;
 }
 
 void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
@@ -166,15 +161,15 @@ void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
     QCOMPARE(listed(), QStringList({ "Temperature (°C)+", "Ozone (ppm)-", "X1 -" }));
     QCOMPARE(listItem("T")->foreground().color(), TypeColors::colorOf("T"));
     QCOMPARE(lines().size(), 1);
-    QCOMPARE(lines().first()->name(), QStringLiteral("Temperature (°C)"));
-    QCOMPARE(lines().first()->pen().color(), TypeColors::colorOf("T"));
+    QCOMPARE(lines().first().name, QStringLiteral("Temperature"));
+    QCOMPARE(lines().first().unit, QStringLiteral("°C"));
+    QCOMPARE(lines().first().color, TypeColors::colorOf("T"));
     const QVector<QPointF> expected { { double(start.toMSecsSinceEpoch()), 10.0 },
                                       { double(start.addSecs(60).toMSecsSinceEpoch()), 15.0 },
                                       { double(start.addSecs(120).toMSecsSinceEpoch()), 20.0 } };
     QCOMPARE(drawn(0), expected);
-    auto *dateAxis = qobject_cast<QDateTimeAxis *>(chart()->axes(Qt::Horizontal).value(0));
-    QCOMPARE(dateAxis->min().toMSecsSinceEpoch(), start.addSecs(-3600).toMSecsSinceEpoch());
-    QCOMPARE(dateAxis->max().toMSecsSinceEpoch(), start.addSecs(3600).toMSecsSinceEpoch());
+    QCOMPARE(graph()->viewFrom(), start.addSecs(-3600).toMSecsSinceEpoch());
+    QCOMPARE(graph()->viewTo(), start.addSecs(3600).toMSecsSinceEpoch());
     QCOMPARE(dialog->selectedTypes(), QStringList { "T" });
 }
 
@@ -189,24 +184,23 @@ void TestMeasurementGraph::reopeningShowsNewPollsAndSelection()
 
     QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)+", "X1 +" }));
     QCOMPARE(lines().size(), 2);
-    QCOMPARE(lines().at(0)->name(), QStringLiteral("Ozone (ppm)"));
+    QCOMPARE(lines().at(0).name, QStringLiteral("Ozone"));
     QCOMPARE(drawn(0).size(), 4);
-    QCOMPARE(lines().at(1)->name(), QStringLiteral("X1 "));
+    QCOMPARE(lines().at(1).name, QStringLiteral("X1"));
+    QCOMPARE(lines().at(1).unit, QString());
 }
 
 void TestMeasurementGraph::checkingTypesAddsAndRemovesLines()
 {
     open(settingsWith({ "T" }));
-    QPointer<QChart> before = chart();
 
     listItem("O3")->setCheckState(Qt::Checked);
-    QVERIFY(before.isNull());
     QCOMPARE(lines().size(), 2);
     QCOMPARE(dialog->selectedTypes(), QStringList({ "T", "O3" }));
 
     listItem("T")->setCheckState(Qt::Unchecked);
     QCOMPARE(lines().size(), 1);
-    QCOMPARE(lines().first()->name(), QStringLiteral("Ozone (ppm)"));
+    QCOMPARE(lines().first().name, QStringLiteral("Ozone"));
     QCOMPARE(dialog->selectedTypes(), QStringList { "O3" });
 }
 
@@ -217,7 +211,7 @@ void TestMeasurementGraph::clearUnchecksEverything()
 
     QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)-", "X1 -" }));
     QVERIFY(lines().isEmpty());
-    QCOMPARE(chart()->axes().size(), 2);
+    QVERIFY(graph()->valueAxes().isEmpty());
     QVERIFY(dialog->selectedTypes().isEmpty());
 }
 
@@ -244,15 +238,17 @@ void TestMeasurementGraph::valueAxisSpansLinesWithMargin_data()
     QTest::addColumn<double>("manualMaximum");
     QTest::addColumn<double>("bottom");
     QTest::addColumn<double>("top");
+    QTest::addColumn<int>("axes");
 
-    QTest::newRow("values 10 to 20") << QStringList { "T" } << false << 0.0 << 0.0 << 9.9 << 20.2;
-    QTest::newRow("negative and positive")
-        << QStringList { "T", "X1" } << false << 0.0 << 0.0 << -3.03 << 20.2;
-    QTest::newRow("negative only") << QStringList { "X1" } << false << 0.0 << 0.0 << -3.03 << -2.97;
-    QTest::newRow("manual") << QStringList { "T" } << true << 0.0 << 100.0 << 0.0 << 101.0;
-    QTest::newRow("manual flat at zero") << QStringList { "T" } << true << 0.0 << 0.0 << -1.0 << 1.0;
+    QTest::newRow("values 10 to 20") << QStringList { "T" } << false << 0.0 << 0.0 << 9.9 << 20.2 << 1;
+    QTest::newRow("two units, the first axis its own line's")
+        << QStringList { "T", "X1" } << false << 0.0 << 0.0 << 9.9 << 20.2 << 2;
+    QTest::newRow("negative only") << QStringList { "X1" } << false << 0.0 << 0.0 << -3.03 << -2.97 << 1;
+    QTest::newRow("manual") << QStringList { "T" } << true << 0.0 << 100.0 << 0.0 << 101.0 << 1;
+    QTest::newRow("manual flat at zero") << QStringList { "T" } << true << 0.0 << 0.0 << -1.0 << 1.0 << 1;
     const double huge = std::numeric_limits<double>::max();
-    QTest::newRow("manual at the limits") << QStringList { "T" } << true << -huge << huge << -huge << huge;
+    QTest::newRow("manual at the limits")
+        << QStringList { "T" } << true << -huge << huge << -huge << huge << 1;
 }
 
 void TestMeasurementGraph::valueAxisSpansLinesWithMargin()
@@ -263,6 +259,7 @@ void TestMeasurementGraph::valueAxisSpansLinesWithMargin()
     QFETCH(double, manualMaximum);
     QFETCH(double, bottom);
     QFETCH(double, top);
+    QFETCH(int, axes);
     GraphSettings settings = settingsWith(types);
     settings.manualRange = manual;
     settings.minimum = manualMinimum;
@@ -270,9 +267,9 @@ void TestMeasurementGraph::valueAxisSpansLinesWithMargin()
 
     open(settings);
 
-    QVERIFY(valueAxis());
-    QVERIFY2(qFuzzyCompare(valueAxis()->min(), bottom), qPrintable(QString::number(valueAxis()->min())));
-    QVERIFY2(qFuzzyCompare(valueAxis()->max(), top), qPrintable(QString::number(valueAxis()->max())));
+    QCOMPARE(graph()->valueAxes().size(), axes);
+    QVERIFY2(qFuzzyCompare(valueAxis().minimum, bottom), qPrintable(QString::number(valueAxis().minimum)));
+    QVERIFY2(qFuzzyCompare(valueAxis().maximum, top), qPrintable(QString::number(valueAxis().maximum)));
 }
 
 void TestMeasurementGraph::unitsConvertLinesAndLabels()
@@ -282,10 +279,11 @@ void TestMeasurementGraph::unitsConvertLinesAndLabels()
     dialog->setDisplayUnits({ false, false, true });
 
     QCOMPARE(listed(), QStringList({ "Temperature (°F)+", "Ozone (µg/m³)+", "X1 -" }));
-    QCOMPARE(lines().at(0)->name(), QStringLiteral("Temperature (°F)"));
+    QCOMPARE(lines().at(0).unit, QStringLiteral("°F"));
+    QCOMPARE(lines().at(1).unit, QStringLiteral("µg/m³"));
     QCOMPARE(drawn(0).first().y(), 10.0 * double(1.8f) + 32);
     QCOMPARE(drawn(1).first().y(), 1.0);
-    QVERIFY(qFuzzyCompare(valueAxis()->max(), (20.0 * double(1.8f) + 32) * 1.01));
+    QVERIFY(qFuzzyCompare(valueAxis().maximum, (20.0 * double(1.8f) + 32) * 1.01));
 }
 
 void TestMeasurementGraph::showLatestEndsRangeNow()
@@ -309,6 +307,12 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
     QCOMPARE(dialog->toTime(), start.addSecs(-1800));
     QVERIFY(listed().isEmpty());
     QVERIFY(lines().isEmpty());
+    // An empty list says why.
+    auto *empty = dialog->findChild<QLabel *>("emptyLabel");
+    QVERIFY(empty->isVisible());
+    QVERIFY2(empty->text().contains("Always show latest"), qPrintable(empty->text()));
+    dialog->findChild<QCheckBox *>("showLatestCheckBox")->click();
+    QVERIFY(!empty->isVisible());
 }
 
 void TestMeasurementGraph::newPollJoinsTheOpenChart_data()
@@ -332,14 +336,12 @@ void TestMeasurementGraph::newPollJoinsTheOpenChart()
     settings.showLatest = showLatest;
     open(settings);
     QCOMPARE(drawn(0).size(), 2);
-    QPointer<QChart> before = chart();
 
     storePoll(deviceA, now, { { "T", true, 30.0 } });
     dialog->showNewPolls();
 
-    QCOMPARE(chart(), before.data());
     QCOMPARE(drawn(0).size(), pointsAfter);
-    QCOMPARE(valueAxis()->max() > 30.0, showLatest);
+    QCOMPARE(valueAxis().maximum > 30.0, showLatest);
 }
 
 void TestMeasurementGraph::nonFiniteStoredValuesAreSkipped()
@@ -351,8 +353,8 @@ void TestMeasurementGraph::nonFiniteStoredValuesAreSkipped()
 
     QCOMPARE(drawn(0).size(), 3);
     QCOMPARE(drawn(1).size(), 3);
-    QVERIFY(qFuzzyCompare(valueAxis()->min(), -3.03));
-    QVERIFY(qFuzzyCompare(valueAxis()->max(), 20.2));
+    QVERIFY(qFuzzyCompare(valueAxis().maximum, 20.2));
+    QVERIFY(qFuzzyCompare(graph()->valueAxes().value(1).minimum, -3.03));
 }
 
 void TestMeasurementGraph::withoutStorageNothingLoads()
@@ -365,6 +367,53 @@ void TestMeasurementGraph::withoutStorageNothingLoads()
 
     QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->count(), 0);
     QVERIFY(!dialog->findChild<QListWidget *>("list")->isEnabled());
+}
+
+void TestMeasurementGraph::zoomReadsTheViewsOwnValues()
+{
+    unsigned deviceId = 0;
+    QVERIFY(storage->addDevice(deviceA, deviceId));
+    const QDateTime day = start.addDays(1);
+    for (int minute = 0; minute < 24 * 60; minute += 2)
+        QVERIFY(storage->addPoll(deviceId, { MeasurementState::Ready, day.addSecs(60 * minute) },
+                                 { { "T", true, double(minute % 97) } }));
+    GraphSettings settings = settingsWith({ "T" });
+    settings.from = day.addDays(-5);
+    settings.to = day.addDays(5);
+    open(settings);
+    const auto inView = [this] {
+        return int(std::count_if(
+            lines().first().points.cbegin(), lines().first().points.cend(), [this](const GraphPoint &point) {
+                return point.time >= graph()->viewFrom() && point.time <= graph()->viewTo();
+            }));
+    };
+    // Ten days on the plot's columns keep a few points of each column's twelve polls.
+    QVERIFY2(lines().first().points.size() < 400, qPrintable(QString::number(lines().first().points.size())));
+
+    QSignalSpy loaded(graph(), &Graph::linesChanged);
+    graph()->setView(day.addSecs(3600).toMSecsSinceEpoch(), day.addSecs(3 * 3600).toMSecsSinceEpoch());
+    QVERIFY(loaded.wait());
+    QCOMPARE(inView(), 61);
+
+    QTest::keyClick(graph(), Qt::Key_Home);
+    QVERIFY(loaded.wait());
+    QVERIFY(!graph()->isZoomed());
+    QVERIFY(lines().first().points.size() < 400);
+}
+
+void TestMeasurementGraph::manualRangeStartsFromTheValuesShown()
+{
+    open(settingsWith({ "T", "O3" }));
+    auto *manual = dialog->findChild<QCheckBox *>("enableSettingsMinMaxForGraphcheckBox");
+
+    manual->click();
+
+    QCOMPARE(dialog->minimum(), 0.5);
+    QCOMPARE(dialog->maximum(), 20.0);
+    for (const ValueAxis &axis : graph()->valueAxes()) {
+        QVERIFY(qFuzzyCompare(axis.minimum, 0.495));
+        QVERIFY(qFuzzyCompare(axis.maximum, 20.2));
+    }
 }
 
 QTEST_MAIN(TestMeasurementGraph)

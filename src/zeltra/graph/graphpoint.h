@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDateTime>
+#include <QtGlobal>
 
-// One sample of a line: the stored UTC time and the value already in display units.
+// One sample of a line: its UTC time in milliseconds since the epoch and the value already in display units.
 struct GraphPoint {
-    QDateTime time;
+    qint64 time = 0;
     double value = 0.0;
 };
+
+Q_DECLARE_TYPEINFO(GraphPoint, Q_PRIMITIVE_TYPE);

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QVector>
 
-// One line of the chart, its points in drawing order.
+// One line of the chart, its points in time order; lines of one unit share a value axis.
 struct GraphSeries {
     QString name;
+    QString unit;
     QColor color;
     QVector<GraphPoint> points;
 };

@@ -10,8 +10,59 @@ namespace
 {
 
 constexpr qint64 day = 24 * 3600;
-constexpr int fewestTicks = 2;
-constexpr int mostTicks = 12;
+constexpr qint64 minuteMSecs = 60 * 1000;
+constexpr qint64 dayMSecs = day * 1000;
+
+// A step of the ticks: minutes up to half a day, else days, else months.
+struct Step {
+    int minutes;
+    int days;
+    int months;
+
+    qint64 mSecs() const { return minutes * minuteMSecs + days * dayMSecs + months * 30 * dayMSecs; }
+};
+
+const Step steps[]
+    = { { 1, 0, 0 },  { 2, 0, 0 },   { 5, 0, 0 },   { 10, 0, 0 },  { 15, 0, 0 },  { 30, 0, 0 },
+        { 60, 0, 0 }, { 120, 0, 0 }, { 180, 0, 0 }, { 360, 0, 0 }, { 720, 0, 0 }, { 0, 1, 0 },
+        { 0, 2, 0 },  { 0, 5, 0 },   { 0, 10, 0 },  { 0, 15, 0 },  { 0, 0, 1 },   { 0, 0, 2 },
+        { 0, 0, 3 },  { 0, 0, 6 },   { 0, 0, 12 },  { 0, 0, 24 },  { 0, 0, 60 },  { 0, 0, 120 } };
+
+// Whole multiples of the step in local time; across a change of the clocks the local offset of the start
+// holds.
+QVector<qint64> minuteTicks(qint64 from, qint64 to, qint64 step)
+{
+    const qint64 offset = qint64(QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc()) * 1000;
+    QVector<qint64> ticks;
+    const qint64 local = from + offset;
+    qint64 tick = (local / step + (local % step > 0 ? 1 : 0)) * step - offset;
+    for (; tick <= to; tick += step)
+        ticks.append(tick);
+    return ticks;
+}
+
+// Local midnights on the first of a month and every `days` after it, none closer than a step to the next
+// first.
+bool isTickDay(const QDate &date, const Step &step)
+{
+    if (step.days > 0)
+        return (date.day() - 1) % step.days == 0 && (step.days == 1 || date.day() + step.days <= 32);
+    const int month = (date.year() * 12 + date.month() - 1);
+    return date.day() == 1 && month % step.months == 0;
+}
+
+QVector<qint64> dayTicks(qint64 from, qint64 to, const Step &step)
+{
+    QVector<qint64> ticks;
+    for (QDate date = QDateTime::fromMSecsSinceEpoch(from).date();; date = date.addDays(1)) {
+        const qint64 midnight = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
+        if (midnight > to)
+            break;
+        if (midnight >= from && isTickDay(date, step))
+            ticks.append(midnight);
+    }
+    return ticks;
+}
 
 QString withoutSeconds(QString format)
 {
@@ -32,10 +83,15 @@ QString TimeAxisUtils::labelFormat(const QDateTime &from, const QDateTime &to, c
     return date;
 }
 
-int TimeAxisUtils::tickCount(qreal axisWidth, qreal labelWidth, qreal gap)
+QVector<qint64> TimeAxisUtils::ticks(qint64 from, qint64 to, qreal axisWidth, qreal labelWidth)
 {
-    if (labelWidth + gap <= 0)
-        return mostTicks;
-    const int fitting = static_cast<int>(std::floor(axisWidth / (labelWidth + gap))) + 1;
-    return std::clamp(fitting, fewestTicks, mostTicks);
+    if (to <= from)
+        return {};
+    const qreal fitting = std::max<qreal>(axisWidth / std::max<qreal>(labelWidth, 1), 1);
+    const Step *step = std::begin(steps);
+    while (step + 1 != std::end(steps) && qreal(to - from) / step->mSecs() > fitting)
+        ++step;
+    if (step->minutes > 0)
+        return minuteTicks(from, to, step->minutes * minuteMSecs);
+    return dayTicks(from, to, *step);
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QVector>
 
 // How the time axis labels a range so that every label is whole.
 class TimeAxisUtils
@@ -12,6 +13,7 @@ public:
     // The time of day for up to a day, the date and time for up to a week, the date beyond; in the
     // locale's short formats, as the rest of the program shows times, without seconds.
     static QString labelFormat(const QDateTime &from, const QDateTime &to, const QLocale &locale = QLocale());
-    // As many ticks as labels of this width fit side by side, with a gap, along the axis.
-    static int tickCount(qreal axisWidth, qreal labelWidth, qreal gap);
+    // The ticks of a range (UTC milliseconds) on round local times: whole minutes, hours, days, months or
+    // years, the finest step whose labels of this width (gap included) fit the axis side by side.
+    static QVector<qint64> ticks(qint64 from, qint64 to, qreal axisWidth, qreal labelWidth);
 };

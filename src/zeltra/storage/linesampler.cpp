@@ -12,6 +12,30 @@ LineSampler::LineSampler(qint64 from, qint64 to, int columns)
 {
 }
 
+LineSampler LineSampler::fitted(qint64 from, qint64 to, int columns)
+{
+    columns = std::max(columns, 1);
+    const qint64 column = (to - from + 1) / columns;
+    qint64 length = 0;
+    for (const qint64 interval : summaryIntervals()) {
+        if (interval <= column)
+            length = interval;
+    }
+    if (to - from <= pointByPointMSecs || length == 0)
+        return LineSampler(from, to, columns);
+    const qint64 start = (from >= 0 ? from / length : -((-from - 1) / length) - 1) * length;
+    const qint64 columnLength = (column + length - 1) / length * length;
+    const qint64 count = (to - start) / columnLength + 1;
+    return LineSampler(start, start + count * columnLength - 1, int(count));
+}
+
+// Fifteen minutes fit a month on a screen; four hours a year.
+const QVector<qint64> &LineSampler::summaryIntervals()
+{
+    static const QVector<qint64> lengths { 15 * 60 * 1000LL, 4 * 60 * 60 * 1000LL };
+    return lengths;
+}
+
 qint64 LineSampler::from() const
 {
     return start;

@@ -20,6 +20,12 @@ public:
 
     // from and to in UTC milliseconds, both included.
     LineSampler(qint64 from, qint64 to, int columns);
+    // At least the range, on about `columns` columns of whole intervals of the summary, the longest that fit
+    // a column, from the interval that holds `from`: no interval then straddles a column's edge, so the
+    // summary alone draws the range. A range of a day or less, or one too short for any interval, as asked.
+    static LineSampler fitted(qint64 from, qint64 to, int columns);
+    // The summary's interval lengths, shortest first.
+    static const QVector<qint64> &summaryIntervals();
 
     qint64 from() const;
     qint64 to() const;

@@ -14,6 +14,8 @@ namespace
 {
 
 const QString summaryTable = QStringLiteral("measurement_summary");
+// Some 80,000 values of minute polls of eight types: a few megabytes of intervals.
+constexpr qint64 pollsPerSlice = 10000;
 const QString stateTable = QStringLiteral("measurement_summary_state");
 // An interval that exists takes the new values into its four points. Plain comparisons, so that both
 // engines take it; on a server a concurrent writer's row is locked and read again before this applies.
@@ -36,7 +38,8 @@ const QString mergeStatement = QStringLiteral(
     "last_time = CASE WHEN excluded.last_time >= measurement_summary.last_time THEN excluded.last_time ELSE "
     "measurement_summary.last_time END");
 const QString upsertStatement
-    = QStringLiteral("INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ") + mergeStatement;
+    = QStringLiteral("INSERT INTO measurement_summary VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ")
+    + mergeStatement;
 
 // The stored record of one interval; merging keeps the earliest first and the latest last value.
 struct Interval {
@@ -92,9 +95,8 @@ void bindInterval(QSqlQuery &query, const IntervalKey &key, const Interval &inte
 
 } // namespace
 
-// Fifteen minutes fit a month on a screen; four hours a year.
 const QVector<MeasurementSummary::Level> MeasurementSummary::levels
-    = { { 1, 15 * 60 * 1000LL }, { 2, 4 * 60 * 60 * 1000LL } };
+    = { { 1, LineSampler::summaryIntervals().at(0) }, { 2, LineSampler::summaryIntervals().at(1) } };
 
 QString MeasurementSummary::mergeClause()
 {
@@ -144,14 +146,16 @@ bool MeasurementSummary::hasTables() const
 bool MeasurementSummary::createTables()
 {
     const QStringList statements {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
-                       "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
-                       "low_time integer, low_value real, high_time integer, high_value real, last_time "
-                       "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
-                       "WITHOUT ROWID"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS measurement_summary(device_id integer, level integer, "
+            "bucket integer, measurement_type_id integer, first_time integer, first_value real, "
+            "low_time integer, low_value real, high_time integer, high_value real, last_time "
+            "integer, last_value real, primary key(device_id, level, bucket, measurement_type_id)) "
+            "WITHOUT ROWID"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_summary_state(last_measurement_id integer)"),
-        QStringLiteral("INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
-                       "(SELECT 1 FROM measurement_summary_state)"),
+        QStringLiteral(
+            "INSERT INTO measurement_summary_state (last_measurement_id) SELECT 0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM measurement_summary_state)"),
     };
     for (const QString &statement : statements) {
         QSqlQuery query(database);
@@ -195,6 +199,12 @@ bool MeasurementSummary::prepare()
         }
     }
 
+    // A file that cannot take the index still reads its types, only slower.
+    QSqlQuery(database).exec(
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS measurement_summary_types ON measurement_summary(device_id, "
+            "measurement_type_id) WHERE level = %1")
+            .arg(levels.last().number));
     upsert = std::make_unique<QSqlQuery>(database);
     mark = std::make_unique<QSqlQuery>(database);
     available = upsert->prepare(upsertStatement)
@@ -205,39 +215,52 @@ bool MeasurementSummary::prepare()
     return available;
 }
 
+// A slice of polls at a time, so that the intervals held in memory stay those of one slice whatever the
+// file's history; each slice's upsert merges into what the earlier ones stored.
 bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
 {
     if (newestId <= lastId)
         return true;
     qCInfo(lcStorage) << "Summarising stored measurements for the graph, once";
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT measurement_metadata.device_id, measurement_metadata.timestamp, measurement_metadata.id, "
-        "measurement_value.measurement_type_id, measurement_value.value FROM measurement_metadata, "
-        "measurement_value WHERE measurement_metadata.id > ? AND measurement_value.measurement_id = "
-        "measurement_metadata.id"));
-    query.addBindValue(lastId);
-    if (!execute(query, QStringLiteral("reading measurements to summarise")))
+    upsert = std::make_unique<QSqlQuery>(database);
+    if (!upsert->prepare(upsertStatement))
         return false;
     int reported = -1;
-    const auto report = [&](qint64 done, qint64 total, int from, int span) {
-        const int percent = from + int(done * span / std::max<qint64>(total, 1));
+    for (qint64 after = lastId; after < newestId; after += pollsPerSlice) {
+        const qint64 upTo = std::min(after + pollsPerSlice, newestId);
+        if (!summariseSlice(after, upTo))
+            return false;
+        const int percent = int((upTo - lastId) * 100 / (newestId - lastId));
         if (progress && percent != reported)
             progress(percent);
         reported = percent;
-    };
-    // Reading the values is most of the work.
-    constexpr int readShare = 80;
+    }
+    upsert.reset();
+    QSqlQuery state(database);
+    state.prepare(QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = ?"));
+    state.addBindValue(newestId);
+    return execute(state, QStringLiteral("storing measurement summary state"));
+}
+
+bool MeasurementSummary::summariseSlice(qint64 after, qint64 upTo)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT measurement_metadata.device_id, measurement_metadata.timestamp, "
+        "measurement_value.measurement_type_id, measurement_value.value FROM measurement_metadata, "
+        "measurement_value WHERE measurement_metadata.id > ? AND measurement_metadata.id <= ? AND "
+        "measurement_value.measurement_id = measurement_metadata.id"));
+    query.addBindValue(after);
+    query.addBindValue(upTo);
+    if (!execute(query, QStringLiteral("reading measurements to summarise")))
+        return false;
     QHash<IntervalKey, Interval> intervals;
-    qint64 rows = 0;
     while (query.next()) {
-        if (++rows % 4096 == 0)
-            report(query.value(2).toLongLong() - lastId, newestId - lastId, 0, readShare);
         const unsigned deviceId = query.value(0).toUInt();
         const qint64 time = query.value(1).toLongLong();
-        const unsigned typeId = query.value(3).toUInt();
-        const double value = query.value(4).toDouble();
+        const unsigned typeId = query.value(2).toUInt();
+        const double value = query.value(3).toDouble();
         for (const Level &level : levels) {
             const IntervalKey key { deviceId, level.number, bucketOf(time, level.length), typeId };
             auto found = intervals.find(key);
@@ -248,25 +271,11 @@ bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
         }
     }
     query.finish();
-    // The same upsert as a poll's, so that intervals already stored take in the rest.
-    upsert = std::make_unique<QSqlQuery>(database);
-    if (!upsert->prepare(upsertStatement))
-        return false;
-    qint64 written = 0;
     for (auto it = intervals.cbegin(); it != intervals.cend(); ++it) {
-        if (++written % 4096 == 0)
-            report(written, intervals.size(), readShare, 100 - readShare);
         bindInterval(*upsert, it.key(), it.value());
         if (!execute(*upsert, QStringLiteral("summarising measurements")))
             return false;
     }
-    upsert.reset();
-    QSqlQuery state(database);
-    state.prepare(QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = ?"));
-    state.addBindValue(newestId);
-    if (!execute(state, QStringLiteral("storing measurement summary state")))
-        return false;
-    report(1, 1, 0, 100);
     return true;
 }
 
@@ -343,14 +352,28 @@ void MeasurementSummary::sampleRecords(const QVector<MeasurementRecord> &records
 
 QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
 {
+    // In the file a seek per type through the index of the longest intervals' types, instead of reading
+    // every interval of the device's history.
+    const QString level = QString::number(levels.last().number);
+    const QString statement = dialect == Dialect::Postgres
+        ? QStringLiteral(
+              "SELECT DISTINCT measurement_type_id FROM measurement_summary WHERE device_id = ? AND "
+              "level = %1")
+              .arg(level)
+        : QStringLiteral(
+              "WITH RECURSIVE type(id) AS (SELECT min(measurement_type_id) FROM measurement_summary "
+              "WHERE device_id = ? AND level = %1 UNION ALL SELECT (SELECT min(measurement_type_id) "
+              "FROM measurement_summary WHERE device_id = ? AND level = %1 AND measurement_type_id "
+              "> type.id) FROM type WHERE type.id IS NOT NULL) SELECT id FROM type WHERE id IS NOT "
+              "NULL")
+              .arg(level);
     QVector<unsigned> ids;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT DISTINCT measurement_type_id FROM measurement_summary WHERE device_id = ? "
-                       "AND level = ?"));
-    query.addBindValue(deviceId);
-    query.addBindValue(levels.last().number);
+    query.prepare(statement);
+    // The file's statement names the device in both of its reads.
+    for (int bound = 0; bound < (dialect == Dialect::Postgres ? 1 : 2); ++bound)
+        query.addBindValue(deviceId);
     if (!execute(query, QStringLiteral("loading measurement types")))
         return ids;
     while (query.next())

@@ -73,6 +73,8 @@ private:
     bool hasTables() const;
     bool createTables();
     bool summariseFrom(qint64 lastId, qint64 newestId);
+    // The polls of ids after `after` up to `upTo`, into the stored intervals.
+    bool summariseSlice(qint64 after, qint64 upTo);
     // First and last, both included: of buckets, or of times.
     using Spans = QVector<QPair<qint64, qint64>>;
     static QString spanTable(const Spans &spans);

@@ -6,10 +6,12 @@
 
 #include "common/measurementtypeutils.h"
 #include "graph/graphseries.h"
+#include "graph/valueaxis.h"
 #include "storage/localstorage.h"
 #include "ui/storedrangeutils.h"
 #include "ui/typecolors.h"
 
+#include <QLocale>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
@@ -20,22 +22,8 @@
 namespace
 {
 
-// Widens the range away from zero on both sides, so every point stays inside the axis whatever
-// its sign; a flat line at zero still gets a band.
-QPair<double, double> widened(double minimum, double maximum)
-{
-    double bottom = minimum - std::abs(minimum) * 0.01;
-    double top = maximum + std::abs(maximum) * 0.01;
-    if (!std::isfinite(bottom))
-        bottom = minimum;
-    if (!std::isfinite(top))
-        top = maximum;
-    if (bottom == top) {
-        bottom -= 1.0;
-        top += 1.0;
-    }
-    return { bottom, top };
-}
+// Zooming and panning read the view's values once the operator pauses.
+constexpr int viewLoadDelayMs = 120;
 
 }
 
@@ -60,6 +48,10 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
     connect(ui->enableSettingsMinMaxForGraphcheckBox, &QCheckBox::clicked, this,
             &MeasurementGraph::onGraphManualRangeToggled);
     connect(ui->showLatestCheckBox, &QCheckBox::stateChanged, this, &MeasurementGraph::onShowLatestToggled);
+    viewLoad.setSingleShot(true);
+    viewLoad.setInterval(viewLoadDelayMs);
+    connect(ui->chart, &Graph::viewChanged, &viewLoad, QOverload<>::of(&QTimer::start));
+    connect(&viewLoad, &QTimer::timeout, this, &MeasurementGraph::onViewPaused);
 }
 
 MeasurementGraph::~MeasurementGraph() = default;
@@ -190,7 +182,7 @@ void MeasurementGraph::showNewPolls()
         return;
     const unsigned deviceId = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
     const qint64 end = toTime().toMSecsSinceEpoch();
-    if (!sampler || deviceId != sampledDevice || end > sampler->to()) {
+    if (!sampler || deviceId != sampledDevice || (end > rangeEnd && !ui->chart->isZoomed())) {
         refresh();
         return;
     }
@@ -200,8 +192,11 @@ void MeasurementGraph::showNewPolls()
     const int namesBefore = sampler->names().size();
     for (const MeasurementRecord &poll : polls) {
         const qint64 time = poll.timestamp.toMSecsSinceEpoch();
-        for (const MeasurementReading &reading : poll.readings)
+        for (const MeasurementReading &reading : poll.readings) {
             sampler->add(sampler->lineOf(reading.name), time, reading.value);
+            if (viewSampler)
+                viewSampler->add(viewSampler->lineOf(reading.name), time, reading.value);
+        }
     }
     if (sampler->names().size() != namesBefore)
         fillTypeList();
@@ -286,8 +281,22 @@ void MeasurementGraph::onGraphManualRangeChanged()
         reloadGraph();
 }
 
+// A range ticked by hand starts from the values shown.
 void MeasurementGraph::onGraphManualRangeToggled()
 {
+    if (isManualRange()) {
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -lowest;
+        for (const ValueAxis &axis : ui->chart->valueAxes()) {
+            lowest = std::min(lowest, axis.lowest);
+            highest = std::max(highest, axis.highest);
+        }
+        if (lowest <= highest) {
+            QScopedValueRollback<bool> quiet(updating, true);
+            setMinimum(lowest);
+            setMaximum(highest);
+        }
+    }
     ui->graphMinimumSpinBox->setEnabled(isManualRange());
     ui->graphMaximumSpinBox->setEnabled(isManualRange());
     reloadGraph();
@@ -299,11 +308,27 @@ void MeasurementGraph::onShowLatestToggled()
     refresh();
 }
 
+// A zoomed view reads its own range on the plot's columns: the finer summary, or every value of a day.
+void MeasurementGraph::onViewPaused()
+{
+    if (!sampler || !storage)
+        return;
+    viewSampler.reset();
+    if (ui->chart->isZoomed()) {
+        viewSampler = std::make_unique<LineSampler>(
+            LineSampler::fitted(ui->chart->viewFrom(), ui->chart->viewTo(), ui->chart->plotColumns()));
+        storage->loadLines(sampledDevice, *viewSampler);
+    }
+    reloadGraph();
+}
+
 void MeasurementGraph::load()
 {
+    viewSampler.reset();
     sampledDevice = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
     const qint64 from = fromTime().toMSecsSinceEpoch();
-    sampler = std::make_unique<LineSampler>(from, std::max(from, drawnEnd()), ui->chart->plotColumns());
+    rangeEnd = std::max(from, drawnEnd());
+    sampler = std::make_unique<LineSampler>(LineSampler::fitted(from, rangeEnd, ui->chart->plotColumns()));
     storage->loadLines(sampledDevice, *sampler);
 }
 
@@ -344,25 +369,38 @@ void MeasurementGraph::fillTypeList()
         ui->list->addItem(item);
     }
     ui->list->setEnabled(!names.isEmpty());
+    ui->emptyLabel->setText(emptyText());
+    ui->emptyLabel->setVisible(names.isEmpty());
+}
+
+QString MeasurementGraph::emptyText() const
+{
+    const QString from = QLocale().toString(fromTime().toLocalTime(), QLocale::ShortFormat);
+    if (ui->deviceComboBox->count() == 0)
+        return tr("No measurements are stored yet.");
+    if (isShowLatest())
+        return tr("This device has no measurements stored since %1.").arg(from);
+    return tr("This device has no measurements stored from %1 to %2. Choose another range, or tick \"Always "
+              "show latest\" to see the latest ones.")
+        .arg(from, QLocale().toString(toTime().toLocalTime(), QLocale::ShortFormat));
 }
 
 void MeasurementGraph::reloadGraph()
 {
     if (updating || !storage || !isVisible())
         return;
-
+    const LineSampler *shown = viewSampler ? viewSampler.get() : sampler.get();
     QVector<GraphSeries> lines;
-    // The legend texts: a change of unit needs a new chart as well.
-    QStringList names;
-    double lowest = std::numeric_limits<double>::infinity();
-    double highest = -lowest;
     for (const QString &name : listedTypes()) {
         if (!checkedTypes.contains(name))
             continue;
         MeasurementDefinition definition;
         const bool known = MeasurementTypeUtils::findMeasurement(name, definitions, definition);
-        GraphSeries line { typeText(name), TypeColors::colorOf(name), {} };
-        const QVector<LinePoint> points = sampler->points(name);
+        GraphSeries line { MeasurementTypeUtils::displayName(name, definitions),
+                           MeasurementTypeUtils::unitText(name, definitions, units),
+                           TypeColors::colorOf(name),
+                           {} };
+        const QVector<LinePoint> points = shown->points(name);
         line.points.reserve(points.size());
         for (const LinePoint &point : points) {
             const double value = known
@@ -370,35 +408,12 @@ void MeasurementGraph::reloadGraph()
                                                       definition.conversionMultiplier, units)
                 : point.value;
             // Stored files are untrusted; an infinite value would wreck the axis.
-            if (!std::isfinite(value))
-                continue;
-            line.points.append({ QDateTime::fromMSecsSinceEpoch(point.time, Qt::UTC), value });
-            lowest = std::min(lowest, value);
-            highest = std::max(highest, value);
+            if (std::isfinite(value))
+                line.points.append({ point.time, value });
         }
-        names.append(line.name);
         lines.append(line);
     }
-
-    if (isManualRange()) {
-        lowest = minimum();
-        highest = maximum();
-    }
-    if (lowest <= highest) {
-        const auto range = widened(lowest, highest);
-        ui->chart->setValueRange(range.first, range.second);
-    }
-    ui->chart->setTimeRange(fromTime(),
-                            QDateTime::fromMSecsSinceEpoch(sampler ? sampler->to() : drawnEnd(), Qt::UTC));
-    // The same lines again (a new poll) keep their chart and only take their new points.
-    if (names == drawnLines && !names.isEmpty()) {
-        ui->chart->applyRanges();
-        for (int i = 0; i < lines.size(); ++i)
-            ui->chart->replacePoints(i, lines.at(i).points);
-        return;
-    }
-    drawnLines = names;
-    ui->chart->resetChart();
-    for (const GraphSeries &line : qAsConst(lines))
-        ui->chart->addSeries(line);
+    ui->chart->setManualValueRange(isManualRange(), minimum(), maximum());
+    ui->chart->setTimeRange(fromTime().toMSecsSinceEpoch(), sampler ? rangeEnd : drawnEnd());
+    ui->chart->setLines(lines);
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 #include <memory>
@@ -74,6 +75,7 @@ private slots:
     void onGraphManualRangeChanged();
     void onGraphManualRangeToggled();
     void onShowLatestToggled();
+    void onViewPaused();
 
 private:
     void load();
@@ -82,12 +84,18 @@ private:
     QStringList listedTypes() const;
     QString typeText(const QString &name) const;
     void fillTypeList();
+    // Why the list of types is empty.
+    QString emptyText() const;
 
     std::unique_ptr<Ui::MeasurementGraph> ui;
     LocalStorage *storage = nullptr;
     std::unique_ptr<LineSampler> sampler;
+    // The zoomed view's own range, while it differs from the chosen one.
+    std::unique_ptr<LineSampler> viewSampler;
+    QTimer viewLoad;
     unsigned sampledDevice = 0;
-    QStringList drawnLines;
+    // The end of the range drawn, which the sampler's columns may pass.
+    qint64 rangeEnd = 0;
     QStringList checkedTypes;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;

@@ -1,47 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/typecolors.h"
 
-#include <QHash>
+#include "graph/graphpalette.h"
 
-#include <cstdlib>
+#include <QHash>
 
 namespace
 {
 
-QHash<QString, QColor> &table()
+// The device's own names keep their colour from run to run; each is its position in the palette.
+QHash<QString, int> &table()
 {
-    static QHash<QString, QColor> colors {
-        { QStringLiteral("A0"), QColor(178, 97, 191) }, { QStringLiteral("A1"), QColor(0, 135, 69) },
-        { QStringLiteral("A2"), QColor(255, 150, 0) },  { QStringLiteral("A3"), QColor(150, 191, 227) },
-        { QStringLiteral("A4"), QColor(186, 232, 0) },  { QStringLiteral("A5"), QColor(214, 26, 0) },
-        { QStringLiteral("A6"), QColor(255, 232, 0) },  { QStringLiteral("A7"), QColor(39, 73, 16) },
-        { QStringLiteral("W0"), QColor(5, 112, 189) },  { QStringLiteral("W1"), QColor(51, 255, 153) },
-        { QStringLiteral("W2"), QColor(12, 255, 214) }, { QStringLiteral("W3"), QColor(171, 195, 209) },
-        { QStringLiteral("W4"), QColor(0, 148, 255) },  { QStringLiteral("W5"), QColor(51, 0, 255) },
-        { QStringLiteral("P0"), QColor(39, 0, 132) },   { QStringLiteral("P1"), QColor(120, 104, 132) },
+    static QHash<QString, int> indexes {
+        { QStringLiteral("A0"), 0 }, { QStringLiteral("A1"), 1 }, { QStringLiteral("A2"), 2 },
+        { QStringLiteral("A3"), 3 }, { QStringLiteral("A4"), 4 }, { QStringLiteral("A5"), 5 },
+        { QStringLiteral("A6"), 6 }, { QStringLiteral("A7"), 7 }, { QStringLiteral("W0"), 1 },
+        { QStringLiteral("W1"), 2 }, { QStringLiteral("W2"), 3 }, { QStringLiteral("W3"), 4 },
+        { QStringLiteral("W4"), 5 }, { QStringLiteral("W5"), 6 }, { QStringLiteral("P0"), 7 },
+        { QStringLiteral("P1"), 0 },
     };
-    return colors;
-}
-
-// Mixing each random colour with the previous one keeps the generated colours pastel.
-QColor generated()
-{
-    static QColor mix(Qt::white);
-    const int first = std::rand();
-    const int second = std::rand();
-    const int third = std::rand();
-    mix = QColor((third % 255 + mix.red()) / 2, (second % 255 + mix.green()) / 2,
-                 (first % 255 + mix.blue()) / 2);
-    return mix;
+    return indexes;
 }
 
 }
 
 QColor TypeColors::colorOf(const QString &name)
 {
-    QHash<QString, QColor> &colors = table();
-    auto it = colors.find(name);
-    if (it == colors.end())
-        it = colors.insert(name, generated());
-    return it.value();
+    static int nextGenerated = 0;
+    QHash<QString, int> &indexes = table();
+    auto it = indexes.find(name);
+    if (it == indexes.end())
+        it = indexes.insert(name, nextGenerated++);
+    const QVector<QColor> &palette = GraphPalette::lines();
+    return palette.at(it.value() % palette.size());
 }

@@ -4,7 +4,8 @@
 #include <QColor>
 #include <QString>
 
-// The colour of each measurement name, the same everywhere for the whole run.
+// The colour of each measurement name from the graph's palette, the same everywhere for the whole run; other
+// names take the palette's colours in the order they are first asked for.
 class TypeColors
 {
 public:

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// One value axis of the chart: the lines of one unit, the values they show and the range drawn.
+struct ValueAxis {
+    QString unit;
+    QVector<int> lines;
+    bool left = true;
+    // The lowest and highest value the lines show in the time range; lowest > highest when they show none.
+    double lowest = 0.0;
+    double highest = 0.0;
+    double minimum = -1.0;
+    double maximum = 1.0;
+};
