@@ -572,6 +572,14 @@ Uhr: %8
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>The device on %1 answered, but %2</source>
+        <translation>Das Gerät an %1 hat geantwortet, aber %2</translation>
+    </message>
+    <message>
+        <source>No answer from the device on %1 since %2</source>
+        <translation>Keine Antwort vom Gerät an %1 seit %2</translation>
+    </message>
 </context>
 <context>
     <name>DeviceSession</name>
@@ -719,14 +727,12 @@ Uhr: %8
     </message>
 </context>
 <context>
-    <name>GraphQt</name>
+    <name>Graph</name>
     <message>
-        <source>Date</source>
-        <translation>Datum</translation>
-    </message>
-    <message>
-        <source>Value</source>
-        <translation>Wert</translation>
+        <source>%1
+%2: %3 %4</source>
+        <translation>%1
+%2: %3 %4</translation>
     </message>
 </context>
 <context>
@@ -1072,6 +1078,14 @@ Uhr: %8
     <message>
         <source>&lt;p&gt;Measurement server: %1&lt;/p&gt;</source>
         <translation>&lt;p&gt;Messserver: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel connecting</source>
+        <translation>Verbinden abbrechen</translation>
     </message>
 </context>
 <context>
@@ -1479,6 +1493,46 @@ The polls are kept in the local file and sent once the server takes them.</sourc
 
 Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server sie annimmt.</translation>
     </message>
+    <message>
+        <source>Connecting to %1 cancelled</source>
+        <translation>Verbinden mit %1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>no useful answer for %1 seconds</source>
+        <translation>seit %1 Sekunden keine brauchbare Antwort</translation>
+    </message>
+    <message>
+        <source>no useful answer for %1 seconds; the device answered, but %2</source>
+        <translation>seit %1 Sekunden keine brauchbare Antwort; das Gerät hat geantwortet, aber %2</translation>
+    </message>
+    <message>
+        <source>Connecting to %1 was given up: %2.</source>
+        <translation>Das Verbinden mit %1 wurde aufgegeben: %2.</translation>
+    </message>
+    <message>
+        <source>Clearing the log</source>
+        <translation>Löschen des Protokolls</translation>
+    </message>
+    <message>
+        <source>the device stopped answering</source>
+        <translation>das Gerät antwortet nicht mehr</translation>
+    </message>
+    <message>
+        <source>the device</source>
+        <translation>das Gerät</translation>
+    </message>
+    <message>
+        <source>No answer from %1 on %2</source>
+        <translation>Keine Antwort von %1 an %2</translation>
+    </message>
+    <message>
+        <source>No answer from %1 on %2 since %3</source>
+        <translation>Keine Antwort von %1 an %2 seit %3</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>
@@ -1544,6 +1598,18 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Manual range</source>
         <translation>Bereich von Hand</translation>
+    </message>
+    <message>
+        <source>No measurements are stored yet.</source>
+        <translation>Es sind noch keine Messwerte gespeichert.</translation>
+    </message>
+    <message>
+        <source>This device has no measurements stored since %1.</source>
+        <translation>Für dieses Gerät sind seit %1 keine Messwerte gespeichert.</translation>
+    </message>
+    <message>
+        <source>This device has no measurements stored from %1 to %2. Choose another range, or tick &quot;Always show latest&quot; to see the latest ones.</source>
+        <translation>Für dieses Gerät sind von %1 bis %2 keine Messwerte gespeichert. Wählen Sie einen anderen Bereich oder setzen Sie den Haken bei „Immer das Neueste zeigen“, um die neuesten zu sehen.</translation>
     </message>
 </context>
 <context>
@@ -1697,6 +1763,21 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>The device reported %1 log entries, more than a log can hold</source>
         <translation>Das Gerät hat %1 Protokolleinträge gemeldet, mehr als ein Protokoll fassen kann</translation>
+    </message>
+    <message>
+        <source>The device on %1 answered, but %2. Check that %1 is the port of a Zeltra transmitter and that the device uses a baud rate of 115200.</source>
+        <translation>Das Gerät an %1 hat geantwortet, aber %2. Prüfen Sie, ob %1 die Schnittstelle eines Zeltra-Transmitters ist und das Gerät eine Baudrate von 115200 verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortJob</name>
+    <message>
+        <source>its reply was longer than %1 characters</source>
+        <translation>seine Antwort war länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>its reply was not understood: &quot;%1&quot;</source>
+        <translation>seine Antwort wurde nicht verstanden: „%1“</translation>
     </message>
 </context>
 <context>
