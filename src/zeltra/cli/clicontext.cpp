@@ -2,6 +2,8 @@
 #include "cli/clicontext.h"
 
 #include "catalogue/configurationloader.h"
+#include "cli/progressreporter.h"
+#include "common/job.h"
 #include "common/cataloguelocator.h"
 
 #include <QCommandLineParser>
@@ -65,6 +67,18 @@ int CliContext::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits
     units.ppm = pollutant == QLatin1String("ppm");
     units.celsius = temperature == QLatin1String("c");
     return CliOutput::Done;
+}
+
+JobResult CliContext::runJob(Job &job)
+{
+    if (stopped)
+        return { JobResult::Cancelled, QString() };
+    ProgressReporter progress(ProgressReporter::modeForStandardError(out.isQuiet()));
+    connect(&job, &Job::progress, &progress, &ProgressReporter::onProgress);
+    connect(this, &CliContext::stopRequested, &job, &Job::cancel);
+    const JobResult result = job.exec();
+    progress.finish();
+    return result;
 }
 
 bool CliContext::pause(int milliseconds)

@@ -6,11 +6,13 @@
 #include "cli/clioutput.h"
 #include "cli/devicesession.h"
 #include "common/displayunits.h"
+#include "common/jobresult.h"
 
 #include <QMap>
 #include <QObject>
 #include <QStringList>
 
+class Job;
 class QCommandLineParser;
 
 // What every command works with: the global options, the output, the device and the catalogue, and
@@ -41,6 +43,8 @@ public:
     // --units and --temperature.
     int parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits &units);
 
+    // Runs the job with its progress on stderr until it ends; a stop cancels it.
+    JobResult runJob(Job &job);
     // Waits on the event loop; false once stopped.
     bool pause(int milliseconds);
     bool isStopped() const { return stopped; }

@@ -2,7 +2,6 @@
 #include "cli/exportcommand.h"
 
 #include "cli/clicontext.h"
-#include "cli/progressreporter.h"
 #include "common/measurementtypeutils.h"
 #include "export/measurementexport.h"
 #include "storage/localstorage.h"
@@ -127,13 +126,7 @@ int ExportCommand::write()
     request.fileName = output;
     request.device = output.isEmpty() ? context.output().rawOutput() : nullptr;
     MeasurementExport exporter(database.get(), request);
-    ProgressReporter progress(ProgressReporter::modeForStandardError(context.output().isQuiet()));
-    QObject::connect(&exporter, &MeasurementExport::progress, &progress, &ProgressReporter::onProgress);
-    QObject::connect(&context, &CliContext::stopRequested, &exporter, &MeasurementExport::cancel);
-    if (context.isStopped())
-        return CliOutput::Failed;
-    const JobResult result = exporter.exec();
-    progress.finish();
+    const JobResult result = context.runJob(exporter);
     if (result.status == JobResult::Cancelled)
         return CliOutput::Failed;
     if (!result.succeeded())

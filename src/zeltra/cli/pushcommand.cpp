@@ -2,7 +2,6 @@
 #include "cli/pushcommand.h"
 
 #include "cli/clicontext.h"
-#include "cli/progressreporter.h"
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 #include "storage/measurementpush.h"
@@ -27,13 +26,7 @@ int PushCommand::run(CliContext &context, const QCommandLineParser &)
         return out.fail(tr("Unable to open the measurement database %1").arg(path));
 
     MeasurementPush push(&file, url);
-    ProgressReporter progress(ProgressReporter::modeForStandardError(out.isQuiet()));
-    QObject::connect(&push, &MeasurementPush::progress, &progress, &ProgressReporter::onProgress);
-    QObject::connect(&context, &CliContext::stopRequested, &push, &MeasurementPush::cancel);
-    if (context.isStopped())
-        return CliOutput::Failed;
-    const JobResult result = push.exec();
-    progress.finish();
+    const JobResult result = context.runJob(push);
     if (result.status == JobResult::Cancelled)
         return CliOutput::Failed;
     if (!result.succeeded())

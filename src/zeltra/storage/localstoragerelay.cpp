@@ -130,7 +130,9 @@ ServerStatus LocalStorageRelay::serverStatus()
     status.connection = connected ? server.connectionText() : QString();
     status.reason = lastError;
     status.since = keptSince;
-    status.keptLocally = local.pendingCount();
+    // Counted only when something is kept back: a relay that keeps up asks at every poll.
+    if (status.state != ServerStatus::State::Sending)
+        status.keptLocally = local.pendingCount();
     status.caughtUp = caughtUp;
     return status;
 }
