@@ -10,9 +10,11 @@
 #include <QDataStream>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 #include <functional>
@@ -79,6 +81,8 @@ private slots:
     void serviceRestoreReadsImageBack();
     void firmwareAfterDisconnectWaitsForManualRestart();
     void refusedFirmwareLeavesWindowDisconnected();
+    void deviceStateOutlastsMenuOperation_data();
+    void deviceStateOutlastsMenuOperation();
 
 private:
     bool answerModal(QWidget *modal) override;
@@ -377,6 +381,45 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
     s.button("connectButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
     QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+}
+
+void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("backup") << "actionEepromBackup";
+    QTest::newRow("restore") << "actionEepromRestore";
+    QTest::newRow("log read") << "actionReadLog";
+}
+
+// Chosen from the menu, the only way to the backup: the entries' status tips pass over the
+// status bar on the way.
+void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
+{
+    QFETCH(QString, operation);
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const QString ready("Device is ready for measurements");
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.statusBar()->currentMessage(), ready, answerTimeoutMs);
+    answerYes = true;
+    collectMessages = true;
+    const QString file = s.dir.filePath(operation == "actionReadLog" ? "log.csv" : "backup.dat");
+    if (operation == "actionEepromRestore")
+        QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    fileAnswers << file;
+    auto *action = s.window.findChild<QAction *>(operation);
+    auto *menu = qobject_cast<QMenu *>(action->associatedWidgets().value(0));
+    QVERIFY(menu);
+    menu->popup(s.window.geometry().center());
+    menu->setActiveAction(action);
+    menu->close();
+
+    action->trigger();
+
+    QVERIFY(waitDialogsSeen > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!waitDialog()->isVisible(), answerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fileAnswers.isEmpty(), answerTimeoutMs);
+    QCOMPARE(s.window.statusBar()->currentMessage(), ready);
 }
 
 QTEST_MAIN(tst_MaintenanceWindowE2e)

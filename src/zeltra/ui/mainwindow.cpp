@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget *parent)
     resultTimer.setSingleShot(true);
     resultTimer.setInterval(6000);
     connect(&resultTimer, &QTimer::timeout, resultStatus, &QWidget::hide);
+    connect(ui->statusBar, &QStatusBar::messageChanged, this, &MainWindow::onStatusMessageChanged);
     connectControls();
     connectMenu();
     connectActionText = ui->actionConnect->text();
@@ -369,7 +370,7 @@ void MainWindow::setConnected(bool connected)
     ui->disconnectButton->setVisible(connected);
     showConnectionInMenu(connected);
     if (!connected) {
-        ui->statusBar->clearMessage();
+        showDeviceState(QString(), QString());
         setStorageStatus(QString(), false);
     }
 }
@@ -387,8 +388,7 @@ void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
     if (answering)
         return;
     setDeviceClockRunning(false);
-    ui->statusBar->setStyleSheet(QStringLiteral("QStatusBar { color : #b35900; }"));
-    ui->statusBar->showMessage(warning);
+    showDeviceState(warning, QStringLiteral("QStatusBar { color : #b35900; }"));
 }
 
 void MainWindow::clearDevice()
@@ -449,9 +449,8 @@ void MainWindow::setDeviceState(MeasurementState state)
         break;
     }
     const bool ready = state == MeasurementState::Ready;
-    ui->statusBar->setStyleSheet(ready ? QStringLiteral("QStatusBar { color : green; }")
-                                       : QStringLiteral("QStatusBar { color : red; }"));
-    ui->statusBar->showMessage(text);
+    showDeviceState(text, ready ? QStringLiteral("QStatusBar { color : green; }")
+                                : QStringLiteral("QStatusBar { color : red; }"));
     ui->measurements->setStyleSheet(ready ? QStringLiteral("QTableWidget { color: black}")
                                           : QStringLiteral("QTableWidget { color: red}"));
 }
@@ -551,8 +550,21 @@ void MainWindow::setConnecting(const QString &portName)
     ui->actionConnect->setText(tr("Cancel connecting"));
     setConnectEnabled(true);
     cancelShortcut->setEnabled(true);
-    ui->statusBar->setStyleSheet(QString());
-    ui->statusBar->showMessage(tr("Connecting to %1...").arg(portName));
+    showDeviceState(tr("Connecting to %1...").arg(portName), QString());
+}
+
+void MainWindow::showDeviceState(const QString &text, const QString &styleSheet)
+{
+    deviceStateText = text;
+    ui->statusBar->setStyleSheet(styleSheet);
+    ui->statusBar->showMessage(text);
+}
+
+// A menu entry's status tip, even an empty one, takes the message's place: the state comes back after it.
+void MainWindow::onStatusMessageChanged(const QString &text)
+{
+    if (text.isEmpty() && !deviceStateText.isEmpty())
+        ui->statusBar->showMessage(deviceStateText);
 }
 
 void MainWindow::showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate)

@@ -125,10 +125,13 @@ private slots:
     void onAboutTriggered();
     void onMeasurementDatabaseTriggered();
     void onGraphDialogFinished();
+    void onStatusMessageChanged(const QString &text);
 
 private:
     void connectControls();
     void closeDialogs();
+    // The status bar's message: what the device is doing, kept until the next state.
+    void showDeviceState(const QString &text, const QString &styleSheet);
     void showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate);
     // Device text can be anything: no markup is run, and what would not fit a dialog is cut.
     static QString fitForDialog(const QString &text);
@@ -165,4 +168,5 @@ private:
     QShortcut *cancelShortcut;
     bool connecting = false;
     QString connectActionText;
+    QString deviceStateText;
 };
