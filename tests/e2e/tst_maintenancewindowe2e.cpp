@@ -83,6 +83,7 @@ private slots:
     void refusedFirmwareLeavesWindowDisconnected();
     void deviceStateOutlastsMenuOperation_data();
     void deviceStateOutlastsMenuOperation();
+    void eraseLogIsNotTheDefaultAnswer();
 
 private:
     bool answerModal(QWidget *modal) override;
@@ -90,6 +91,9 @@ private:
     bool answerYes = false;
     bool cancelWaiting = false;
     bool escapeWaiting = false;
+    // The operator's Enter on a question: its default button.
+    bool enterOnQuestions = false;
+    QStringList defaultAnswers;
     int waitDialogsSeen = 0;
     // Runs at each look at the open wait dialog.
     std::function<void(WaitDialog *)> whileWaiting;
@@ -100,6 +104,8 @@ void tst_MaintenanceWindowE2e::init()
     answerYes = false;
     cancelWaiting = false;
     escapeWaiting = false;
+    enterOnQuestions = false;
+    defaultAnswers.clear();
     waitDialogsSeen = 0;
     whileWaiting = nullptr;
     WindowSessionTest::init();
@@ -109,6 +115,12 @@ void tst_MaintenanceWindowE2e::init()
 bool tst_MaintenanceWindowE2e::answerModal(QWidget *modal)
 {
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (enterOnQuestions && box->standardButtons().testFlag(QMessageBox::Yes)) {
+            messages << box->text();
+            defaultAnswers << (box->defaultButton() ? box->defaultButton()->text() : QString());
+            QTest::keyClick(box, Qt::Key_Return);
+            return true;
+        }
         if (!answerYes || !box->standardButtons().testFlag(QMessageBox::Yes))
             return false;
         box->button(QMessageBox::Yes)->click();
@@ -420,6 +432,21 @@ void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
     QTRY_VERIFY_WITH_TIMEOUT(!waitDialog()->isVisible(), answerTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(fileAnswers.isEmpty(), answerTimeoutMs);
     QCOMPARE(s.window.statusBar()->currentMessage(), ready);
+}
+
+void tst_MaintenanceWindowE2e::eraseLogIsNotTheDefaultAnswer()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    enterOnQuestions = true;
+
+    s.button("eraseLogButton")->click();
+
+    QCOMPARE(messages, QStringList { "Are you sure you want to clear the log?" });
+    QCOMPARE(defaultAnswers, QStringList { "&No" });
+    QVERIFY(!s.queue->hasJob(JobEraseLog));
+    QVERIFY(!s.simulator.received().contains("log --erase"));
 }
 
 QTEST_MAIN(tst_MaintenanceWindowE2e)
