@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
+#include "ui/configurationeditor.h"
 #include "ui/waitdialog.h"
 
 #include "support/testfiles.h"
@@ -10,6 +11,7 @@
 #include <QDataStream>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -84,6 +86,7 @@ private slots:
     void deviceStateOutlastsMenuOperation_data();
     void deviceStateOutlastsMenuOperation();
     void eraseLogIsNotTheDefaultAnswer();
+    void editedValueIsMarkedUntilWritten();
 
 private:
     bool answerModal(QWidget *modal) override;
@@ -447,6 +450,49 @@ void tst_MaintenanceWindowE2e::eraseLogIsNotTheDefaultAnswer()
     QCOMPARE(defaultAnswers, QStringList { "&No" });
     QVERIFY(!s.queue->hasJob(JobEraseLog));
     QVERIFY(!s.simulator.received().contains("log --erase"));
+}
+
+// Typed into the window's editor as the operator does, then Return.
+static void typeValue(ConfigurationEditor *editor, const QString &alias, const QString &text)
+{
+    QTableWidgetItem *cell = editor->item(editor->aliases().indexOf(alias), 2);
+    editor->editItem(cell);
+    auto *field = editor->viewport()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(cell->text(), text);
+}
+
+void tst_MaintenanceWindowE2e::editedValueIsMarkedUntilWritten()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    auto *editor = s.window.findChild<ConfigurationEditor *>("configuration");
+    QTableWidgetItem *cell = editor->item(editor->aliases().indexOf("averaging"), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!cell->text().isEmpty(), answerTimeoutMs);
+    const auto *told = s.window.findChild<QLabel *>("resultStatus");
+
+    // Over the maximum of 60: kept as typed, and never sent.
+    typeValue(editor, "averaging", "99");
+    QCOMPARE(cell->foreground().color(), QColor(Qt::red));
+    QVERIFY(!s.simulator.received().contains("set averaging"));
+
+    typeValue(editor, "averaging", "42");
+    QTRY_COMPARE_WITH_TIMEOUT(told->text(), QString("averaging set to 42"), answerTimeoutMs);
+    QVERIFY(s.simulator.received().contains("set averaging=42"));
+    QVERIFY(cell->font().italic());
+    QVERIFY2(cell->toolTip().contains("Sent, not yet written to EEPROM"), qPrintable(cell->toolTip()));
+
+    answerYes = true;
+    s.button("writeToEepromButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(told->text(), QString("Configuration written to EEPROM"), answerTimeoutMs);
+    QVERIFY(!cell->font().italic());
+    QVERIFY(!cell->toolTip().contains("Sent"));
 }
 
 QTEST_MAIN(tst_MaintenanceWindowE2e)

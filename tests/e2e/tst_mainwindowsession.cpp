@@ -11,14 +11,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include "support/testfiles.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -115,8 +113,8 @@ private slots:
     void catalogueFailureIsNamed_data();
     void catalogueFailureIsNamed();
     void ppbPollutantInBothUnits();
-    void floatEditorSendsWhatItShows_data();
-    void floatEditorSendsWhatItShows();
+    void floatEditorSendsWhatWasTyped_data();
+    void floatEditorSendsWhatWasTyped();
 
 private:
     // The session whose lost line the test expects to be told of, with what the window showed then.
@@ -312,10 +310,10 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
 
     // The operator's own edit is sent.
     editor->editItem(configurationCell(editor, "averaging"));
-    auto *spinBox = editor->viewport()->findChild<QSpinBox *>();
-    QVERIFY(spinBox);
-    spinBox->setValue(7);
-    QTest::keyClick(spinBox, Qt::Key_Return);
+    auto *field = editor->viewport()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    field->setText("7");
+    QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(s.simulator.setCommands(),
                               (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
 }
@@ -530,7 +528,7 @@ void tst_MainWindowSession::ppbPollutantInBothUnits()
     QCOMPARE(table->item(row, 1)->text(), QString("%1 \u00b5g/m\u00b3").arg(ppb * 1.88));
 }
 
-void tst_MainWindowSession::floatEditorSendsWhatItShows_data()
+void tst_MainWindowSession::floatEditorSendsWhatWasTyped_data()
 {
     QTest::addColumn<QString>("alias");
     QTest::addColumn<QString>("typed");
@@ -539,15 +537,15 @@ void tst_MainWindowSession::floatEditorSendsWhatItShows_data()
     QTest::newRow("gain with three decimals") << "co2_gain"
                                               << "1.234"
                                               << "1.234"
-                                              << "From 0.500 to 2.000";
-    // The editor takes no digit that would leave the limits, and sends the text it kept.
+                                              << "Allowed: from 0.5 to 2";
+    // Kept as typed, shown as refused and not sent.
     QTest::newRow("offset beyond its limits") << "temp_offset"
                                               << "-12.345"
-                                              << "-1.345"
-                                              << "From -10.000 to 10.000";
+                                              << QString()
+                                              << "Allowed: from -10 to 10";
 }
 
-void tst_MainWindowSession::floatEditorSendsWhatItShows()
+void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
 {
     QFETCH(QString, alias);
     QFETCH(QString, typed);
@@ -563,19 +561,23 @@ void tst_MainWindowSession::floatEditorSendsWhatItShows()
 
     editor->setCurrentItem(editor->item(row, 2));
     editor->editItem(editor->item(row, 2));
-    auto *spinBox = editor->findChild<QDoubleSpinBox *>();
-    QVERIFY(spinBox);
-    QCOMPARE(spinBox->toolTip(), limits);
-    spinBox->selectAll();
-    QTest::keyClicks(spinBox, typed);
-    const QString shown = spinBox->text();
-    QTest::keyClick(spinBox, Qt::Key_Return);
+    auto *field = editor->findChild<QLineEdit *>();
+    QVERIFY(field);
+    QCOMPARE(field->toolTip(), limits);
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
 
-    QCOMPARE(shown, sent);
+    QTRY_COMPARE(editor->item(row, 2)->text(), typed);
+    if (sent.isEmpty()) {
+        QVERIFY(!s.queue->hasJob(JobSetValue));
+        QVERIFY(!s.simulator.received().contains(("\r\nset " + alias).toUtf8()));
+        QVERIFY2(editor->item(row, 2)->toolTip().contains(limits), qPrintable(editor->item(row, 2)->toolTip()));
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(
         s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()),
         answerTimeoutMs);
-    QCOMPARE(editor->item(row, 2)->text(), sent);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

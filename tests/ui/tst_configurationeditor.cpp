@@ -2,7 +2,7 @@
 #include "ui/configurationeditor.h"
 
 #include <QSignalSpy>
-#include <QSpinBox>
+#include <QLineEdit>
 #include <QtTest>
 
 class TestConfigurationEditor : public QObject
@@ -19,7 +19,10 @@ private slots:
     void duplicateAliasesShareValues();
     void rowsStayTogetherWhenSorted_data();
     void rowsStayTogetherWhenSorted();
-    void operatorEditEmitsAlias();
+    void operatorEditIsSentOnlyWithinLimits_data();
+    void operatorEditIsSentOnlyWithinLimits();
+    void deviceValuesOutsideLimitsAreFlagged();
+    void sentValuesAreMarkedUntilWritten();
 
 private:
     static QVector<ConfigurationItem> fixture();
@@ -168,25 +171,100 @@ void TestConfigurationEditor::rowsStayTogetherWhenSorted()
     QCOMPARE(sorted, expected);
 }
 
-void TestConfigurationEditor::operatorEditEmitsAlias()
+void TestConfigurationEditor::operatorEditIsSentOnlyWithinLimits_data()
 {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("limits");
+    QTest::newRow("whole number") << 3 << "247" << true << "Allowed: from 0 to 247";
+    QTest::newRow("over the maximum") << 3 << "999" << false << "Allowed: from 0 to 247";
+    QTest::newRow("below the minimum") << 0 << "0" << false << "Allowed: from 1 to 3600";
+    QTest::newRow("no number") << 3 << "" << false << "Allowed: from 0 to 247";
+    QTest::newRow("decimal") << 2 << "-4.75" << true << "Allowed: from -5 to 5";
+    QTest::newRow("decimal comma") << 2 << "1,5" << false << "Allowed: from -5 to 5";
+    QTest::newRow("text at its limit") << 1 << "Hill 7 north 123" << true << "at most 16 characters";
+    QTest::newRow("text too long") << 1 << "Station on the hill north 7" << false << "at most 16 characters";
+    QTest::newRow("text") << 1 << "Hill 7" << true << "at most 16 characters";
+}
+
+// Typed as the operator does: every key stays, and what the limits do not take is shown, never sent.
+void TestConfigurationEditor::operatorEditIsSentOnlyWithinLimits()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(bool, sent);
+    QFETCH(QString, limits);
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor));
-    editor->setValue("addr", "1");
+    editor->setValue(editor->aliases().at(row), "1");
     QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
 
-    editor->editItem(editor->item(3, 2));
-    auto *spinBox = editor->viewport()->findChild<QSpinBox *>();
-    QVERIFY(spinBox);
-    QCOMPARE(spinBox->value(), 1);
-    QCOMPARE(spinBox->maximum(), 247);
-    spinBox->setValue(300);
-    QTest::keyClick(spinBox, Qt::Key_Return);
+    editor->editItem(editor->item(row, 2));
+    auto *field = editor->viewport()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    QVERIFY(field->validator() == nullptr);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(field->styleSheet().contains("red"), !sent);
+    QVERIFY2(field->toolTip().contains(limits), qPrintable(field->toolTip()));
+    QTest::keyClick(field, Qt::Key_Return);
 
     // The delegate commits on Return through a queued call.
-    QTRY_COMPARE(changed.count(), 1);
-    QCOMPARE(changed.first(), QVariantList({ "addr", "247" }));
-    QCOMPARE(editor->item(3, 2)->text(), QStringLiteral("247"));
+    QTRY_COMPARE(editor->item(row, 2)->text(), typed);
+    QCOMPARE(changed.count(), sent ? 1 : 0);
+    if (sent)
+        QCOMPARE(changed.first(), QVariantList({ editor->aliases().at(row), typed }));
+    const QTableWidgetItem *cell = editor->item(row, 2);
+    QCOMPARE(cell->foreground().color() == Qt::red, !sent);
+    QVERIFY2(cell->toolTip().contains(limits), qPrintable(cell->toolTip()));
+    QCOMPARE(cell->toolTip().contains("not sent"), !sent);
+}
+
+void TestConfigurationEditor::deviceValuesOutsideLimitsAreFlagged()
+{
+    QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
+    editor->setEnabled(true);
+    editor->setValue("addr", "300");
+    editor->setValue("loc", "A site name of 27 characters");
+
+    for (int row : { 3, 1 }) {
+        const QTableWidgetItem *cell = editor->item(row, 2);
+        QCOMPARE(cell->foreground().color(), QColor(Qt::red));
+        QVERIFY2(cell->toolTip().startsWith("The device holds \"" + cell->text() + "\""),
+                 qPrintable(cell->toolTip()));
+    }
+    QCOMPARE(editor->item(1, 2)->text(), QString("A site name of 27 characters"));
+
+    editor->setValue("addr", "5");
+    QCOMPARE(editor->item(3, 2)->foreground().style(), Qt::NoBrush);
+    QCOMPARE(editor->item(3, 2)->toolTip(), QString("Allowed: from 0 to 247"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestConfigurationEditor::sentValuesAreMarkedUntilWritten()
+{
+    const QString marker("Sent, not yet written to EEPROM");
+    editor->setValue("addr", "5");
+    editor->setValueSent("addr");
+    QTableWidgetItem *cell = editor->item(3, 2);
+    QVERIFY(cell->font().italic());
+    QVERIFY2(cell->toolTip().contains(marker), qPrintable(cell->toolTip()));
+    QVERIFY(!editor->item(0, 2)->font().italic());
+
+    // Read back, the value is still only in the device's memory.
+    editor->setValue("addr", "6");
+    QVERIFY(cell->font().italic());
+
+    editor->setValuesWritten();
+    QVERIFY(!cell->font().italic());
+    QVERIFY(!cell->toolTip().contains(marker));
+
+    editor->setValueSent("addr");
+    editor->clearValues();
+    QVERIFY(!cell->font().italic());
 }
 
 QTEST_MAIN(TestConfigurationEditor)

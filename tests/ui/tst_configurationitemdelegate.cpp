@@ -2,9 +2,7 @@
 #include "ui/configurationeditor.h"
 #include "ui/configurationitemdelegate.h"
 
-#include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QtTest>
 
@@ -25,33 +23,29 @@ void TestConfigurationItemDelegate::editorMatchesTypeAndLimits_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<float>("minimum");
     QTest::addColumn<float>("maximum");
-    QTest::addColumn<QString>("editorClass");
-    QTest::addColumn<double>("expectedMinimum");
-    QTest::addColumn<double>("expectedMaximum");
+    QTest::addColumn<bool>("editor");
+    QTest::addColumn<QString>("toolTip");
 
-    const double noLimit = QLineEdit().maxLength();
-    QTest::newRow("int truncated toward zero") << 1 << -0.5f << 10.7f << "QSpinBox" << 0.0 << 10.0;
-    QTest::newRow("int negative") << 1 << -20.9f << -1.5f << "QSpinBox" << -20.0 << -1.0;
-    QTest::newRow("int beyond range")
-        << 1 << -1e20f << 1e20f << "QSpinBox" << double(std::numeric_limits<int>::min())
-        << double(std::numeric_limits<int>::max());
+    QTest::newRow("int") << 1 << 1.0f << 60.0f << true << "Allowed: from 1 to 60";
+    QTest::newRow("int with decimal limits") << 1 << -0.5f << 10.7f << true << "Allowed: from -0.5 to 10.7";
     QTest::newRow("int not a number")
-        << 1 << std::numeric_limits<float>::quiet_NaN() << 5.0f << "QSpinBox" << 0.0 << 5.0;
-    QTest::newRow("float as is") << 2 << -5.25f << 99.5f << "QDoubleSpinBox" << -5.25 << 99.5;
-    QTest::newRow("text without limit") << 0 << 0.0f << 0.0f << "QLineEdit" << 0.0 << noLimit;
-    QTest::newRow("text limit truncated") << 0 << 0.0f << 8.9f << "QLineEdit" << 0.0 << 8.0;
-    QTest::newRow("unknown type") << 7 << 0.0f << 10.0f << QString() << 0.0 << 0.0;
-    QTest::newRow("negative type") << -1 << 0.0f << 10.0f << QString() << 0.0 << 0.0;
+        << 1 << std::numeric_limits<float>::quiet_NaN() << 5.0f << true << "Allowed: from nan to 5";
+    QTest::newRow("float") << 2 << -5.25f << 99.5f << true << "Allowed: from -5.25 to 99.5";
+    QTest::newRow("text without limit") << 0 << 0.0f << 0.0f << true << "";
+    QTest::newRow("text") << 0 << 0.0f << 20.0f << true << "Allowed: at most 20 characters";
+    QTest::newRow("text beyond range") << 0 << 0.0f << 1e20f << true << "Allowed: at most 1000000000 characters";
+    QTest::newRow("unknown type") << 7 << 0.0f << 10.0f << false << "";
+    QTest::newRow("negative type") << -1 << 0.0f << 10.0f << false << "";
 }
 
+// A plain field for every known type: a validator or a maximum length would drop what is typed.
 void TestConfigurationItemDelegate::editorMatchesTypeAndLimits()
 {
     QFETCH(int, type);
     QFETCH(float, minimum);
     QFETCH(float, maximum);
-    QFETCH(QString, editorClass);
-    QFETCH(double, expectedMinimum);
-    QFETCH(double, expectedMaximum);
+    QFETCH(bool, editor);
+    QFETCH(QString, toolTip);
 
     ConfigurationEditor table;
     table.setItems(
@@ -60,24 +54,20 @@ void TestConfigurationItemDelegate::editorMatchesTypeAndLimits()
     QVERIFY(qobject_cast<ConfigurationItemDelegate *>(delegate));
     const QModelIndex index = table.model()->index(0, 2);
 
-    std::unique_ptr<QWidget> editor(delegate->createEditor(table.viewport(), QStyleOptionViewItem(), index));
+    table.setValue("p", "3");
 
-    if (editorClass.isEmpty()) {
-        QVERIFY(!editor);
+    std::unique_ptr<QWidget> field(delegate->createEditor(table.viewport(), QStyleOptionViewItem(), index));
+    if (field)
+        delegate->setEditorData(field.get(), index);
+
+    QCOMPARE(bool(field), editor);
+    if (!editor)
         return;
-    }
-    QVERIFY(editor);
-    QVERIFY(editor->inherits(editorClass.toLatin1().constData()));
-    if (auto *spinBox = qobject_cast<QSpinBox *>(editor.get())) {
-        QCOMPARE(double(spinBox->minimum()), expectedMinimum);
-        QCOMPARE(double(spinBox->maximum()), expectedMaximum);
-    } else if (auto *doubleSpinBox = qobject_cast<QDoubleSpinBox *>(editor.get())) {
-        QCOMPARE(doubleSpinBox->minimum(), expectedMinimum);
-        QCOMPARE(doubleSpinBox->maximum(), expectedMaximum);
-        QCOMPARE(doubleSpinBox->decimals(), 2);
-    } else {
-        QCOMPARE(double(qobject_cast<QLineEdit *>(editor.get())->maxLength()), expectedMaximum);
-    }
+    auto *lineEdit = qobject_cast<QLineEdit *>(field.get());
+    QVERIFY(lineEdit);
+    QVERIFY(!lineEdit->validator());
+    QCOMPARE(lineEdit->maxLength(), QLineEdit().maxLength());
+    QCOMPARE(lineEdit->toolTip(), toolTip);
 }
 
 QTEST_MAIN(TestConfigurationItemDelegate)

@@ -24,11 +24,14 @@ QString limitText(float limit)
     return QString::number(double(limit));
 }
 
-QString typeError(const ConfigurationItem &item, const QString &value)
+} // namespace
+
+// A text whose maximum is not above zero has no limit.
+QString ConfigurationProfile::limitError(const ConfigurationItem &item, const QString &value)
 {
     switch (item.type) {
     case ConfigurationValueType::Text:
-        if (value.size() > item.max)
+        if (item.max > 0 && value.size() > item.max)
             return ConfigurationProfile::tr("is longer than %1 characters").arg(limitText(item.max));
         return QString();
     case ConfigurationValueType::Int: {
@@ -55,7 +58,14 @@ QString typeError(const ConfigurationItem &item, const QString &value)
     return QString();
 }
 
-} // namespace
+QString ConfigurationProfile::limits(const ConfigurationItem &item)
+{
+    if (item.type != ConfigurationValueType::Text)
+        return tr("from %1 to %2").arg(limitText(item.min), limitText(item.max));
+    if (item.max > 0)
+        return tr("at most %n characters", nullptr, int(std::min(item.max, 1e9f)));
+    return QString();
+}
 
 ConfigurationProfile ConfigurationProfile::read(const QByteArray &content,
                                                 const QMap<QString, DeviceDefinition> &catalogue,
@@ -167,6 +177,6 @@ QString ConfigurationProfile::checkValue(const DeviceDefinition &definition, con
         return tr("%1 is not a parameter of this model").arg(value.first);
     if (holdsControlCharacter(value.second))
         return tr("%1: the value holds a control character").arg(value.first);
-    const QString error = typeError(*item, value.second);
+    const QString error = limitError(*item, value.second);
     return error.isEmpty() ? error : tr("%1: %2 %3").arg(value.first, value.second, error);
 }

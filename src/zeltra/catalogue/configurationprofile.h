@@ -31,6 +31,10 @@ public:
     static QStringList check(const DeviceDefinition &definition, const QVector<Value> &values);
     // Below space, or DEL: such a value could end the device's command line early or edit it.
     static bool holdsControlCharacter(const QString &text);
+    // Why value is wrong for item (its type or limits), as in "is outside 1 to 60"; empty when it is not.
+    static QString limitError(const ConfigurationItem &item, const QString &value);
+    // What item takes, as in "from 1 to 60"; empty for a text without limit.
+    static QString limits(const ConfigurationItem &item);
     static const ConfigurationItem *findItem(const DeviceDefinition &definition, const QString &alias);
 
     QString model;

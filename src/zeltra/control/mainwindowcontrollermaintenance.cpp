@@ -174,8 +174,10 @@ void MainWindowController::onWriteToEepromClicked()
     // Any other failure has been told already, by the facade's error.
     runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
            tr("Writing data to eeprom, please wait"), false, [this](const JobResult &result) {
-               if (result.succeeded())
+               if (result.succeeded()) {
+                   view->setConfigurationWritten();
                    view->showStatusMessage(tr("Configuration written to EEPROM"));
+               }
                tellNoAnswer(operationName(WaitDialogReason::WritingToEeprom), result);
            });
 }
@@ -193,10 +195,13 @@ void MainWindowController::onSynchroniceClockClicked()
             endWaiting();
         // Any other failure has been told already, by the facade's error.
         tellNoAnswer(operationName(WaitDialogReason::SettingClock), result);
-        if (result.succeeded())
-            view->showStatusMessage(tr("Clock set to %1")
-                                        .arg(setClock->deviceClock().toLocalTime().toString(
-                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        if (!result.succeeded())
+            return;
+        // Setting the clock writes the EEPROM, with every value sent before it.
+        view->setConfigurationWritten();
+        view->showStatusMessage(tr("Clock set to %1")
+                                    .arg(setClock->deviceClock().toLocalTime().toString(
+                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     });
     setClock->start();
 }

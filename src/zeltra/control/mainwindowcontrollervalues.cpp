@@ -204,6 +204,7 @@ void MainWindowController::onValueChanged(QString name, QString newValue)
 // The device's echo is what it took, which may be clamped; only the operator's own edits are told.
 void MainWindowController::onDataWritten(const QString &name, const QString &value)
 {
+    view->setConfigurationValueSent(name);
     if (editsSent.remove(name))
         view->showStatusMessage(tr("%1 set to %2").arg(name, value));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/configurationeditor.h"
 
+#include "catalogue/configurationprofile.h"
 #include "ui/configurationitemdelegate.h"
 
 #include <QScopedValueRollback>
@@ -10,6 +11,8 @@ namespace
 
 constexpr int aliasColumn = 1;
 constexpr int valueColumn = 2;
+// Whether a value the device took waits for Write to EEPROM.
+constexpr int sentRole = Qt::UserRole + 10;
 
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
@@ -55,31 +58,81 @@ void ConfigurationEditor::setItems(const QVector<ConfigurationItem> &items)
         value->setData(ConfigurationItemDelegate::MinimumRole, configurationItem.min);
         value->setData(ConfigurationItemDelegate::MaximumRole, configurationItem.max);
         setItem(row, valueColumn, value);
+        showState(value, QString());
     }
     setSortingEnabled(sorting);
 }
 
-void ConfigurationEditor::setValue(const QString &alias, const QString &value)
+// Collected first: with the table sorted by value, each change can move rows.
+QVector<QTableWidgetItem *> ConfigurationEditor::cellsOf(const QString &alias) const
 {
-    // Collected first: with the table sorted by value, each change can move rows.
     QVector<QTableWidgetItem *> cells;
     for (int row = 0; row < rowCount(); ++row) {
         QTableWidgetItem *cell = item(row, valueColumn);
-        if (cell && aliasOf(row) == alias)
+        if (cell && (alias.isNull() || aliasOf(row) == alias))
             cells.append(cell);
     }
+    return cells;
+}
+
+void ConfigurationEditor::setValue(const QString &alias, const QString &value)
+{
     const QScopedValueRollback<bool> guard(filling, true);
-    for (QTableWidgetItem *cell : qAsConst(cells))
+    for (QTableWidgetItem *cell : cellsOf(alias)) {
         cell->setText(value);
+        showState(cell, QString());
+    }
 }
 
 void ConfigurationEditor::clearValues()
 {
     const QScopedValueRollback<bool> guard(filling, true);
-    for (int row = 0; row < rowCount(); ++row) {
-        if (QTableWidgetItem *cell = item(row, valueColumn))
-            cell->setText(QString());
+    for (QTableWidgetItem *cell : cellsOf(QString())) {
+        cell->setText(QString());
+        cell->setData(sentRole, false);
+        showState(cell, QString());
     }
+}
+
+void ConfigurationEditor::setValueSent(const QString &alias)
+{
+    const QScopedValueRollback<bool> guard(filling, true);
+    for (QTableWidgetItem *cell : cellsOf(alias)) {
+        cell->setData(sentRole, true);
+        showState(cell, QString());
+    }
+}
+
+void ConfigurationEditor::setValuesWritten()
+{
+    const QScopedValueRollback<bool> guard(filling, true);
+    for (QTableWidgetItem *cell : cellsOf(QString())) {
+        cell->setData(sentRole, false);
+        showState(cell, QString());
+    }
+}
+
+// A refusal is the operator's value that was not sent; without one, a value outside the limits
+// is the device's own, shown as it is.
+void ConfigurationEditor::showState(QTableWidgetItem *cell, const QString &refusal)
+{
+    const ConfigurationItem limits = ConfigurationItemDelegate::itemAt(indexFromItem(cell));
+    const QString error = cell->text().isEmpty() ? QString() : ConfigurationProfile::limitError(limits, cell->text());
+    QStringList tip;
+    if (!refusal.isEmpty())
+        tip << tr("\"%1\" %2 and was not sent to the device.").arg(cell->text(), refusal);
+    else if (!error.isEmpty())
+        tip << tr("The device holds \"%1\", which %2.").arg(cell->text(), error);
+    const bool sent = cell->data(sentRole).toBool();
+    if (sent)
+        tip << tr("Sent, not yet written to EEPROM");
+    tip << ConfigurationItemDelegate::limitsText(limits);
+    tip.removeAll(QString());
+    QFont font = cell->font();
+    font.setItalic(sent);
+    cell->setFont(font);
+    cell->setForeground(error.isEmpty() && refusal.isEmpty() ? QBrush() : QBrush(Qt::red));
+    cell->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 QStringList ConfigurationEditor::aliases() const
@@ -100,7 +153,12 @@ QString ConfigurationEditor::aliasOf(int row) const
 void ConfigurationEditor::onItemChanged(QTableWidgetItem *item)
 {
     // A value the device reported must never be sent back to it as if the operator had set it.
-    if (!item || filling || !isEnabled())
+    if (!item || filling || !isEnabled() || item->column() != valueColumn)
         return;
-    emit valueChanged(aliasOf(row(item)), item->text());
+    const QScopedValueRollback<bool> guard(filling, true);
+    const ConfigurationItem limits = ConfigurationItemDelegate::itemAt(indexFromItem(item));
+    const QString error = ConfigurationProfile::limitError(limits, item->text());
+    showState(item, error);
+    if (error.isEmpty())
+        emit valueChanged(aliasOf(row(item)), item->text());
 }

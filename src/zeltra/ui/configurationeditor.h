@@ -22,6 +22,10 @@ public:
     // Empties every value, keeping the rows; nothing is reported as changed.
     void clearValues();
     QStringList aliases() const;
+    // The device took the value, but keeps it only until it restarts: marked until written.
+    void setValueSent(const QString &alias);
+    // Every value sent is in the device's EEPROM now.
+    void setValuesWritten();
 
 signals:
     void valueChanged(QString name, QString newValue);
@@ -32,6 +36,9 @@ private slots:
 private:
     void setUpColumns();
     QString aliasOf(int row) const;
+    QVector<QTableWidgetItem *> cellsOf(const QString &alias) const;
+    // Colour, font and tool tip from the cell's text, its limits and whether it waits to be written.
+    void showState(QTableWidgetItem *cell, const QString &refusal);
 
     ConfigurationItemDelegate *delegate;
     // Set while the program fills the rows: only the operator's edits are reported.

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalogue/configurationitem.h"
+
 #include <QItemDelegate>
 
-// Gives each configuration value the editor its type and limits call for.
+class QLineEdit;
+
+// Edits each configuration value as text: what is typed stays as typed, and a value the
+// catalogue's limits do not take is shown as such while it is typed.
 class ConfigurationItemDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -17,8 +22,14 @@ public:
 
     using QItemDelegate::QItemDelegate;
 
+    // The catalogue entry a value cell stands for, from its data.
+    static ConfigurationItem itemAt(const QModelIndex &index);
+    // What the catalogue takes, for a tool tip; empty when it sets no limit.
+    static QString limitsText(const ConfigurationItem &item);
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    static void showCheck(QLineEdit *editor, const ConfigurationItem &item);
 };

@@ -330,6 +330,16 @@ void MainWindow::showMeasurements(const MeasurementMetadata &metadata,
     graphDialog.showNewPolls();
 }
 
+void MainWindow::setConfigurationValueSent(const QString &alias)
+{
+    ui->configuration->setValueSent(alias);
+}
+
+void MainWindow::setConfigurationWritten()
+{
+    ui->configuration->setValuesWritten();
+}
+
 QStringList MainWindow::configurationAliases()
 {
     return ui->configuration->aliases();

@@ -78,6 +78,8 @@ public:
     void setServerConnection(const QString &text) override;
     void setDeviceAnswering(bool answering, const QString &warning) override;
     void clearDevice() override;
+    void setConfigurationValueSent(const QString &alias) override;
+    void setConfigurationWritten() override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);

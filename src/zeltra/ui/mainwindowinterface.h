@@ -90,6 +90,10 @@ public:
         Q_UNUSED(answering)
         Q_UNUSED(warning)
     }
+    // The device took a configuration value that it keeps only until Write to EEPROM.
+    virtual void setConfigurationValueSent(const QString &alias) { Q_UNUSED(alias) }
+    // Every configuration value the device took is in its EEPROM now.
+    virtual void setConfigurationWritten() { }
     // Forgets everything a device showed: identity, clock, configuration values and live values.
     virtual void clearDevice() { }
 };
