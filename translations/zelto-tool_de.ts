@@ -375,17 +375,31 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     </message>
 </context>
 <context>
+    <name>ConfigurationEditor</name>
+    <message>
+        <source>&quot;%1&quot; %2 and was not sent to the device.</source>
+        <translation>„%1“ %2 und wurde nicht an das Gerät gesendet.</translation>
+    </message>
+    <message>
+        <source>The device holds &quot;%1&quot;, which %2.</source>
+        <translation>Das Gerät hat den Wert „%1“; er %2.</translation>
+    </message>
+    <message>
+        <source>Sent, not yet written to EEPROM</source>
+        <translation>Gesendet, noch nicht ins EEPROM geschrieben</translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationItemDelegate</name>
     <message>
-        <source>From %1 to %2</source>
-        <translation>Von %1 bis %2</translation>
+        <source>Allowed: %1</source>
+        <translation>Erlaubt: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>At most %n characters</source>
-        <translation>
-            <numerusform>Höchstens %n Zeichen</numerusform>
-            <numerusform>Höchstens %n Zeichen</numerusform>
-        </translation>
+    <message>
+        <source>&quot;%1&quot; %2 and is not sent to the device.
+%3</source>
+        <translation>„%1“ %2 und wird nicht an das Gerät gesendet.
+%3</translation>
     </message>
 </context>
 <context>
@@ -472,6 +486,17 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     <message>
         <source>%1: %2 %3</source>
         <translation>%1: %2 %3</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>von %1 bis %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>at most %n characters</source>
+        <translation>
+            <numerusform>höchstens %n Zeichen</numerusform>
+            <numerusform>höchstens %n Zeichen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
