@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -757,12 +758,17 @@ void tst_MainWindowController::serverOutageShownUntilCaughtUp()
     QVERIFY(f.view.serverStatus.isEmpty());
 
     server.stop();
-    const QString since = QTime::currentTime().toString("HH:mm");
+    const QDateTime stopped = QDateTime::currentDateTime().addMSecs(-999);
     emit f.handler.measurementsRead(time.addSecs(1), { { "T", "21.6" } });
     emit f.handler.measurementsRead(time.addSecs(2), { { "T", "21.7" } });
     QVERIFY(f.view.serverProblem);
-    QCOMPARE(f.view.serverStatus,
-             QString("Measurement server %1 not reachable since %2; 2 polls kept locally").arg(server.socketFolder(), since));
+    const QRegularExpression told(
+        QString("^Measurement server %1 not reachable since (.*); 2 polls kept locally$")
+            .arg(QRegularExpression::escape(server.socketFolder())));
+    const QRegularExpressionMatch match = told.match(f.view.serverStatus);
+    QVERIFY2(match.hasMatch(), qPrintable(f.view.serverStatus));
+    const QDateTime since = QDateTime::fromString(match.captured(1), "yyyy-MM-dd HH:mm:ss");
+    QVERIFY2(since >= stopped && since <= QDateTime::currentDateTime(), qPrintable(match.captured(1)));
     QVERIFY(f.view.serverConnection.isEmpty());
 
     QVERIFY2(server.restart(&error), qPrintable(error));

@@ -78,7 +78,7 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
 
     const QString warning = s.window.statusBar()->currentMessage();
     QVERIFY2(QRegExp(QRegExp::escape("No answer from " + serial + " on " + port + " since ")
-                     + "\\d\\d:\\d\\d:\\d\\d")
+                     + "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")
                  .exactMatch(warning),
              qPrintable(warning));
     for (const char *name : { "serialNumber", "modelNumber", "swVersion", "deviceClockDateTimeEdit", "measurements" })

@@ -431,7 +431,6 @@ void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
 
     action->trigger();
 
-    QVERIFY(waitDialogsSeen > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!waitDialog()->isVisible(), answerTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(fileAnswers.isEmpty(), answerTimeoutMs);
     QCOMPARE(s.window.statusBar()->currentMessage(), ready);

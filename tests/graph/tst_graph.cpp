@@ -229,8 +229,7 @@ void TestGraph::toolTipNamesTheNearestPoint()
               { "Humidity", "%RH", Qt::black, { { from + 6 * hour, 45.5 } } } });
     const ValueAxis &humidity = graph->valueAxes().at(1);
     const double fraction = (humidity.maximum - 45.5) / (humidity.maximum - humidity.minimum);
-    const QString time
-        = QLocale().toString(QDateTime::fromMSecsSinceEpoch(from + 6 * hour), QLocale::ShortFormat);
+    const QString time = QDateTime::fromMSecsSinceEpoch(from + 6 * hour).toString("yyyy-MM-dd HH:mm:ss");
 
     QCOMPARE(graph->toolTipAt(at(from + 6 * hour, fraction) + QPoint(3, 2)),
              time + QStringLiteral("\nHumidity: ") + QLocale().toString(45.5) + QStringLiteral(" %RH"));

@@ -4,6 +4,7 @@
 #include "storage/localstoragesqlite.h"
 #include "support/fakesettings.h"
 #include "ui/exportselection.h"
+#include "ui/exportmeasurementstocsvdialog.h"
 #include "ui/graphsettings.h"
 
 #include <QAction>
@@ -55,6 +56,8 @@ private slots:
     void keepsEepromControlsHidden();
     void showsDeviceHealth();
     void showsResultsBesideDeviceState();
+    void timesReadAlikeInEveryLanguage_data();
+    void timesReadAlikeInEveryLanguage();
     void showsDeviceState_data();
     void showsDeviceState();
     void unitSettersAlwaysNotify();
@@ -556,7 +559,7 @@ void tst_MainWindow::showsResultsBesideDeviceState()
     QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
     QVERIFY(label("resultStatus")->isVisible());
     QCOMPARE(label("resultStatus")->text(), QString("Log cleared"));
-    QCOMPARE(label("lastPollStatus")->text(), QString("Last poll 13:05:07"));
+    QCOMPARE(label("lastPollStatus")->text(), QString("Last poll 2026-03-04 13:05:07"));
     QVERIFY(label("storageStatus")->isVisible());
     // For a few seconds only.
     QTRY_VERIFY_WITH_TIMEOUT(!label("resultStatus")->isVisible(), 10000);
@@ -695,6 +698,40 @@ void tst_MainWindow::messageBoxShowsDeviceTextPlainAndFitting()
     QCOMPARE(boxText, shown);
     QVERIFY2(size.width() < 1000 && size.height() < 900,
              qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+}
+
+void tst_MainWindow::timesReadAlikeInEveryLanguage_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("American") << QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// Seconds and the whole year, as in the log and the files, whatever the language makes of a date.
+void tst_MainWindow::timesReadAlikeInEveryLanguage()
+{
+    QFETCH(QLocale, locale);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    MainWindow window;
+    const QDateTime time(QDate(2026, 12, 19), QTime(0, 19, 5));
+    window.setConnected(true);
+    window.setDeviceClock(time);
+    window.showMeasurements({ MeasurementState::Ready, time }, {});
+    ExportMeasurementsToCsvDialog exportDialog(nullptr);
+    MeasurementGraph graphDialog;
+    QLocale::setDefault(before);
+
+    const QString expected("2026-12-19 00:19:05");
+    QCOMPARE(window.findChild<QDateTimeEdit *>("deviceClockDateTimeEdit")->text(), expected);
+    QCOMPARE(window.findChild<QLabel *>("lastPollStatus")->text(), "Last poll " + expected);
+    QList<QDateTimeEdit *> edits = exportDialog.findChildren<QDateTimeEdit *>();
+    edits += graphDialog.findChildren<QDateTimeEdit *>();
+    QCOMPARE(edits.size(), 4);
+    for (QDateTimeEdit *edit : qAsConst(edits)) {
+        edit->setDateTime(time);
+        QCOMPARE(edit->text(), expected);
+    }
 }
 
 QTEST_MAIN(tst_MainWindow)

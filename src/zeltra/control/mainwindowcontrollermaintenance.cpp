@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/displaytime.h"
 #include "common/eeprombackupfile.h"
 #include "common/logcategories.h"
 #include "common/utils.h"
@@ -199,9 +200,7 @@ void MainWindowController::onSynchroniceClockClicked()
             return;
         // Setting the clock writes the EEPROM, with every value sent before it.
         view->setConfigurationWritten();
-        view->showStatusMessage(tr("Clock set to %1")
-                                    .arg(setClock->deviceClock().toLocalTime().toString(
-                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        view->showStatusMessage(tr("Clock set to %1").arg(DisplayTime::text(setClock->deviceClock())));
     });
     setClock->start();
 }

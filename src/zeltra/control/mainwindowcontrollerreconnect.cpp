@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/displaytime.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
 
@@ -71,9 +72,7 @@ QString MainWindowController::silenceText() const
     const QString device = deviceDetails.serial.isEmpty() ? tr("the device") : deviceDetails.serial;
     if (!last.isValid())
         return tr("No answer from %1 on %2").arg(device, handler->portName());
-    const bool today = last.date() == QDate::currentDate();
-    const QString time = last.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return tr("No answer from %1 on %2 since %3").arg(device, handler->portName(), time);
+    return tr("No answer from %1 on %2 since %3").arg(device, handler->portName(), DisplayTime::text(last));
 }
 
 JobResult MainWindowController::inDeviceWords(JobResult result) const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/displaytime.h"
 #include "common/logcategories.h"
 #include "preferences/settingsinterface.h"
 #include "serial/serialporthandlerinterface.h"
@@ -123,7 +124,7 @@ void MainWindowController::reportServer()
         break;
     case ServerStatus::State::Unreachable:
         view->setServerStatus(tr("Measurement server %1 not reachable since %2; %n polls kept locally", nullptr, kept)
-                                  .arg(status.host, status.since.toString(QStringLiteral("HH:mm"))),
+                                  .arg(status.host, DisplayTime::text(status.since)),
                               true);
         break;
     case ServerStatus::State::Refused:
@@ -151,7 +152,7 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
         ++unstoredPolls;
         view->setStorageStatus(tr("Measurements are not being stored: %1 polls lost since %2")
                                    .arg(unstoredPolls)
-                                   .arg(unstoredSince.toString(QStringLiteral("HH:mm"))),
+                                   .arg(DisplayTime::text(unstoredSince)),
                                true);
         if (!storageFailureTold) {
             // Before the box: its modal loop runs the next polls.

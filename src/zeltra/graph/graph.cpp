@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph/graph.h"
 
+#include "common/displaytime.h"
 #include "graph/graphpalette.h"
 #include "graph/timeaxisutils.h"
 #include "graph/valueaxes.h"
@@ -473,7 +474,7 @@ QString Graph::toolTipAt(const QPoint &position) const
     if (!nearest || !plot.contains(position))
         return {};
     return tr("%1\n%2: %3 %4")
-        .arg(QLocale().toString(QDateTime::fromMSecsSinceEpoch(nearest->time), QLocale::ShortFormat),
+        .arg(DisplayTime::text(QDateTime::fromMSecsSinceEpoch(nearest->time)),
              nearestLine->name, valueText(nearest->value), nearestLine->unit)
         .trimmed();
 }

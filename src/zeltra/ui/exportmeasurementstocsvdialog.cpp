@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/exportmeasurementstocsvdialog.h"
 
+#include "common/displaytime.h"
 #include "ui_exportmeasurementstocsvdialog.h"
 
 #include "common/measurementtypeutils.h"
@@ -13,6 +14,8 @@ ExportMeasurementsToCsvDialog::ExportMeasurementsToCsvDialog(LocalStorage *stora
     , storage(storage)
 {
     ui->setupUi(this);
+    ui->exportDateTimeFrom->setDisplayFormat(DisplayTime::format());
+    ui->exportDateTimeTo->setDisplayFormat(DisplayTime::format());
     connect(ui->deviceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ExportMeasurementsToCsvDialog::onDeviceChanged);
     const QDateTime now = QDateTime::currentDateTime();

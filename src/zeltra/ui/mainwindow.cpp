@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow.h"
 
+#include "common/displaytime.h"
 #include "common/logcategories.h"
 #include "preferences/settingsinterface.h"
 #include "ui/databasesettingsdialog.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->eepromLabel->hide();
     deviceClockTimer.setObjectName(QStringLiteral("deviceClockTimer"));
     deviceClockTimer.setInterval(1000);
+    ui->deviceClockDateTimeEdit->setDisplayFormat(DisplayTime::format());
     setConnected(false);
 }
 
@@ -324,7 +326,7 @@ void MainWindow::showMeasurements(const MeasurementMetadata &metadata,
                                   const QVector<MeasurementReading> &readings)
 {
     lastPollStatus->setText(
-        tr("Last poll %1").arg(metadata.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
+        tr("Last poll %1").arg(DisplayTime::text(metadata.timestamp)));
     lastPollStatus->show();
     ui->measurements->updateValues(readings);
     graphDialog.showNewPolls();

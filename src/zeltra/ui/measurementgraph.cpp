@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/measurementgraph.h"
 
+#include "common/displaytime.h"
 #include "common/logcategories.h"
 #include "ui_measurementgraph.h"
 
@@ -11,7 +12,6 @@
 #include "ui/storedrangeutils.h"
 #include "ui/typecolors.h"
 
-#include <QLocale>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
@@ -32,6 +32,8 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
     , ui(std::make_unique<Ui::MeasurementGraph>())
 {
     ui->setupUi(this);
+    ui->fromDateTimeEdit->setDisplayFormat(DisplayTime::format());
+    ui->toDateTimeEdit->setDisplayFormat(DisplayTime::format());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     for (QDoubleSpinBox *spinBox : { ui->graphMinimumSpinBox, ui->graphMaximumSpinBox })
         spinBox->setRange(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
@@ -375,14 +377,14 @@ void MeasurementGraph::fillTypeList()
 
 QString MeasurementGraph::emptyText() const
 {
-    const QString from = QLocale().toString(fromTime().toLocalTime(), QLocale::ShortFormat);
+    const QString from = DisplayTime::text(fromTime());
     if (ui->deviceComboBox->count() == 0)
         return tr("No measurements are stored yet.");
     if (isShowLatest())
         return tr("This device has no measurements stored since %1.").arg(from);
     return tr("This device has no measurements stored from %1 to %2. Choose another range, or tick \"Always "
               "show latest\" to see the latest ones.")
-        .arg(from, QLocale().toString(toTime().toLocalTime(), QLocale::ShortFormat));
+        .arg(from, DisplayTime::text(toTime()));
 }
 
 void MeasurementGraph::reloadGraph()
