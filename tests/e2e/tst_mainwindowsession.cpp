@@ -378,15 +378,17 @@ void tst_MainWindowSession::boundsInventedMeasurementNames()
 {
     WindowSession s;
     QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
-    collectWarnings = true;
+    // No box: one would hold up unattended work, a screenshot's or a night's polls.
     QVERIFY(s.start({ "--invent-names", "100" }));
     QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
     s.controller.onMeasurementTimer();
     QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, answerTimeoutMs);
 
-    QCOMPARE(warnings,
-             QStringList { "The device reports more than 64 measurement names that the catalogue does not "
-                           "know. The values of further names are shown but not stored." });
+    const auto *status = s.window.findChild<QLabel *>("storageStatus");
+    QCOMPARE(status->text(),
+             QString("The device reports more than 64 measurement names that the catalogue does not "
+                     "know. The values of further names are shown but not stored."));
+    QVERIFY(!status->isHidden());
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     QCOMPARE(devices.size(), 1);
     const QStringList names = s.storage.loadMeasurementTypes(devices.at(0).id).values();
@@ -540,9 +542,7 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped_data()
                                               << "Allowed: from 0.5 to 2";
     // Kept as typed, shown as refused and not sent.
     QTest::newRow("offset beyond its limits") << "temp_offset"
-                                              << "-12.345"
-                                              << QString()
-                                              << "Allowed: from -10 to 10";
+                                              << "-12.345" << QString() << "Allowed: from -10 to 10";
 }
 
 void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
@@ -572,7 +572,8 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
     if (sent.isEmpty()) {
         QVERIFY(!s.queue->hasJob(JobSetValue));
         QVERIFY(!s.simulator.received().contains(("\r\nset " + alias).toUtf8()));
-        QVERIFY2(editor->item(row, 2)->toolTip().contains(limits), qPrintable(editor->item(row, 2)->toolTip()));
+        QVERIFY2(editor->item(row, 2)->toolTip().contains(limits),
+                 qPrintable(editor->item(row, 2)->toolTip()));
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/configurationeditor.h"
 
-#include <QSignalSpy>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestConfigurationEditor : public QObject

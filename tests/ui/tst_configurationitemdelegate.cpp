@@ -33,7 +33,8 @@ void TestConfigurationItemDelegate::editorMatchesTypeAndLimits_data()
     QTest::newRow("float") << 2 << -5.25f << 99.5f << true << "Allowed: from -5.25 to 99.5";
     QTest::newRow("text without limit") << 0 << 0.0f << 0.0f << true << "";
     QTest::newRow("text") << 0 << 0.0f << 20.0f << true << "Allowed: at most 20 characters";
-    QTest::newRow("text beyond range") << 0 << 0.0f << 1e20f << true << "Allowed: at most 1000000000 characters";
+    QTest::newRow("text beyond range")
+        << 0 << 0.0f << 1e20f << true << "Allowed: at most 1000000000 characters";
     QTest::newRow("unknown type") << 7 << 0.0f << 10.0f << false << "";
     QTest::newRow("negative type") << -1 << 0.0f << 10.0f << false << "";
 }

@@ -3,8 +3,8 @@
 
 #include "storage/localstoragesqlite.h"
 #include "support/fakesettings.h"
-#include "ui/exportselection.h"
 #include "ui/exportmeasurementstocsvdialog.h"
+#include "ui/exportselection.h"
 #include "ui/graphsettings.h"
 
 #include <QAction>

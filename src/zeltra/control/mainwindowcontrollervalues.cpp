@@ -123,9 +123,10 @@ void MainWindowController::reportServer()
             view->setServerStatus(tr("%n polls sent to the server", nullptr, int(status.caughtUp)), false);
         break;
     case ServerStatus::State::Unreachable:
-        view->setServerStatus(tr("Measurement server %1 not reachable since %2; %n polls kept locally", nullptr, kept)
-                                  .arg(status.host, DisplayTime::text(status.since)),
-                              true);
+        view->setServerStatus(
+            tr("Measurement server %1 not reachable since %2; %n polls kept locally", nullptr, kept)
+                .arg(status.host, DisplayTime::text(status.since)),
+            true);
         break;
     case ServerStatus::State::Refused:
         view->setServerStatus(
@@ -170,12 +171,13 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
                                false);
         unstoredPolls = 0;
     }
+    // Told beside the device state, not in a box: nothing unattended may wait for an answer.
     if (result == LocalStorageHandler::Result::StoredWithoutNewNames) {
-        view->showMessageBox(
-            QMessageBox::Warning,
+        view->setStorageStatus(
             tr("The device reports more than %1 measurement names that the catalogue does not "
                "know. The values of further names are shown but not stored.")
-                .arg(LocalStorageHandler::maxOtherNames));
+                .arg(LocalStorageHandler::maxOtherNames),
+            true);
     }
 }
 

@@ -474,8 +474,8 @@ QString Graph::toolTipAt(const QPoint &position) const
     if (!nearest || !plot.contains(position))
         return {};
     return tr("%1\n%2: %3 %4")
-        .arg(DisplayTime::text(QDateTime::fromMSecsSinceEpoch(nearest->time)),
-             nearestLine->name, valueText(nearest->value), nearestLine->unit)
+        .arg(DisplayTime::text(QDateTime::fromMSecsSinceEpoch(nearest->time)), nearestLine->name,
+             valueText(nearest->value), nearestLine->unit)
         .trimmed();
 }
 

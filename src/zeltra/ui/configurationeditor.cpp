@@ -117,7 +117,8 @@ void ConfigurationEditor::setValuesWritten()
 void ConfigurationEditor::showState(QTableWidgetItem *cell, const QString &refusal)
 {
     const ConfigurationItem limits = ConfigurationItemDelegate::itemAt(indexFromItem(cell));
-    const QString error = cell->text().isEmpty() ? QString() : ConfigurationProfile::limitError(limits, cell->text());
+    const QString error
+        = cell->text().isEmpty() ? QString() : ConfigurationProfile::limitError(limits, cell->text());
     QStringList tip;
     if (!refusal.isEmpty())
         tip << tr("\"%1\" %2 and was not sent to the device.").arg(cell->text(), refusal);

@@ -45,7 +45,7 @@ void ConfigurationItemDelegate::showCheck(QLineEdit *editor, const Configuration
 {
     const QString error = ConfigurationProfile::limitError(item, editor->text());
     editor->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("QLineEdit { color: red; }"));
-    editor->setToolTip(error.isEmpty()
-                           ? limitsText(item)
-                           : tr("\"%1\" %2 and is not sent to the device.\n%3").arg(editor->text(), error, limitsText(item)));
+    editor->setToolTip(error.isEmpty() ? limitsText(item)
+                                       : tr("\"%1\" %2 and is not sent to the device.\n%3")
+                                             .arg(editor->text(), error, limitsText(item)));
 }

@@ -325,8 +325,7 @@ void MainWindow::setConfigurationValue(const QString &alias, const QString &valu
 void MainWindow::showMeasurements(const MeasurementMetadata &metadata,
                                   const QVector<MeasurementReading> &readings)
 {
-    lastPollStatus->setText(
-        tr("Last poll %1").arg(DisplayTime::text(metadata.timestamp)));
+    lastPollStatus->setText(tr("Last poll %1").arg(DisplayTime::text(metadata.timestamp)));
     lastPollStatus->show();
     ui->measurements->updateValues(readings);
     graphDialog.showNewPolls();
@@ -461,8 +460,9 @@ void MainWindow::setDeviceState(MeasurementState state)
         break;
     }
     const bool ready = state == MeasurementState::Ready;
-    showDeviceState(text, ready ? QStringLiteral("QStatusBar { color : green; }")
-                                : QStringLiteral("QStatusBar { color : red; }"));
+    showDeviceState(text,
+                    ready ? QStringLiteral("QStatusBar { color : green; }")
+                          : QStringLiteral("QStatusBar { color : red; }"));
     ui->measurements->setStyleSheet(ready ? QStringLiteral("QTableWidget { color: black}")
                                           : QStringLiteral("QTableWidget { color: red}"));
 }
