@@ -3,6 +3,7 @@
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 
+#include "support/testfiles.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -13,7 +14,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include "support/testfiles.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -107,6 +107,8 @@ private slots:
     void showsDeviceTextAsPlainText();
     void boundsInventedMeasurementNames();
     void typedPathConnectsFromMenu();
+    void typedPathIsFirstAfterRestart_data();
+    void typedPathIsFirstAfterRestart();
     void silentDeviceEndsConnecting();
     void portThatDoesNotOpenIsNamed_data();
     void portThatDoesNotOpenIsNamed();
@@ -579,6 +581,52 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
     QTRY_VERIFY_WITH_TIMEOUT(
         s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()),
         answerTimeoutMs);
+}
+
+void tst_MainWindowSession::typedPathIsFirstAfterRestart_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::newRow("connected") << true;
+    QTest::newRow("not there") << false;
+}
+
+// Typed by hand, then the program closed and started again on the same preferences.
+void tst_MainWindowSession::typedPathIsFirstAfterRestart()
+{
+    QFETCH(bool, answering);
+    WindowSession s;
+    s.settings.setValue("local storage path", s.dir.path());
+    s.window.setPreferences(&s.settings);
+    QVERIFY(s.simulator.start({}));
+    QVERIFY(s.controller.initialize());
+    s.window.show();
+    const QString typed = answering ? s.simulator.portPath() : s.dir.filePath("ttyGone");
+    collectMessages = !answering;
+    auto *ports = s.window.findChild<QComboBox *>("serialPorts");
+    ports->clearEditText();
+    QTest::keyClicks(ports->lineEdit(), typed);
+    s.button("connectButton")->click();
+    if (answering)
+        QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+
+    // As the controller starts it, on the port it last connected to.
+    MainWindow again;
+    again.setPreferences(&s.settings);
+    again.refreshPortList(s.settings.value("serial port").toString());
+
+    auto *list = again.findChild<QComboBox *>("serialPorts");
+    QCOMPARE(list->itemData(0).toString(), typed);
+    QCOMPARE(list->findData(typed, Qt::UserRole), 0);
+    if (answering)
+        QCOMPARE(again.selectedPortName(), typed);
+    else
+        QVERIFY(list->currentIndex() >= 0);
+    // Opening the list keeps it first.
+    list->showPopup();
+    list->hidePopup();
+    QCOMPARE(list->itemData(0).toString(), typed);
 }
 
 QTEST_MAIN(tst_MainWindowSession)

@@ -479,7 +479,36 @@ void MainWindow::setSelectedPortIndex(int index)
 
 void MainWindow::refreshPortList(const QString &preferredPort)
 {
-    setSelectedPortIndex(preferredPortIndex(addSystemPorts(), preferredPort));
+    const int listed = preferredPortIndex(addSystemPorts(), preferredPort);
+    const bool typed = addTypedPort();
+    const int exact = ui->serialPorts->findData(preferredPort);
+    setSelectedPortIndex(exact >= 0 ? exact
+                                    : std::min(listed + (typed ? 1 : 0), ui->serialPorts->count() - 1));
+}
+
+// A path the system does not list, typed by the operator once: first in the list from then on.
+bool MainWindow::addTypedPort()
+{
+    const QString typed = preferences ? preferences->value(typedPortKey()).toString() : QString();
+    if (typed.isEmpty() || ui->serialPorts->findData(typed) >= 0)
+        return false;
+    ui->serialPorts->insertItem(0, typed, typed);
+    return true;
+}
+
+void MainWindow::rememberTypedPort(const QString &port)
+{
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    const bool listed = std::any_of(ports.cbegin(), ports.cend(), [&](const QSerialPortInfo &info) {
+        return info.systemLocation() == port;
+    });
+    if (preferences && !port.isEmpty() && !listed)
+        preferences->setValue(typedPortKey(), port);
+}
+
+QString MainWindow::typedPortKey()
+{
+    return QStringLiteral("typed serial port");
 }
 
 // Listed by their full paths, so that a typed path reads the same as a listed one; the names are
@@ -505,6 +534,7 @@ void MainWindow::onPortListOpened()
     const QString selected = selectedPortName();
     ui->serialPorts->clear();
     addSystemPorts();
+    addTypedPort();
     if (!selected.isEmpty())
         selectPort(selected);
 }
@@ -700,10 +730,13 @@ QString MainWindow::selectedPortName()
 
 void MainWindow::onConnectClicked()
 {
-    if (connecting)
+    if (connecting) {
         emit cancelConnectClicked();
-    else
-        emit connectClicked(selectedPortName());
+        return;
+    }
+    const QString port = selectedPortName();
+    rememberTypedPort(port);
+    emit connectClicked(port);
 }
 
 void MainWindow::endConnecting()

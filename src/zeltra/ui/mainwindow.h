@@ -144,6 +144,10 @@ private:
     void endConnecting();
     void fitTables();
     QStringList addSystemPorts();
+    // True when the remembered typed path was added, as the first entry.
+    bool addTypedPort();
+    void rememberTypedPort(const QString &port);
+    static QString typedPortKey();
     void placeWaitDialog(const QString &title);
     void saveGeometryOf(const QWidget &widget, const QString &key);
     void restoreGeometryOf(QWidget &widget, const QString &key);
