@@ -207,25 +207,33 @@ void tst_MainWindowControllerMaintenance::erasesLogOnlyOnYes()
 void tst_MainWindowControllerMaintenance::writesToEeprom_data()
 {
     QTest::addColumn<bool>("yes");
-    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("outcome");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("no") << false << false << QStringList();
-    QTest::newRow("written") << true << false << QStringList { "writeToEeprom()" };
+    QTest::addColumn<QStringList>("stillSent");
+    const QStringList sent { "site" };
+    QTest::newRow("no") << false << QString() << QStringList() << sent;
+    QTest::newRow("written") << true << "written" << QStringList { "writeToEeprom()" } << QStringList();
     // The commit already queued still runs.
-    QTest::newRow("cancelled") << true << true << QStringList { "writeToEeprom()" };
+    QTest::newRow("cancelled") << true << "cancelled" << QStringList { "writeToEeprom()" } << sent;
+    QTest::newRow("not answered") << true << "failed" << QStringList { "writeToEeprom()" } << sent;
 }
 
 void tst_MainWindowControllerMaintenance::writesToEeprom()
 {
     QFETCH(bool, yes);
-    QFETCH(bool, cancel);
+    QFETCH(QString, outcome);
     QFETCH(QStringList, calls);
+    QFETCH(QStringList, stillSent);
     Fixture f;
     f.handler.identified = true;
     f.view.yesNoAnswer = yes;
+    emit f.handler.dataWritten("site", "Hill 7");
+    QCOMPARE(f.view.valuesSent, QStringList { "site" });
     f.view.whileWaiting = [&] {
-        if (cancel)
+        if (outcome == "cancelled")
             emit f.view.waitDialogCancelled(WaitDialogReason::WritingToEeprom);
+        else if (outcome == "failed")
+            emit f.handler.jobFailed(JobWriteToEeprom);
         else
             emit f.handler.actionFinished(ActionEepromWritten, QVariant());
     };
@@ -233,6 +241,7 @@ void tst_MainWindowControllerMaintenance::writesToEeprom()
     QCOMPARE(f.handler.calls, calls);
     QCOMPARE(f.view.calls.contains("showBusyWaitDialog"), yes);
     QVERIFY(!f.view.waitDialogOpen);
+    QCOMPARE(f.view.valuesSent, stillSent);
     if (yes) {
         QCOMPARE(f.view.waitReason, WaitDialogReason::WritingToEeprom);
         QCOMPARE(f.view.waitTitle, QString("Writing data to eeprom, please wait"));

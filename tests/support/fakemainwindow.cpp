@@ -286,3 +286,14 @@ void FakeMainWindow::setDatabaseFile(const QString &path)
     calls << QStringLiteral("setDatabaseFile");
     databaseFile = path;
 }
+
+void FakeMainWindow::setConfigurationValueSent(const QString &alias)
+{
+    if (!valuesSent.contains(alias))
+        valuesSent << alias;
+}
+
+void FakeMainWindow::setConfigurationWritten()
+{
+    valuesSent.clear();
+}

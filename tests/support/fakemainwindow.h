@@ -66,6 +66,8 @@ public:
     void setDatabaseFile(const QString &path) override;
     void setServerStatus(const QString &text, bool problem) override;
     void setServerConnection(const QString &text) override;
+    void setConfigurationValueSent(const QString &alias) override;
+    void setConfigurationWritten() override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -119,6 +121,8 @@ public:
     QStringList statusMessages;
     QString catalogueFile;
     QString databaseFile;
+    // The configuration values marked as waiting for Write to EEPROM.
+    QStringList valuesSent;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while
