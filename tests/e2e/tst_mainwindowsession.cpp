@@ -387,9 +387,10 @@ void tst_MainWindowSession::boundsInventedMeasurementNames()
     QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, answerTimeoutMs);
 
     const auto *status = s.window.findChild<QLabel *>("storageStatus");
-    QCOMPARE(status->text(),
-             QString("The device reports more than 64 measurement names that the catalogue does not "
-                     "know. The values of further names are shown but not stored."));
+    QCOMPARE(
+        status->text(),
+        QString(
+            "Over 64 measurement names unknown to the catalogue: the further ones are shown, not stored"));
     QVERIFY(!status->isHidden());
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     QCOMPARE(devices.size(), 1);

@@ -174,8 +174,7 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
     // Told beside the device state, not in a box: nothing unattended may wait for an answer.
     if (result == LocalStorageHandler::Result::StoredWithoutNewNames) {
         view->setStorageStatus(
-            tr("The device reports more than %1 measurement names that the catalogue does not "
-               "know. The values of further names are shown but not stored.")
+            tr("Over %1 measurement names unknown to the catalogue: the further ones are shown, not stored")
                 .arg(LocalStorageHandler::maxOtherNames),
             true);
     }
