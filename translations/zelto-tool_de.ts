@@ -1482,10 +1482,6 @@ Die %n vorher gelesenen Einträge speichern?</numerusform>
         <translation>Messwerte werden wieder gespeichert; %1 Abfragen gingen verloren</translation>
     </message>
     <message>
-        <source>The device reports more than %1 measurement names that the catalogue does not know. The values of further names are shown but not stored.</source>
-        <translation>Das Gerät meldet mehr als %1 Messgrößen, die der Katalog nicht kennt. Die Werte weiterer Größen werden gezeigt, aber nicht gespeichert.</translation>
-    </message>
-    <message>
         <source>%1 set to %2</source>
         <translation>%1 auf %2 gesetzt</translation>
     </message>
@@ -1557,6 +1553,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>%1 failed: %2</source>
         <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>Over %1 measurement names unknown to the catalogue: the further ones are shown, not stored</source>
+        <translation>Über %1 dem Katalog unbekannte Messgrößen: die weiteren werden gezeigt, nicht gespeichert</translation>
     </message>
 </context>
 <context>
