@@ -267,9 +267,14 @@ void tst_MainWindowControllerMaintenance::setsClockAfterClockRead()
     QVERIFY(f.handler.dateSet >= clockRead);
     QCOMPARE(f.handler.dateSet.timeSpec(), Qt::UTC);
 
+    emit f.handler.dataWritten("site", "Hill 7");
     emit f.handler.actionFinished(ActionClockSet, QVariant());
     emit f.handler.actionFinished(ActionEepromWritten, QVariant());
     QCOMPARE(f.handler.calls, QStringList({ "setDate()", "writeToEeprom()", "readDate()" }));
+    QCOMPARE(f.view.valuesSent, QStringList { "site" });
+    // Setting the clock wrote every value sent before it, once the clock is read back.
+    emit f.handler.valueRead(ValueDeviceClock, QDateTime::currentDateTimeUtc());
+    QVERIFY(f.view.valuesSent.isEmpty());
 }
 
 void tst_MainWindowControllerMaintenance::backsUpEeprom_data()
