@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/clihome.h"
 #include "support/earlierdatabase.h"
+#include "support/eventloopwait.h"
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 #include "support/smallfilesystem.h"
@@ -1103,7 +1104,7 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
                { "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to",
                  "2024-07-01T00:00:00Z", "--output", file });
     QByteArray progress;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(EventLoopWait::until(
         [&] {
             progress += process.readAllStandardError();
             return progress.contains('%') || process.state() == QProcess::NotRunning;

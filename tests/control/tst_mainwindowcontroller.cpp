@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/controllerfixture.h"
+#include "support/eventloopwait.h"
 #include "support/postgresserver.h"
 #include "support/testfiles.h"
 #include "support/workfolder.h"
@@ -462,7 +463,7 @@ void tst_MainWindowController::disconnects()
     QVERIFY(!f.handler.calls.contains("closePort()"));
     // The view's device fields stay; the port closes a moment later.
     QCOMPARE(f.view.serialNumber, QString("Z1234"));
-    QTRY_VERIFY(f.handler.calls.contains("closePort()"));
+    QVERIFY(EventLoopWait::until([&] { return f.handler.calls.contains("closePort()"); }));
     QVERIFY(f.view.connectEnabled);
     emit f.view.showGraphClicked();
     QVERIFY(f.view.shownGraphDevice.serial.isEmpty());
@@ -554,7 +555,7 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(!f.view.connected);
     QVERIFY(!f.view.deviceClockRunning);
     QVERIFY(!f.view.connectEnabled);
-    QTRY_VERIFY(f.view.connectEnabled);
+    QVERIFY(EventLoopWait::until([&] { return f.view.connectEnabled; }));
 
     // The line back: Connect on the same port identifies the device again, and polling resumes
     // only once the synchronisation has ended.
