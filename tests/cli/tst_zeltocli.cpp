@@ -9,6 +9,7 @@
 
 #include "cli/commandhelp.h"
 #include "cli/commandtable.h"
+#include "common/job.h"
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace
 {
@@ -89,6 +91,16 @@ bool storeMinutePolls(const QString &path, int polls)
 bool storeHalfYear(const QString &path)
 {
     return storeMinutePolls(path, 259200);
+}
+
+// The summary an earlier version's file lacks, built as the window builds it.
+bool summarise(const QString &path)
+{
+    LocalStorageSqlite storage;
+    if (!storage.open(path))
+        return false;
+    const std::unique_ptr<Job> upgrade(storage.makeSummaryUpgrade(nullptr));
+    return upgrade && upgrade->exec().succeeded();
 }
 
 // Every poll's values, a line each: serial|time|state|name|value, sorted.
@@ -161,6 +173,7 @@ private slots:
     void exportRefusesWrongRequests();
     void exportOfMeasuredPolls();
     void defaultDatabaseWhereWindowNeverRan();
+    void exportUpgradesEarlierFileOnce();
     void exportStreamsToStdout();
     void exportCancelledBySignalLeavesNoFile_data();
     void exportCancelledBySignalLeavesNoFile();
@@ -628,7 +641,8 @@ void TestZeltoCli::measureEndsCleanlyOnSignal()
     const QString database = home.filePath("polls.db");
     QProcess process;
     home.start(process, sim, { "--database", database, "measure", "--interval", "0.1", "--store" });
-    QVERIFY(QTest::qWaitFor(
+    // Each poll it prints wakes the wait.
+    QVERIFY(EventLoopWait::until(
         [&] {
             return QFile::exists(database)
                 && sqlite(database, "select count(*) from measurement_metadata").toInt() >= 3;
@@ -1057,6 +1071,32 @@ void TestZeltoCli::defaultDatabaseWhereWindowNeverRan()
     QCOMPARE(exported.out.count('\n'), 3);
 }
 
+// An earlier version's file gains its summary at the first export, with the progress on stderr, and
+// keeps it: the second export has nothing left to prepare.
+void TestZeltoCli::exportUpgradesEarlierFileOnce()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("earlier.db");
+    constexpr int polls = 30000;
+    QVERIFY(storeMinutePolls(database, polls));
+    const QStringList exportDay {
+        "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to", "2024-01-02T00:00:00Z"
+    };
+
+    const Outcome first = home.run(sim, exportDay);
+    QVERIFY2(first.status == 0, first.err);
+    QVERIFY2(first.err.contains("Preparing the stored measurements, once...\n"), first.err);
+    QVERIFY2(first.err.contains("\n100%\n"), first.err);
+    QCOMPARE(sqlite(database, "select last_measurement_id from measurement_summary_state"),
+             QByteArray::number(polls));
+    const Outcome second = home.run(sim, exportDay);
+    QVERIFY2(second.status == 0, second.err);
+    QVERIFY2(!second.err.contains("Preparing"), second.err);
+    QCOMPARE(second.out, first.out);
+}
+
 // Rows reach stdout as they are read, and no copy is kept anywhere: a kill leaves nothing behind.
 void TestZeltoCli::exportStreamsToStdout()
 {
@@ -1097,6 +1137,8 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     Home home;
     const QString database = home.filePath("year.db");
     QVERIFY(storeHalfYear(database));
+    // Brought up to date first, so that the stop comes to the export itself.
+    QVERIFY(summarise(database));
     const QString file = home.filePath("export.csv");
     QVERIFY(writeFile(file, "earlier"));
     QProcess process;
