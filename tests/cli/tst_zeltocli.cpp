@@ -70,27 +70,10 @@ bool storeAroundClockChange(const QString &path)
     return storage.addPoll(second, { MeasurementState::Ready, start.addDays(-1) }, { { "RH", true, 50 } });
 }
 
-// An earlier version's file of minute polls from 2024 on, written by the sqlite3 client; values with a
-// quarter, which both clients print alike.
-bool storeMinutePolls(const QString &path, int polls)
-{
-    const QString fill = EarlierDatabase::tableStatements().join(";\n")
-        + QStringLiteral(
-              ";\ninsert into device values (1, 'ZT-500', 'Z1', '2.4.1', '1.0');\n"
-              "insert into measurement_type values (1, 'CO2'), (2, 'T');\n"
-              "with recursive poll(n) as (select 1 union all select n + 1 from poll where n < %1)\n"
-              "insert into measurement_metadata select n, 1704067200000 + n * 60000, 1, 1 from poll;\n"
-              "insert into measurement_value (measurement_id, measurement_type_id, value)\n"
-              "  select poll.id, type.id, poll.id % 100 + type.id * 0.25 from measurement_metadata poll, "
-              "measurement_type type;\n")
-              .arg(polls);
-    return QProcess::execute(QStringLiteral("sqlite3"), { path, fill }) == 0;
-}
-
 // Half a year.
 bool storeHalfYear(const QString &path)
 {
-    return storeMinutePolls(path, 259200);
+    return EarlierDatabase::writeMinutePolls(path, 259200);
 }
 
 // The summary an earlier version's file lacks, built as the window builds it.
@@ -1080,7 +1063,7 @@ void TestZeltoCli::exportUpgradesEarlierFileOnce()
     Home home;
     const QString database = home.filePath("earlier.db");
     constexpr int polls = 30000;
-    QVERIFY(storeMinutePolls(database, polls));
+    QVERIFY(EarlierDatabase::writeMinutePolls(database, polls));
     const QStringList exportDay {
         "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to", "2024-01-02T00:00:00Z"
     };
@@ -1173,7 +1156,7 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     Home home;
     const QString file = home.filePath("history.db");
     constexpr int polls = 6000;
-    QVERIFY(storeMinutePolls(file, polls));
+    QVERIFY(EarlierDatabase::writeMinutePolls(file, polls));
     {
         LocalStoragePostgres schema;
         QVERIFY2(schema.open(server.url()), qPrintable(schema.errorText()));

@@ -4,6 +4,7 @@
 #include "storage/localstoragesqlite.h"
 #include "support/earlierdatabase.h"
 #include "support/linefidelity.h"
+#include "support/testfiles.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -74,16 +75,6 @@ void writeEarlierFile(const QString &path, int polls)
         db.commit();
     }
     QSqlDatabase::removeDatabase("earlier");
-}
-
-// One value, as the sqlite3 program reads it from the file.
-QString sqlite(const QString &path, const QString &statement)
-{
-    QProcess client;
-    client.start("sqlite3", { path, statement });
-    if (!client.waitForFinished(30000) || client.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
 }
 
 // Runs the upgrade the file needs, if any, with its progress; false when it needed none.
@@ -199,9 +190,9 @@ void TestMeasurementSummary::cancelledUpgradeGoesOnAtNextOpen()
         QCOMPARE(result.status, JobResult::Cancelled);
         LineFidelity::expectFaithful(storage, 1, start, to, 1000);
     }
-    QCOMPARE(sqlite(path(), "pragma integrity_check"), QString("ok"));
+    QCOMPARE(TestFiles::sqlite(path(), "pragma integrity_check"), QByteArray("ok"));
     const qint64 summarised
-        = sqlite(path(), "select last_measurement_id from measurement_summary_state").toLongLong();
+        = TestFiles::sqlite(path(), "select last_measurement_id from measurement_summary_state").toLongLong();
     QVERIFY2(summarised > 0 && summarised < 2 * 20 * 1440, qPrintable(QString::number(summarised)));
 
     LocalStorageSqlite storage;
