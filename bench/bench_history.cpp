@@ -7,6 +7,7 @@
 #include "benchdatabase.h"
 #include "benchmeter.h"
 
+#include "common/job.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -38,11 +40,15 @@ void benchYears(const QDir &dir, int years)
     double typesBest = 0;
     {
         LocalStorageSqlite storage;
-        storage.setSummaryProgress([&reports](int) { ++reports; });
         const BenchMeter meter;
         if (!storage.open(path)) {
             out << "cannot open " << path << "\n";
             return;
+        }
+        const std::unique_ptr<Job> upgrade(storage.makeSummaryUpgrade(nullptr));
+        if (upgrade) {
+            QObject::connect(upgrade.get(), &Job::progress, [&reports](int) { ++reports; });
+            upgrade->exec();
         }
         out << QStringLiteral("  %1 years: first open %2 s, peak +%3 MB, %4 progress reports; ")
                    .arg(years)

@@ -43,6 +43,14 @@
         <source>--temperature takes c or f</source>
         <translation>--temperature nimmt c oder f</translation>
     </message>
+    <message>
+        <source>Preparing the stored measurements, once...</source>
+        <translation>Die gespeicherten Messwerte werden einmalig vorbereitet …</translation>
+    </message>
+    <message>
+        <source>Stopped while preparing the stored measurements; the next start goes on from there</source>
+        <translation>Beim Vorbereiten der gespeicherten Messwerte angehalten; der nächste Start macht dort weiter</translation>
+    </message>
 </context>
 <context>
     <name>CliDatabase</name>
@@ -1558,6 +1566,14 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>Over %1 measurement names unknown to the catalogue: the further ones are shown, not stored</source>
         <translation>Über %1 dem Katalog unbekannte Messgrößen: die weiteren werden gezeigt, nicht gespeichert</translation>
     </message>
+    <message>
+        <source>Preparing the stored measurements for the graph, once...</source>
+        <translation>Die gespeicherten Messwerte werden einmalig für das Diagramm vorbereitet …</translation>
+    </message>
+    <message>
+        <source>Preparing the stored measurements</source>
+        <translation>Das Vorbereiten der gespeicherten Messwerte</translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>
@@ -1841,6 +1857,17 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     </message>
 </context>
 <context>
+    <name>SummaryUpgrade</name>
+    <message>
+        <source>The stored measurements could not be prepared for the graph (%1); long ranges draw slowly until the next start tries again</source>
+        <translation>Die gespeicherten Messwerte konnten nicht für das Diagramm vorbereitet werden (%1); lange Zeiträume werden langsam gezeichnet, bis der nächste Start es erneut versucht</translation>
+    </message>
+    <message>
+        <source>The stored measurements were prepared for the graph, but cannot be used (%1)</source>
+        <translation>Die gespeicherten Messwerte wurden für das Diagramm vorbereitet, können aber nicht verwendet werden (%1)</translation>
+    </message>
+</context>
+<context>
     <name>WaitDialog</name>
     <message>
         <source>Dialog</source>
@@ -1939,10 +1966,6 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>There is no display to show the window on: DISPLAY and WAYLAND_DISPLAY are not set. Start it in a desktop session, or use zelto-cli on the command line.</source>
         <translation>Es gibt keine Anzeige für das Fenster: DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt. Starten Sie es in einer Desktop-Sitzung, oder verwenden Sie zelto-cli auf der Kommandozeile.</translation>
-    </message>
-    <message>
-        <source>Preparing the stored measurements for the graph, once...</source>
-        <translation>Die gespeicherten Messwerte werden einmalig für das Diagramm vorbereitet …</translation>
     </message>
     <message>
         <source>Write the debug lines of every part to stderr.</source>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/clihome.h"
 #include "support/earlierdatabase.h"
+#include "support/eventloopwait.h"
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 #include "support/smallfilesystem.h"
@@ -8,6 +9,7 @@
 
 #include "cli/commandhelp.h"
 #include "cli/commandtable.h"
+#include "common/job.h"
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace
 {
@@ -67,27 +70,20 @@ bool storeAroundClockChange(const QString &path)
     return storage.addPoll(second, { MeasurementState::Ready, start.addDays(-1) }, { { "RH", true, 50 } });
 }
 
-// An earlier version's file of minute polls from 2024 on, written by the sqlite3 client; values with a
-// quarter, which both clients print alike.
-bool storeMinutePolls(const QString &path, int polls)
-{
-    const QString fill = EarlierDatabase::tableStatements().join(";\n")
-        + QStringLiteral(
-              ";\ninsert into device values (1, 'ZT-500', 'Z1', '2.4.1', '1.0');\n"
-              "insert into measurement_type values (1, 'CO2'), (2, 'T');\n"
-              "with recursive poll(n) as (select 1 union all select n + 1 from poll where n < %1)\n"
-              "insert into measurement_metadata select n, 1704067200000 + n * 60000, 1, 1 from poll;\n"
-              "insert into measurement_value (measurement_id, measurement_type_id, value)\n"
-              "  select poll.id, type.id, poll.id % 100 + type.id * 0.25 from measurement_metadata poll, "
-              "measurement_type type;\n")
-              .arg(polls);
-    return QProcess::execute(QStringLiteral("sqlite3"), { path, fill }) == 0;
-}
-
 // Half a year.
 bool storeHalfYear(const QString &path)
 {
-    return storeMinutePolls(path, 259200);
+    return EarlierDatabase::writeMinutePolls(path, 259200);
+}
+
+// The summary an earlier version's file lacks, built as the window builds it.
+bool summarise(const QString &path)
+{
+    LocalStorageSqlite storage;
+    if (!storage.open(path))
+        return false;
+    const std::unique_ptr<Job> upgrade(storage.makeSummaryUpgrade(nullptr));
+    return upgrade && upgrade->exec().succeeded();
 }
 
 // Every poll's values, a line each: serial|time|state|name|value, sorted.
@@ -160,6 +156,7 @@ private slots:
     void exportRefusesWrongRequests();
     void exportOfMeasuredPolls();
     void defaultDatabaseWhereWindowNeverRan();
+    void exportUpgradesEarlierFileOnce();
     void exportStreamsToStdout();
     void exportCancelledBySignalLeavesNoFile_data();
     void exportCancelledBySignalLeavesNoFile();
@@ -627,7 +624,8 @@ void TestZeltoCli::measureEndsCleanlyOnSignal()
     const QString database = home.filePath("polls.db");
     QProcess process;
     home.start(process, sim, { "--database", database, "measure", "--interval", "0.1", "--store" });
-    QVERIFY(QTest::qWaitFor(
+    // Each poll it prints wakes the wait.
+    QVERIFY(EventLoopWait::until(
         [&] {
             return QFile::exists(database)
                 && sqlite(database, "select count(*) from measurement_metadata").toInt() >= 3;
@@ -1056,6 +1054,32 @@ void TestZeltoCli::defaultDatabaseWhereWindowNeverRan()
     QCOMPARE(exported.out.count('\n'), 3);
 }
 
+// An earlier version's file gains its summary at the first export, with the progress on stderr, and
+// keeps it: the second export has nothing left to prepare.
+void TestZeltoCli::exportUpgradesEarlierFileOnce()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("earlier.db");
+    constexpr int polls = 30000;
+    QVERIFY(EarlierDatabase::writeMinutePolls(database, polls));
+    const QStringList exportDay {
+        "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to", "2024-01-02T00:00:00Z"
+    };
+
+    const Outcome first = home.run(sim, exportDay);
+    QVERIFY2(first.status == 0, first.err);
+    QVERIFY2(first.err.contains("Preparing the stored measurements, once...\n"), first.err);
+    QVERIFY2(first.err.contains("\n100%\n"), first.err);
+    QCOMPARE(sqlite(database, "select last_measurement_id from measurement_summary_state"),
+             QByteArray::number(polls));
+    const Outcome second = home.run(sim, exportDay);
+    QVERIFY2(second.status == 0, second.err);
+    QVERIFY2(!second.err.contains("Preparing"), second.err);
+    QCOMPARE(second.out, first.out);
+}
+
 // Rows reach stdout as they are read, and no copy is kept anywhere: a kill leaves nothing behind.
 void TestZeltoCli::exportStreamsToStdout()
 {
@@ -1096,6 +1120,8 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     Home home;
     const QString database = home.filePath("year.db");
     QVERIFY(storeHalfYear(database));
+    // Brought up to date first, so that the stop comes to the export itself.
+    QVERIFY(summarise(database));
     const QString file = home.filePath("export.csv");
     QVERIFY(writeFile(file, "earlier"));
     QProcess process;
@@ -1103,7 +1129,7 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
                { "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to",
                  "2024-07-01T00:00:00Z", "--output", file });
     QByteArray progress;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(EventLoopWait::until(
         [&] {
             progress += process.readAllStandardError();
             return progress.contains('%') || process.state() == QProcess::NotRunning;
@@ -1130,7 +1156,7 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     Home home;
     const QString file = home.filePath("history.db");
     constexpr int polls = 6000;
-    QVERIFY(storeMinutePolls(file, polls));
+    QVERIFY(EarlierDatabase::writeMinutePolls(file, polls));
     {
         LocalStoragePostgres schema;
         QVERIFY2(schema.open(server.url()), qPrintable(schema.errorText()));

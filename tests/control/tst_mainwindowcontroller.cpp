@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/controllerfixture.h"
+#include "support/earlierdatabase.h"
+#include "support/eventloopwait.h"
 #include "support/postgresserver.h"
 #include "support/testfiles.h"
 #include "support/workfolder.h"
@@ -82,6 +84,8 @@ private slots:
     void findsCatalogue();
     void boundsConfigurationItemsPerModel();
     void restoresUnitSelection();
+    void preparesEarlierFileUnderProgress_data();
+    void preparesEarlierFileUnderProgress();
 
     void attachesPortOnce();
     void ignoresEmptyPortName();
@@ -341,6 +345,42 @@ void tst_MainWindowController::restoresUnitSelection()
     QVERIFY(fresh.view.displayUnits.celsius);
 }
 
+void tst_MainWindowController::preparesEarlierFileUnderProgress_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("completed") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// An earlier version's file gains its summary under the progress dialog; a cancel leaves it whole, the
+// slices done kept.
+void tst_MainWindowController::preparesEarlierFileUnderProgress()
+{
+    QFETCH(bool, cancelled);
+    Fixture f;
+    constexpr int polls = 40000;
+    const QString file = f.path("measurements.db");
+    QVERIFY(EarlierDatabase::writeMinutePolls(file, polls));
+
+    QVERIFY(f.start());
+    QCOMPARE(f.view.calls.count("showProgressWaitDialog"), 1);
+    QCOMPARE(f.view.waitReason, WaitDialogReason::PreparingMeasurements);
+    QCOMPARE(f.view.waitTitle, QString("Preparing the stored measurements for the graph, once..."));
+    if (cancelled) {
+        QVERIFY(EventLoopWait::until([&] { return f.view.waitProgress > 0; }));
+        emit f.view.waitDialogCancelled(WaitDialogReason::PreparingMeasurements);
+    }
+    QVERIFY(EventLoopWait::until([&] { return f.view.calls.contains("closeWaitDialog"); }, 60000));
+    QCOMPARE(f.view.waitProgress == 100, !cancelled);
+    QCOMPARE(f.view.messages.size(), 0);
+
+    QCOMPARE(TestFiles::sqlite(file, "pragma integrity_check"), QByteArray("ok"));
+    const qint64 summarised
+        = TestFiles::sqlite(file, "select last_measurement_id from measurement_summary_state").toLongLong();
+    QVERIFY2(cancelled ? summarised > 0 && summarised < polls : summarised == polls,
+             qPrintable(QString::number(summarised)));
+}
+
 void tst_MainWindowController::attachesPortOnce()
 {
     Fixture f;
@@ -463,7 +503,7 @@ void tst_MainWindowController::disconnects()
     QVERIFY(!f.handler.calls.contains("closePort()"));
     // The view's device fields stay; the port closes a moment later.
     QCOMPARE(f.view.serialNumber, QString("Z1234"));
-    QTRY_VERIFY(f.handler.calls.contains("closePort()"));
+    QVERIFY(EventLoopWait::until([&] { return f.handler.calls.contains("closePort()"); }));
     QVERIFY(f.view.connectEnabled);
     emit f.view.showGraphClicked();
     QVERIFY(f.view.shownGraphDevice.serial.isEmpty());
@@ -555,7 +595,7 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(!f.view.connected);
     QVERIFY(!f.view.deviceClockRunning);
     QVERIFY(!f.view.connectEnabled);
-    QTRY_VERIFY(f.view.connectEnabled);
+    QVERIFY(EventLoopWait::until([&] { return f.view.connectEnabled; }));
 
     // The line back: Connect on the same port identifies the device again, and polling resumes
     // only once the synchronisation has ended.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/controllerfixture.h"
+#include "support/eventloopwait.h"
 #include "support/testfiles.h"
 #include "support/workfolder.h"
 
@@ -278,7 +279,7 @@ void tst_MainWindowControllerExport::cancelKeepsEarlierFile()
     f.exportAnswering(f.selection);
     QCOMPARE(f.view.waitReason, WaitDialogReason::ExportingMeasurements);
     // The export ends and is gone.
-    QTRY_VERIFY(!f.controller.findChild<MeasurementExport *>());
+    QVERIFY(EventLoopWait::until([&] { return !f.controller.findChild<MeasurementExport *>(); }));
     QVERIFY(f.view.messages.isEmpty());
     QCOMPARE(TestFiles::readAll(f.view.saveFileAnswer), QByteArray("earlier"));
     QCOMPARE(QDir(f.dir.path()).entryList({ "*.csv*" }, QDir::Files), QStringList { "measurements.csv" });

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/devicestack.h"
+#include "support/eventloopwait.h"
 #include "support/simulatorprocess.h"
 
 #include <QSignalSpy>
@@ -133,7 +134,8 @@ void TestDeviceLog::deviceWithoutLogOption()
     QSignalSpy done(&stack.handler, &SerialPortHandlerInterface::allJobsDone);
     stack.handler.readLog();
     stack.handler.eraseLog();
-    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return done.count() == 1; }, timeoutMs);
+    QCOMPARE(done.count(), 1);
 
     QCOMPARE(values.count(), 2);
     for (const QList<QVariant> &arguments : values) {

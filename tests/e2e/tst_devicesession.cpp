@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/devicestack.h"
+#include "support/eventloopwait.h"
 #include "support/signallog.h"
 #include "support/simulatorprocess.h"
 
@@ -86,7 +87,8 @@ void TestDeviceSession::identityAndConfiguration()
     stack.handler.readValues({ "hwver", "swver", "serial", "model", "meas_state", "health", "site",
                                "operator", "meas_interval", "log_interval", "averaging", "altitude",
                                "temp_offset", "co2_gain", "no_such_parameter" });
-    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return done.count() == 1; }, timeoutMs);
+    QCOMPARE(done.count(), 1);
 
     QCOMPARE(values.count(), 1);
     QCOMPARE(values.at(0).at(0).value<SerialPortValueType>(), ValueDeviceModel);
@@ -128,7 +130,8 @@ void TestDeviceSession::clampedSetIsEchoed()
         "temp_offset=12.5\r\naltitude=-3\r\nsite=\u00c5s\u00f6 \u00e4 very long site name\r\n"
         "averaging=seven");
     stack.handler.readValues({ "temp_offset", "altitude", "site", "averaging" });
-    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return done.count() == 1; }, timeoutMs);
+    QCOMPARE(done.count(), 1);
 
     const QMap<QString, QString> echoed = pairs(written);
     QCOMPARE(written.count(), 4);
@@ -157,7 +160,8 @@ void TestDeviceSession::measurements()
     const QDateTime before = QDateTime::currentDateTimeUtc();
     stack.handler.readMeasurements();
     stack.handler.readMeasurements();
-    QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 2, timeoutMs);
+    EventLoopWait::until([&] { return measured.count() == 2; }, timeoutMs);
+    QCOMPARE(measured.count(), 2);
 
     const QStringList names { "CO2",  "FLOW", "NO2",   "O3", "P",    "PM10", "PM25",
                               "RAIN", "RH",   "SOLAR", "T",  "TDEV", "WD",   "WS" };
@@ -192,7 +196,8 @@ void TestDeviceSession::clockSetAndReadBack()
     const QDateTime set(QDate(2018, 11, 8), QTime(7, 1, 39), Qt::UTC);
     stack.handler.setDate(set);
     stack.handler.readDate();
-    QTRY_COMPARE_WITH_TIMEOUT(values.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return values.count() == 1; }, timeoutMs);
+    QCOMPARE(values.count(), 1);
 
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).value<SerialPortActionType>(), ActionClockSet);
@@ -218,7 +223,7 @@ void TestDeviceSession::commitSurvivesRestart()
     stack.handler.setValue("altitude", "999");
     stack.handler.rebootAndWaitForRestart();
     stack.handler.readValues({ "averaging", "altitude" });
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("allJobsDone()"), timeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return log.events.contains("allJobsDone()"); }, timeoutMs));
 
     // The committed value is still there after the restart; the one set afterwards is gone.
     QCOMPARE(log.events,
@@ -239,7 +244,8 @@ void TestDeviceSession::reopenedPortStillAnswers()
 
     QSignalSpy read(&stack.handler, &SerialPortHandlerInterface::dataRead);
     stack.handler.readValue("swver");
-    QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return read.count() == 1; }, timeoutMs);
+    QCOMPARE(read.count(), 1);
     QCOMPARE(read.at(0).at(1).toString(), QStringLiteral("2.4.1"));
     QVERIFY(sim.stop());
 }

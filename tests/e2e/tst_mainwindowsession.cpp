@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/cataloguelocator.h"
+#include "support/eventloopwait.h"
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 
@@ -164,7 +165,7 @@ void tst_MainWindowSession::showsAndStoresTheDevice()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
 
     QCOMPARE(s.field("modelNumber"), QString("ZT-500"));
     QCOMPARE(s.field("swVersion"), QString("2.4.1"));
@@ -184,7 +185,8 @@ void tst_MainWindowSession::showsAndStoresTheDevice()
     // The first poll is queued when the synchronisation ends.
     const auto *table = s.window.findChild<QTableWidget *>("measurements");
     QVERIFY(table->rowCount() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, 1) && !table->item(0, 1)->text().isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return table->item(0, 1) && !table->item(0, 1)->text().isEmpty(); },
+                                 answerTimeoutMs));
     for (int row = 0; row < table->rowCount(); ++row)
         QVERIFY2(!table->item(row, 1)->text().isEmpty(), qPrintable(table->item(row, 0)->text()));
 
@@ -204,7 +206,7 @@ void tst_MainWindowSession::disconnectClosesPortAMomentLater()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const QSharedPointer<SerialPortInterface> port = s.queue->serialPort();
     QVERIFY(port && port->isOpen());
 
@@ -215,12 +217,12 @@ void tst_MainWindowSession::disconnectClosesPortAMomentLater()
     QVERIFY(!s.button("connectButton")->isEnabled());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
     QVERIFY(port->isOpen());
-    QTRY_VERIFY(!port->isOpen());
+    QVERIFY(EventLoopWait::until([&] { return !port->isOpen(); }));
     QVERIFY(s.button("connectButton")->isEnabled());
 
     // Connecting again reuses the transport and synchronises once more.
     s.button("connectButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.queue->serialPort(), port);
     QVERIFY(port->isOpen());
 }
@@ -231,7 +233,7 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     // A fixed name for the line, as an adapter plugged in again keeps it.
     const QString line = s.dir.filePath("ttyZeltra");
     QVERIFY(s.start({ "--link", line }, line));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const QSharedPointer<SerialPortInterface> port = s.queue->serialPort();
     const auto *measurement = s.controller.findChild<QTimer *>("measurementTimer");
     QVERIFY(measurement->isActive());
@@ -239,7 +241,7 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     losingLine = &s;
     QSignalSpy portErrors(port.data(), &SerialPortInterface::error);
     QVERIFY(s.simulator.stop());
-    QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !lostLineMessages.isEmpty(); }, answerTimeoutMs));
     QCOMPARE(portErrors.count(), 1);
     // The system's reason, when it gives one.
     const QString reason = portErrors.at(0).at(0).toString();
@@ -250,13 +252,13 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QVERIFY(!measurement->isActive());
     QVERIFY(!s.controller.findChild<QTimer *>("availabilityTimer")->isActive());
     QVERIFY(s.button("connectButton")->isVisible());
-    QTRY_VERIFY(s.button("connectButton")->isEnabled());
+    QVERIFY(EventLoopWait::until([&] { return s.button("connectButton")->isEnabled(); }));
     QCOMPARE(lostLineMessages.size(), 1);
 
     // The line back under its name: Connect opens the same transport again and synchronises.
     QVERIFY(s.simulator.start({ "--link", line }));
     s.button("connectButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.queue->serialPort(), port);
     QVERIFY(port->isOpen());
     QVERIFY(measurement->isActive());
@@ -269,13 +271,14 @@ void tst_MainWindowSession::reconnectsWhenPortReturns()
     // An adapter keeps its name when it is plugged in again.
     const QString line = s.dir.filePath("ttyZeltra");
     QVERIFY(s.start({ "--link", line }, line));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const auto *editor = s.window.findChild<QTableWidget *>("configuration");
-    QTRY_VERIFY_WITH_TIMEOUT(!configurationValue(editor, "site").isEmpty(), answerTimeoutMs);
+    QVERIFY(
+        EventLoopWait::until([&] { return !configurationValue(editor, "site").isEmpty(); }, answerTimeoutMs));
 
     losingLine = &s;
     QVERIFY(s.simulator.stop());
-    QTRY_VERIFY_WITH_TIMEOUT(!lostLineMessages.isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !lostLineMessages.isEmpty(); }, answerTimeoutMs));
     QVERIFY(!s.connected());
     // Greyed while there is no device, not cleared.
     QVERIFY(!s.window.findChild<QWidget *>("serialNumber")->isEnabled());
@@ -283,7 +286,7 @@ void tst_MainWindowSession::reconnectsWhenPortReturns()
     QVERIFY(s.controller.findChild<QTimer *>("reconnectTimer")->isActive());
 
     QVERIFY(s.simulator.start({ "--link", line }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
              "Connected to " + line + " again and synchronised");
     QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
@@ -298,15 +301,18 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     WindowSession s;
     // Every value read back differs from the one shown, as when it is changed on the device itself.
     QVERIFY(s.start({ "--drift" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     auto *editor = s.window.findChild<QTableWidget *>("configuration");
     QCOMPARE(configurationValue(editor, "averaging"), QString("65"));
 
     s.button("synchronizeButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(configurationValue(editor, "averaging"), QString("125"), answerTimeoutMs);
+    EventLoopWait::until([&] { return configurationValue(editor, "averaging") == QString("125"); },
+                         answerTimeoutMs);
+    QCOMPARE(configurationValue(editor, "averaging"), QString("125"));
     // Reads everything back once more, then sets the clock and commits.
     s.button("syncClockButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().contains("write --really"), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.simulator.received().contains("write --really"); },
+                                 answerTimeoutMs));
     QCOMPARE(configurationValue(editor, "averaging"), QString("185"));
     QCOMPARE(s.simulator.setCommands(), QStringList { "set debug=0" });
 
@@ -316,8 +322,12 @@ void tst_MainWindowSession::sendsOnlyTheOperatorsEdits()
     QVERIFY(field);
     field->setText("7");
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(s.simulator.setCommands(),
-                              (QStringList { "set debug=0", "set averaging=7" }), answerTimeoutMs);
+    EventLoopWait::until(
+        [&] {
+            return s.simulator.setCommands() == QStringList { "set debug=0", "set averaging=7" };
+        },
+        answerTimeoutMs);
+    QCOMPARE(s.simulator.setCommands(), (QStringList { "set debug=0", "set averaging=7" }));
 }
 
 void tst_MainWindowSession::toldWhilePollsCannotBeStored()
@@ -325,7 +335,8 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
     WindowSession s;
     QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
     QVERIFY(s.start());
-    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return polls.count() == 1; }, answerTimeoutMs);
+    QCOMPARE(polls.count(), 1);
     const auto *status = s.window.findChild<QLabel *>("storageStatus");
     QVERIFY(status);
     QVERIFY(!status->isVisible());
@@ -338,7 +349,8 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
     collectWarnings = true;
     for (int poll = 2; poll <= 3; ++poll) {
         s.controller.onMeasurementTimer();
-        QTRY_COMPARE_WITH_TIMEOUT(polls.count(), poll, answerTimeoutMs);
+        EventLoopWait::until([&] { return polls.count() == poll; }, answerTimeoutMs);
+        QCOMPARE(polls.count(), poll);
     }
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(
@@ -352,7 +364,8 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
 
     QVERIFY(runOnDatabase(database, "drop trigger full"));
     s.controller.onMeasurementTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 4, answerTimeoutMs);
+    EventLoopWait::until([&] { return polls.count() == 4; }, answerTimeoutMs);
+    QCOMPARE(polls.count(), 4);
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(status->text(), QString("Measurements are stored again; 2 polls were lost"));
     const QVector<StoredDevice> devices = s.storage.loadDevices();
@@ -369,7 +382,8 @@ void tst_MainWindowSession::showsDeviceTextAsPlainText()
     const QString model = "<b>Evil</b><font size=40>HUGE</font>" + QString(300, 'M');
     WindowSession s;
     QVERIFY(s.start({ "--model", model }));
-    QTRY_COMPARE_WITH_TIMEOUT(criticals.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return criticals.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(criticals.size(), 1);
     QCOMPARE(criticals.first().second, Qt::PlainText);
     QCOMPARE(criticals.first().first,
              "Device <b>Evil</b><font size=40>HUGE</font>" + QString(31, 'M') + QChar(0x2026)
@@ -382,9 +396,11 @@ void tst_MainWindowSession::boundsInventedMeasurementNames()
     QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
     // No box: one would hold up unattended work, a screenshot's or a night's polls.
     QVERIFY(s.start({ "--invent-names", "100" }));
-    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return polls.count() == 1; }, answerTimeoutMs);
+    QCOMPARE(polls.count(), 1);
     s.controller.onMeasurementTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, answerTimeoutMs);
+    EventLoopWait::until([&] { return polls.count() == 2; }, answerTimeoutMs);
+    QCOMPARE(polls.count(), 2);
 
     const auto *status = s.window.findChild<QLabel *>("storageStatus");
     QCOMPARE(
@@ -420,7 +436,7 @@ void tst_MainWindowSession::typedPathConnectsFromMenu()
     ports->hidePopup();
 
     s.window.findChild<QAction *>("actionConnect")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.field("modelNumber"), QString("ZT-500"));
     QCOMPARE(s.settings.value("serial port").toString(), s.simulator.portPath());
 }
@@ -434,7 +450,8 @@ void tst_MainWindowSession::silentDeviceEndsConnecting()
 
     QCOMPARE(s.window.statusBar()->currentMessage(), "Connecting to " + port + "...");
     QCOMPARE(s.button("connectButton")->text(), QString("Cancel"));
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.at(0).startsWith("No device answered on " + port + ". Check that the cable"),
              qPrintable(messages.at(0)));
     QVERIFY(messages.at(0).contains("baud rate of 115200"));
@@ -493,7 +510,8 @@ void tst_MainWindowSession::catalogueFailureIsNamed()
     WindowSession s;
     collectMessages = true;
     QVERIFY(s.start());
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 2; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 2);
     // A device the window cannot show is not left connected, polled and stored.
     QVERIFY(!s.connected());
     QVERIFY(s.field("serialNumber").isEmpty());
@@ -511,11 +529,12 @@ void tst_MainWindowSession::ppbPollutantInBothUnits()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const auto *table = s.window.findChild<QTableWidget *>("measurements");
     const int row = rowOf(table, 0, "NO2");
     QVERIFY(row >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(table->item(row, 1) && !table->item(row, 1)->text().isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until(
+        [&] { return table->item(row, 1) && !table->item(row, 1)->text().isEmpty(); }, answerTimeoutMs));
 
     // The value as the device reported it, in ppb.
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -556,11 +575,11 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
     QFETCH(QString, limits);
     WindowSession s;
     QVERIFY(s.start({ "--float-decimals", "3" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     auto *editor = s.window.findChild<QTableWidget *>("configuration");
     const int row = rowOf(editor, 1, alias);
     QVERIFY(row >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!editor->item(row, 2)->text().isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !editor->item(row, 2)->text().isEmpty(); }, answerTimeoutMs));
 
     editor->setCurrentItem(editor->item(row, 2));
     editor->editItem(editor->item(row, 2));
@@ -571,7 +590,8 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
 
-    QTRY_COMPARE(editor->item(row, 2)->text(), typed);
+    EventLoopWait::until([&] { return editor->item(row, 2)->text() == typed; });
+    QCOMPARE(editor->item(row, 2)->text(), typed);
     if (sent.isEmpty()) {
         QVERIFY(!s.queue->hasJob(JobSetValue));
         QVERIFY(!s.simulator.received().contains(("\r\nset " + alias).toUtf8()));
@@ -579,9 +599,9 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
                  qPrintable(editor->item(row, 2)->toolTip()));
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(
-        s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()),
-        answerTimeoutMs);
+    QVERIFY(EventLoopWait::until(
+        [&] { return s.simulator.received().contains(("\r\nset " + alias + "=" + sent + "\r\n").toUtf8()); },
+        answerTimeoutMs));
 }
 
 void tst_MainWindowSession::typedPathIsFirstAfterRestart_data()
@@ -607,10 +627,12 @@ void tst_MainWindowSession::typedPathIsFirstAfterRestart()
     ports->clearEditText();
     QTest::keyClicks(ports->lineEdit(), typed);
     s.button("connectButton")->click();
-    if (answering)
-        QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
-    else
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    if (answering) {
+        QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
+    } else {
+        EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+        QCOMPARE(messages.size(), 1);
+    }
 
     // As the controller starts it, on the port it last connected to.
     MainWindow again;

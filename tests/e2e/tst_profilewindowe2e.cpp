@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/eventloopwait.h"
 #include "support/testfiles.h"
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
@@ -58,12 +59,13 @@ void tst_ProfileWindowE2e::profileCommissionsAnotherDevice()
     {
         WindowSession first;
         QVERIFY(first.start());
-        QTRY_VERIFY_WITH_TIMEOUT(first.connected(), answerTimeoutMs);
+        QVERIFY(EventLoopWait::until([&] { return first.connected(); }, answerTimeoutMs));
         QSignalSpy written(&first.handler, &SerialPortHandlerInterface::dataWritten);
         first.handler.setValue("site", "Hill 7");
         first.handler.setValue("meas_interval", "30");
         first.handler.setValue("temp_offset", "-1.25");
-        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 3, answerTimeoutMs);
+        EventLoopWait::until([&] { return written.count() == 3; }, answerTimeoutMs);
+        QCOMPARE(written.count(), 3);
         fileAnswers << profile;
         trigger(first, "actionSaveConfigurationProfile");
         QVERIFY(fileAnswers.isEmpty());
@@ -76,7 +78,7 @@ void tst_ProfileWindowE2e::profileCommissionsAnotherDevice()
 
     WindowSession second;
     QVERIFY(second.start());
-    QTRY_VERIFY_WITH_TIMEOUT(second.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return second.connected(); }, answerTimeoutMs));
     QCOMPARE(configurationValue(second, "site"), QString("J\u00e4rvenp\u00e4\u00e4"));
     fileAnswers << profile;
     trigger(second, "actionLoadConfigurationProfile");
@@ -112,7 +114,7 @@ void tst_ProfileWindowE2e::wrongLineSendsNothing()
     QVERIFY(TestFiles::writeFile(file, profile));
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     collectMessages = true;
     fileAnswers << file;
     trigger(s, "actionLoadConfigurationProfile");
@@ -122,7 +124,8 @@ void tst_ProfileWindowE2e::wrongLineSendsNothing()
     QVERIFY2(messages.at(0).contains(error), qPrintable(messages.at(0)));
     // A synchronisation after it: anything sent would have reached the device before its reads.
     s.button("synchronizeButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.simulator.received().count("show site") >= 2, answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.simulator.received().count("show site") >= 2; },
+                                 answerTimeoutMs));
     QCOMPARE(s.simulator.setCommands(), QStringList { "set debug=0" });
     QCOMPARE(configurationValue(s, "site"), QString("J\u00e4rvenp\u00e4\u00e4"));
 }

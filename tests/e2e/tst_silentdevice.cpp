@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/devicestack.h"
+#include "support/eventloopwait.h"
 #include "support/simulatorprocess.h"
 
 #include <QSignalSpy>
@@ -54,10 +55,12 @@ void TestSilentDevice::operationsFail()
     QSignalSpy failed(&stack.handler, &SerialPortHandlerInterface::actionFailed);
     QSignalSpy errors(&stack.handler, &SerialPortHandlerInterface::error);
     stack.handler.backupEeprom();
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return failed.count() == 1; }, timeoutMs);
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).value<SerialPortActionType>(), ActionEepromBackedUp);
     stack.handler.readDeviceModel();
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return errors.count() == 1; }, timeoutMs);
+    QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Unable to determine connected device type"));
 
     QCOMPARE(failed.count(), 1);

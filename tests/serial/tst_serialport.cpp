@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialport.h"
+#include "support/eventloopwait.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QtTest>
 
 #include <cerrno>
@@ -47,13 +49,15 @@ public:
     QByteArray receive(int count) const
     {
         QByteArray received;
-        static_cast<void>(QTest::qWaitFor([&] {
+        // Wakes the wait for each arrival.
+        const QSocketNotifier readable(master, QSocketNotifier::Read);
+        EventLoopWait::until([&] {
             char buffer[256];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0)
                 received.append(buffer, int(n));
             return received.size() >= count;
-        }));
+        });
         return received;
     }
 

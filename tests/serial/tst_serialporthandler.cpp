@@ -3,6 +3,7 @@
 #include "serial/serialporthandler.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "serial/serialportqueue.h"
+#include "support/eventloopwait.h"
 #include "support/fakeserialport.h"
 #include "support/signallog.h"
 
@@ -143,7 +144,7 @@ void TestSerialPortHandler::connectDevice()
 {
     port->setResponder([this](const FakeSerialPort::Write &write) { return device.answer(write); });
     handler->connectToDevice();
-    QTRY_VERIFY(handler->isConnected());
+    QVERIFY(EventLoopWait::until([&] { return handler->isConnected(); }));
     log->events.clear();
     port->writes.clear();
 }
@@ -156,7 +157,7 @@ void TestSerialPortHandler::connectToDevice()
     QCOMPARE(port->texts(), QStringList { "\r\nshow swver\r\n" });
     port->feed("$ show swver\r\nshow: swver=1.0\r\n$ ");
     QVERIFY(!handler->isConnected());
-    QTRY_VERIFY(handler->isConnected());
+    QVERIFY(EventLoopWait::until([&] { return handler->isConnected(); }));
     QCOMPARE(log->events, QStringList { "connected()" });
 }
 
@@ -194,7 +195,10 @@ void TestSerialPortHandler::setValuesFromTextSkipsMalformedLines()
     connectDevice();
     QTest::ignoreMessage(QtDebugMsg, "Invalid key value pair (\"b\")");
     handler->setValuesFromText("  a=1\r\nb\r\nc=2\r\n\r\n");
-    QTRY_COMPARE(log->events, (QStringList { "dataWritten(a,1)", "dataWritten(c,2)", "allJobsDone()" }));
+    EventLoopWait::until([&] {
+        return log->events == QStringList { "dataWritten(a,1)", "dataWritten(c,2)", "allJobsDone()" };
+    });
+    QCOMPARE(log->events, (QStringList { "dataWritten(a,1)", "dataWritten(c,2)", "allJobsDone()" }));
     QCOMPARE(port->texts(), (QStringList { "\r\nset a=1\r\n", "\r\nset c=2\r\n" }));
 }
 
@@ -238,7 +242,8 @@ void TestSerialPortHandler::queuedSignalsArriveFromTheEventLoop()
     if (!reply.isEmpty())
         port->feed(reply);
     QVERIFY(log->events.isEmpty());
-    QTRY_COMPARE(log->events, events);
+    EventLoopWait::until([&] { return log->events == events; });
+    QCOMPARE(log->events, events);
 }
 
 void TestSerialPortHandler::logRead_data()
@@ -275,7 +280,8 @@ void TestSerialPortHandler::logRead()
     // The queue runs empty once between the count and the entries it brings.
     events.insert(1, "allJobsDone()");
     events.append("allJobsDone()");
-    QTRY_COMPARE(log->events, events);
+    EventLoopWait::until([&] { return log->events == events; });
+    QCOMPARE(log->events, events);
     QCOMPARE(port->texts().count("\r\nlog --read=0\r\n"), damaged.contains(0) ? 2 : 1);
 
     // The read is over: the next one asks for the count again.
@@ -290,7 +296,8 @@ void TestSerialPortHandler::readLogWhileReading()
     port->setResponder({});
     handler->readLog();
     port->feed("$ log --count\r\ncount=2\r\n$ ");
-    QTRY_COMPARE(port->lastText(), QString("\r\nlog --read=0\r\n"));
+    EventLoopWait::until([&] { return port->lastText() == QString("\r\nlog --read=0\r\n"); });
+    QCOMPARE(port->lastText(), QString("\r\nlog --read=0\r\n"));
     QTest::ignoreMessage(QtDebugMsg, "virtual void SerialPortHandler::readLog() Already reading log");
     handler->readLog();
 
@@ -306,7 +313,8 @@ void TestSerialPortHandler::cancelledLogReadLeavesNothingBehind()
     port->setResponder({});
     handler->readLog();
     port->feed("$ log --count\r\ncount=1\r\n$ ");
-    QTRY_COMPARE(port->lastText(), QString("\r\nlog --read=0\r\n"));
+    EventLoopWait::until([&] { return port->lastText() == QString("\r\nlog --read=0\r\n"); });
+    QCOMPARE(port->lastText(), QString("\r\nlog --read=0\r\n"));
     // Both answers are recognised, but their reports still wait in the event loop when the
     // operator cancels.
     port->feed(logLine(0, "time,old"));
@@ -320,7 +328,8 @@ void TestSerialPortHandler::cancelledLogReadLeavesNothingBehind()
     port->setResponder([this](const FakeSerialPort::Write &write) { return device.answer(write); });
     device.logEntries = 1;
     handler->readLog();
-    QTRY_COMPARE(log->events.size(), 5);
+    EventLoopWait::until([&] { return log->events.size() == 5; });
+    QCOMPARE(log->events.size(), 5);
     QCOMPARE(log->events.mid(2, 2),
              (QStringList { "logReadProgress(100)", "logRead(time,co2,t,2019-03-04T13:01:00Z/1.5,40)" }));
 }
@@ -332,10 +341,16 @@ void TestSerialPortHandler::implausibleLogCountIsRefused()
     QTest::ignoreMessage(QtWarningMsg,
                          "void SerialPortHandler::onLogCountRead(int) Refusing a log of 100000 entries");
     handler->readLog();
-    QTRY_COMPARE(log->events,
-                 (QStringList { "valueRead(1,true)",
-                                "error(The device reported 100000 log entries, more than a log can hold)",
-                                "allJobsDone()" }));
+    EventLoopWait::until([&] {
+        return log->events
+            == QStringList { "valueRead(1,true)",
+                             "error(The device reported 100000 log entries, more than a log can hold)",
+                             "allJobsDone()" };
+    });
+    QCOMPARE(log->events,
+             (QStringList { "valueRead(1,true)",
+                            "error(The device reported 100000 log entries, more than a log can hold)",
+                            "allJobsDone()" }));
     QCOMPARE(port->texts(), QStringList { "\r\nlog --count\r\n" });
 }
 
@@ -344,7 +359,8 @@ void TestSerialPortHandler::backupAssemblesTheImage()
     connectDevice();
     QSignalSpy actions(handler, &SerialPortHandlerInterface::actionFinished);
     handler->backupEeprom();
-    QTRY_COMPARE_WITH_TIMEOUT(log->events.size(), 1024 + 2, 60000);
+    EventLoopWait::until([&] { return log->events.size() == (1024 + 2); }, 60000);
+    QCOMPARE(log->events.size(), 1024 + 2);
     QCOMPARE(port->texts().first(), QString("\r\neeprom --read_block 0\r\n"));
     QCOMPARE(port->texts().last(), QString("\r\neeprom --read_block 1023\r\n"));
     // The image is complete inside the last block's report, before its progress passes the queue.
@@ -366,8 +382,9 @@ void TestSerialPortHandler::backupFailureCancelsTheRest()
     port->setResponder([this](const FakeSerialPort::Write &write) {
         return write.text == "\r\nshow after\r\n" ? QString("show: after=1\r\n$ ") : device.answer(write);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("actionFailed(8)"), 20000);
-    QTRY_COMPARE(log->events.last(), QString("allJobsDone()"));
+    QVERIFY(EventLoopWait::until([&] { return log->events.contains("actionFailed(8)"); }, 20000));
+    EventLoopWait::until([&] { return log->events.last() == QString("allJobsDone()"); });
+    QCOMPARE(log->events.last(), QString("allJobsDone()"));
     QCOMPARE(log->events.filter("actionFinished(8").size(), 0);
     QVERIFY(log->events.contains("dataRead(after,1)"));
     QCOMPARE(port->texts().filter("read_block").size(), 2 + 5);
@@ -378,7 +395,8 @@ void TestSerialPortHandler::restoreWritesEveryBlock()
     connectDevice();
     const QByteArray image = eepromImage();
     handler->restoreEeprom(image);
-    QTRY_COMPARE_WITH_TIMEOUT(log->events.size(), 1024 + 2, 60000);
+    EventLoopWait::until([&] { return log->events.size() == (1024 + 2); }, 60000);
+    QCOMPARE(log->events.size(), 1024 + 2);
 
     QCOMPARE(port->writes.size(), 2 * 1024);
     QCOMPARE(port->writes.at(2).text, QString("\r\neeprom --write_block 1\r\n"));
@@ -424,7 +442,8 @@ void TestSerialPortHandler::firmwareUpdate()
         QCOMPARE(port->writes.last().data, image.mid(16 * piece, 16));
         port->feed("*");
     }
-    QTRY_COMPARE(actions.size(), 4);
+    EventLoopWait::until([&] { return actions.size() == 4; });
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0).at(0).value<SerialPortActionType>(), ActionBootloaderReady);
     const double expected[] = { 1600.0 / 33, 3200.0 / 33, 100.0 };
     for (int piece = 0; piece < 3; ++piece) {
@@ -460,7 +479,7 @@ void TestSerialPortHandler::firmwareUpdateFails()
         port->feed(answer);
     const int piecesSent
         = answers.last() == "!" ? answers.size() : qMin(answers.size() + 1, (size + 15) / 16);
-    QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("allJobsDone()"), 10000);
+    QVERIFY(EventLoopWait::until([&] { return log->events.contains("allJobsDone()"); }, 10000));
     QCOMPARE(
         log->events.filter(QRegularExpression("^firmwareUpdateFailed|^actionFailed|^actionFinished\\(7")),
         QStringList { "firmwareUpdateFailed(" + reason + ")" });

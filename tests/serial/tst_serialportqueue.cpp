@@ -6,6 +6,7 @@
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "serial/serialportjobupdatefirmware.h"
 #include "serial/serialportqueue.h"
+#include "support/eventloopwait.h"
 #include "support/fakeserialport.h"
 #include "support/signallog.h"
 
@@ -100,7 +101,8 @@ void TestSerialPortQueue::runsJobsInOrderStartingTheNextInsideFinished()
     port->feed(valueReply("a", "1"));
     QCOMPARE(writtenInsideFinished, (QStringList { "\r\nshow a\r\n", "\r\nshow b\r\n" }));
     QCOMPARE(queuedFinished, 0);
-    QTRY_COMPARE(queuedFinished, 1);
+    EventLoopWait::until([&] { return queuedFinished == 1; });
+    QCOMPARE(queuedFinished, 1);
 
     port->feed(valueReply("b", "2"));
     QCOMPARE(port->lastText(), QString("\r\nshow c\r\n"));
@@ -189,7 +191,8 @@ void TestSerialPortQueue::timeOutsRestartThenFail()
                          "void SerialPortQueue::onJobTimedOut() Job can't be restarted, notifying user and "
                          "starting next job");
 
-    QTRY_COMPARE(port->lastText(), QString("\r\nshow next\r\n"));
+    EventLoopWait::until([&] { return port->lastText() == QString("\r\nshow next\r\n"); });
+    QCOMPARE(port->lastText(), QString("\r\nshow next\r\n"));
     QCOMPARE(port->texts().count("\r\nshow slow\r\n"), 5);
     QCOMPARE(log->events, QStringList { "jobFailed(1)" });
 }
@@ -206,7 +209,8 @@ void TestSerialPortQueue::timeOutWithoutRestartFailsAtOnce()
                          "void SerialPortQueue::onJobTimedOut() Job can't be restarted, notifying user and "
                          "starting next job");
 
-    QTRY_COMPARE(port->lastText(), QString("\r\nshow next\r\n"));
+    EventLoopWait::until([&] { return port->lastText() == QString("\r\nshow next\r\n"); });
+    QCOMPARE(port->lastText(), QString("\r\nshow next\r\n"));
     QCOMPARE(port->writes.first().data, QByteArray(16, 'f'));
     QCOMPARE(port->writes.size(), 2);
     QCOMPARE(log->events, QStringList { "jobFailed(14)" });

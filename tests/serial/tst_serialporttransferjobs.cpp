@@ -3,6 +3,7 @@
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "serial/serialportjobupdatefirmware.h"
 #include "serial/serialportjobwriteeepromblock.h"
+#include "support/eventloopwait.h"
 #include "support/fakeserialport.h"
 #include "support/signallog.h"
 
@@ -81,7 +82,8 @@ void TestSerialPortTransferJobs::damagedEepromDumpIsAskedAgain()
     port.feed("$ eeprom --read_block 3\r\n" + dump + "\r\nDone\r\n");
     QCOMPARE(log.events, QStringList {});
 
-    QTRY_COMPARE(log.events, QStringList { "timedOut()" });
+    EventLoopWait::until([&] { return log.events == QStringList { "timedOut()" }; });
+    QCOMPARE(log.events, QStringList { "timedOut()" });
     QVERIFY(job.restart());
     QCOMPARE(port.texts().count("\r\neeprom --read_block 3\r\n"), 2);
     port.feed("$ eeprom --read_block 3\r\n" + QString::fromLatin1(sampleBlock().toHex()) + "\r\nDone\r\n");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/serialporttypes.h"
 #include "serial/serialutils.h"
+#include "support/eventloopwait.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -69,7 +70,8 @@ void TestSerialUtils::valuesSurviveQueuedConnection()
                     SLOT(onActionFinished(SerialPortActionType, QVariant)), Qt::QueuedConnection));
     emit sender.actionFinished(ActionFirmwareSent, value);
     QVERIFY(receiver.received.isEmpty());
-    QTRY_COMPARE(receiver.received.size(), 2);
+    EventLoopWait::until([&] { return receiver.received.size() == 2; });
+    QCOMPARE(receiver.received.size(), 2);
     QCOMPARE(receiver.received.at(0).value<SerialPortActionType>(), ActionFirmwareSent);
     QCOMPARE(receiver.received.at(1).userType(), value.userType());
     QCOMPARE(receiver.received.at(1).toInt(), value.toInt());

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragesqlite.h"
 #include "support/earlierdatabase.h"
+#include "support/eventloopwait.h"
 #include "support/storedpolls.h"
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -342,10 +344,13 @@ void TestLocalStorageSqlite::createdByManyAtOnce()
         }
         for (const auto &process : started)
             QVERIFY(process->waitForStarted());
-        // Each has loaded its libraries and waits for the file.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            QDir(dir.path()).entryList({ QFileInfo(go).fileName() + ".ready-*" }, QDir::Files).size(),
-            writers, 60000);
+        // Each has loaded its libraries and waits for the file; the watcher wakes the wait for each one.
+        const QFileSystemWatcher watcher({ dir.path() });
+        const auto ready = [&] {
+            return QDir(dir.path()).entryList({ QFileInfo(go).fileName() + ".ready-*" }, QDir::Files).size();
+        };
+        EventLoopWait::until([&] { return ready() == writers; }, 60000);
+        QCOMPARE(ready(), writers);
         QVERIFY(TestFiles::writeFile(go, QByteArray()));
         for (const auto &process : started) {
             QVERIFY(process->waitForFinished(60000));

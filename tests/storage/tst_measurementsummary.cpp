@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/job.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragesqlite.h"
 #include "support/earlierdatabase.h"
 #include "support/linefidelity.h"
+#include "support/testfiles.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -73,6 +77,22 @@ void writeEarlierFile(const QString &path, int polls)
     QSqlDatabase::removeDatabase("earlier");
 }
 
+// Runs the upgrade the file needs, if any, with its progress; false when it needed none.
+bool upgrade(LocalStorageSqlite &storage, JobResult &result, QVector<int> &progress,
+             const std::function<void(Job &, int)> &onProgress = {})
+{
+    const std::unique_ptr<Job> job(storage.makeSummaryUpgrade(nullptr));
+    if (!job)
+        return false;
+    QObject::connect(job.get(), &Job::progress, [&](int percent) {
+        progress << percent;
+        if (onProgress)
+            onProgress(*job, percent);
+    });
+    result = job->exec();
+    return true;
+}
+
 } // namespace
 
 class TestMeasurementSummary : public QObject
@@ -82,6 +102,7 @@ private slots:
     void init();
     void faithfulColumns_data();
     void faithfulColumns();
+    void cancelledUpgradeGoesOnAtNextOpen();
     void dayIsDrawnPointByPoint();
     void fittedColumnsHoldWholeIntervals_data();
     void fittedColumnsHoldWholeIntervals();
@@ -136,10 +157,12 @@ void TestMeasurementSummary::faithfulColumns()
     if (readOnly)
         QVERIFY(EarlierDatabase::makeReadOnly(path()));
     LocalStorageSqlite storage;
-    QVector<int> progress;
-    storage.setSummaryProgress([&progress](int percent) { progress << percent; });
     QVERIFY(storage.open(path()));
-    // The summary is built with progress up to its end, or not at all on the read-only file.
+    // The summary is built by the upgrade with progress up to its end, or not at all on the read-only file.
+    JobResult result;
+    QVector<int> progress;
+    QCOMPARE(upgrade(storage, result, progress), !readOnly);
+    QVERIFY2(result.succeeded(), qPrintable(result.errorText));
     QCOMPARE(progress.isEmpty(), readOnly);
     if (!readOnly) {
         QVERIFY(progress.size() > 2);
@@ -147,6 +170,41 @@ void TestMeasurementSummary::faithfulColumns()
         QCOMPARE(progress.last(), 100);
     }
     LineFidelity::expectFaithful(storage, 1, from, to, columns);
+}
+
+// A window closed during the upgrade: the file stays whole and summarised up to a slice, its lines are
+// drawn from every value meanwhile, and the next open goes on from there.
+void TestMeasurementSummary::cancelledUpgradeGoesOnAtNextOpen()
+{
+    writeEarlierFile(path(), 20 * 1440);
+    const qint64 to = start + 20 * day - 1;
+    {
+        LocalStorageSqlite storage;
+        QVERIFY(storage.open(path()));
+        JobResult result;
+        QVector<int> progress;
+        QVERIFY(upgrade(storage, result, progress, [](Job &job, int percent) {
+            if (percent >= 30)
+                job.cancel();
+        }));
+        QCOMPARE(result.status, JobResult::Cancelled);
+        LineFidelity::expectFaithful(storage, 1, start, to, 1000);
+    }
+    QCOMPARE(TestFiles::sqlite(path(), "pragma integrity_check"), QByteArray("ok"));
+    const qint64 summarised
+        = TestFiles::sqlite(path(), "select last_measurement_id from measurement_summary_state").toLongLong();
+    QVERIFY2(summarised > 0 && summarised < 2 * 20 * 1440, qPrintable(QString::number(summarised)));
+
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    JobResult result;
+    QVector<int> progress;
+    QVERIFY(upgrade(storage, result, progress));
+    QVERIFY2(result.succeeded(), qPrintable(result.errorText));
+    QVERIFY(progress.first() > 30);
+    QCOMPARE(progress.last(), 100);
+    LineFidelity::expectFaithful(storage, 1, start, to, 1000);
+    QVERIFY(!upgrade(storage, result, progress));
 }
 
 void TestMeasurementSummary::dayIsDrawnPointByPoint()

@@ -12,4 +12,7 @@ public:
     static QStringList tableStatements();
     // SQLite refuses writes to a file whose header asks for a newer writer, even for root.
     static bool makeReadOnly(const QString &path);
+    // A file of minute polls from 2024 on of one device and two types, written by the sqlite3 client;
+    // values with a quarter, which both clients print alike.
+    static bool writeMinutePolls(const QString &path, int polls);
 };

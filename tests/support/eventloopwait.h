@@ -9,6 +9,6 @@ class EventLoopWait
 {
 public:
     // True once condition holds, checked each time the loop has handled what arrived; false when
-    // timeoutMs pass first.
-    static bool until(const std::function<bool()> &condition, int timeoutMs);
+    // timeoutMs (by default QTRY_VERIFY's) pass first.
+    static bool until(const std::function<bool()> &condition, int timeoutMs = 5000);
 };

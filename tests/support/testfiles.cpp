@@ -2,6 +2,7 @@
 #include "support/testfiles.h"
 
 #include <QFile>
+#include <QProcess>
 
 QByteArray TestFiles::readAll(const QString &fileName)
 {
@@ -13,4 +14,14 @@ bool TestFiles::writeFile(const QString &fileName, const QByteArray &content)
 {
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray TestFiles::sqlite(const QString &fileName, const QString &statement)
+{
+    QProcess client;
+    client.start(QStringLiteral("sqlite3"), { fileName, statement });
+    if (!client.waitForFinished(30000) || client.exitStatus() != QProcess::NormalExit
+        || client.exitCode() != 0)
+        return QByteArray();
+    return client.readAllStandardOutput().trimmed();
 }

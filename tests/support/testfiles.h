@@ -11,4 +11,6 @@ public:
     // Empty when the file cannot be read; no name stays quiet, as from a cancelled file dialog.
     static QByteArray readAll(const QString &fileName);
     static bool writeFile(const QString &fileName, const QByteArray &content);
+    // What the sqlite3 program prints for a statement on the file, trimmed; empty when it fails.
+    static QByteArray sqlite(const QString &fileName, const QString &statement);
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/devicestack.h"
-#include "support/simulatorprocess.h"
 #include "catalogue/configurationloader.h"
+#include "support/devicestack.h"
+#include "support/eventloopwait.h"
+#include "support/simulatorprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -185,7 +186,8 @@ void TestZeltraSim::catalogueDescribesSimulatedModel()
     QSignalSpy measured(&stack.handler, &SerialPortHandlerInterface::measurementsRead);
     stack.handler.readValues(aliases);
     stack.handler.readMeasurements();
-    QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 1, timeoutMs);
+    EventLoopWait::until([&] { return measured.count() == 1; }, timeoutMs);
+    QCOMPARE(measured.count(), 1);
 
     QCOMPARE(read.count(), aliases.size());
     for (const QList<QVariant> &arguments : read)

@@ -11,7 +11,9 @@ namespace
 // Gaps between chunks, long enough for the reader to see them as separate arrivals.
 constexpr qint64 chunkGapNs = 300000;
 constexpr qint64 byteGapNs = 100000;
-constexpr int maxChunk = 24;
+// Cut at a random place, a reply's pieces still split its lines and join a line's end to the next
+// one's start, at the cost of one gap a reply instead of one every few bytes.
+constexpr int piecesPerReply = 2;
 // Start, eight data bits, stop.
 constexpr qint64 bitsPerByte = 10;
 
@@ -33,8 +35,16 @@ void SerialLine::send(const QByteArray &bytes, int delayMs)
     if (bytes.isEmpty())
         return;
     const qint64 now = PreciseTimer::now();
+    const qint64 due = now + qint64(delayMs) * 1000000;
+    const int pieces = timing.delivery == Delivery::Chunked ? piecesPerReply : 1;
+    // Bytes due while earlier ones still wait (an echo and its answer) leave with them, as one reply.
+    if (!output.empty() && due <= std::max(output.back().notBefore, now)) {
+        output.back().bytes += bytes;
+        output.back().piecesLeft = pieces;
+        return;
+    }
     const qint64 previous = output.empty() ? now : output.back().notBefore;
-    output.push_back({ bytes, std::max(previous, now + qint64(delayMs) * 1000000) });
+    output.push_back({ bytes, std::max(previous, due), pieces });
     if (!pumping)
         pump();
 }
@@ -101,7 +111,7 @@ bool SerialLine::writeOutput(qint64 now)
     } else {
         if (now < start)
             return false;
-        count = chunkSize(segment.bytes.size());
+        count = chunkSize(segment);
         if (timing.delivery != Delivery::Whole)
             outputFreeAt = now + (timing.delivery == Delivery::Chunked ? chunkGapNs : byteGapNs);
     }
@@ -125,13 +135,17 @@ qint64 SerialLine::nextWake() const
     return wake;
 }
 
-int SerialLine::chunkSize(int available)
+int SerialLine::chunkSize(Segment &segment)
 {
+    const int available = segment.bytes.size();
     switch (timing.delivery) {
     case Delivery::ByteAtATime:
         return 1;
     case Delivery::Chunked:
-        return std::min(available, std::uniform_int_distribution<int>(1, maxChunk)(random));
+        if (segment.piecesLeft <= 1 || available <= 1)
+            return available;
+        --segment.piecesLeft;
+        return std::uniform_int_distribution<int>(1, available - 1)(random);
     case Delivery::Whole:
         break;
     }

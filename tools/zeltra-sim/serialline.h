@@ -38,6 +38,8 @@ private:
     struct Segment {
         QByteArray bytes;
         qint64 notBefore;
+        // Of a chunked reply, the pieces it still leaves in.
+        int piecesLeft;
     };
 
     void onTerminalReceived(const QByteArray &bytes);
@@ -45,7 +47,7 @@ private:
     bool deliverInput(qint64 now);
     bool writeOutput(qint64 now);
     qint64 nextWake() const;
-    int chunkSize(int available);
+    int chunkSize(Segment &segment);
     void emitOutput(const QByteArray &bytes, qint64 now);
 
     PseudoTerminal *terminal;

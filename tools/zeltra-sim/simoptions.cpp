@@ -55,7 +55,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("file") },
         { QStringLiteral("seed"), QStringLiteral("Seed of every random choice (default 1)."),
           QStringLiteral("n") },
-        { QStringLiteral("chunked"), QStringLiteral("Send replies in random small chunks.") },
+        { QStringLiteral("chunked"), QStringLiteral("Send each reply in two pieces cut at a random place.") },
         { QStringLiteral("byte-at-a-time"), QStringLiteral("Send replies one byte at a time.") },
         { QStringLiteral("baud"), QStringLiteral("Pace both directions at <rate> baud, 10 bits a byte."),
           QStringLiteral("rate") },

@@ -3,8 +3,9 @@
 
 #include "catalogue/configurationloader.h"
 #include "cli/progressreporter.h"
-#include "common/job.h"
 #include "common/cataloguelocator.h"
+#include "common/job.h"
+#include "storage/localstorage.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -67,6 +68,24 @@ int CliContext::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits
     units.ppm = pollutant == QLatin1String("ppm");
     units.celsius = temperature == QLatin1String("c");
     return CliOutput::Done;
+}
+
+std::unique_ptr<LocalStorage> CliContext::openDatabase(bool create, QString &error)
+{
+    std::unique_ptr<LocalStorage> store = database().open(create, error);
+    const std::unique_ptr<Job> upgrade(store ? store->makeSummaryUpgrade(nullptr) : nullptr);
+    if (!upgrade)
+        return store;
+    out.note(tr("Preparing the stored measurements, once..."));
+    const JobResult result = runJob(*upgrade);
+    if (result.status == JobResult::Cancelled) {
+        error = tr("Stopped while preparing the stored measurements; the next start goes on from there");
+        return nullptr;
+    }
+    // The file still serves, only long ranges read slower.
+    if (!result.succeeded())
+        out.error(result.errorText);
+    return store;
 }
 
 JobResult CliContext::runJob(Job &job)

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 class Job;
 class QCommandLineParser;
 
@@ -31,6 +33,9 @@ public:
     void setCatalogue(const QString &path) { catalogueGiven = path; }
     void setDatabase(const QString &given) { databaseGiven = given; }
     CliDatabase database() const { return CliDatabase(databaseGiven); }
+    // The store of --database, first brought up to date where an earlier version wrote the file, with
+    // its progress on stderr; nullptr with error when it cannot be opened or a stop came meanwhile.
+    std::unique_ptr<LocalStorage> openDatabase(bool create, QString &error);
 
     int loadCatalogue(QMap<QString, DeviceDefinition> &catalogue);
     // The catalogue's entry for the model.

@@ -58,7 +58,7 @@ int ExportCommand::parse(const QCommandLineParser &parser)
 int ExportCommand::open(const QString &serial)
 {
     QString error;
-    database = context.database().open(false, error);
+    database = context.openDatabase(false, error);
     if (!database)
         return context.output().fail(error);
     // Exporting the local file's polls instead would look like the server's.

@@ -61,7 +61,7 @@ int MeasureCommand::prepare(bool store)
         return status;
     if (store) {
         QString error;
-        database = context.database().open(true, error);
+        database = context.openDatabase(true, error);
         if (!database)
             return context.output().fail(error);
         // A file held by another writer is waited for up to the next poll, at least as long as ever.

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
-#include "common/cataloguelocator.h"
-#include "serial/serialporthandlerinterface.h"
 #include "catalogue/configurationloader.h"
-#include "ui/mainwindowinterface.h"
+#include "common/cataloguelocator.h"
+#include "common/job.h"
 #include "preferences/settingsinterface.h"
+#include "serial/serialporthandlerinterface.h"
+#include "ui/mainwindowinterface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -252,6 +253,7 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
     if (storageHandler.open(databaseFilePath(directory))) {
         settings->setValue(QStringLiteral("local storage path"), directory);
         view->setDatabaseFile(databaseFilePath(directory));
+        prepareStoredMeasurements();
         return true;
     }
     if (warnOnFailure) {
@@ -260,6 +262,21 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
             tr("Unable to write measures to %1. Please choose another directory.").arg(directory));
     }
     return false;
+}
+
+// A file of an earlier version is summarised for the graph once, under the progress dialog: a year
+// takes seconds. Cancelled, it goes on at the next start.
+void MainWindowController::prepareStoredMeasurements()
+{
+    Job *upgrade = storageHandler.storage()->makeSummaryUpgrade(this);
+    if (!upgrade)
+        return;
+    runJob(upgrade, WaitDialogReason::PreparingMeasurements,
+           tr("Preparing the stored measurements for the graph, once..."), true,
+           [this](const JobResult &result) {
+               if (!result.succeeded())
+                   view->showMessageBox(QMessageBox::Warning, result.errorText);
+           });
 }
 
 QString MainWindowController::databaseFilePath(const QString &directory)

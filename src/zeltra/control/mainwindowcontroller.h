@@ -112,6 +112,7 @@ private:
     bool useDefaultStorageDirectory();
     bool askForStorageDirectory();
     bool useStorageDirectory(const QString &directory, bool warnOnFailure);
+    void prepareStoredMeasurements();
     static QString databaseFilePath(const QString &directory);
 
     bool attachPort(const QString &portName);

@@ -105,6 +105,8 @@ QString MainWindowController::operationName(WaitDialogReason reason)
         return tr("Loading the configuration profile");
     case WaitDialogReason::SavingProfile:
         return tr("Saving the configuration profile");
+    case WaitDialogReason::PreparingMeasurements:
+        return tr("Preparing the stored measurements");
     case WaitDialogReason::NoReason:
         break;
     }
@@ -386,6 +388,7 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     case WaitDialogReason::LoadingProfile:
     case WaitDialogReason::SavingProfile:
     case WaitDialogReason::ExportingMeasurements:
+    case WaitDialogReason::PreparingMeasurements:
         if (job)
             job->cancel();
         break;

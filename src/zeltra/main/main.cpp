@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
-#include <QProgressDialog>
 #include <QSharedPointer>
 #include <QTimer>
 
@@ -173,25 +172,6 @@ void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window
     });
 }
 
-// A file of an earlier version is summarised for the graph when it is first opened: a year takes seconds.
-void showSummaryProgress(LocalStorageSqlite &storage)
-{
-    auto dialog = std::make_shared<std::unique_ptr<QProgressDialog>>();
-    storage.setSummaryProgress([dialog](int percent) {
-        if (!*dialog) {
-            *dialog = std::make_unique<QProgressDialog>(
-                QApplication::translate("main", "Preparing the stored measurements for the graph, once..."),
-                QString(), 0, 100);
-            (*dialog)->setWindowModality(Qt::ApplicationModal);
-            (*dialog)->setMinimumDuration(0);
-        }
-        // Modal, so it paints itself here.
-        (*dialog)->setValue(percent);
-        if (percent >= 100)
-            dialog->reset();
-    });
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -224,7 +204,6 @@ int main(int argc, char *argv[])
     window.setPreferences(&settings);
     MainWindowController controller(&window, &handler, &settings, storage);
     controller.setCatalogueFile(options.catalogue);
-    showSummaryProgress(relay ? relay->file() : *file);
 
     if (!controller.initialize())
         return 1;

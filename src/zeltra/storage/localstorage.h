@@ -13,7 +13,9 @@
 #include <QString>
 #include <QVector>
 
+class Job;
 class LineSampler;
+class QObject;
 
 // The store of devices, measurement names and polls.
 class LocalStorage
@@ -56,4 +58,11 @@ public:
     virtual QString failureText() const = 0;
     // How long a write waits for another process holding the store; a server waits for its own locks.
     virtual void setBusyWait(int msecs) { Q_UNUSED(msecs) }
+    // The work an opened store still needs before long ranges read fast (the summary of a file written
+    // by an earlier version), for the caller to run with its progress; nullptr when there is none.
+    virtual Job *makeSummaryUpgrade(QObject *parent)
+    {
+        Q_UNUSED(parent)
+        return nullptr;
+    }
 };

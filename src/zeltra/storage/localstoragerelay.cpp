@@ -234,6 +234,11 @@ void LocalStorageRelay::setBusyWait(int msecs)
     local.setBusyWait(msecs);
 }
 
+Job *LocalStorageRelay::makeSummaryUpgrade(QObject *parent)
+{
+    return local.makeSummaryUpgrade(parent);
+}
+
 bool LocalStorageRelay::serverAnswered()
 {
     if (!server.takeQueryFailure())

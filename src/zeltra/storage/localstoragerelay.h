@@ -42,6 +42,7 @@ public:
     // The file's: a poll is stored once the file has it.
     QString failureText() const override;
     void setBusyWait(int msecs) override;
+    Job *makeSummaryUpgrade(QObject *parent) override;
 
     // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
     // nothing is left to send.

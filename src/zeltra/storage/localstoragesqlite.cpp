@@ -4,6 +4,7 @@
 #include "common/logcategories.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragerows.h"
+#include "storage/summaryupgrade.h"
 
 #include <QFile>
 #include <QHash>
@@ -76,7 +77,7 @@ bool LocalStorageSqlite::open(const QString &databasePath)
     }
     createIndexes();
     useWriteAheadLog();
-    if (!summary.prepare())
+    if (!summary.prepare() && !summary.isBehind())
         qCInfo(lcStorage) << "No measurement summary in" << databasePath
                           << "(read-only?): long ranges load slowly";
     createViews();
@@ -389,9 +390,19 @@ bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned meas
     return summary.addPoll(deviceId, time, measurementId, readings, measurementTypeIds);
 }
 
-void LocalStorageSqlite::setSummaryProgress(MeasurementSummary::Progress progress)
+Job *LocalStorageSqlite::makeSummaryUpgrade(QObject *parent)
 {
-    summary.setProgress(std::move(progress));
+    return summary.isBehind() ? new SummaryUpgrade(*this, parent) : nullptr;
+}
+
+bool LocalStorageSqlite::upgradeSummarySlice(qint64 &lastId, qint64 &newestId)
+{
+    return summary.upgradeSlice(lastId, newestId);
+}
+
+bool LocalStorageSqlite::useSummary()
+{
+    return summary.prepare();
 }
 
 MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const

@@ -43,8 +43,11 @@ public:
     bool recordUnits(const QMap<QString, QString> &units) override;
     QString failureText() const override;
     void setBusyWait(int msecs) override;
-    // Told while open builds the summary of a file written by an earlier version.
-    void setSummaryProgress(MeasurementSummary::Progress progress);
+    Job *makeSummaryUpgrade(QObject *parent) override;
+    // For the upgrade: the next slice of polls into the summary (lastId the last one summarised since,
+    // newestId the newest stored), and taking the summary into use once it holds them all.
+    bool upgradeSummarySlice(qint64 &lastId, qint64 &newestId);
+    bool useSummary();
 
     // A poll kept here for a server, with its device.
     struct PendingPoll {

@@ -125,14 +125,15 @@ bool MeasurementSummary::isAvailable() const
     return available;
 }
 
-void MeasurementSummary::setProgress(Progress progress)
+bool MeasurementSummary::isBehind() const
 {
-    this->progress = std::move(progress);
+    return behind;
 }
 
 void MeasurementSummary::reset()
 {
     available = false;
+    behind = false;
     upsert.reset();
     mark.reset();
 }
@@ -173,21 +174,18 @@ bool MeasurementSummary::prepare()
         available = true;
         return available;
     }
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
     qint64 lastId = 0;
-    if (hasTables()) {
-        query.prepare(QStringLiteral("SELECT last_measurement_id FROM measurement_summary_state"));
-        if (!execute(query, QStringLiteral("reading measurement summary state")) || !query.next())
-            return false;
-        lastId = query.value(0).toLongLong();
-    }
-    query.prepare(QStringLiteral("SELECT max(id) FROM measurement_metadata"));
-    if (!execute(query, QStringLiteral("reading newest measurement")) || !query.next())
+    qint64 newestId = 0;
+    if (!readState(lastId, newestId))
         return false;
-    const qint64 newestId = query.value(0).toLongLong();
-    query.finish();
-
+    // Many polls behind (a file of an earlier version): left to the upgrade, which shows its progress.
+    // A file that cannot take the tables (read-only) stays on the slow path.
+    if (newestId - lastId > pollsPerSlice) {
+        behind = database.transaction() && createTables() && database.commit();
+        if (!behind)
+            database.rollback();
+        return false;
+    }
     const bool current = hasTables() && lastId == newestId;
     if (!current) {
         // One transaction: a summary is complete up to its state or not there at all.
@@ -215,31 +213,53 @@ bool MeasurementSummary::prepare()
     return available;
 }
 
-// A slice of polls at a time, so that the intervals held in memory stay those of one slice whatever the
-// file's history; each slice's upsert merges into what the earlier ones stored.
+bool MeasurementSummary::readState(qint64 &lastId, qint64 &newestId)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    lastId = 0;
+    if (hasTables()) {
+        query.prepare(QStringLiteral("SELECT last_measurement_id FROM measurement_summary_state"));
+        if (!execute(query, QStringLiteral("reading measurement summary state")) || !query.next())
+            return false;
+        lastId = query.value(0).toLongLong();
+    }
+    query.prepare(QStringLiteral("SELECT max(id) FROM measurement_metadata"));
+    if (!execute(query, QStringLiteral("reading newest measurement")) || !query.next())
+        return false;
+    newestId = query.value(0).toLongLong();
+    return true;
+}
+
 bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
 {
     if (newestId <= lastId)
         return true;
-    qCInfo(lcStorage) << "Summarising stored measurements for the graph, once";
     upsert = std::make_unique<QSqlQuery>(database);
-    if (!upsert->prepare(upsertStatement))
+    if (!upsert->prepare(upsertStatement) || !summariseSlice(lastId, newestId))
         return false;
-    int reported = -1;
-    for (qint64 after = lastId; after < newestId; after += pollsPerSlice) {
-        const qint64 upTo = std::min(after + pollsPerSlice, newestId);
-        if (!summariseSlice(after, upTo))
-            return false;
-        const int percent = int((upTo - lastId) * 100 / (newestId - lastId));
-        if (progress && percent != reported)
-            progress(percent);
-        reported = percent;
-    }
     upsert.reset();
     QSqlQuery state(database);
     state.prepare(QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = ?"));
     state.addBindValue(newestId);
     return execute(state, QStringLiteral("storing measurement summary state"));
+}
+
+// A slice of polls at a time, each in a transaction of its own with the state: the intervals held in
+// memory stay those of one slice whatever the file's history, and an upgrade stopped between slices
+// goes on from the last one next time.
+bool MeasurementSummary::upgradeSlice(qint64 &lastId, qint64 &newestId)
+{
+    if (!database.transaction())
+        return false;
+    if (!createTables() || !readState(lastId, newestId)
+        || !summariseFrom(lastId, std::min(lastId + pollsPerSlice, newestId)) || !database.commit()) {
+        database.rollback();
+        upsert.reset();
+        return false;
+    }
+    lastId = std::min(lastId + pollsPerSlice, newestId);
+    return true;
 }
 
 bool MeasurementSummary::summariseSlice(qint64 after, qint64 upTo)

@@ -23,8 +23,6 @@ class MeasurementSummary
 public:
     using TypeNames = QHash<unsigned, QString>;
     using Execute = std::function<bool(QSqlQuery &, const QString &)>;
-    // Percent of a summary being built, ending at 100.
-    using Progress = std::function<void(int)>;
     // On a server the summary is made with the schema and kept by the server for every writer, so it
     // never lags behind the tables, whoever writes them.
     enum class Dialect { Sqlite, Postgres };
@@ -34,12 +32,16 @@ public:
     MeasurementSummary(const MeasurementSummary &) = delete;
     MeasurementSummary &operator=(const MeasurementSummary &) = delete;
 
-    // Creates the summary, or brings it up to the polls stored since; without it (a read-only file of an
-    // earlier version) the readers take the slow path.
+    // Creates the summary, or brings it up to the few polls stored since; without it (a read-only file
+    // of an earlier version, or one too far behind) the readers take the slow path.
     bool prepare();
     void reset();
     bool isAvailable() const;
-    void setProgress(Progress progress);
+    // Too many polls behind for prepare(): upgradeSlice() until lastId reaches newestId, then prepare().
+    bool isBehind() const;
+    // Summarises the next slice of polls in a transaction of its own; lastId is the last poll
+    // summarised since, newestId the newest stored.
+    bool upgradeSlice(qint64 &lastId, qint64 &newestId);
 
     // Both inside the poll's transaction.
     bool addValue(unsigned deviceId, qint64 time, unsigned typeId, double value);
@@ -72,6 +74,8 @@ private:
     };
     bool hasTables() const;
     bool createTables();
+    bool readState(qint64 &lastId, qint64 &newestId);
+    // The polls after lastId up to newestId, and the state.
     bool summariseFrom(qint64 lastId, qint64 newestId);
     // The polls of ids after `after` up to `upTo`, into the stored intervals.
     bool summariseSlice(qint64 after, qint64 upTo);
@@ -92,7 +96,7 @@ private:
     Execute execute;
     Dialect dialect;
     bool available = false;
-    Progress progress;
+    bool behind = false;
     std::unique_ptr<QSqlQuery> upsert;
     std::unique_ptr<QSqlQuery> mark;
 };

@@ -15,6 +15,7 @@ enum class WaitDialogReason : int {
     ExportingMeasurements = 7,
     LoadingProfile = 8,
     SavingProfile = 9,
+    PreparingMeasurements = 10,
 };
 
 Q_DECLARE_METATYPE(WaitDialogReason)
