@@ -121,13 +121,11 @@ void Graph::setTimeRange(qint64 from, qint64 to)
     redraw();
 }
 
-void Graph::setManualValueRange(bool manual, double minimum, double maximum)
+void Graph::setManualValueRanges(const ValueRanges &ranges)
 {
-    if (manual == this->manual && minimum == manualMinimum && maximum == manualMaximum)
+    if (ranges == manualRanges)
         return;
-    this->manual = manual;
-    manualMinimum = minimum;
-    manualMaximum = maximum;
+    manualRanges = ranges;
     redraw();
 }
 
@@ -200,8 +198,7 @@ int Graph::plotColumns() const
 void Graph::layOut()
 {
     axes = ValueAxes::assign(drawn, from, to);
-    if (manual)
-        ValueAxes::setManualRange(axes, manualMinimum, manualMaximum);
+    ValueAxes::setManualRanges(axes, manualRanges);
     const QFontMetrics metrics = fontMetrics();
     int rowWidth = 0;
     legendRows = 1;

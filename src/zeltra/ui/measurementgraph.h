@@ -3,6 +3,7 @@
 
 #include "common/displayunits.h"
 #include "common/measurementdefinition.h"
+#include "graph/valueaxis.h"
 #include "storage/devicedetails.h"
 #include "storage/linesampler.h"
 
@@ -74,6 +75,7 @@ private slots:
     void itemChanged(QListWidgetItem *item);
     void onGraphManualRangeChanged();
     void onGraphManualRangeToggled();
+    void onGraphAxisChosen();
     void onShowLatestToggled();
     void onViewPaused();
 
@@ -84,6 +86,12 @@ private:
     QStringList listedTypes() const;
     QString typeText(const QString &name) const;
     void fillTypeList();
+    QString chosenUnit() const;
+    // Every axis shown without a range of its own gets one: the chosen axis the fields', another its values.
+    void startManualRanges();
+    void fillAxisList();
+    void showChosenRange();
+    void enableManualRange();
     // Why the list of types is empty.
     QString emptyText() const;
 
@@ -97,6 +105,8 @@ private:
     // The end of the range drawn, which the sampler's columns may pass.
     qint64 rangeEnd = 0;
     QStringList checkedTypes;
+    // The ranges set by hand, by the unit of their axis, while the manual range is ticked.
+    ValueRanges manualRanges;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
     bool updating = true;
