@@ -16,6 +16,7 @@
 #include "ui/measurementgraph.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -92,9 +93,30 @@ QWidget *chartOf(MeasurementGraph &dialog)
     return dialog.findChild<QWidget *>(QStringLiteral("chart"));
 }
 
+// The floor of every opening: an empty dialog of the same size, from its construction through show() to its
+// first paint, best of five.
+double emptyDialogMs()
+{
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QDialog dialog;
+        PaintWatch watch(&dialog);
+        dialog.resize(1280, 800);
+        dialog.show();
+        watch.wait();
+        const double ms = BenchMeter::sinceMs(timer);
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    out << QStringLiteral("  empty dialog shown %1 ms\n").arg(best, 0, 'f', 1);
+    return best;
+}
+
 // A new dialog from its construction to its first paint: best of five, beside SQLite's own scan of the
 // range's rows in the same run, and the store's part: its loadLines of the same range on the same columns.
-void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from)
+void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from,
+               double emptyMs)
 {
     const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, last);
     double best = 0;
@@ -115,12 +137,14 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         best = run == 0 ? ms : std::min(best, ms);
         loadBest = run == 0 ? load : std::min(loadBest, load);
     }
-    out << QStringLiteral("  open a %1 %2 ms (loadLines %3 ms); sqlite3 count/sum %4 ms; ratio %5\n")
+    out << QStringLiteral("  open a %1 %2 ms (loadLines %3 ms); sqlite3 count/sum %4 ms; ratio %5; "
+                          "%6 x the empty dialog\n")
                .arg(name, -5)
                .arg(best, 0, 'f', 1)
                .arg(loadBest, 0, 'f', 1)
                .arg(scanMs, 0, 'f', 1)
-               .arg(best / scanMs, 0, 'f', 2);
+               .arg(best / scanMs, 0, 'f', 2)
+               .arg(best / emptyMs, 0, 'f', 2);
     out.flush();
 }
 
@@ -175,9 +199,10 @@ int runChild(const QString &year)
             out << "cannot open " << path << "\n";
             return 1;
         }
-        benchOpen(storage, path, QStringLiteral("day"), last.addDays(-1));
-        benchOpen(storage, path, QStringLiteral("month"), last.addMonths(-1));
-        benchOpen(storage, path, QStringLiteral("year"), last.addYears(-1));
+        const double emptyMs = emptyDialogMs();
+        benchOpen(storage, path, QStringLiteral("day"), last.addDays(-1), emptyMs);
+        benchOpen(storage, path, QStringLiteral("month"), last.addMonths(-1), emptyMs);
+        benchOpen(storage, path, QStringLiteral("year"), last.addYears(-1), emptyMs);
         benchNewPolls(storage);
     }
     QFile::remove(path);
