@@ -4,7 +4,7 @@
 #include "graph/graphseries.h"
 #include "graph/valueaxis.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QVector>
@@ -91,7 +91,7 @@ private:
     QRect plot;
     int legendRows = 1;
     // Everything drawn once, copied by every paint until something changes.
-    QPixmap picture;
+    QImage picture;
     bool pictureValid = false;
     // The part of the plot the picture has yet to draw again.
     QRect stale;
