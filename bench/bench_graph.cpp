@@ -54,11 +54,16 @@ public:
         painted = false;
     }
 
+    // Whether the chart had lines when it was painted: an opening is only timed to its paint with them.
+    bool paintedLines() const { return withLines; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !painted) {
             painted = true;
+            if (const auto *graph = qobject_cast<Graph *>(watched))
+                withLines = !graph->lines().isEmpty();
             QTimer::singleShot(0, &loop, &QEventLoop::quit);
         }
         return QObject::eventFilter(watched, event);
@@ -67,6 +72,7 @@ protected:
 private:
     QEventLoop loop;
     bool painted = false;
+    bool withLines = false;
 };
 
 // The main window's opening sequence, for the connected bench device.
@@ -129,6 +135,8 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         open(dialog, storage, from, last);
         watch.wait();
         const double ms = BenchMeter::sinceMs(timer);
+        if (!watch.paintedLines())
+            out << "  (the first paint had no lines)\n";
         LineSampler sampler = LineSampler::fitted(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
                                                   dialog.findChild<Graph *>()->plotColumns());
         timer.restart();

@@ -118,6 +118,8 @@ void TestMeasurementGraph::open(const GraphSettings &settings, const QString &se
     dialog->endUpdate();
     dialog->applySelection(settings.measurementTypes);
     dialog->show();
+    // Shown, the dialog reads its values from the event loop.
+    QCoreApplication::sendPostedEvents(dialog.get(), QEvent::MetaCall);
 }
 
 GraphSettings TestMeasurementGraph::settingsWith(const QStringList &types) const
@@ -369,6 +371,7 @@ void TestMeasurementGraph::withoutStorageNothingLoads()
     dialog->endUpdate();
     QTest::ignoreMessage(QtWarningMsg, "Database not set!");
     dialog->show();
+    QCoreApplication::sendPostedEvents(dialog.get(), QEvent::MetaCall);
 
     QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->count(), 0);
     QVERIFY(!dialog->findChild<QListWidget *>("list")->isEnabled());

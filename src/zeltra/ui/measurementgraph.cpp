@@ -54,6 +54,7 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
     viewLoad.setInterval(viewLoadDelayMs);
     connect(ui->chart, &Graph::viewChanged, &viewLoad, QOverload<>::of(&QTimer::start));
     connect(&viewLoad, &QTimer::timeout, this, &MeasurementGraph::onViewPaused);
+    ui->chart->installEventFilter(this);
 }
 
 MeasurementGraph::~MeasurementGraph() = default;
@@ -173,6 +174,7 @@ void MeasurementGraph::showLastDay()
 
 void MeasurementGraph::refresh()
 {
+    loadPending = false;
     if (updating)
         return;
     if (!storage) {
@@ -214,10 +216,27 @@ void MeasurementGraph::showNewPolls()
     reloadGraph();
 }
 
+// The values are read once the window is being mapped, while the window system does its part, and at the latest
+// before the chart's first paint, so that the chart is drawn once, with its lines.
 void MeasurementGraph::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    loadPending = true;
+    QMetaObject::invokeMethod(this, &MeasurementGraph::onShown, Qt::QueuedConnection);
+}
+
+bool MeasurementGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->chart && event->type() == QEvent::Paint)
+        onShown();
+    return QDialog::eventFilter(watched, event);
+}
+
+void MeasurementGraph::onShown()
+{
+    if (loadPending)
         refresh();
 }
 

@@ -66,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void selectDevice(int index);
@@ -78,6 +79,7 @@ private slots:
     void onGraphAxisChosen();
     void onShowLatestToggled();
     void onViewPaused();
+    void onShown();
 
 private:
     void load();
@@ -110,4 +112,6 @@ private:
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
     bool updating = true;
+    // Shown, and its values not read yet.
+    bool loadPending = false;
 };
