@@ -119,6 +119,26 @@ double emptyDialogMs()
     return best;
 }
 
+// The graph dialog on a range without polls, opened the same way: what it costs before any line is read or drawn.
+void benchOpenNothing(LocalStorage &storage, double emptyMs)
+{
+    const QDateTime before(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        MeasurementGraph dialog;
+        PaintWatch watch(chartOf(dialog));
+        open(dialog, storage, before, before.addDays(1));
+        watch.wait();
+        const double ms = BenchMeter::sinceMs(timer);
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    out << QStringLiteral("  graph dialog on a range without polls %1 ms; %2 x the empty dialog\n")
+               .arg(best, 0, 'f', 1)
+               .arg(best / emptyMs, 0, 'f', 2);
+}
+
 // A new dialog from its construction to its first paint: best of five, beside SQLite's own scan of the
 // range's rows in the same run, and the store's part: its loadLines of the same range on the same columns.
 void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from,
@@ -208,6 +228,7 @@ int runChild(const QString &year)
             return 1;
         }
         const double emptyMs = emptyDialogMs();
+        benchOpenNothing(storage, emptyMs);
         benchOpen(storage, path, QStringLiteral("day"), last.addDays(-1), emptyMs);
         benchOpen(storage, path, QStringLiteral("month"), last.addMonths(-1), emptyMs);
         benchOpen(storage, path, QStringLiteral("year"), last.addYears(-1), emptyMs);
