@@ -16,6 +16,7 @@
 #include "ui/measurementgraph.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -53,11 +54,16 @@ public:
         painted = false;
     }
 
+    // Whether the chart had lines when it was painted: an opening is only timed to its paint with them.
+    bool paintedLines() const { return withLines; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !painted) {
             painted = true;
+            if (const auto *graph = qobject_cast<Graph *>(watched))
+                withLines = !graph->lines().isEmpty();
             QTimer::singleShot(0, &loop, &QEventLoop::quit);
         }
         return QObject::eventFilter(watched, event);
@@ -66,6 +72,7 @@ protected:
 private:
     QEventLoop loop;
     bool painted = false;
+    bool withLines = false;
 };
 
 // The main window's opening sequence, for the connected bench device.
@@ -92,9 +99,50 @@ QWidget *chartOf(MeasurementGraph &dialog)
     return dialog.findChild<QWidget *>(QStringLiteral("chart"));
 }
 
+// The floor of every opening: an empty dialog of the same size, from its construction through show() to its
+// first paint, best of five.
+double emptyDialogMs()
+{
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QDialog dialog;
+        PaintWatch watch(&dialog);
+        dialog.resize(1280, 800);
+        dialog.show();
+        watch.wait();
+        const double ms = BenchMeter::sinceMs(timer);
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    out << QStringLiteral("  empty dialog shown %1 ms\n").arg(best, 0, 'f', 1);
+    return best;
+}
+
+// The graph dialog on a range without polls, opened the same way: what it costs before any line is read or drawn.
+void benchOpenNothing(LocalStorage &storage, double emptyMs)
+{
+    const QDateTime before(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        MeasurementGraph dialog;
+        PaintWatch watch(chartOf(dialog));
+        open(dialog, storage, before, before.addDays(1));
+        watch.wait();
+        const double ms = BenchMeter::sinceMs(timer);
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    out << QStringLiteral("  graph dialog on a range without polls %1 ms; %2 x the empty dialog\n")
+               .arg(best, 0, 'f', 1)
+               .arg(best / emptyMs, 0, 'f', 2);
+}
+
 // A new dialog from its construction to its first paint: best of five, beside SQLite's own scan of the
 // range's rows in the same run, and the store's part: its loadLines of the same range on the same columns.
-void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from)
+void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from,
+               double emptyMs)
 {
     const double scanMs = BenchClient::scanMs(path, BenchDatabase::deviceId, from, last);
     double best = 0;
@@ -107,6 +155,8 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         open(dialog, storage, from, last);
         watch.wait();
         const double ms = BenchMeter::sinceMs(timer);
+        if (!watch.paintedLines())
+            out << "  (the first paint had no lines)\n";
         LineSampler sampler = LineSampler::fitted(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
                                                   dialog.findChild<Graph *>()->plotColumns());
         timer.restart();
@@ -115,12 +165,14 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
         best = run == 0 ? ms : std::min(best, ms);
         loadBest = run == 0 ? load : std::min(loadBest, load);
     }
-    out << QStringLiteral("  open a %1 %2 ms (loadLines %3 ms); sqlite3 count/sum %4 ms; ratio %5\n")
+    out << QStringLiteral("  open a %1 %2 ms (loadLines %3 ms); sqlite3 count/sum %4 ms; ratio %5; "
+                          "%6 x the empty dialog\n")
                .arg(name, -5)
                .arg(best, 0, 'f', 1)
                .arg(loadBest, 0, 'f', 1)
                .arg(scanMs, 0, 'f', 1)
-               .arg(best / scanMs, 0, 'f', 2);
+               .arg(best / scanMs, 0, 'f', 2)
+               .arg(best / emptyMs, 0, 'f', 2);
     out.flush();
 }
 
@@ -175,9 +227,11 @@ int runChild(const QString &year)
             out << "cannot open " << path << "\n";
             return 1;
         }
-        benchOpen(storage, path, QStringLiteral("day"), last.addDays(-1));
-        benchOpen(storage, path, QStringLiteral("month"), last.addMonths(-1));
-        benchOpen(storage, path, QStringLiteral("year"), last.addYears(-1));
+        const double emptyMs = emptyDialogMs();
+        benchOpenNothing(storage, emptyMs);
+        benchOpen(storage, path, QStringLiteral("day"), last.addDays(-1), emptyMs);
+        benchOpen(storage, path, QStringLiteral("month"), last.addMonths(-1), emptyMs);
+        benchOpen(storage, path, QStringLiteral("year"), last.addYears(-1), emptyMs);
         benchNewPolls(storage);
     }
     QFile::remove(path);

@@ -1652,6 +1652,14 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>This device has no measurements stored from %1 to %2. Choose another range, or tick &quot;Always show latest&quot; to see the latest ones.</source>
         <translation>Für dieses Gerät sind von %1 bis %2 keine Messwerte gespeichert. Wählen Sie einen anderen Bereich oder setzen Sie den Haken bei „Immer das Neueste zeigen“, um die neuesten zu sehen.</translation>
     </message>
+    <message>
+        <source>A&amp;xis</source>
+        <translation>A&amp;chse</translation>
+    </message>
+    <message>
+        <source>Without unit</source>
+        <translation>Ohne Einheit</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementPush</name>

@@ -17,7 +17,7 @@ private slots:
     void cleanup();
     void eachUnitHasItsAxis_data();
     void eachUnitHasItsAxis();
-    void manualRangeSpansEveryAxis();
+    void manualRangeSpansItsOwnAxis();
     void valueTicksAreRound_data();
     void valueTicksAreRound();
     void wheelZoomsAroundThePointer();
@@ -123,18 +123,24 @@ void TestGraph::eachUnitHasItsAxis()
     }
 }
 
-void TestGraph::manualRangeSpansEveryAxis()
+void TestGraph::manualRangeSpansItsOwnAxis()
 {
-    showDay(
-        { { "T", "°C", Qt::black, { { from, 20.0 } } }, { "P", "hPa", Qt::black, { { from, 1015.0 } } } });
-    graph->setManualValueRange(true, 0.0, 100.0);
-    QCOMPARE(graph->valueAxes().size(), 2);
-    for (const ValueAxis &axis : graph->valueAxes()) {
-        QCOMPARE(axis.minimum, 0.0);
-        QCOMPARE(axis.maximum, 101.0);
-    }
+    showDay({ { "T", "°C", Qt::black, { { from, 20.0 } } },
+              { "P", "hPa", Qt::black, { { from, 1015.0 }, { to, 1025.0 } } },
+              { "RH", "%", Qt::black, { { from, 40.0 } } } });
+    graph->setManualValueRanges({ { "°C", { 0.0, 100.0 } }, { "%", { 0.0, 0.0 } } });
+    const QVector<ValueAxis> &axes = graph->valueAxes();
+    QCOMPARE(axes.size(), 3);
+    QCOMPARE(std::make_pair(axes.at(0).minimum, axes.at(0).maximum), std::make_pair(0.0, 101.0));
+    // An axis without a range of its own follows its lines; a flat range still gets a band.
+    QCOMPARE(std::make_pair(axes.at(1).minimum, axes.at(1).maximum), ValueAxes::widened(1015.0, 1025.0));
+    QCOMPARE(std::make_pair(axes.at(2).minimum, axes.at(2).maximum), std::make_pair(-1.0, 1.0));
     // Each axis keeps what its own lines show.
-    QCOMPARE(graph->valueAxes().at(1).lowest, 1015.0);
+    QCOMPARE(axes.at(0).lowest, 20.0);
+
+    graph->setManualValueRanges({});
+    QCOMPARE(std::make_pair(graph->valueAxes().at(0).minimum, graph->valueAxes().at(0).maximum),
+             ValueAxes::widened(20.0, 20.0));
 }
 
 void TestGraph::valueTicksAreRound_data()
@@ -260,7 +266,7 @@ void TestGraph::denseLineKeepsItsSpikes()
     line.points[1000].value = 100.0;
     line.points[3000].value = 0.0;
     showDay({ line, { "flat", "%", Qt::black, { { from, 0.0 }, { to, 100.0 } } } });
-    graph->setManualValueRange(true, 0.0, 100.0);
+    graph->setManualValueRanges({ { "°C", { 0.0, 100.0 } }, { "%", { 0.0, 100.0 } } });
     const QImage image = graph->grab().toImage();
     const auto drawnAt = [&](const QPoint &point) {
         for (int dy = -3; dy <= 3; ++dy) {

@@ -2,6 +2,7 @@
 #include "ui/measurementgraph.h"
 
 #include "graph/graph.h"
+#include "graph/valueaxes.h"
 #include "storage/localstoragesqlite.h"
 #include "ui/graphsettings.h"
 #include "ui/typecolors.h"
@@ -40,7 +41,7 @@ private slots:
     void nonFiniteStoredValuesAreSkipped();
     void withoutStorageNothingLoads();
     void zoomReadsTheViewsOwnValues();
-    void manualRangeStartsFromTheValuesShown();
+    void manualRangeIsSetPerAxis();
 
 private:
     void storePoll(const DeviceDetails &device, const QDateTime &time,
@@ -54,6 +55,10 @@ private:
     // What a line draws, as time and value.
     QVector<QPointF> drawn(int line) const;
     ValueAxis valueAxis() const { return graph()->valueAxes().value(0); }
+    std::pair<double, double> axisRange(int axis) const
+    {
+        return { graph()->valueAxes().value(axis).minimum, graph()->valueAxes().value(axis).maximum };
+    }
 
     const DeviceDetails deviceA { "1.0", "A", "A100", "ZT-1" };
     const DeviceDetails deviceB { "2.0", "B", "B200", "ZT-2" };
@@ -113,6 +118,8 @@ void TestMeasurementGraph::open(const GraphSettings &settings, const QString &se
     dialog->endUpdate();
     dialog->applySelection(settings.measurementTypes);
     dialog->show();
+    // Shown, the dialog reads its values from the event loop.
+    QCoreApplication::sendPostedEvents(dialog.get(), QEvent::MetaCall);
 }
 
 GraphSettings TestMeasurementGraph::settingsWith(const QStringList &types) const
@@ -364,6 +371,7 @@ void TestMeasurementGraph::withoutStorageNothingLoads()
     dialog->endUpdate();
     QTest::ignoreMessage(QtWarningMsg, "Database not set!");
     dialog->show();
+    QCoreApplication::sendPostedEvents(dialog.get(), QEvent::MetaCall);
 
     QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->count(), 0);
     QVERIFY(!dialog->findChild<QListWidget *>("list")->isEnabled());
@@ -401,19 +409,39 @@ void TestMeasurementGraph::zoomReadsTheViewsOwnValues()
     QVERIFY(lines().first().points.size() < 400);
 }
 
-void TestMeasurementGraph::manualRangeStartsFromTheValuesShown()
+// Each unit's axis gets a range of its own, starting from the values it shows; the fields edit the chosen one.
+void TestMeasurementGraph::manualRangeIsSetPerAxis()
 {
     open(settingsWith({ "T", "O3" }));
     auto *manual = dialog->findChild<QCheckBox *>("enableSettingsMinMaxForGraphcheckBox");
+    auto *axes = dialog->findChild<QComboBox *>("graphAxisComboBox");
+    auto *maximum = dialog->findChild<QDoubleSpinBox *>("graphMaximumSpinBox");
+    QVERIFY(!axes->isEnabled());
 
     manual->click();
+    QVERIFY(axes->isEnabled());
+    QCOMPARE(axes->count(), 2);
+    QCOMPARE(axes->currentText(), QStringLiteral("°C"));
+    QCOMPARE(std::make_pair(dialog->minimum(), dialog->maximum()), std::make_pair(10.0, 20.0));
+    QCOMPARE(axisRange(0), ValueAxes::widened(10.0, 20.0));
+    QCOMPARE(axisRange(1), ValueAxes::widened(0.5, 0.5));
 
-    QCOMPARE(dialog->minimum(), 0.5);
+    maximum->setValue(50.0);
+    axes->setCurrentIndex(1);
+    QCOMPARE(std::make_pair(dialog->minimum(), dialog->maximum()), std::make_pair(0.5, 0.5));
+    maximum->setValue(2.0);
+    QCOMPARE(axisRange(0), ValueAxes::widened(10.0, 50.0));
+    QCOMPARE(axisRange(1), ValueAxes::widened(0.5, 2.0));
+    axes->setCurrentIndex(0);
+    QCOMPARE(dialog->maximum(), 50.0);
+
+    // Unticked, each axis follows its lines; ticked again, it starts from them.
+    manual->click();
+    QVERIFY(!axes->isEnabled());
+    QCOMPARE(axisRange(0), ValueAxes::widened(10.0, 20.0));
+    manual->click();
+    QCOMPARE(axisRange(1), ValueAxes::widened(0.5, 0.5));
     QCOMPARE(dialog->maximum(), 20.0);
-    for (const ValueAxis &axis : graph()->valueAxes()) {
-        QVERIFY(qFuzzyCompare(axis.minimum, 0.495));
-        QVERIFY(qFuzzyCompare(axis.maximum, 20.2));
-    }
 }
 
 QTEST_MAIN(TestMeasurementGraph)

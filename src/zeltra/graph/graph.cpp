@@ -38,6 +38,13 @@ int legendItemWidth(const QFontMetrics &metrics, const GraphSeries &line)
     return swatchWidth + 4 + metrics.horizontalAdvance(line.name) + 2 * margin;
 }
 
+// A line one logical pixel wide between two points on a row or a column: a fill, which costs no outline at
+// any pixel ratio.
+void fillLine(QPainter &painter, const QPoint &from, const QPoint &to, const QColor &color)
+{
+    painter.fillRect(QRect(from, to).normalized(), color);
+}
+
 QString valueText(double value)
 {
     return QLocale().toString(value, 'g', 6);
@@ -56,6 +63,8 @@ Graph::Graph(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::WheelFocus);
     setMinimumSize(240, 160);
+    // Every pixel is the picture's: the dialog need not fill a background under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     redraw();
 }
 
@@ -122,13 +131,11 @@ void Graph::setTimeRange(qint64 from, qint64 to)
     redraw();
 }
 
-void Graph::setManualValueRange(bool manual, double minimum, double maximum)
+void Graph::setManualValueRanges(const ValueRanges &ranges)
 {
-    if (manual == this->manual && minimum == manualMinimum && maximum == manualMaximum)
+    if (ranges == manualRanges)
         return;
-    this->manual = manual;
-    manualMinimum = minimum;
-    manualMaximum = maximum;
+    manualRanges = ranges;
     redraw();
 }
 
@@ -201,8 +208,7 @@ int Graph::plotColumns() const
 void Graph::layOut()
 {
     axes = ValueAxes::assign(drawn, from, to);
-    if (manual)
-        ValueAxes::setManualRange(axes, manualMinimum, manualMaximum);
+    ValueAxes::setManualRanges(axes, manualRanges);
     const QFontMetrics metrics = fontMetrics();
     int rowWidth = 0;
     legendRows = 1;
@@ -312,7 +318,8 @@ QPolygonF Graph::polyline(const GraphSeries &line, qreal pixelRatio) const
 void Graph::drawPicture()
 {
     const qreal pixelRatio = devicePixelRatioF();
-    picture = QPixmap(size() * pixelRatio);
+    if (picture.size() != size() * pixelRatio)
+        picture = QImage(size() * pixelRatio, QImage::Format_RGB32);
     picture.setDevicePixelRatio(pixelRatio);
     picture.fill(GraphPalette::background());
     QPainter painter(&picture);
@@ -325,26 +332,27 @@ void Graph::drawPicture()
     stale = QRect();
 }
 
-// The grid, the frame and the lines inside a part of the plot.
+// The grid, the frame and the lines inside a part of the plot, on the background already there.
 void Graph::drawPlot(QPainter &painter, const QRect &part) const
 {
     painter.save();
     painter.setClipRect(part);
-    painter.fillRect(part, GraphPalette::background());
-    painter.setPen(GraphPalette::grid());
     for (qint64 tick : ticks) {
         const int x = int(std::lround(xOf(tick)));
-        painter.drawLine(x, plot.top(), x, plot.bottom());
+        fillLine(painter, { x, plot.top() }, { x, plot.bottom() }, GraphPalette::grid());
     }
     if (!axes.isEmpty()) {
         for (double value : ValueAxes::ticks(axes.first().minimum, axes.first().maximum, mostValueTicks())) {
             const int y = int(std::lround(yOf(value, axes.first())));
-            painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+            fillLine(painter, { plot.left() + 1, y }, { plot.right() - 1, y }, GraphPalette::grid());
         }
     }
-    painter.setPen(GraphPalette::foreground());
-    painter.drawRect(plot);
-    painter.setClipRect(plot.adjusted(1, 1, 0, 0).intersected(part));
+    const QColor frame = GraphPalette::foreground();
+    fillLine(painter, plot.topLeft(), plot.topRight(), frame);
+    fillLine(painter, plot.bottomLeft(), plot.bottomRight(), frame);
+    fillLine(painter, plot.topLeft(), plot.bottomLeft(), frame);
+    fillLine(painter, plot.topRight(), plot.bottomRight(), frame);
+    painter.setClipRect(plot.adjusted(1, 1, -1, -1).intersected(part));
     drawLines(painter, devicePixelRatioF());
     painter.restore();
 }
@@ -380,7 +388,7 @@ void Graph::drawTimeAxis(QPainter &painter) const
     for (qint64 tick : ticks) {
         const int x = int(std::lround(xOf(tick)));
         painter.setPen(GraphPalette::foreground());
-        painter.drawLine(x, plot.bottom(), x, plot.bottom() + tickLength);
+        fillLine(painter, { x, plot.bottom() }, { x, plot.bottom() + tickLength }, GraphPalette::foreground());
         const QString label = QDateTime::fromMSecsSinceEpoch(tick).toString(format);
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - labelWidth / 2, 0, std::max(width() - labelWidth, 0));
@@ -399,10 +407,10 @@ void Graph::drawValueAxes(QPainter &painter) const
         const int axisX = axis.left ? leftEdge : rightEdge;
         const int outward = axis.left ? -1 : 1;
         painter.setPen(GraphPalette::foreground());
-        painter.drawLine(axisX, plot.top(), axisX, plot.bottom());
+        fillLine(painter, { axisX, plot.top() }, { axisX, plot.bottom() }, GraphPalette::foreground());
         for (double value : ValueAxes::ticks(axis.minimum, axis.maximum, most)) {
             const int y = int(std::lround(yOf(value, axis)));
-            painter.drawLine(axisX, y, axisX + outward * tickLength, y);
+            fillLine(painter, { axisX, y }, { axisX + outward * tickLength, y }, GraphPalette::foreground());
             const QString label = valueText(value);
             const int labelX = axis.left ? axisX - tickLength - 2 - metrics.horizontalAdvance(label)
                                          : axisX + tickLength + 2;
@@ -415,10 +423,11 @@ void Graph::drawValueAxes(QPainter &painter) const
 }
 
 // Hairlines, which the raster engine draws without building an outline; at a higher pixel ratio the line is
-// drawn again a device pixel lower, so that it keeps its weight.
+// drawn again a device pixel lower, so that it keeps its weight, and without smoothing, which pixels that
+// small do not need.
 void Graph::drawLines(QPainter &painter, qreal pixelRatio) const
 {
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, pixelRatio < 1.5);
     const int passes = std::max(1, int(std::lround(pixelRatio)));
     for (const GraphSeries &line : drawn) {
         QPen pen(line.color, 0);
@@ -436,11 +445,12 @@ void Graph::paintEvent(QPaintEvent *)
         drawPicture();
     } else if (!stale.isEmpty()) {
         QPainter painter(&picture);
+        painter.fillRect(stale, GraphPalette::background());
         drawPlot(painter, stale);
         stale = QRect();
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture);
+    painter.drawImage(0, 0, picture);
 }
 
 void Graph::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,7 @@
 #include "graph/graphseries.h"
 #include "graph/valueaxis.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QVector>
@@ -25,8 +25,8 @@ public:
     void setLines(const QVector<GraphSeries> &lines);
     // The chosen range (UTC milliseconds): a new one is shown at once.
     void setTimeRange(qint64 from, qint64 to);
-    // Every value axis spans minimum to maximum instead of its own lines.
-    void setManualValueRange(bool manual, double minimum, double maximum);
+    // A value axis whose unit has a range there spans it instead of its own lines.
+    void setManualValueRanges(const ValueRanges &ranges);
     void setView(qint64 from, qint64 to);
     void resetView();
 
@@ -87,13 +87,11 @@ private:
     qint64 homeTo = 1;
     qint64 from = 0;
     qint64 to = 1;
-    bool manual = false;
-    double manualMinimum = 0.0;
-    double manualMaximum = 0.0;
+    ValueRanges manualRanges;
     QRect plot;
     int legendRows = 1;
     // Everything drawn once, copied by every paint until something changes.
-    QPixmap picture;
+    QImage picture;
     bool pictureValid = false;
     // The part of the plot the picture has yet to draw again.
     QRect stale;

@@ -51,14 +51,16 @@ bool isTickDay(const QDate &date, const Step &step)
     return date.day() == 1 && month % step.months == 0;
 }
 
+// Only the tick days are converted from local time, which costs a time zone look-up each.
 QVector<qint64> dayTicks(qint64 from, qint64 to, const Step &step)
 {
     QVector<qint64> ticks;
-    for (QDate date = QDateTime::fromMSecsSinceEpoch(from).date();; date = date.addDays(1)) {
+    const QDate last = QDateTime::fromMSecsSinceEpoch(to).date();
+    for (QDate date = QDateTime::fromMSecsSinceEpoch(from).date(); date <= last; date = date.addDays(1)) {
+        if (!isTickDay(date, step))
+            continue;
         const qint64 midnight = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
-        if (midnight > to)
-            break;
-        if (midnight >= from && isTickDay(date, step))
+        if (midnight >= from && midnight <= to)
             ticks.append(midnight);
     }
     return ticks;

@@ -52,10 +52,13 @@ QVector<ValueAxis> ValueAxes::assign(const QVector<GraphSeries> &lines, qint64 f
     return axes;
 }
 
-void ValueAxes::setManualRange(QVector<ValueAxis> &axes, double minimum, double maximum)
+void ValueAxes::setManualRanges(QVector<ValueAxis> &axes, const ValueRanges &ranges)
 {
-    for (ValueAxis &axis : axes)
-        std::tie(axis.minimum, axis.maximum) = widened(minimum, maximum);
+    for (ValueAxis &axis : axes) {
+        const auto range = ranges.constFind(axis.unit);
+        if (range != ranges.cend())
+            std::tie(axis.minimum, axis.maximum) = widened(range->first, range->second);
+    }
 }
 
 std::pair<double, double> ValueAxes::widened(double minimum, double maximum)

@@ -13,8 +13,8 @@ class ValueAxes
 {
 public:
     static QVector<ValueAxis> assign(const QVector<GraphSeries> &lines, qint64 from, qint64 to);
-    // Every axis spans minimum to maximum instead.
-    static void setManualRange(QVector<ValueAxis> &axes, double minimum, double maximum);
+    // An axis whose unit has a range there spans it instead.
+    static void setManualRanges(QVector<ValueAxis> &axes, const ValueRanges &ranges);
     // Widens a range away from zero on both sides, so every point stays inside whatever its sign; a flat
     // line still gets a band.
     static std::pair<double, double> widened(double minimum, double maximum);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
+
+#include <utility>
 
 // One value axis of the chart: the lines of one unit, the values they show and the range drawn.
 struct ValueAxis {
@@ -15,3 +18,6 @@ struct ValueAxis {
     double minimum = -1.0;
     double maximum = 1.0;
 };
+
+// Ranges set by hand, lowest and highest, by the unit of the axis they apply to.
+using ValueRanges = QHash<QString, std::pair<double, double>>;

@@ -49,11 +49,14 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
                 &MeasurementGraph::onGraphManualRangeChanged);
     connect(ui->enableSettingsMinMaxForGraphcheckBox, &QCheckBox::clicked, this,
             &MeasurementGraph::onGraphManualRangeToggled);
+    connect(ui->graphAxisComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MeasurementGraph::onGraphAxisChosen);
     connect(ui->showLatestCheckBox, &QCheckBox::stateChanged, this, &MeasurementGraph::onShowLatestToggled);
     viewLoad.setSingleShot(true);
     viewLoad.setInterval(viewLoadDelayMs);
     connect(ui->chart, &Graph::viewChanged, &viewLoad, QOverload<>::of(&QTimer::start));
     connect(&viewLoad, &QTimer::timeout, this, &MeasurementGraph::onViewPaused);
+    ui->chart->installEventFilter(this);
 }
 
 MeasurementGraph::~MeasurementGraph() = default;
@@ -84,11 +87,20 @@ void MeasurementGraph::setMaximum(double maximum)
     ui->graphMaximumSpinBox->setValue(maximum);
 }
 
+// The fields' range goes to the first axis shown; the others start from their values.
 void MeasurementGraph::setManualRange(bool manual)
 {
     ui->enableSettingsMinMaxForGraphcheckBox->setChecked(manual);
+    manualRanges.clear();
+    enableManualRange();
+}
+
+void MeasurementGraph::enableManualRange()
+{
+    const bool manual = isManualRange();
     ui->graphMinimumSpinBox->setEnabled(manual);
     ui->graphMaximumSpinBox->setEnabled(manual);
+    ui->graphAxisComboBox->setEnabled(manual && ui->graphAxisComboBox->count() > 0);
 }
 
 void MeasurementGraph::setShowLatest(bool showLatest)
@@ -164,6 +176,7 @@ void MeasurementGraph::showLastDay()
 
 void MeasurementGraph::refresh()
 {
+    loadPending = false;
     if (updating)
         return;
     if (!storage) {
@@ -205,10 +218,27 @@ void MeasurementGraph::showNewPolls()
     reloadGraph();
 }
 
+// The values are read once the window is being mapped, while the window system does its part, and at the latest
+// before the chart's first paint, so that the chart is drawn once, with its lines.
 void MeasurementGraph::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    loadPending = true;
+    QMetaObject::invokeMethod(this, &MeasurementGraph::onShown, Qt::QueuedConnection);
+}
+
+bool MeasurementGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->chart && event->type() == QEvent::Paint)
+        onShown();
+    return QDialog::eventFilter(watched, event);
+}
+
+void MeasurementGraph::onShown()
+{
+    if (loadPending)
         refresh();
 }
 
@@ -279,29 +309,87 @@ void MeasurementGraph::itemChanged(QListWidgetItem *item)
 
 void MeasurementGraph::onGraphManualRangeChanged()
 {
-    if (isManualRange())
-        reloadGraph();
+    if (updating || !isManualRange())
+        return;
+    manualRanges.insert(chosenUnit(), { minimum(), maximum() });
+    reloadGraph();
 }
 
-// A range ticked by hand starts from the values shown.
+// A range ticked by hand starts, on every axis, from the values it shows.
 void MeasurementGraph::onGraphManualRangeToggled()
 {
+    manualRanges.clear();
     if (isManualRange()) {
-        double lowest = std::numeric_limits<double>::infinity();
-        double highest = -lowest;
         for (const ValueAxis &axis : ui->chart->valueAxes()) {
-            lowest = std::min(lowest, axis.lowest);
-            highest = std::max(highest, axis.highest);
+            if (axis.lowest <= axis.highest)
+                manualRanges.insert(axis.unit, { axis.lowest, axis.highest });
         }
-        if (lowest <= highest) {
-            QScopedValueRollback<bool> quiet(updating, true);
-            setMinimum(lowest);
-            setMaximum(highest);
-        }
+        showChosenRange();
     }
-    ui->graphMinimumSpinBox->setEnabled(isManualRange());
-    ui->graphMaximumSpinBox->setEnabled(isManualRange());
+    enableManualRange();
     reloadGraph();
+}
+
+void MeasurementGraph::onGraphAxisChosen()
+{
+    if (!updating)
+        showChosenRange();
+}
+
+// The fields show the chosen axis's range.
+void MeasurementGraph::showChosenRange()
+{
+    const auto range = manualRanges.constFind(chosenUnit());
+    if (range == manualRanges.cend())
+        return;
+    QScopedValueRollback<bool> quiet(updating, true);
+    setMinimum(range->first);
+    setMaximum(range->second);
+}
+
+QString MeasurementGraph::chosenUnit() const
+{
+    if (ui->graphAxisComboBox->count() > 0)
+        return ui->graphAxisComboBox->currentData().toString();
+    const QVector<ValueAxis> &axes = ui->chart->valueAxes();
+    return axes.isEmpty() ? QString() : axes.first().unit;
+}
+
+void MeasurementGraph::startManualRanges()
+{
+    const QString chosen = chosenUnit();
+    for (const ValueAxis &axis : ui->chart->valueAxes()) {
+        if (manualRanges.contains(axis.unit))
+            continue;
+        if (axis.unit == chosen)
+            manualRanges.insert(axis.unit, { minimum(), maximum() });
+        else if (axis.lowest <= axis.highest)
+            manualRanges.insert(axis.unit, { axis.lowest, axis.highest });
+    }
+}
+
+// One entry per value axis shown, by its unit; the chosen one stays chosen while it is shown.
+void MeasurementGraph::fillAxisList()
+{
+    QStringList units;
+    for (const ValueAxis &axis : ui->chart->valueAxes())
+        units.append(axis.unit);
+    QStringList listed;
+    for (int index = 0; index < ui->graphAxisComboBox->count(); ++index)
+        listed.append(ui->graphAxisComboBox->itemData(index).toString());
+    if (units != listed) {
+        const QString chosen = chosenUnit();
+        {
+            QScopedValueRollback<bool> quiet(updating, true);
+            ui->graphAxisComboBox->clear();
+            for (const QString &unit : qAsConst(units))
+                ui->graphAxisComboBox->addItem(unit.isEmpty() ? tr("Without unit") : unit, unit);
+            ui->graphAxisComboBox->setCurrentIndex(std::max(0, int(units.indexOf(chosen))));
+        }
+        if (chosenUnit() != chosen)
+            showChosenRange();
+    }
+    enableManualRange();
 }
 
 void MeasurementGraph::onShowLatestToggled()
@@ -415,7 +503,10 @@ void MeasurementGraph::reloadGraph()
         }
         lines.append(line);
     }
-    ui->chart->setManualValueRange(isManualRange(), minimum(), maximum());
     ui->chart->setTimeRange(fromTime().toMSecsSinceEpoch(), sampler ? rangeEnd : drawnEnd());
     ui->chart->setLines(lines);
+    if (isManualRange())
+        startManualRanges();
+    ui->chart->setManualValueRanges(isManualRange() ? manualRanges : ValueRanges());
+    fillAxisList();
 }

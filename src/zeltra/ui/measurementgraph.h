@@ -3,6 +3,7 @@
 
 #include "common/displayunits.h"
 #include "common/measurementdefinition.h"
+#include "graph/valueaxis.h"
 #include "storage/devicedetails.h"
 #include "storage/linesampler.h"
 
@@ -65,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void selectDevice(int index);
@@ -74,8 +76,10 @@ private slots:
     void itemChanged(QListWidgetItem *item);
     void onGraphManualRangeChanged();
     void onGraphManualRangeToggled();
+    void onGraphAxisChosen();
     void onShowLatestToggled();
     void onViewPaused();
+    void onShown();
 
 private:
     void load();
@@ -84,6 +88,12 @@ private:
     QStringList listedTypes() const;
     QString typeText(const QString &name) const;
     void fillTypeList();
+    QString chosenUnit() const;
+    // Every axis shown without a range of its own gets one: the chosen axis the fields', another its values.
+    void startManualRanges();
+    void fillAxisList();
+    void showChosenRange();
+    void enableManualRange();
     // Why the list of types is empty.
     QString emptyText() const;
 
@@ -97,7 +107,11 @@ private:
     // The end of the range drawn, which the sampler's columns may pass.
     qint64 rangeEnd = 0;
     QStringList checkedTypes;
+    // The ranges set by hand, by the unit of their axis, while the manual range is ticked.
+    ValueRanges manualRanges;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
     bool updating = true;
+    // Shown, and its values not read yet.
+    bool loadPending = false;
 };
