@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -77,6 +78,9 @@ private slots:
     void lostLineEndsOperation_data();
     void lostLineEndsOperation();
     void serviceRestoreReadsImageBack();
+    void restoreAsksNamingDevice();
+    void stoppingRestoreAsksAndTellsBlocks_data();
+    void stoppingRestoreAsksAndTellsBlocks();
     void firmwareAfterDisconnectWaitsForManualRestart();
     void refusedFirmwareLeavesWindowDisconnected();
 
@@ -86,9 +90,14 @@ private:
     bool answerYes = false;
     bool cancelWaiting = false;
     bool escapeWaiting = false;
+    // "Stop the …?" questions, each with its default button, and the answer they get.
+    QStringList stopQuestions;
+    bool stopAnswer = false;
     int waitDialogsSeen = 0;
     // Runs at each look at the open wait dialog.
     std::function<void(WaitDialog *)> whileWaiting;
+    // Answers the other questions, when set.
+    std::function<void(QMessageBox *)> whileQuestion;
 };
 
 void tst_MaintenanceWindowE2e::init()
@@ -96,8 +105,11 @@ void tst_MaintenanceWindowE2e::init()
     answerYes = false;
     cancelWaiting = false;
     escapeWaiting = false;
+    stopQuestions.clear();
+    stopAnswer = false;
     waitDialogsSeen = 0;
     whileWaiting = nullptr;
+    whileQuestion = nullptr;
     WindowSessionTest::init();
 }
 
@@ -105,6 +117,15 @@ void tst_MaintenanceWindowE2e::init()
 bool tst_MaintenanceWindowE2e::answerModal(QWidget *modal)
 {
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (box->text().startsWith("Stop the ")) {
+            stopQuestions << box->text() + " [" + box->defaultButton()->text() + "]";
+            box->button(stopAnswer ? QMessageBox::Yes : QMessageBox::No)->click();
+            return true;
+        }
+        if (whileQuestion && box->standardButtons().testFlag(QMessageBox::Yes)) {
+            whileQuestion(box);
+            return true;
+        }
         if (!answerYes || !box->standardButtons().testFlag(QMessageBox::Yes))
             return false;
         box->button(QMessageBox::Yes)->click();
@@ -300,6 +321,7 @@ void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
     WindowSession s;
     QVERIFY(s.start());
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    answerYes = true;
     collectMessages = true;
     const QString file = s.dir.filePath("backup.dat");
     QVERIFY(TestFiles::writeFile(file, eepromBackup()));
@@ -316,6 +338,92 @@ void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
     QVERIFY(received.lastIndexOf("eeprom --read_block") > received.lastIndexOf("eeprom --write_block"));
     QVERIFY(s.simulator.stop());
     QVERIFY(s.simulator.dump("eeprom.bin") == QByteArray(65536, '\x5a'));
+}
+
+// The question names what is overwritten, and Enter alone does not do it.
+void tst_MaintenanceWindowE2e::restoreAsksNamingDevice()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const QString file = s.dir.filePath("backup.dat");
+    QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    fileAnswers << file;
+    QStringList asked;
+    whileQuestion = [&](QMessageBox *box) {
+        asked << box->text() << box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+
+    s.window.findChild<QAction *>("actionEepromRestore")->trigger();
+
+    QCOMPARE(asked, QStringList({ "Restore " + file + " to the device " + s.field("serialNumber") + " on "
+                                      + s.simulator.portPath() + "? Its whole EEPROM will be overwritten.",
+                                  "&No" }));
+    QVERIFY(s.simulator.stop());
+    QVERIFY(!s.simulator.received().contains("eeprom --write_block"));
+}
+
+void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("cancel, stopped") << "cancel" << true;
+    QTest::newRow("escape, stopped") << "escape" << true;
+    QTest::newRow("window closed, stopped") << "close" << true;
+    QTest::newRow("window closed, kept going") << "close" << false;
+    QTest::newRow("cancel, kept going") << "cancel" << false;
+}
+
+void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stop);
+    WindowSession s;
+    QVERIFY(s.start({ "--latency", "2" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    answerYes = true;
+    collectMessages = true;
+    stopAnswer = stop;
+    const QString file = s.dir.filePath("backup.dat");
+    QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    fileAnswers << file;
+    bool stopped = false;
+    whileWaiting = [&](WaitDialog *wait) {
+        if (stopped || s.simulator.received().count("eeprom --write_block") < 20)
+            return;
+        stopped = true;
+        // Outside the look's timer, which does not fire again while the question is open.
+        QTimer::singleShot(0, wait, [wait, how] {
+            if (how == "escape")
+                QTest::keyClick(wait, Qt::Key_Escape);
+            else if (how == "close")
+                wait->windowHandle()->close();
+            else
+                wait->findChild<QPushButton *>("cancelButton")->click();
+        });
+    };
+
+    s.window.findChild<QAction *>("actionEepromRestore")->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(stopQuestions, QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
+    QVERIFY(!waitDialog()->isVisible());
+    if (!stop) {
+        QCOMPARE(messages.at(0), "The EEPROM was restored from " + file
+                                     + " and read back: the device now holds exactly the file.");
+        return;
+    }
+    QRegExp told(QRegExp::escape("The restore was stopped after ") + "(\\d+)"
+                 + QRegExp::escape(" of 1024 blocks: the EEPROM of " + s.field("serialNumber")
+                                   + " is partly written. Restore it again from " + file
+                                   + " before the device is used."));
+    QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
+    QVERIFY(s.simulator.stop());
+    // The blocks told are those the device confirmed; the one on the line when it stopped may follow.
+    const int sent = s.simulator.received().count("eeprom --write_block");
+    QVERIFY2(sent < 1024 && told.cap(1).toInt() >= 20 && sent - told.cap(1).toInt() <= 1,
+             qPrintable(told.cap(1) + " of " + QString::number(sent)));
 }
 
 void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()

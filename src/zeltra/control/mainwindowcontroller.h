@@ -163,6 +163,11 @@ private:
     void showConfigurationRead(const QString &fileName, int count, const JobResult &result);
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
     void onEepromRestored(const QString &fileName, const JobResult &result);
+    // Asked before an operation that stopping would leave half-done is cancelled; true to cancel it.
+    bool confirmStop(WaitDialogReason reason);
+    bool restoreWriting() const;
+    // Cancels a restore under way and says what it left behind.
+    void stopRestore();
     void onLogReadEnded(const ReadLogProcedure &read, const JobResult &result);
     void onDataWritten(const QString &name, const QString &value);
 

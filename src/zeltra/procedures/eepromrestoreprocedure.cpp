@@ -7,7 +7,7 @@
 namespace
 {
 
-constexpr int blockSize = 64;
+constexpr int blockSize = EepromBackupFile::imageSize / EepromRestoreProcedure::blockCount;
 
 } // namespace
 
@@ -32,6 +32,7 @@ void EepromRestoreProcedure::beginOnDevice()
                  .arg(image.size()));
         return;
     }
+    written = 0;
     listen(&Handler::actionFinished, &EepromRestoreProcedure::onActionFinished);
     listen(&Handler::actionFailed, [this](SerialPortActionType action) {
         if (action == ActionEepromRestored)
@@ -52,6 +53,7 @@ void EepromRestoreProcedure::abandon()
 void EepromRestoreProcedure::onActionFinished(SerialPortActionType action, const QVariant &result)
 {
     if (action == ActionEepromBlockWritten) {
+        ++written;
         emit progress(scaled(result.toInt(), 0));
     } else if (action == ActionEepromRestored) {
         if (verify)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/eeprombackupfile.h"
 #include "procedures/deviceprocedure.h"
 #include "procedures/eeprombackupprocedure.h"
 
@@ -14,6 +15,10 @@ public:
     EepromRestoreProcedure(SerialPortHandlerInterface *handler, const QByteArray &image, bool verify,
                            QObject *parent = nullptr);
 
+    static constexpr int blockCount = EepromBackupFile::imageSize / 64;
+    // Blocks the device has confirmed written so far.
+    int blocksWritten() const { return written; }
+
 protected:
     void beginOnDevice() override;
     void abandon() override;
@@ -25,5 +30,6 @@ private:
 
     QByteArray image;
     bool verify;
+    int written = 0;
     EepromBackupProcedure readBack;
 };
