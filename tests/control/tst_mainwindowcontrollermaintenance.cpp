@@ -560,13 +560,21 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QVector<Message>>("messages");
     QTest::newRow("completed") << "sent" << QVector<Message> { information("Firmware updated") };
+    // Each end says what it left on the device and what to do; one piece of seven had been taken.
+    const QString incomplete = "The device is left with an incomplete image (1 of 7 pieces) and must be updated "
+                               "again before it runs: start the update again and switch the device off and on "
+                               "when asked.";
     QTest::newRow("boot loader silent")
         << "boot loader failed"
-        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") };
+        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.\n\nThe "
+                                      "device was told to restart; its firmware was not changed. Connect again "
+                                      "once it has restarted, switching it off and on if it does not answer.") };
     QTest::newRow("piece refused") << "piece failed"
                                    << QVector<Message> { warning(
-                                          "Firmware update failed: The device refused piece 3 of 7.") };
-    QTest::newRow("cancelled") << "cancel" << QVector<Message>();
+                                          "Firmware update failed: The device refused piece 3 of 7.\n\n"
+                                          + incomplete) };
+    QTest::newRow("cancelled") << "cancel"
+                               << QVector<Message> { warning("The firmware update was stopped. " + incomplete) };
     QTest::newRow("line lost") << "lost"
                                << QVector<Message> {
                                       { QMessageBox::Critical,

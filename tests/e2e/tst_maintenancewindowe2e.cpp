@@ -11,6 +11,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,6 +84,8 @@ private slots:
     void stoppingRestoreAsksAndTellsBlocks();
     void firmwareAfterDisconnectWaitsForManualRestart();
     void refusedFirmwareLeavesWindowDisconnected();
+    void stoppingFirmwareUpdateAsksAndTellsState_data();
+    void stoppingFirmwareUpdateAsksAndTellsState();
 
 private:
     bool answerModal(QWidget *modal) override;
@@ -421,8 +424,12 @@ void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
     QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
     QVERIFY(s.simulator.stop());
     // The blocks told are those the device confirmed; the one on the line when it stopped may follow.
-    const int sent = s.simulator.received().count("eeprom --write_block");
-    QVERIFY2(sent < 1024 && told.cap(1).toInt() >= 20 && sent - told.cap(1).toInt() <= 1,
+    const QString received = QString::fromLatin1(s.simulator.received());
+    QRegExp block("eeprom --write_block (\\d+)");
+    QVERIFY(block.lastIndexIn(received) >= 0);
+    const int sent = block.cap(1).toInt() + 1;
+    const int confirmed = told.cap(1).toInt();
+    QVERIFY2(sent < 1024 && confirmed >= 20 && sent - confirmed >= 0 && sent - confirmed <= 1,
              qPrintable(told.cap(1) + " of " + QString::number(sent)));
 }
 
@@ -476,6 +483,10 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
     s.button("updateFirmwareButton")->click();
 
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(messages.at(0), QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
+                                     "left with an incomplete image (3 of 20 pieces) and must be updated again "
+                                     "before it runs: start the update again and switch the device off and on "
+                                     "when asked."));
     // The polls stopped for the update, so the window must not show a connected device.
     QVERIFY(!s.connected());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
@@ -484,6 +495,58 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
     // Connected again, the device that still answers is polled again.
     s.button("connectButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
+}
+
+void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped") << true;
+    QTest::newRow("kept going") << false;
+}
+
+void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
+{
+    QFETCH(bool, stop);
+    WindowSession s;
+    QVERIFY(s.start({ "--reset-delay", "200", "--boot-window", "3000" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.field("swVersion"), QString("2.4.1"));
+    answerYes = true;
+    collectMessages = true;
+    stopAnswer = stop;
+    QVERIFY(TestFiles::writeFile(s.dir.filePath("fw.bin"), firmwareImage(4000)));
+    fileAnswers << s.dir.filePath("fw.bin");
+    bool stopped = false;
+    whileWaiting = [&](WaitDialog *wait) {
+        if (stopped || wait->findChild<QProgressBar *>("progressBar")->value() < 10)
+            return;
+        stopped = true;
+        QTimer::singleShot(0, wait, [wait] { wait->findChild<QPushButton *>("cancelButton")->click(); });
+    };
+
+    s.button("updateFirmwareButton")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(stopQuestions, QStringList { "Stop the firmware update? The device will be left with an incomplete "
+                                          "image and must be updated again before it runs. [&No]" });
+    if (stop) {
+        QRegExp told(QRegExp::escape("The firmware update was stopped. The device is left with an incomplete "
+                                     "image (")
+                     + "(\\d+)"
+                     + QRegExp::escape(" of 250 pieces) and must be updated again before it runs: start the update "
+                                       "again and switch the device off and on when asked."));
+        QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
+        QVERIFY(told.cap(1).toInt() >= 25 && told.cap(1).toInt() < 250);
+        QVERIFY(!s.connected());
+        return;
+    }
+    QCOMPARE(messages.at(0), QString("Firmware updated"));
+    // Connected again once restarted, with the version the update brought.
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.field("swVersion"), QString("2.4.2"));
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             "Connected to " + s.simulator.portPath() + " again and synchronised");
     QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
 }
 

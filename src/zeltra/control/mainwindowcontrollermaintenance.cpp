@@ -325,17 +325,19 @@ void MainWindowController::showFirmwareTransfer()
 void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update,
                                                  const JobResult &result)
 {
-    // The polls stopped for the update: the window must not go on showing a connected device, and
-    // the operator connects again to work with the updated one.
+    // The polls stopped for the update: the window must not go on showing a connected device.
+    const QString port = handler->portName();
     onDisconnectClicked();
     if (result.succeeded()) {
+        // The updated device is connected again once it has restarted, and shows its new version.
+        reconnectAfterRestart(port);
         view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
         return;
     }
     // Any other failure has been told already, by the facade's error.
     if (!update.updateFailure().isEmpty())
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Firmware update failed: %1").arg(update.updateFailure()));
+        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1\n\n%2")
+                                                       .arg(update.updateFailure(), update.deviceState()));
 }
 
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant)
@@ -374,10 +376,7 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
         return;
     switch (operation) {
     case WaitDialogReason::UpdatingFirmware:
-        if (job)
-            job->cancel();
-        // The device was told to restart and the polls are stopped: connect again to go on.
-        onDisconnectClicked();
+        stopFirmwareUpdate();
         break;
     case WaitDialogReason::RestoringEeprom:
         stopRestore();
@@ -405,6 +404,11 @@ bool MainWindowController::confirmStop(WaitDialogReason reason)
     QString question;
     if (reason == WaitDialogReason::RestoringEeprom && restoreWriting())
         question = tr("Stop the restore? The EEPROM will be left partly written.");
+    if (const auto *update = qobject_cast<const FirmwareUpdateProcedure *>(job.data()))
+        question = update->piecesAccepted() > 0
+            ? tr("Stop the firmware update? The device will be left with an incomplete image and must be "
+                 "updated again before it runs.")
+            : tr("Stop the firmware update? The device's firmware has not been changed yet.");
     if (question.isEmpty())
         return true;
     // The operation goes on while the question is open, and may end meanwhile.
@@ -437,4 +441,16 @@ void MainWindowController::stopRestore()
                              tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
                                 "not known whether the device holds exactly %2.")
                                  .arg(deviceDetails.serial, fileName));
+}
+
+void MainWindowController::stopFirmwareUpdate()
+{
+    const auto *update = qobject_cast<const FirmwareUpdateProcedure *>(job.data());
+    const QString state = update ? update->deviceState() : QString();
+    if (job)
+        job->cancel();
+    // The device was told to restart and the polls are stopped: connect again to go on.
+    onDisconnectClicked();
+    if (!state.isEmpty())
+        view->showMessageBox(QMessageBox::Warning, tr("The firmware update was stopped. %1").arg(state));
 }
