@@ -440,6 +440,7 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
             return;
         }
         if (report.startsWith("cancel")) {
+            f.handler.blocksRestored = 1;
             f.view.yesNoAnswer = report == "cancel";
             emit f.view.waitDialogCancelled(WaitDialogReason::RestoringEeprom);
             if (report == "cancel")

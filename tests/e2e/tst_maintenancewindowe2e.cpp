@@ -424,13 +424,13 @@ void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
     QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
     QVERIFY(s.simulator.stop());
     // The blocks told are those the device confirmed; the one on the line when it stopped may follow.
-    const QString received = QString::fromLatin1(s.simulator.received());
-    QRegExp block("eeprom --write_block (\\d+)");
-    QVERIFY(block.lastIndexIn(received) >= 0);
-    const int sent = block.cap(1).toInt() + 1;
+    const QByteArray eeprom = s.simulator.dump("eeprom.bin");
+    int written = 0;
+    while (written < 1024 && eeprom.mid(written * 64, 64) == QByteArray(64, '\x5a'))
+        ++written;
     const int confirmed = told.cap(1).toInt();
-    QVERIFY2(sent < 1024 && confirmed >= 20 && sent - confirmed >= 0 && sent - confirmed <= 1,
-             qPrintable(told.cap(1) + " of " + QString::number(sent)));
+    QVERIFY2(written < 1024 && confirmed >= 20 && written - confirmed >= 0 && written - confirmed <= 1,
+             qPrintable(told.cap(1) + " of " + QString::number(written)));
 }
 
 void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()

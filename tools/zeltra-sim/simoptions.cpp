@@ -75,7 +75,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("refuse-piece"), QStringLiteral("Refuse firmware piece <n> (0 is the first)."),
           QStringLiteral("n") },
         { QStringLiteral("firmware-size"),
-          QStringLiteral("Expect a firmware image of <bytes>; otherwise a short piece ends it."),
+          QStringLiteral("Expect a firmware image of <bytes>; otherwise silence after the last piece ends it."),
           QStringLiteral("bytes") },
         { QStringLiteral("flash-rate"),
           QStringLiteral("Write a received firmware image into flash at <bytes> a second before confirming it "

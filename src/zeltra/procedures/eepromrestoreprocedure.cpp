@@ -32,7 +32,6 @@ void EepromRestoreProcedure::beginOnDevice()
                  .arg(image.size()));
         return;
     }
-    written = 0;
     listen(&Handler::actionFinished, &EepromRestoreProcedure::onActionFinished);
     listen(&Handler::actionFailed, [this](SerialPortActionType action) {
         if (action == ActionEepromRestored)
@@ -44,6 +43,12 @@ void EepromRestoreProcedure::beginOnDevice()
     handler->restoreEeprom(image);
 }
 
+// The facade's count: a confirmation still on its way to us when the restore is stopped is in it.
+int EepromRestoreProcedure::blocksWritten() const
+{
+    return handler->eepromBlocksRestored();
+}
+
 void EepromRestoreProcedure::abandon()
 {
     handler->cancelEepromRestore();
@@ -53,7 +58,6 @@ void EepromRestoreProcedure::abandon()
 void EepromRestoreProcedure::onActionFinished(SerialPortActionType action, const QVariant &result)
 {
     if (action == ActionEepromBlockWritten) {
-        ++written;
         emit progress(scaled(result.toInt(), 0));
     } else if (action == ActionEepromRestored) {
         if (verify)

@@ -17,7 +17,7 @@ public:
 
     static constexpr int blockCount = EepromBackupFile::imageSize / 64;
     // Blocks the device has confirmed written so far.
-    int blocksWritten() const { return written; }
+    int blocksWritten() const;
 
 protected:
     void beginOnDevice() override;
@@ -30,6 +30,5 @@ private:
 
     QByteArray image;
     bool verify;
-    int written = 0;
     EepromBackupProcedure readBack;
 };
