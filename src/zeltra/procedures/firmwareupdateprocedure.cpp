@@ -103,5 +103,5 @@ void FirmwareUpdateProcedure::onFirmwareUpdateFailed(const QString &reason)
                  .arg(handler->portName()),
              JobResult::NoAnswer);
     else
-        fail(tr("Firmware update on %1 failed: %2").arg(handler->portName(), reason));
+        fail(tr("Firmware update on %1 failed: %2 %3").arg(handler->portName(), reason, deviceState()));
 }
