@@ -722,10 +722,6 @@ Uhr: %8
         <translation>Der Bootloader des Geräts an %1 hat nicht geantwortet; starten Sie das Gerät neu und versuchen Sie es noch einmal</translation>
     </message>
     <message>
-        <source>Firmware update on %1 failed: %2</source>
-        <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2</translation>
-    </message>
-    <message>
         <source>The device took all %1 pieces of the image but did not confirm it, so it may not start. Switch it off and on and connect again; if it does not answer, update it again.</source>
         <translation>Das Gerät hat alle %1 Teile des Abbilds erhalten, es aber nicht bestätigt; es startet womöglich nicht. Schalten Sie es aus und wieder ein und verbinden Sie sich erneut; antwortet es nicht, aktualisieren Sie es noch einmal.</translation>
     </message>
@@ -744,6 +740,10 @@ Uhr: %8
     <message>
         <source>The device&apos;s firmware was not changed.</source>
         <translation>Die Firmware des Geräts wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Firmware update on %1 failed: %2 %3</source>
+        <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2 %3</translation>
     </message>
 </context>
 <context>
