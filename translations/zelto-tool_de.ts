@@ -755,8 +755,28 @@ Uhr: %8
         <translation>Der Bootloader des Geräts an %1 hat nicht geantwortet; starten Sie das Gerät neu und versuchen Sie es noch einmal</translation>
     </message>
     <message>
-        <source>Firmware update on %1 failed: %2</source>
-        <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2</translation>
+        <source>The device took all %1 pieces of the image but did not confirm it, so it may not start. Switch it off and on and connect again; if it does not answer, update it again.</source>
+        <translation>Das Gerät hat alle %1 Teile des Abbilds erhalten, es aber nicht bestätigt; es startet womöglich nicht. Schalten Sie es aus und wieder ein und verbinden Sie sich erneut; antwortet es nicht, aktualisieren Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>The device is left with an incomplete image (%1 of %2 pieces) and must be updated again before it runs: start the update again and switch the device off and on when asked.</source>
+        <translation>Das Gerät hat nun ein unvollständiges Abbild (%1 von %2 Teilen) und muss erneut aktualisiert werden, bevor es läuft: Starten Sie die Aktualisierung noch einmal und schalten Sie das Gerät aus und wieder ein, wenn Sie dazu aufgefordert werden.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s boot loader is waiting for an image; its firmware was not changed. Switch the device off and on, then connect again.</source>
+        <translation>Der Bootloader des Geräts wartet auf ein Abbild; seine Firmware wurde nicht verändert. Schalten Sie das Gerät aus und wieder ein und verbinden Sie sich dann erneut.</translation>
+    </message>
+    <message>
+        <source>The device was told to restart; its firmware was not changed. Connect again once it has restarted, switching it off and on if it does not answer.</source>
+        <translation>Das Gerät wurde zum Neustart aufgefordert; seine Firmware wurde nicht verändert. Verbinden Sie sich erneut, sobald es neu gestartet ist; antwortet es nicht, schalten Sie es aus und wieder ein.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s firmware was not changed.</source>
+        <translation>Die Firmware des Geräts wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>Firmware update on %1 failed: %2 %3</source>
+        <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2 %3</translation>
     </message>
 </context>
 <context>
@@ -1406,10 +1426,6 @@ Die %n vorher gelesenen Einträge speichern?</numerusform>
         <translation>Firmware aktualisiert</translation>
     </message>
     <message>
-        <source>Firmware update failed: %1</source>
-        <translation>Die Firmware-Aktualisierung ist fehlgeschlagen: %1</translation>
-    </message>
-    <message>
         <source>A configuration profile needs a connected device of a model in the catalogue.</source>
         <translation>Ein Konfigurationsprofil braucht ein verbundenes Gerät eines Modells aus dem Katalog.</translation>
     </message>
@@ -1573,6 +1589,46 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Preparing the stored measurements</source>
         <translation>Das Vorbereiten der gespeicherten Messwerte</translation>
+    </message>
+    <message>
+        <source>Restore EEPROM</source>
+        <translation>EEPROM wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.</source>
+        <translation>%1 auf das Gerät %2 an %3 zurückspielen? Sein gesamtes EEPROM wird überschrieben.</translation>
+    </message>
+    <message>
+        <source>Firmware update failed: %1
+
+%2</source>
+        <translation>Die Firmware-Aktualisierung ist fehlgeschlagen: %1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Stop the restore? The EEPROM will be left partly written.</source>
+        <translation>Die Wiederherstellung abbrechen? Das EEPROM bleibt dann nur teilweise beschrieben.</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update? The device will be left with an incomplete image and must be updated again before it runs.</source>
+        <translation>Die Firmware-Aktualisierung abbrechen? Das Gerät hat dann ein unvollständiges Abbild und muss erneut aktualisiert werden, bevor es läuft.</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update? The device&apos;s firmware has not been changed yet.</source>
+        <translation>Die Firmware-Aktualisierung abbrechen? Die Firmware des Geräts wurde noch nicht verändert.</translation>
+    </message>
+    <message>
+        <source>The restore was stopped after %1 of %2 blocks: the EEPROM of %3 is partly written. Restore it again from %4 before the device is used.</source>
+        <translation>Die Wiederherstellung wurde nach %1 von %2 Blöcken abgebrochen: Das EEPROM von %3 ist nur teilweise beschrieben. Stellen Sie es erneut aus %4 wieder her, bevor das Gerät benutzt wird.</translation>
+    </message>
+    <message>
+        <source>The EEPROM of %1 was written in full, but reading it back was stopped: it is not known whether the device holds exactly %2.</source>
+        <translation>Das EEPROM von %1 wurde vollständig geschrieben, aber das Zurücklesen wurde abgebrochen: Ob das Gerät genau %2 enthält, ist nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>The firmware update was stopped. %1</source>
+        <translation>Die Firmware-Aktualisierung wurde abgebrochen. %1</translation>
     </message>
 </context>
 <context>

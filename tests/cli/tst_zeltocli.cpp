@@ -850,6 +850,9 @@ void TestZeltoCli::firmware()
         QVERIFY(sim.dump("firmware.bin") == image);
     } else {
         QVERIFY2(outcome.err.contains("refused piece 6 of"), qPrintable(outcome.err));
+        // And what that left on the device.
+        QVERIFY2(outcome.err.contains("The device is left with an incomplete image (5 of 40 pieces)"),
+                 qPrintable(outcome.err));
     }
 }
 

@@ -397,8 +397,17 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
                "Restoring %1 failed: The device on /dev/ttyA stopped answering during the EEPROM "
                "restore; its EEPROM is now partly written, restore it again. The device "
                "may not hold the file.") };
-    QTest::newRow("cancelled") << "backup.dat" << whole << "cancel"
-                               << QStringList { "restoreEeprom()", "cancelEepromRestore()" } << none;
+    // Asked first, and answered Yes; one block of 1024 had been confirmed.
+    QTest::newRow("stopped") << "backup.dat" << whole << "cancel"
+                             << QStringList { "restoreEeprom()", "cancelEepromRestore()" }
+                             << QVector<Message> { warning(
+                                    "The restore was stopped after 1 of 1024 blocks: the EEPROM of Z5000001 is "
+                                    "partly written. Restore it again from %1 before the device is used.") };
+    QTest::newRow("not stopped") << "backup.dat" << whole << "cancel, No" << restored
+                                 << QVector<Message> { information("The EEPROM was restored from %1 and read "
+                                                                   "back: the device now holds exactly the "
+                                                                   "file.") };
+    QTest::newRow("not confirmed") << "backup.dat" << whole << "no" << QStringList() << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
     QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
                                 << QVector<Message> { warning("Unable to open eeprom backup!") };
@@ -433,6 +442,8 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     if (chosen == "backup.dat")
         QVERIFY(TestFiles::writeFile(fileName, content));
     f.view.openFileAnswer = fileName;
+    f.view.yesNoAnswer = report != "no";
+    emit f.handler.dataRead("serial", "Z5000001");
     f.settings.setValue("eeprom filename", "earlier.dat");
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionEepromBlockWritten, 50);
@@ -442,9 +453,12 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
             emit f.handler.actionFailed(ActionEepromRestored);
             return;
         }
-        if (report == "cancel") {
+        if (report.startsWith("cancel")) {
+            f.handler.blocksRestored = 1;
+            f.view.yesNoAnswer = report == "cancel";
             emit f.view.waitDialogCancelled(WaitDialogReason::RestoringEeprom);
-            return;
+            if (report == "cancel")
+                return;
         }
         emit f.handler.actionFinished(ActionEepromRestored, QVariant());
         emit f.handler.actionFinished(ActionEepromBlockRead, 50);
@@ -561,13 +575,21 @@ void tst_MainWindowControllerMaintenance::runsFirmwareUpdate_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QVector<Message>>("messages");
     QTest::newRow("completed") << "sent" << QVector<Message> { information("Firmware updated") };
+    // Each end says what it left on the device and what to do; one piece of seven had been taken.
+    const QString incomplete = "The device is left with an incomplete image (1 of 7 pieces) and must be updated "
+                               "again before it runs: start the update again and switch the device off and on "
+                               "when asked.";
     QTest::newRow("boot loader silent")
         << "boot loader failed"
-        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.") };
+        << QVector<Message> { warning("Firmware update failed: The device's boot loader did not answer.\n\nThe "
+                                      "device was told to restart; its firmware was not changed. Connect again "
+                                      "once it has restarted, switching it off and on if it does not answer.") };
     QTest::newRow("piece refused") << "piece failed"
                                    << QVector<Message> { warning(
-                                          "Firmware update failed: The device refused piece 3 of 7.") };
-    QTest::newRow("cancelled") << "cancel" << QVector<Message>();
+                                          "Firmware update failed: The device refused piece 3 of 7.\n\n"
+                                          + incomplete) };
+    QTest::newRow("cancelled") << "cancel"
+                               << QVector<Message> { warning("The firmware update was stopped. " + incomplete) };
     QTest::newRow("line lost") << "lost"
                                << QVector<Message> {
                                       { QMessageBox::Critical,

@@ -3,6 +3,8 @@
 #include "support/signallog.h"
 #include "support/simulatorprocess.h"
 
+#include "serial/serialportjobtransmitfirmwareblock.h"
+
 #include <QtTest>
 
 namespace
@@ -48,7 +50,17 @@ void TestDeviceFirmware::updateDeliversImage_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("short last piece") << 1000 << QStringList();
     QTest::newRow("size told, whole pieces") << 1024 << QStringList { "--firmware-size", "1024" };
+    // Not told the size, the device takes the silence after the last piece as the end.
+    QTest::newRow("size not told, whole pieces") << 1024 << QStringList();
     QTest::newRow("chunked") << 333 << QStringList { "--chunked" };
+    // The device writes the image into flash before it confirms it: at a 4096th of its pace of 2 MiB a
+    // second, 4 KiB take as long as the largest image, 16 MiB, at its own.
+    const int scale = SerialPortJobTransmitFirmwareBlock::maxImageSize / 4096;
+    const QString largestImagePace = QString::number((2 << 20) / scale);
+    QTest::newRow("flashed as long as the largest image")
+        << 4096 << QStringList { "--flash-rate", largestImagePace };
+    QTest::newRow("flashed as long as the largest image, size told")
+        << 4096 << QStringList { "--flash-rate", largestImagePace, "--firmware-size", "4096" };
 }
 
 void TestDeviceFirmware::updateDeliversImage()
@@ -65,9 +77,12 @@ void TestDeviceFirmware::updateDeliversImage()
     const QByteArray firmware = image(size);
     stack.handler.rebootAndWaitForResetNotice();
     stack.handler.updateFirmware(firmware);
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("actionFinished(7,100)"), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("actionFinished(7,100)") || log.events.contains("allJobsDone()"),
+                             timeoutMs);
 
-    const int pieces = (size + 15) / 16;
+    // Only a device told the size answers the last piece with the end, and only a short last piece tells it.
+    const bool endsOnLastPiece = options.contains("--firmware-size") || size % 16 != 0;
+    const int pieces = (size + 15) / 16 + (endsOnLastPiece ? 0 : 1);
     QStringList expected { "actionFinished(4,)", "actionFinished(6,)" };
     for (int piece = 1; piece < pieces; ++piece)
         expected.append(
@@ -87,10 +102,10 @@ void TestDeviceFirmware::failedUpdateSaysWhy_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("piece refused") << QStringList { "--refuse-piece", "3" } << 3 << 64
                                    << "The device refused piece 4 of 20.";
-    // Whole pieces only, and the device does not know the size: it waits for more.
+    // The device expects more than the image holds.
     QTest::newRow("end not confirmed")
-        << QStringList() << 20 << 320
-        << "The device did not confirm the update within 5 seconds of the last piece.";
+        << QStringList { "--firmware-size", "400" } << 20 << 320
+        << "The device did not confirm the update within 17 seconds of the last piece.";
 }
 
 void TestDeviceFirmware::failedUpdateSaysWhy()

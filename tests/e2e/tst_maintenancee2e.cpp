@@ -216,6 +216,7 @@ void tst_MaintenanceE2e::backupAndRestoreImage()
     QVERIFY(changed != original);
 
     s.view.openFileAnswer = backup;
+    s.view.yesNoAnswer = true;
     emit s.view.restoreEepromFromBackupClicked();
 
     QVERIFY(!s.view.waitDialogOpen);

@@ -14,10 +14,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -81,12 +83,17 @@ private slots:
     void lostLineEndsOperation_data();
     void lostLineEndsOperation();
     void serviceRestoreReadsImageBack();
+    void restoreAsksNamingDevice();
+    void stoppingRestoreAsksAndTellsBlocks_data();
+    void stoppingRestoreAsksAndTellsBlocks();
     void firmwareAfterDisconnectWaitsForManualRestart();
     void refusedFirmwareLeavesWindowDisconnected();
     void deviceStateOutlastsMenuOperation_data();
     void deviceStateOutlastsMenuOperation();
     void eraseLogIsNotTheDefaultAnswer();
     void editedValueIsMarkedUntilWritten();
+    void stoppingFirmwareUpdateAsksAndTellsState_data();
+    void stoppingFirmwareUpdateAsksAndTellsState();
 
 private:
     bool answerModal(QWidget *modal) override;
@@ -97,9 +104,14 @@ private:
     // The operator's Enter on a question: its default button.
     bool enterOnQuestions = false;
     QStringList defaultAnswers;
+    // "Stop the …?" questions, each with its default button, and the answer they get.
+    QStringList stopQuestions;
+    bool stopAnswer = false;
     int waitDialogsSeen = 0;
     // Runs at each look at the open wait dialog.
     std::function<void(WaitDialog *)> whileWaiting;
+    // Answers the other questions, when set.
+    std::function<void(QMessageBox *)> whileQuestion;
 };
 
 void tst_MaintenanceWindowE2e::init()
@@ -109,8 +121,11 @@ void tst_MaintenanceWindowE2e::init()
     escapeWaiting = false;
     enterOnQuestions = false;
     defaultAnswers.clear();
+    stopQuestions.clear();
+    stopAnswer = false;
     waitDialogsSeen = 0;
     whileWaiting = nullptr;
+    whileQuestion = nullptr;
     WindowSessionTest::init();
 }
 
@@ -118,10 +133,19 @@ void tst_MaintenanceWindowE2e::init()
 bool tst_MaintenanceWindowE2e::answerModal(QWidget *modal)
 {
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (box->text().startsWith("Stop the ")) {
+            stopQuestions << box->text() + " [" + box->defaultButton()->text() + "]";
+            box->button(stopAnswer ? QMessageBox::Yes : QMessageBox::No)->click();
+            return true;
+        }
         if (enterOnQuestions && box->standardButtons().testFlag(QMessageBox::Yes)) {
             messages << box->text();
             defaultAnswers << (box->defaultButton() ? box->defaultButton()->text() : QString());
             QTest::keyClick(box, Qt::Key_Return);
+            return true;
+        }
+        if (whileQuestion && box->standardButtons().testFlag(QMessageBox::Yes)) {
+            whileQuestion(box);
             return true;
         }
         if (!answerYes || !box->standardButtons().testFlag(QMessageBox::Yes))
@@ -319,6 +343,7 @@ void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
     WindowSession s;
     QVERIFY(s.start());
     QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    answerYes = true;
     collectMessages = true;
     const QString file = s.dir.filePath("backup.dat");
     QVERIFY(TestFiles::writeFile(file, eepromBackup()));
@@ -335,6 +360,96 @@ void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
     QVERIFY(received.lastIndexOf("eeprom --read_block") > received.lastIndexOf("eeprom --write_block"));
     QVERIFY(s.simulator.stop());
     QVERIFY(s.simulator.dump("eeprom.bin") == QByteArray(65536, '\x5a'));
+}
+
+// The question names what is overwritten, and Enter alone does not do it.
+void tst_MaintenanceWindowE2e::restoreAsksNamingDevice()
+{
+    WindowSession s;
+    QVERIFY(s.start());
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    const QString file = s.dir.filePath("backup.dat");
+    QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    fileAnswers << file;
+    QStringList asked;
+    whileQuestion = [&](QMessageBox *box) {
+        asked << box->text() << box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+
+    s.window.findChild<QAction *>("actionEepromRestore")->trigger();
+
+    QCOMPARE(asked, QStringList({ "Restore " + file + " to the device " + s.field("serialNumber") + " on "
+                                      + s.simulator.portPath() + "? Its whole EEPROM will be overwritten.",
+                                  "&No" }));
+    QVERIFY(s.simulator.stop());
+    QVERIFY(!s.simulator.received().contains("eeprom --write_block"));
+}
+
+void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("cancel, stopped") << "cancel" << true;
+    QTest::newRow("escape, stopped") << "escape" << true;
+    QTest::newRow("window closed, stopped") << "close" << true;
+    QTest::newRow("window closed, kept going") << "close" << false;
+    QTest::newRow("cancel, kept going") << "cancel" << false;
+}
+
+void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stop);
+    WindowSession s;
+    QVERIFY(s.start({ "--latency", "2" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    answerYes = true;
+    collectMessages = true;
+    stopAnswer = stop;
+    const QString file = s.dir.filePath("backup.dat");
+    QVERIFY(TestFiles::writeFile(file, eepromBackup()));
+    fileAnswers << file;
+    bool stopped = false;
+    whileWaiting = [&](WaitDialog *wait) {
+        if (stopped || s.simulator.received().count("eeprom --write_block") < 20)
+            return;
+        stopped = true;
+        // Outside the look's timer, which does not fire again while the question is open.
+        QTimer::singleShot(0, wait, [wait, how] {
+            if (how == "escape")
+                QTest::keyClick(wait, Qt::Key_Escape);
+            else if (how == "close")
+                wait->windowHandle()->close();
+            else
+                wait->findChild<QPushButton *>("cancelButton")->click();
+        });
+    };
+
+    s.window.findChild<QAction *>("actionEepromRestore")->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(stopQuestions, QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
+    QVERIFY(!waitDialog()->isVisible());
+    if (!stop) {
+        QCOMPARE(messages.at(0), "The EEPROM was restored from " + file
+                                     + " and read back: the device now holds exactly the file.");
+        return;
+    }
+    QRegExp told(QRegExp::escape("The restore was stopped after ") + "(\\d+)"
+                 + QRegExp::escape(" of 1024 blocks: the EEPROM of " + s.field("serialNumber")
+                                   + " is partly written. Restore it again from " + file
+                                   + " before the device is used."));
+    QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
+    QVERIFY(s.simulator.stop());
+    // The blocks told are those the device confirmed; the one on the line when it stopped may follow.
+    const QByteArray eeprom = s.simulator.dump("eeprom.bin");
+    int written = 0;
+    while (written < 1024 && eeprom.mid(written * 64, 64) == QByteArray(64, '\x5a'))
+        ++written;
+    const int confirmed = told.cap(1).toInt();
+    QVERIFY2(written < 1024 && confirmed >= 20 && written - confirmed >= 0 && written - confirmed <= 1,
+             qPrintable(told.cap(1) + " of " + QString::number(written)));
 }
 
 void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()
@@ -387,6 +502,10 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
     s.button("updateFirmwareButton")->click();
 
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(messages.at(0), QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
+                                     "left with an incomplete image (3 of 20 pieces) and must be updated again "
+                                     "before it runs: start the update again and switch the device off and on "
+                                     "when asked."));
     // The polls stopped for the update, so the window must not show a connected device.
     QVERIFY(!s.connected());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
@@ -492,6 +611,58 @@ void tst_MaintenanceWindowE2e::editedValueIsMarkedUntilWritten()
     QTRY_COMPARE_WITH_TIMEOUT(told->text(), QString("Configuration written to EEPROM"), answerTimeoutMs);
     QVERIFY(!cell->font().italic());
     QVERIFY(!cell->toolTip().contains("Sent"));
+}
+
+void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped") << true;
+    QTest::newRow("kept going") << false;
+}
+
+void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
+{
+    QFETCH(bool, stop);
+    WindowSession s;
+    QVERIFY(s.start({ "--reset-delay", "200", "--boot-window", "3000" }));
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.field("swVersion"), QString("2.4.1"));
+    answerYes = true;
+    collectMessages = true;
+    stopAnswer = stop;
+    QVERIFY(TestFiles::writeFile(s.dir.filePath("fw.bin"), firmwareImage(4000)));
+    fileAnswers << s.dir.filePath("fw.bin");
+    bool stopped = false;
+    whileWaiting = [&](WaitDialog *wait) {
+        if (stopped || wait->findChild<QProgressBar *>("progressBar")->value() < 10)
+            return;
+        stopped = true;
+        QTimer::singleShot(0, wait, [wait] { wait->findChild<QPushButton *>("cancelButton")->click(); });
+    };
+
+    s.button("updateFirmwareButton")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    QCOMPARE(stopQuestions, QStringList { "Stop the firmware update? The device will be left with an incomplete "
+                                          "image and must be updated again before it runs. [&No]" });
+    if (stop) {
+        QRegExp told(QRegExp::escape("The firmware update was stopped. The device is left with an incomplete "
+                                     "image (")
+                     + "(\\d+)"
+                     + QRegExp::escape(" of 250 pieces) and must be updated again before it runs: start the update "
+                                       "again and switch the device off and on when asked."));
+        QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
+        QVERIFY(told.cap(1).toInt() >= 25 && told.cap(1).toInt() < 250);
+        QVERIFY(!s.connected());
+        return;
+    }
+    QCOMPARE(messages.at(0), QString("Firmware updated"));
+    // Connected again once restarted, with the version the update brought.
+    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QCOMPARE(s.field("swVersion"), QString("2.4.2"));
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             "Connected to " + s.simulator.portPath() + " again and synchronised");
+    QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
 }
 
 QTEST_MAIN(tst_MaintenanceWindowE2e)

@@ -464,7 +464,7 @@ void TestSerialPortHandler::firmwareUpdateFails_data()
         << 64 << QStringList { "*", "*" } << "The device did not answer piece 3 of 4.";
     QTest::newRow("end not confirmed")
         << 32 << QStringList { "*", "*" }
-        << "The device did not confirm the update within 5 seconds of the last piece.";
+        << "The device did not confirm the update within 17 seconds of the last piece.";
 }
 
 void TestSerialPortHandler::firmwareUpdateFails()
@@ -479,7 +479,8 @@ void TestSerialPortHandler::firmwareUpdateFails()
         port->feed(answer);
     const int piecesSent
         = answers.last() == "!" ? answers.size() : qMin(answers.size() + 1, (size + 15) / 16);
-    QVERIFY(EventLoopWait::until([&] { return log->events.contains("allJobsDone()"); }, 10000));
+    QVERIFY(EventLoopWait::until([&] { return log->events.contains("allJobsDone()"); },
+                                 SerialPortJobTransmitFirmwareBlock::endTimeoutMs + 10000));
     QCOMPARE(
         log->events.filter(QRegularExpression("^firmwareUpdateFailed|^actionFailed|^actionFinished\\(7")),
         QStringList { "firmwareUpdateFailed(" + reason + ")" });

@@ -171,9 +171,12 @@ void TestSerialPortTransferJobs::transmitFirmwareBlock()
 void TestSerialPortTransferJobs::transmitFirmwareBlockIsNeverSentTwice()
 {
     FakeSerialPort port;
-    SerialPortJobTransmitFirmwareBlock job(&port, QByteArray(16, 'x'), 100);
+    SerialPortJobTransmitFirmwareBlock job(&port, QByteArray(16, 'x'), 50);
     QCOMPARE(job.type(), JobTransmitFirmwareBlock);
     QCOMPARE(job.timeout(), 2000);
+    // The device may answer the last piece with the end, once the image is in flash.
+    QCOMPARE(SerialPortJobTransmitFirmwareBlock(&port, QByteArray(16, 'x'), 100).timeout(),
+             SerialPortJobTransmitFirmwareBlock::endTimeoutMs);
     QVERIFY(!job.canRestart());
 
     QSignalSpy timedOut(&job, &SerialPortJobInterface::timedOut);

@@ -40,6 +40,7 @@ public:
     void cancelEepromRestore() override;
     void backupEeprom() override;
     void restoreEeprom(const QByteArray &image) override;
+    int eepromBlocksRestored() const override { return blocksRestored; }
     void connectToDevice() override;
 
     // Each operation as "name(arguments)", in call order; the arguments of lists joined by ",".
@@ -53,4 +54,6 @@ public:
     bool openResult = true;
     QDateTime dateSet;
     QByteArray image;
+    // eepromBlocksRestored() answers this.
+    int blocksRestored = 0;
 };

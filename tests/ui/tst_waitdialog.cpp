@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -90,23 +91,28 @@ void TestWaitDialog::startWhileShownOnlySwitchesMode()
 
 void TestWaitDialog::cancelOnlySignals_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("cancel button") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel button") << "button";
     // Escape is a cancel like the button's, not a close that leaves the operation running.
-    QTest::newRow("escape") << true;
+    QTest::newRow("escape") << "escape";
+    // So is the window's close button: the operation may decline to stop.
+    QTest::newRow("window closed") << "close";
 }
 
 void TestWaitDialog::cancelOnlySignals()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     WaitDialog dialog;
     QSignalSpy cancelled(&dialog, &WaitDialog::cancelClicked);
     bool shownAfterCancel = false;
     whileShown(&dialog, [&] {
-        if (escape)
+        if (how == "escape")
             QTest::keyClick(&dialog, Qt::Key_Escape);
+        else if (how == "close")
+            dialog.windowHandle()->close();
         else
             QTest::mouseClick(dialog.findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+        QVERIFY(cancelled.count() == 1 || cancelled.wait());
         shownAfterCancel = dialog.isVisible();
         QCOMPARE(cancelled.count(), 1);
         dialog.close();

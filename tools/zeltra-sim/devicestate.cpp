@@ -93,6 +93,14 @@ QString DeviceState::measurementLine()
     return pairs.join(QLatin1Char(';'));
 }
 
+void DeviceState::installFirmware(const QByteArray &image)
+{
+    firmware = image;
+    QStringList parts = parameters.value(QStringLiteral("swver")).split(QLatin1Char('.'));
+    parts.last() = QString::number(parts.last().toInt() + 1);
+    parameters.setInternal(QStringLiteral("swver"), parts.join(QLatin1Char('.')));
+}
+
 bool DeviceState::dump(const QString &dir) const
 {
     const QDir target(dir);

@@ -28,6 +28,8 @@ public:
     // With names to invent, each line adds that many never reported before.
     QString measurementLine();
 
+    // An image received in full: the software version goes up by one in its last part.
+    void installFirmware(const QByteArray &image);
     // Writes log.txt, eeprom.bin and firmware.bin into dir.
     bool dump(const QString &dir) const;
 

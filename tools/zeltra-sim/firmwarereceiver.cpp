@@ -26,6 +26,7 @@ void FirmwareReceiver::start()
     received.clear();
     pieces = 0;
     finished = false;
+    refused = false;
 }
 
 QByteArray FirmwareReceiver::feed(const QByteArray &bytes)
@@ -46,18 +47,18 @@ QByteArray FirmwareReceiver::feed(const QByteArray &bytes)
     return answers;
 }
 
-bool FirmwareReceiver::waitsForShortPiece() const
+bool FirmwareReceiver::waitsForEnd() const
 {
-    return !finished && expectedSize < 0 && !buffer.isEmpty();
+    return !finished && expectedSize < 0 && (pieces > 0 || !buffer.isEmpty());
 }
 
-QByteArray FirmwareReceiver::endShortPiece()
+QByteArray FirmwareReceiver::endOnSilence()
 {
-    if (!waitsForShortPiece())
+    if (!waitsForEnd())
         return QByteArray();
     const QByteArray piece = buffer;
     buffer.clear();
-    const QByteArray answer = accept(piece);
+    const QByteArray answer = piece.isEmpty() ? done : accept(piece);
     finished = true;
     return answer == "!" ? answer : done;
 }
@@ -66,6 +67,7 @@ QByteArray FirmwareReceiver::accept(const QByteArray &piece)
 {
     if (pieces == refusedPiece || received.size() + piece.size() > maxImage) {
         finished = true;
+        refused = true;
         return QByteArrayLiteral("!");
     }
     received += piece;

@@ -16,10 +16,14 @@ public:
     void start();
     // Takes bytes from the line and returns the answers due.
     QByteArray feed(const QByteArray &bytes);
-    // With the size unknown, a partial piece followed by silence is the last one.
-    bool waitsForShortPiece() const;
-    QByteArray endShortPiece();
+    // With the size unknown, silence after the bytes received so far ends the image.
+    bool waitsForEnd() const;
+    // A partial piece, which only the last one can be.
+    bool holdsShortPiece() const { return !buffer.isEmpty(); }
+    QByteArray endOnSilence();
     bool isFinished() const { return finished; }
+    // Finished with the whole image taken, not refused.
+    bool isComplete() const { return finished && !refused; }
     const QByteArray &image() const { return received; }
 
 private:
@@ -31,4 +35,5 @@ private:
     QByteArray received;
     int pieces = 0;
     bool finished = false;
+    bool refused = false;
 };

@@ -75,7 +75,11 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("refuse-piece"), QStringLiteral("Refuse firmware piece <n> (0 is the first)."),
           QStringLiteral("n") },
         { QStringLiteral("firmware-size"),
-          QStringLiteral("Expect a firmware image of <bytes>; otherwise a short piece ends it."),
+          QStringLiteral("Expect a firmware image of <bytes>; otherwise silence after the last piece ends it."),
+          QStringLiteral("bytes") },
+        { QStringLiteral("flash-rate"),
+          QStringLiteral("Write a received firmware image into flash at <bytes> a second before confirming it "
+                         "(default 2097152, 0 at once)."),
           QStringLiteral("bytes") },
         { QStringLiteral("no-log"), QStringLiteral("Device without the log option.") },
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
@@ -137,13 +141,14 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
 
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
-    qint64 invented = inventNames, flooding = flood;
+    qint64 invented = inventNames, flooding = flood, flash = flashRate;
     qint64 badLine = badEntry, decimals = floatDecimals, answered = silentAfter;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
         && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
         && readInt(parser, QStringLiteral("refuse-piece"), 0, 1LL << 30, refuse, error)
         && readInt(parser, QStringLiteral("firmware-size"), 1, 1LL << 30, size, error)
+        && readInt(parser, QStringLiteral("flash-rate"), 0, 1LL << 30, flash, error)
         && readInt(parser, QStringLiteral("reset-delay"), 0, 600000, reset, error)
         && readInt(parser, QStringLiteral("boot-window"), 0, 600000, window, error)
         && readInt(parser, QStringLiteral("log-entries"), 0, 99999, entries, error)
@@ -161,6 +166,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     latencyMs = int(latency);
     refusePiece = int(refuse);
     firmwareSize = size;
+    flashRate = int(flash);
     resetDelayMs = int(reset);
     bootWindowMs = int(window);
     logEntries = int(entries);

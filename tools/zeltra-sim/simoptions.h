@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// Command-line options. Every fault and realism option is off by default.
+// Command-line options. Every fault and realism option is off by default, but for the flash's pace.
 struct SimOptions {
     QString linkPath;
     QString portFile;
@@ -23,6 +23,9 @@ struct SimOptions {
     int floatDecimals = 2;
     int refusePiece = -1;
     qint64 firmwareSize = -1;
+    // How fast the boot loader writes a received image into flash before it confirms it, in bytes a
+    // second; 0 for at once. The family's own pace is the default.
+    int flashRate = 2 << 20;
     bool noLog = false;
     bool silent = false;
     bool drift = false;

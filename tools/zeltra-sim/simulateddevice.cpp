@@ -15,8 +15,10 @@ const QString banner = QStringLiteral("\r\nPerforming selftest...\r\nEEPROM... O
                                       "Compiled on 2024-03-18 10:42:07\r\nCopyright (c) Keldane\r\n");
 // A raw block that stalls this long is abandoned, so a short block cannot swallow later commands.
 constexpr int blockTimeoutMs = 1000;
-// With the image size unknown, this much silence after a partial piece ends the image.
+// With the image size unknown, this much silence after a partial piece ends the image, and the longer
+// one after a whole piece: the sender may only be slow to send the next.
 constexpr int shortPieceMs = 100;
+constexpr int wholePieceMs = 500;
 constexpr int restartMs = 500;
 constexpr int maxNoise = 8;
 
@@ -45,7 +47,7 @@ SimulatedDevice::SimulatedDevice(const SimOptions &options, SerialLine *line, QO
     connect(&bootTimer, &QTimer::timeout, this, &SimulatedDevice::startApplication);
     connect(&startTimer, &QTimer::timeout, this, &SimulatedDevice::startApplication);
     connect(&blockTimer, &QTimer::timeout, this, &SimulatedDevice::onBlockTimeout);
-    connect(&pieceTimer, &QTimer::timeout, this, [this] { finishFirmware(firmware.endShortPiece()); });
+    connect(&pieceTimer, &QTimer::timeout, this, [this] { finishFirmware(firmware.endOnSilence()); });
 }
 
 // A device that hung answers again once it is switched off and on.
@@ -166,8 +168,8 @@ void SimulatedDevice::onBlockTimeout()
 void SimulatedDevice::feedFirmware(const QByteArray &bytes)
 {
     const QByteArray answers = firmware.feed(bytes);
-    if (firmware.waitsForShortPiece())
-        pieceTimer.start(shortPieceMs);
+    if (firmware.waitsForEnd())
+        pieceTimer.start(firmware.holdsShortPiece() ? shortPieceMs : wholePieceMs);
     else
         pieceTimer.stop();
     finishFirmware(answers);
@@ -175,12 +177,26 @@ void SimulatedDevice::feedFirmware(const QByteArray &bytes)
 
 void SimulatedDevice::finishFirmware(const QByteArray &answers)
 {
-    send(answers);
-    if (!firmware.isFinished() || mode != Mode::Firmware)
+    if (!firmware.isComplete() || mode != Mode::Firmware) {
+        send(answers);
+        // A refused image is not installed: the device starts what it had.
+        if (firmware.isFinished() && mode == Mode::Firmware)
+            enterStarting(0);
         return;
-    deviceState.firmware = firmware.image();
+    }
+    // The end is told once the image is in flash.
+    const int flashMs = options.flashRate > 0 ? int(qint64(firmware.image().size()) * 1000 / options.flashRate) : 0;
+    const int end = answers.lastIndexOf('.');
+    send(answers.left(end));
+    send(answers.mid(end), flashMs);
+    deviceState.installFirmware(firmware.image());
+    enterStarting(flashMs);
+}
+
+void SimulatedDevice::enterStarting(int delayMs)
+{
     mode = Mode::Starting;
-    startTimer.start(restartMs);
+    startTimer.start(delayMs + restartMs);
 }
 
 void SimulatedDevice::answer(const QString &text)

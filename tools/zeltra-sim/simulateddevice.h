@@ -41,6 +41,7 @@ private:
     void enterBootLoader();
     void startApplication();
     void finishFirmware(const QByteArray &answers);
+    void enterStarting(int delayMs);
     void onBlockTimeout();
     bool chance(double probability);
     bool floods(const QString &command) const;

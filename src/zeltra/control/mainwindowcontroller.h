@@ -164,11 +164,19 @@ private:
     void showConfigurationRead(const QString &fileName, int count, const JobResult &result);
     void writeProfile(const QString &fileName, const QVector<ConfigurationProfile::Value> &values);
     void onEepromRestored(const QString &fileName, const JobResult &result);
+    // Asked before an operation that stopping would leave half-done is cancelled; true to cancel it.
+    bool confirmStop(WaitDialogReason reason);
+    bool restoreWriting() const;
+    // Cancel an operation under way and say what it left behind.
+    void stopRestore();
+    void stopFirmwareUpdate();
     void onLogReadEnded(const ReadLogProcedure &read, const JobResult &result);
     void onDataWritten(const QString &name, const QString &value);
 
     // After a lost line: connects again by itself once its port is back and the device answers.
     void watchLostPort(const QString &port);
+    // After a restart of the device on the port: connects again once it answers.
+    void reconnectAfterRestart(const QString &port);
     void stopReconnecting();
     static bool portPresent(const QString &port);
     // "No answer from Z5452902 on /dev/ttyUSB0 since 10:25:13", for a device that stopped answering.

@@ -251,6 +251,10 @@ void MainWindowController::onRestoreEepromClicked()
     }
     // Read back afterwards: only a comparison tells that the device holds exactly the file.
     const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
+    if (!view->askYesNo(tr("Restore EEPROM"),
+                        tr("Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.")
+                            .arg(fileName, deviceDetails.serial, handler->portName())))
+        return;
     runJob(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
            tr("Waiting for eeprom backup to be written to device from file"), true,
            [this, fileName](const JobResult &result) { onEepromRestored(fileName, result); });
@@ -327,17 +331,19 @@ void MainWindowController::showFirmwareTransfer()
 void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update,
                                                  const JobResult &result)
 {
-    // The polls stopped for the update: the window must not go on showing a connected device, and
-    // the operator connects again to work with the updated one.
+    // The polls stopped for the update: the window must not go on showing a connected device.
+    const QString port = handler->portName();
     onDisconnectClicked();
     if (result.succeeded()) {
+        // The updated device is connected again once it has restarted, and shows its new version.
+        reconnectAfterRestart(port);
         view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
         return;
     }
     // Any other failure has been told already, by the facade's error.
     if (!update.updateFailure().isEmpty())
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Firmware update failed: %1").arg(update.updateFailure()));
+        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1\n\n%2")
+                                                       .arg(update.updateFailure(), update.deviceState()));
 }
 
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant)
@@ -368,23 +374,24 @@ void MainWindowController::onActionFinished(SerialPortActionType action, QVarian
 // operation still under way is cancelled.
 void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
 {
+    if (waitingFor == reason && !confirmStop(reason))
+        return;
     const WaitDialogReason operation = std::exchange(waitingFor, WaitDialogReason::NoReason);
     view->closeWaitDialog();
     if (operation != reason)
         return;
     switch (operation) {
     case WaitDialogReason::UpdatingFirmware:
-        if (job)
-            job->cancel();
-        // The device was told to restart and the polls are stopped: connect again to go on.
-        onDisconnectClicked();
+        stopFirmwareUpdate();
+        break;
+    case WaitDialogReason::RestoringEeprom:
+        stopRestore();
         break;
     case WaitDialogReason::ReadingLog:
         view->setReadLogEnabled(true);
         [[fallthrough]];
     case WaitDialogReason::WritingToEeprom:
     case WaitDialogReason::BackingUpEeprom:
-    case WaitDialogReason::RestoringEeprom:
     case WaitDialogReason::LoadingProfile:
     case WaitDialogReason::SavingProfile:
     case WaitDialogReason::ExportingMeasurements:
@@ -396,4 +403,61 @@ void MainWindowController::onWaitDialogCancelled(WaitDialogReason reason)
     case WaitDialogReason::NoReason:
         break;
     }
+}
+
+// Stopping half-way leaves the device worse off than either end: it goes on unless the operator says so.
+bool MainWindowController::confirmStop(WaitDialogReason reason)
+{
+    QString question;
+    if (reason == WaitDialogReason::RestoringEeprom && restoreWriting())
+        question = tr("Stop the restore? The EEPROM will be left partly written.");
+    if (const auto *update = qobject_cast<const FirmwareUpdateProcedure *>(job.data()))
+        question = update->piecesAccepted() > 0
+            ? tr("Stop the firmware update? The device will be left with an incomplete image and must be "
+                 "updated again before it runs.")
+            : tr("Stop the firmware update? The device's firmware has not been changed yet.");
+    if (question.isEmpty())
+        return true;
+    // The operation goes on while the question is open, and may end meanwhile.
+    return view->askYesNo(operationName(reason), question) && waitingFor == reason && job;
+}
+
+bool MainWindowController::restoreWriting() const
+{
+    const auto *restore = qobject_cast<const EepromRestoreProcedure *>(job.data());
+    return restore && restore->blocksWritten() < EepromRestoreProcedure::blockCount;
+}
+
+void MainWindowController::stopRestore()
+{
+    const auto *restore = qobject_cast<const EepromRestoreProcedure *>(job.data());
+    if (!restore)
+        return;
+    const int written = restore->blocksWritten();
+    const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
+    job->cancel();
+    if (written < EepromRestoreProcedure::blockCount)
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("The restore was stopped after %1 of %2 blocks: the EEPROM of %3 is partly "
+                                "written. Restore it again from %4 before the device is used.")
+                                 .arg(written)
+                                 .arg(EepromRestoreProcedure::blockCount)
+                                 .arg(deviceDetails.serial, fileName));
+    else
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
+                                "not known whether the device holds exactly %2.")
+                                 .arg(deviceDetails.serial, fileName));
+}
+
+void MainWindowController::stopFirmwareUpdate()
+{
+    const auto *update = qobject_cast<const FirmwareUpdateProcedure *>(job.data());
+    const QString state = update ? update->deviceState() : QString();
+    if (job)
+        job->cancel();
+    // The device was told to restart and the polls are stopped: connect again to go on.
+    onDisconnectClicked();
+    if (!state.isEmpty())
+        view->showMessageBox(QMessageBox::Warning, tr("The firmware update was stopped. %1").arg(state));
 }

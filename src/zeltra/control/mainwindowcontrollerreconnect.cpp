@@ -17,6 +17,14 @@ void MainWindowController::watchLostPort(const QString &port)
     reconnectTimer.start();
 }
 
+void MainWindowController::reconnectAfterRestart(const QString &port)
+{
+    lostPort = port;
+    // As if replugged: it is tried until the device answers.
+    lostPortWentAway = true;
+    reconnectTimer.start();
+}
+
 void MainWindowController::stopReconnecting()
 {
     reconnectTimer.stop();

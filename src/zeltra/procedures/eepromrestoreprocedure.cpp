@@ -7,7 +7,7 @@
 namespace
 {
 
-constexpr int blockSize = 64;
+constexpr int blockSize = EepromBackupFile::imageSize / EepromRestoreProcedure::blockCount;
 
 } // namespace
 
@@ -41,6 +41,12 @@ void EepromRestoreProcedure::beginOnDevice()
                  JobResult::NoAnswer);
     });
     handler->restoreEeprom(image);
+}
+
+// The facade's count: a confirmation still on its way to us when the restore is stopped is in it.
+int EepromRestoreProcedure::blocksWritten() const
+{
+    return handler->eepromBlocksRestored();
 }
 
 void EepromRestoreProcedure::abandon()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/eeprombackupfile.h"
 #include "procedures/deviceprocedure.h"
 #include "procedures/eeprombackupprocedure.h"
 
@@ -13,6 +14,10 @@ class EepromRestoreProcedure : public DeviceProcedure
 public:
     EepromRestoreProcedure(SerialPortHandlerInterface *handler, const QByteArray &image, bool verify,
                            QObject *parent = nullptr);
+
+    static constexpr int blockCount = EepromBackupFile::imageSize / 64;
+    // Blocks the device has confirmed written so far.
+    int blocksWritten() const;
 
 protected:
     void beginOnDevice() override;

@@ -2,6 +2,14 @@
 #include "procedures/firmwareupdateprocedure.h"
 
 #include "serial/serialporthandlerinterface.h"
+#include "serial/serialportjobtransmitfirmwareblock.h"
+
+namespace
+{
+
+constexpr int pieceSize = SerialPortJobTransmitFirmwareBlock::pieceSize;
+
+} // namespace
 
 FirmwareUpdateProcedure::FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image,
                                                  QObject *parent)
@@ -22,9 +30,11 @@ void FirmwareUpdateProcedure::beginOnDevice()
     listen(&Handler::firmwareUpdateFailed, &FirmwareUpdateProcedure::onFirmwareUpdateFailed);
     queued = false;
     transferring = false;
+    accepted = 0;
+    restarted = handler->isConnected();
     // Nothing else may reach the boot loader.
     handler->clearJobs();
-    if (handler->isConnected()) {
+    if (restarted) {
         handler->rebootAndWaitForResetNotice();
     } else if (!handler->openPort()) {
         // The facade's error, told within the call, has ended the procedure.
@@ -50,6 +60,7 @@ void FirmwareUpdateProcedure::onActionFinished(SerialPortActionType action, cons
         emit transferStarted();
         break;
     case ActionFirmwareBlockSent:
+        ++accepted;
         emit progress(int(result.toDouble()));
         break;
     case ActionFirmwareSent:
@@ -59,6 +70,27 @@ void FirmwareUpdateProcedure::onActionFinished(SerialPortActionType action, cons
     default:
         break;
     }
+}
+
+QString FirmwareUpdateProcedure::deviceState() const
+{
+    const int pieces = int((image.size() + pieceSize - 1) / pieceSize);
+    if (accepted >= pieces)
+        return tr("The device took all %1 pieces of the image but did not confirm it, so it may not start. "
+                  "Switch it off and on and connect again; if it does not answer, update it again.")
+            .arg(pieces);
+    if (accepted > 0)
+        return tr("The device is left with an incomplete image (%1 of %2 pieces) and must be updated again "
+                  "before it runs: start the update again and switch the device off and on when asked.")
+            .arg(accepted)
+            .arg(pieces);
+    if (transferring)
+        return tr("The device's boot loader is waiting for an image; its firmware was not changed. Switch "
+                  "the device off and on, then connect again.");
+    if (restarted)
+        return tr("The device was told to restart; its firmware was not changed. Connect again once it has "
+                  "restarted, switching it off and on if it does not answer.");
+    return tr("The device's firmware was not changed.");
 }
 
 void FirmwareUpdateProcedure::onFirmwareUpdateFailed(const QString &reason)
@@ -71,5 +103,5 @@ void FirmwareUpdateProcedure::onFirmwareUpdateFailed(const QString &reason)
                  .arg(handler->portName()),
              JobResult::NoAnswer);
     else
-        fail(tr("Firmware update on %1 failed: %2").arg(handler->portName(), reason));
+        fail(tr("Firmware update on %1 failed: %2 %3").arg(handler->portName(), reason, deviceState()));
 }

@@ -16,6 +16,10 @@ public:
 
     // The facade's own words for a failed update; empty when it ended otherwise.
     QString updateFailure() const { return failure; }
+    // Pieces of the image the boot loader has taken.
+    int piecesAccepted() const { return accepted; }
+    // What an update that ended before its end left on the device, and what to do about it.
+    QString deviceState() const;
 
 signals:
     // The boot loader answered: from now on the progress counts the image sent.
@@ -34,4 +38,6 @@ private:
     QString failure;
     bool queued = false;
     bool transferring = false;
+    bool restarted = false;
+    int accepted = 0;
 };

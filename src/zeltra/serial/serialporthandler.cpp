@@ -379,6 +379,7 @@ void SerialPortHandler::restoreEeprom(const QByteArray &image)
         emit actionFailed(ActionEepromRestored);
         return;
     }
+    blocksRestored = 0;
     if (!isConnected())
         return;
     for (int block = 0; block < eepromBlockCount; ++block) {
@@ -524,6 +525,7 @@ void SerialPortHandler::onEepromBlockRead(ushort blockIndex, QByteArray data)
 
 void SerialPortHandler::onEepromBlockWritten(ushort)
 {
+    ++blocksRestored;
     if (!queue->hasJob(JobWriteEepromBlock))
         emit actionFinished(ActionEepromRestored, QVariant());
 }

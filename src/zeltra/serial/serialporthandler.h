@@ -43,6 +43,7 @@ public:
     void cancelEepromRestore() override;
     void backupEeprom() override;
     void restoreEeprom(const QByteArray &image) override;
+    int eepromBlocksRestored() const override { return blocksRestored; }
     QDateTime lastAnswer() const override;
 
 public slots:
@@ -84,6 +85,7 @@ private:
     QStringList logTitles;
     QVector<LogValue> logValues;
     QByteArray eepromBackup;
+    int blocksRestored = 0;
     int logCount = -1;
     // The image being sent, one piece at a time: a queue of all its pieces would outgrow memory.
     QByteArray firmwareImage;

@@ -51,6 +51,8 @@ public:
     virtual void cancelEepromRestore() = 0;
     virtual void backupEeprom() = 0;
     virtual void restoreEeprom(const QByteArray &image) = 0;
+    // Blocks of the last restore the device has confirmed, counted as their answers arrive.
+    virtual int eepromBlocksRestored() const = 0;
     // When a job on this connection was last answered; invalid before the first answer.
     virtual QDateTime lastAnswer() const { return QDateTime(); }
 

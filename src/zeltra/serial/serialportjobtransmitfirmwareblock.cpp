@@ -11,7 +11,7 @@ SerialPortJobTransmitFirmwareBlock::SerialPortJobTransmitFirmwareBlock(SerialPor
     , block(block)
     , progress(progress)
 {
-    setTimeout(block.isEmpty() ? endTimeoutMs : 2000);
+    setTimeout(block.isEmpty() || progress >= 100 ? endTimeoutMs : 2000);
 }
 
 bool SerialPortJobTransmitFirmwareBlock::canRestart() const

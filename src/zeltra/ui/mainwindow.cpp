@@ -636,6 +636,7 @@ void MainWindow::placeWaitDialog(const QString &title)
     waitDialog.move(frameGeometry().center() - waitDialog.rect().center());
 }
 
+// Every question stands before something that cannot be taken back: Enter alone must not do it.
 bool MainWindow::askYesNo(const QString &title, const QString &text)
 {
     return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QTimer>
 
 WaitDialog::WaitDialog(QWidget *parent)
     : QDialog(parent)
@@ -58,8 +59,15 @@ void WaitDialog::reject()
     emit cancelClicked();
 }
 
+// The operator's close is a cancel, which the operation may decline; the program's own close ends it.
 void WaitDialog::closeEvent(QCloseEvent *event)
 {
-    emit cancelClicked();
-    event->accept();
+    if (!event->spontaneous()) {
+        emit cancelClicked();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // After the event: a close asked for while it is being handled would be dropped.
+    QTimer::singleShot(0, this, &WaitDialog::cancelClicked);
 }
