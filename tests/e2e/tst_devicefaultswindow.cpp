@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/eventloopwait.h"
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 
@@ -95,8 +96,14 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     QVERIFY(s.simulator.powerCycle());
     QVERIFY(answering.wait(answerTimeoutMs));
     QCOMPARE(answering.at(1).at(0).toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.findChild<QLabel *>("resultStatus")->text(),
-                              "Connected to " + port + " again and synchronised", answerTimeoutMs);
+    EventLoopWait::until(
+        [&] {
+            return s.window.findChild<QLabel *>("resultStatus")->text()
+                == "Connected to " + port + " again and synchronised";
+        },
+        answerTimeoutMs);
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             "Connected to " + port + " again and synchronised");
     QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
     QVERIFY(s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
     QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
@@ -110,14 +117,15 @@ void tst_DeviceFaultsWindow::unsupportedDeviceLeavesNothingBehind()
     QVERIFY(startSynchronised(s));
     const int pollsBefore = storedPolls(s);
     s.button("disconnectButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.button("connectButton")->isEnabled(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.button("connectButton")->isEnabled(); }, answerTimeoutMs));
     QVERIFY(s.simulator.stop());
 
     collectMessages = true;
     QVERIFY(s.simulator.start({ "--model", "ZT-999", "--serial", "Z9000001" }));
     s.window.selectPort(s.simulator.portPath());
     s.button("connectButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0), QString("Device ZT-999 not supported. Please update Zelto Tool."));
 
     QVERIFY(!s.connected());
@@ -126,7 +134,7 @@ void tst_DeviceFaultsWindow::unsupportedDeviceLeavesNothingBehind()
     QVERIFY(allEmpty(columnTexts(s.window.findChild<QTableWidget *>("configuration"), 2)));
     QVERIFY(allEmpty(columnTexts(s.window.findChild<QTableWidget *>("measurements"), 1)));
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!s.queue->serialPort()->isOpen(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !s.queue->serialPort()->isOpen(); }, answerTimeoutMs));
     QCOMPARE(storedPolls(s), pollsBefore);
     QVERIFY(s.simulator.stop());
     QVERIFY(!s.simulator.received().contains("show meas"));
@@ -159,7 +167,8 @@ void tst_DeviceFaultsWindow::connectingIsCancelled()
     QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), "Connecting to " + port + " cancelled");
     QCOMPARE(connect->text(), QString("Connect"));
     QVERIFY(!s.connected());
-    QTRY_VERIFY_WITH_TIMEOUT(connect->isEnabled() && !s.queue->serialPort()->isOpen(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return connect->isEnabled() && !s.queue->serialPort()->isOpen(); },
+                                 answerTimeoutMs));
     // Escape means nothing once there is nothing to cancel.
     QTest::keyClick(&s.window, Qt::Key_Escape);
     QVERIFY(!s.queue->serialPort()->isOpen());
@@ -186,12 +195,13 @@ void tst_DeviceFaultsWindow::connectingEndsByItself()
     QVERIFY(s.start(options));
     const QString port = s.simulator.portPath();
 
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 2 * MainWindowController::connectBoundMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, 2 * MainWindowController::connectBoundMs);
+    QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0), "Connecting to " + port + " was given up: " + reason);
     QVERIFY(!s.connected());
     QCOMPARE(s.button("connectButton")->text(), QString("Connect"));
     QVERIFY(s.field("serialNumber").isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!s.queue->serialPort()->isOpen(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !s.queue->serialPort()->isOpen(); }, answerTimeoutMs));
 }
 
 QTEST_MAIN(tst_DeviceFaultsWindow)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/devicestack.h"
+#include "support/eventloopwait.h"
 #include "support/signallog.h"
 #include "support/simulatorprocess.h"
 
@@ -77,8 +78,9 @@ void TestDeviceFirmware::updateDeliversImage()
     const QByteArray firmware = image(size);
     stack.handler.rebootAndWaitForResetNotice();
     stack.handler.updateFirmware(firmware);
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("actionFinished(7,100)") || log.events.contains("allJobsDone()"),
-                             timeoutMs);
+    QVERIFY(EventLoopWait::until(
+        [&] { return log.events.contains("actionFinished(7,100)") || log.events.contains("allJobsDone()"); },
+        timeoutMs));
 
     // Only a device told the size answers the last piece with the end, and only a short last piece tells it.
     const bool endsOnLastPiece = options.contains("--firmware-size") || size % 16 != 0;
@@ -124,7 +126,7 @@ void TestDeviceFirmware::failedUpdateSaysWhy()
     const QByteArray firmware = image(320);
     stack.handler.rebootAndWaitForResetNotice();
     stack.handler.updateFirmware(firmware);
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("allJobsDone()"), timeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return log.events.contains("allJobsDone()"); }, timeoutMs));
 
     QStringList expected { "actionFinished(4,)", "actionFinished(6,)" };
     for (int piece = 1; piece <= accepted; ++piece)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/eventloopwait.h"
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 #include "ui/configurationeditor.h"
@@ -170,7 +171,7 @@ void tst_MaintenanceWindowE2e::setsClockToUtc()
 {
     WindowSession s;
     QVERIFY(s.start(simulatorOptions));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const int sentBefore = s.simulator.received().size();
 
     // Returns once the clock read of the synchronisation has closed the busy dialog.
@@ -178,20 +179,21 @@ void tst_MaintenanceWindowE2e::setsClockToUtc()
     QVERIFY(!waitDialog()->isVisible());
 
     const auto sent = [&] { return s.simulator.received().mid(sentBefore); };
-    QTRY_VERIFY_WITH_TIMEOUT(sent().contains("\r\ndate 20"), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return sent().contains("\r\ndate 20"); }, answerTimeoutMs));
     // The time set is committed.
-    QTRY_VERIFY_WITH_TIMEOUT(sent().indexOf("write --really") > sent().indexOf("\r\ndate 20"),
-                             answerTimeoutMs);
+    QVERIFY(EventLoopWait::until(
+        [&] { return sent().indexOf("write --really") > sent().indexOf("\r\ndate 20"); }, answerTimeoutMs));
     // Told once the clock has been read back.
     const auto *told = s.window.findChild<QLabel *>("resultStatus");
-    QTRY_VERIFY_WITH_TIMEOUT(told->text().startsWith("Clock set to 20"), answerTimeoutMs);
+    QVERIFY(
+        EventLoopWait::until([&] { return told->text().startsWith("Clock set to 20"); }, answerTimeoutMs));
 }
 
 void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
 {
     WindowSession s;
     QVERIFY(s.start(simulatorOptions));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const int sentBefore = s.simulator.received().size();
     answerYes = true;
 
@@ -214,7 +216,7 @@ void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain()
     QFETCH(bool, escape);
     WindowSession s;
     QVERIFY(s.start(simulatorOptions));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     (escape ? escapeWaiting : cancelWaiting) = true;
 
     s.button("readLogButton")->click();
@@ -235,7 +237,7 @@ void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     fileAnswers << s.dir.filePath("log.csv");
     s.button("readLogButton")->click();
     QVERIFY(!waitDialog()->isVisible());
@@ -255,14 +257,16 @@ void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
     s.button("synchronizeButton")->click();
     QVERIFY(QMetaObject::invokeMethod(s.controller.findChild<QTimer *>("measurementTimer"), "timeout"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(storedPolls(), storedBefore + 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return storedPolls() == storedBefore + 1; }, answerTimeoutMs);
+    QCOMPARE(storedPolls(), storedBefore + 1);
     QVERIFY(clock->dateTime().date().year() > 2001);
     QStringList names;
     for (const QList<QVariant> &arguments : qAsConst(read))
         names << arguments.at(0).toString();
     for (const QString &alias : s.window.configurationAliases())
         QVERIFY2(names.contains(alias), qPrintable(alias));
-    QTRY_COMPARE(unanswered(s.simulator), 0);
+    EventLoopWait::until([&] { return unanswered(s.simulator) == 0; });
+    QCOMPARE(unanswered(s.simulator), 0);
     QVERIFY(s.simulator.received().endsWith("\r\nshow meas\r\n"));
 }
 
@@ -270,7 +274,7 @@ void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
 {
     WindowSession s;
     QVERIFY(s.start({ "--bad-entry", "5" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     yesToQuestions = true;
     const QString saved = s.dir.filePath("partial.csv");
     fileAnswers << saved;
@@ -309,7 +313,7 @@ void tst_MaintenanceWindowE2e::lostLineEndsOperation()
     QFETCH(QString, failed);
     WindowSession s;
     QVERIFY(s.start(simulatorOptions));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     answerYes = true;
     collectMessages = true;
     const QString file = s.dir.filePath("chosen");
@@ -331,7 +335,8 @@ void tst_MaintenanceWindowE2e::lostLineEndsOperation()
     s.button(operation.toLatin1())->click();
 
     QVERIFY(!waitDialog()->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.at(0).startsWith(failed + " The connection on " + port + " was lost"),
              qPrintable(messages.at(0)));
     QVERIFY(!s.connected());
@@ -342,7 +347,7 @@ void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     answerYes = true;
     collectMessages = true;
     const QString file = s.dir.filePath("backup.dat");
@@ -351,10 +356,16 @@ void tst_MaintenanceWindowE2e::serviceRestoreReadsImageBack()
 
     s.window.findChild<QAction *>("actionEepromRestore")->trigger();
 
-    QTRY_COMPARE_WITH_TIMEOUT(messages,
-                              QStringList { "The EEPROM was restored from " + file
-                                            + " and read back: the device now holds exactly the file." },
-                              answerTimeoutMs);
+    EventLoopWait::until(
+        [&] {
+            return messages
+                == QStringList { "The EEPROM was restored from " + file
+                                 + " and read back: the device now holds exactly the file." };
+        },
+        answerTimeoutMs);
+    QCOMPARE(messages,
+             QStringList { "The EEPROM was restored from " + file
+                           + " and read back: the device now holds exactly the file." });
     // Every block was asked for again after it was written.
     const QByteArray received = s.simulator.received();
     QVERIFY(received.lastIndexOf("eeprom --read_block") > received.lastIndexOf("eeprom --write_block"));
@@ -367,7 +378,7 @@ void tst_MaintenanceWindowE2e::restoreAsksNamingDevice()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const QString file = s.dir.filePath("backup.dat");
     QVERIFY(TestFiles::writeFile(file, eepromBackup()));
     fileAnswers << file;
@@ -403,7 +414,7 @@ void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
     QFETCH(bool, stop);
     WindowSession s;
     QVERIFY(s.start({ "--latency", "2" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     answerYes = true;
     collectMessages = true;
     stopAnswer = stop;
@@ -428,7 +439,8 @@ void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
 
     s.window.findChild<QAction *>("actionEepromRestore")->trigger();
 
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 1);
     QCOMPARE(stopQuestions, QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
     QVERIFY(!waitDialog()->isVisible());
     if (!stop) {
@@ -456,9 +468,9 @@ void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()
 {
     WindowSession s;
     QVERIFY(s.start({ "--boot-window", "3000" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     s.button("disconnectButton")->click();
-    QTRY_VERIFY(!s.queue->serialPort()->isOpen());
+    QVERIFY(EventLoopWait::until([&] { return !s.queue->serialPort()->isOpen(); }));
     QVERIFY(!s.handler.isConnected());
 
     answerYes = true;
@@ -480,7 +492,8 @@ void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()
 
     QCOMPARE(titles.value(0), QString("Please reboot the device manually"));
     QVERIFY(!waitDialog()->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList { "Firmware updated" }, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages == QStringList { "Firmware updated" }; }, answerTimeoutMs);
+    QCOMPARE(messages, QStringList { "Firmware updated" });
     // No restart command on a port where nothing was identified; the image after the boot prompt.
     const QByteArray sent = s.simulator.received().mid(sentBefore);
     QVERIFY(!sent.contains("reboot"));
@@ -493,7 +506,7 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
 {
     WindowSession s;
     QVERIFY(s.start({ "--refuse-piece", "3", "--reset-delay", "200", "--boot-window", "3000" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     answerYes = true;
     collectMessages = true;
     QVERIFY(TestFiles::writeFile(s.dir.filePath("fw.bin"), firmwareImage(320)));
@@ -501,7 +514,8 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
 
     s.button("updateFirmwareButton")->click();
 
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0), QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
                                      "left with an incomplete image (3 of 20 pieces) and must be updated again "
                                      "before it runs: start the update again and switch the device off and on "
@@ -509,11 +523,11 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
     // The polls stopped for the update, so the window must not show a connected device.
     QVERIFY(!s.connected());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
-    QTRY_VERIFY(s.button("connectButton")->isEnabled());
+    QVERIFY(EventLoopWait::until([&] { return s.button("connectButton")->isEnabled(); }));
 
     // Connected again, the device that still answers is polled again.
     s.button("connectButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
 }
 
@@ -532,9 +546,10 @@ void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
     QFETCH(QString, operation);
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const QString ready("Device is ready for measurements");
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.statusBar()->currentMessage(), ready, answerTimeoutMs);
+    EventLoopWait::until([&] { return s.window.statusBar()->currentMessage() == ready; }, answerTimeoutMs);
+    QCOMPARE(s.window.statusBar()->currentMessage(), ready);
     answerYes = true;
     collectMessages = true;
     const QString file = s.dir.filePath(operation == "actionReadLog" ? "log.csv" : "backup.dat");
@@ -550,8 +565,8 @@ void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
 
     action->trigger();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!waitDialog()->isVisible(), answerTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(fileAnswers.isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !waitDialog()->isVisible(); }, answerTimeoutMs));
+    QVERIFY(EventLoopWait::until([&] { return fileAnswers.isEmpty(); }, answerTimeoutMs));
     QCOMPARE(s.window.statusBar()->currentMessage(), ready);
 }
 
@@ -559,7 +574,7 @@ void tst_MaintenanceWindowE2e::eraseLogIsNotTheDefaultAnswer()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     enterOnQuestions = true;
 
     s.button("eraseLogButton")->click();
@@ -575,24 +590,29 @@ static void typeValue(ConfigurationEditor *editor, const QString &alias, const Q
 {
     QTableWidgetItem *cell = editor->item(editor->aliases().indexOf(alias), 2);
     editor->editItem(cell);
-    auto *field = editor->viewport()->findChild<QLineEdit *>();
+    // The field of an earlier edit may wait for its deletion, hidden.
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : editor->viewport()->findChildren<QLineEdit *>())
+        if (candidate->isVisible())
+            field = candidate;
     QVERIFY(field);
     field->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_COMPARE(cell->text(), text);
+    EventLoopWait::until([&] { return cell->text() == text; });
+    QCOMPARE(cell->text(), text);
 }
 
 void tst_MaintenanceWindowE2e::editedValueIsMarkedUntilWritten()
 {
     WindowSession s;
     QVERIFY(s.start());
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     s.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.window));
     auto *editor = s.window.findChild<ConfigurationEditor *>("configuration");
     QTableWidgetItem *cell = editor->item(editor->aliases().indexOf("averaging"), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!cell->text().isEmpty(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return !cell->text().isEmpty(); }, answerTimeoutMs));
     const auto *told = s.window.findChild<QLabel *>("resultStatus");
 
     // Over the maximum of 60: kept as typed, and never sent.
@@ -601,14 +621,17 @@ void tst_MaintenanceWindowE2e::editedValueIsMarkedUntilWritten()
     QVERIFY(!s.simulator.received().contains("set averaging"));
 
     typeValue(editor, "averaging", "42");
-    QTRY_COMPARE_WITH_TIMEOUT(told->text(), QString("averaging set to 42"), answerTimeoutMs);
+    EventLoopWait::until([&] { return told->text() == QString("averaging set to 42"); }, answerTimeoutMs);
+    QCOMPARE(told->text(), QString("averaging set to 42"));
     QVERIFY(s.simulator.received().contains("set averaging=42"));
     QVERIFY(cell->font().italic());
     QVERIFY2(cell->toolTip().contains("Sent, not yet written to EEPROM"), qPrintable(cell->toolTip()));
 
     answerYes = true;
     s.button("writeToEepromButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(told->text(), QString("Configuration written to EEPROM"), answerTimeoutMs);
+    EventLoopWait::until([&] { return told->text() == QString("Configuration written to EEPROM"); },
+                         answerTimeoutMs);
+    QCOMPARE(told->text(), QString("Configuration written to EEPROM"));
     QVERIFY(!cell->font().italic());
     QVERIFY(!cell->toolTip().contains("Sent"));
 }
@@ -625,7 +648,7 @@ void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
     QFETCH(bool, stop);
     WindowSession s;
     QVERIFY(s.start({ "--reset-delay", "200", "--boot-window", "3000" }));
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.field("swVersion"), QString("2.4.1"));
     answerYes = true;
     collectMessages = true;
@@ -642,7 +665,8 @@ void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
 
     s.button("updateFirmwareButton")->click();
 
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, answerTimeoutMs);
+    EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
+    QCOMPARE(messages.size(), 1);
     QCOMPARE(stopQuestions, QStringList { "Stop the firmware update? The device will be left with an incomplete "
                                           "image and must be updated again before it runs. [&No]" });
     if (stop) {
@@ -658,7 +682,7 @@ void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
     }
     QCOMPARE(messages.at(0), QString("Firmware updated"));
     // Connected again once restarted, with the version the update brought.
-    QTRY_VERIFY_WITH_TIMEOUT(s.connected(), answerTimeoutMs);
+    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.field("swVersion"), QString("2.4.2"));
     QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
              "Connected to " + s.simulator.portPath() + " again and synchronised");

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/eventloopwait.h"
 #include "ui/configurationeditor.h"
 
 #include <QLineEdit>
@@ -213,7 +214,8 @@ void TestConfigurationEditor::operatorEditIsSentOnlyWithinLimits()
     QTest::keyClick(field, Qt::Key_Return);
 
     // The delegate commits on Return through a queued call.
-    QTRY_COMPARE(editor->item(row, 2)->text(), typed);
+    EventLoopWait::until([&] { return editor->item(row, 2)->text() == typed; });
+    QCOMPARE(editor->item(row, 2)->text(), typed);
     QCOMPARE(changed.count(), sent ? 1 : 0);
     if (sent)
         QCOMPARE(changed.first(), QVariantList({ editor->aliases().at(row), typed }));

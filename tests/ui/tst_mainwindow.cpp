@@ -2,6 +2,7 @@
 #include "ui/mainwindow.h"
 
 #include "storage/localstoragesqlite.h"
+#include "support/eventloopwait.h"
 #include "support/fakesettings.h"
 #include "ui/exportmeasurementstocsvdialog.h"
 #include "ui/exportselection.h"
@@ -562,7 +563,7 @@ void tst_MainWindow::showsResultsBesideDeviceState()
     QCOMPARE(label("lastPollStatus")->text(), QString("Last poll 2026-03-04 13:05:07"));
     QVERIFY(label("storageStatus")->isVisible());
     // For a few seconds only.
-    QTRY_VERIFY_WITH_TIMEOUT(!label("resultStatus")->isVisible(), 10000);
+    QVERIFY(EventLoopWait::until([&] { return !label("resultStatus")->isVisible(); }, 10000));
     QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
 }
 
