@@ -4,6 +4,7 @@
 #include "storage/localstorage.h"
 #include "storage/measurementsummary.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +25,8 @@ class QSqlQuery;
 // checks its version, so that a station's role needs no right to change the database.
 class LocalStoragePostgres : public LocalStorage
 {
+    Q_DECLARE_TR_FUNCTIONS(LocalStoragePostgres)
+
 public:
     LocalStoragePostgres();
     ~LocalStoragePostgres() override;

@@ -9,7 +9,10 @@ namespace
 // Polls sent in one go, so that a long outage is caught up in steps.
 constexpr int batch = 500;
 
-const QString stopped = QStringLiteral("The measurement server stopped answering");
+QString stopped()
+{
+    return QCoreApplication::translate("LocalStorageRelay", "The measurement server stopped answering");
+}
 
 } // namespace
 
@@ -29,7 +32,7 @@ bool LocalStorageRelay::open(const QString &databasePath)
     localFile = databasePath;
     // The mark starts before the server is first reached, so that the polls of an outage are sent too.
     if (!local.open(localFile) || !local.prepareSentMark()) {
-        lastError = QStringLiteral("Unable to open the local measurement file %1").arg(localFile);
+        lastError = tr("Unable to open the local measurement file %1").arg(localFile);
         return false;
     }
     sendPending();
@@ -98,7 +101,7 @@ void LocalStorageRelay::loseServer(const QString &reason, bool refusal)
 
 bool LocalStorageRelay::refuseWrites(const QString &reason)
 {
-    warn(QStringLiteral("The measurement server %1 does not store the polls: %2").arg(server.host(), reason));
+    warn(tr("The measurement server %1 does not store the polls: %2").arg(server.host(), reason));
     refused = true;
     writesRefused = true;
     lastTry.start();
@@ -116,7 +119,7 @@ bool LocalStorageRelay::mayWrite()
             return false;
     }
     if (!server.canWrite())
-        return refuseWrites(QStringLiteral("the role may only read; a station's role needs zeltra_writer"));
+        return refuseWrites(tr("the role may only read; a station's role needs zeltra_writer"));
     return true;
 }
 
@@ -155,14 +158,14 @@ bool LocalStorageRelay::sendPending()
             } else if (server.addDevice(poll.device, serverId)) {
                 serverDeviceIds.insert(poll.device.serial, serverId);
             } else {
-                loseServer(stopped);
+                loseServer(stopped());
                 return false;
             }
             if (!server.addPoll(serverId, poll.metadata, poll.readings)) {
                 QString reason;
                 if (server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Refused)
                     return refuseWrites(reason);
-                loseServer(stopped);
+                loseServer(stopped());
                 return false;
             }
             // Lost before this mark, the poll is sent again and the server keeps it once.
@@ -238,7 +241,7 @@ bool LocalStorageRelay::serverAnswered()
 {
     if (!server.takeQueryFailure())
         return true;
-    loseServer(stopped);
+    loseServer(stopped());
     return false;
 }
 

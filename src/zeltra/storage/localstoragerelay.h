@@ -5,6 +5,7 @@
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 
@@ -15,6 +16,8 @@
 // carry localIdTag, so that every id names a device in one of the two.
 class LocalStorageRelay : public LocalStorage
 {
+    Q_DECLARE_TR_FUNCTIONS(LocalStorageRelay)
+
 public:
     static constexpr unsigned localIdTag = 0x80000000u;
     static constexpr qint64 defaultRetryMSecs = 30000;

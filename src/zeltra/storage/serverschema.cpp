@@ -193,11 +193,10 @@ bool ServerSchema::install(QSqlDatabase &database, QString &report, QString &err
         database.rollback();
         return false;
     }
-    report = found >= version
-        ? QStringLiteral("The schema zeltra is at version %1 already: nothing changed").arg(found)
-        : found == 0 ? QStringLiteral("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
-                                      "zeltra_reader")
+    report = found >= version ? tr("The schema zeltra is at version %1 already: nothing changed").arg(found)
+        : found == 0 ? tr("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
+                          "zeltra_reader")
                            .arg(version)
-                     : QStringLiteral("The schema zeltra was upgraded from version %1 to %2").arg(found).arg(version);
+                     : tr("The schema zeltra was upgraded from version %1 to %2").arg(found).arg(version);
     return true;
 }

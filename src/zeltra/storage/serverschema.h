@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,6 +12,8 @@
 // read only check the version, and run no DDL.
 class ServerSchema
 {
+    Q_DECLARE_TR_FUNCTIONS(ServerSchema)
+
 public:
     // The version this program reads and writes.
     static constexpr int version = 1;
