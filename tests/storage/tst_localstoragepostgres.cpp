@@ -47,7 +47,6 @@ private slots:
 
 private:
     // The statements the server was sent so far, one log line each while log_statement is on.
-    int statementsLogged() const;
 
     PostgresServer server;
 };
@@ -199,20 +198,6 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QCOMPARE(stored->lastMeasurement, utc(2));
 }
 
-int TestLocalStoragePostgres::statementsLogged() const
-{
-    QFile log(server.logFile());
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression sent(QStringLiteral("LOG:  (statement|execute [^:]*): "));
-    int count = 0;
-    while (!log.atEnd()) {
-        if (sent.match(QString::fromUtf8(log.readLine())).hasMatch())
-            ++count;
-    }
-    return count;
-}
-
 // Each statement a client sends is one round trip; a poll waits for at most five of them.
 void TestLocalStoragePostgres::pollTakesFewRoundTrips()
 {
@@ -230,13 +215,13 @@ void TestLocalStoragePostgres::pollTakesFewRoundTrips()
         readings.append({ QString::fromLatin1(name), true, 1.5 });
     // The first poll may prepare what the connection keeps for the others.
     QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, readings));
-    const int before = statementsLogged();
+    const int before = server.statementsLogged();
     constexpr int polls = 10;
     for (int poll = 1; poll <= polls; ++poll) {
         readings[0].value = 400 + poll;
         QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(poll) }, readings));
     }
-    const int sent = statementsLogged() - before;
+    const int sent = server.statementsLogged() - before;
     QVERIFY2(before > 0 && sent <= 5 * polls,
              qPrintable(QStringLiteral("%1 statements for %2 polls").arg(sent).arg(polls)));
     const QVector<MeasurementRecord> records = store.loadMeasurements(utc(0), utc(polls), deviceId);

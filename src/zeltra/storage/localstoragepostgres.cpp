@@ -192,6 +192,7 @@ bool LocalStoragePostgres::initialise(const QString &url, QString &report)
 void LocalStoragePostgres::close()
 {
     summary.reset();
+    deviceIds.clear();
     pollStatement.reset();
     valuesStatement.reset();
     database.close();
@@ -383,19 +384,28 @@ bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata 
     return inTransaction([&] { return storePoll(deviceId, metadata, readings, inserted); });
 }
 
-int LocalStoragePostgres::addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls)
+int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
 {
     int stored = 0;
     const bool done = inTransaction([&] {
         stored = 0;
-        for (const MeasurementRecord &poll : polls) {
+        for (const PendingPoll &poll : polls) {
             bool inserted = false;
-            if (!storePoll(deviceId, { poll.state, poll.timestamp }, poll.readings, inserted))
+            unsigned deviceId = deviceIds.value(poll.device.serial);
+            if (!deviceIds.contains(poll.device.serial)) {
+                if (!addDevice(poll.device, deviceId))
+                    return false;
+                deviceIds.insert(poll.device.serial, deviceId);
+            }
+            if (!storePoll(deviceId, poll.metadata, poll.readings, inserted))
                 return false;
             stored += inserted ? 1 : 0;
         }
         return true;
     });
+    // A device added in a transaction rolled back is not there.
+    if (!done)
+        deviceIds.clear();
     return done ? stored : -1;
 }
 

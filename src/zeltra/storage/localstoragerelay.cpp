@@ -45,7 +45,6 @@ void LocalStorageRelay::close()
     local.close();
     connected = false;
     lastTry.invalidate();
-    serverDeviceIds.clear();
 }
 
 bool LocalStorageRelay::serverReachable() const
@@ -95,7 +94,6 @@ void LocalStorageRelay::loseServer(const QString &reason, bool refusal)
     warn(reason);
     refused = refusal;
     connected = false;
-    serverDeviceIds.clear();
     server.close();
 }
 
@@ -146,33 +144,24 @@ bool LocalStorageRelay::sendPending()
         return false;
     qint64 sent = 0;
     for (;;) {
-        const QVector<LocalStorageSqlite::PendingPoll> polls = local.pendingPolls(batch);
+        const QVector<PendingPoll> polls = local.pendingPolls(batch);
+        if (polls.isEmpty())
+            break;
         // A reader with nothing to send is no refusal.
-        if (sent == 0 && !polls.isEmpty() && !mayWrite())
+        if (sent == 0 && !mayWrite())
             return false;
-        for (const LocalStorageSqlite::PendingPoll &poll : polls) {
-            auto id = serverDeviceIds.constFind(poll.device.serial);
-            unsigned serverId = 0;
-            if (id != serverDeviceIds.constEnd()) {
-                serverId = *id;
-            } else if (server.addDevice(poll.device, serverId)) {
-                serverDeviceIds.insert(poll.device.serial, serverId);
-            } else {
-                loseServer(stopped());
-                return false;
-            }
-            if (!server.addPoll(serverId, poll.metadata, poll.readings)) {
-                QString reason;
-                if (server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Refused)
-                    return refuseWrites(reason);
-                loseServer(stopped());
-                return false;
-            }
-            // Lost before this mark, the poll is sent again and the server keeps it once.
-            if (!local.markSent(poll.id))
-                return false;
-            ++sent;
+        // One transaction a batch; lost before the mark, the batch is sent again and the server keeps
+        // each poll once.
+        if (server.addPendingPolls(polls) < 0) {
+            QString reason;
+            if (server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Refused)
+                return refuseWrites(reason);
+            loseServer(stopped());
+            return false;
         }
+        if (!local.markSent(polls.last().id))
+            return false;
+        sent += polls.size();
         if (polls.size() < batch)
             break;
     }

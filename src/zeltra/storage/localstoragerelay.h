@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 
 // Polls for a server that may be out of reach: each is kept in the local file first, then sent with every
 // poll the server still lacks, oldest first; the file marks how far the server has taken them, and the
@@ -87,7 +86,6 @@ private:
     bool connected = false;
     QElapsedTimer lastTry;
     qint64 retryMSecs = defaultRetryMSecs;
-    QHash<QString, unsigned> serverDeviceIds;
     QString lastError;
     bool refused = false;
     bool writesRefused = false;

@@ -425,7 +425,7 @@ bool LocalStorageSqlite::prepareSentMark()
     return inTransaction([this] { return execAll(statements); });
 }
 
-QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
+QVector<PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
