@@ -40,14 +40,14 @@ private slots:
     void schemaNotReady_data();
     void schemaNotReady();
     void rowsInsertedBySqlAreSummarised();
+    void rowsChangedBySqlLeaveTheSummary();
+    void olderSchemaIsUpgraded();
     void pollsRoundTrip();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
 
 private:
-    // The statements the server was sent so far, one log line each while log_statement is on.
-
     PostgresServer server;
 };
 
@@ -169,6 +169,90 @@ void TestLocalStoragePostgres::refusedAddresses()
     QVERIFY(!store.open(url));
     QVERIFY2(store.errorText().contains(reason), qPrintable(store.errorText()));
     QVERIFY(!store.errorText().contains(QLatin1String("secret")));
+}
+
+// What another program deletes or changes is gone from the graph, the type list and the newest values.
+void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
+{
+    const qint64 day = utc(0).toMSecsSinceEpoch();
+    const qint64 dayLength = 24 * 3600 * 1000LL;
+    const QString edited
+        = QStringLiteral("device d WHERE d.id = m.device_id AND d.serial = 'EDITED' AND m.\"timestamp\" %1");
+    const QString editedValues
+        = QStringLiteral("measurement_metadata m, ") + edited + " AND m.id = v.measurement_id";
+    const auto minute = [day](int n) { return QString::number(day + n * 60000LL); };
+    QString error;
+    // Two days of CO2, NO2 on the second only.
+    server.query(
+        { "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'EDITED')",
+          "INSERT INTO measurement_type (name) VALUES ('CO2'), ('NO2') ON CONFLICT DO NOTHING",
+          QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
+                         "%1 + n * 60000, 1, (SELECT id FROM device WHERE serial = 'EDITED') FROM "
+                         "generate_series(0, 2879) n")
+              .arg(day),
+          QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT "
+                         "m.id, t.id, CASE t.name WHEN 'CO2' THEN 400 + (m.id % 97) ELSE 20 + (m.id % 7) END "
+                         "FROM measurement_metadata m JOIN device d ON d.id = m.device_id AND d.serial = "
+                         "'EDITED' CROSS JOIN measurement_type t WHERE t.name = 'CO2' OR (t.name = 'NO2' "
+                         "AND m.\"timestamp\" >= %1) ORDER BY m.id, t.name")
+              .arg(day + dayLength) },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("EDITED")), deviceId));
+    QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "NO2" }));
+
+    // The second day deleted, a value raised, the newest lowered, a poll moved.
+    server.query({ "SET search_path = zeltra",
+                   "DELETE FROM measurement_value v USING " + editedValues.arg(">= " + minute(1440)),
+                   "DELETE FROM measurement_metadata m USING " + edited.arg(">= " + minute(1440)),
+                   "UPDATE measurement_value v SET value = 9999 FROM " + editedValues.arg("= " + minute(600)),
+                   "UPDATE measurement_value v SET value = 1 FROM " + editedValues.arg("= " + minute(1439)),
+                   "UPDATE measurement_metadata m SET \"timestamp\" = m.\"timestamp\" + 30000 FROM "
+                       + edited.arg("= " + minute(200)) },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2" }));
+    LineFidelity::expectFaithful(store, deviceId, day, day + 2 * dayLength - 1, 30);
+    LineFidelity::expectFaithful(store, deviceId, day + 150 * 60000LL, day + 250 * 60000LL, 30);
+    QCOMPARE(server.query(
+                 { "SELECT max(s.high_value) || ' ' || max(s.last_time) FROM zeltra.measurement_summary s "
+                   "JOIN zeltra.device d ON d.id = s.device_id WHERE d.serial = 'EDITED'" }),
+             QVariantList { QStringLiteral("9999 %1").arg(minute(1439)) });
+    QCOMPARE(
+        server.query(
+            { "SELECT measurement || ' ' || value || ' ' || (extract(epoch FROM \"time\") * 1000)::bigint "
+              "FROM zeltra.latest_values WHERE serial = 'EDITED'" }),
+        QVariantList { QStringLiteral("CO2 1 %1").arg(minute(1439)) });
+}
+
+// A schema of the version before gains what this one adds; the rows and their summary stay.
+void TestLocalStoragePostgres::olderSchemaIsUpgraded()
+{
+    const QString added
+        = "SELECT count(*) FROM pg_trigger WHERE tgname IN ('values_deleted', 'values_updated', "
+          "'polls_updated', 'values_truncated')";
+    const QString summary = "SELECT count(*) || ' ' || sum(high_value) || ' ' || sum(last_time) FROM "
+                            "zeltra.measurement_summary";
+    QString error;
+    const QVariantList before = server.query({ summary });
+    server.query({ "DROP TRIGGER values_deleted ON zeltra.measurement_value",
+                   "DROP TRIGGER values_updated ON zeltra.measurement_value",
+                   "DROP TRIGGER values_truncated ON zeltra.measurement_value",
+                   "DROP TRIGGER polls_updated ON zeltra.measurement_metadata",
+                   "UPDATE zeltra.schema_version SET version = 1" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QString report;
+    QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
+    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to 2"));
+    QCOMPARE(server.query({ added }), QVariantList { 4 });
+    QCOMPARE(server.query({ summary }), before);
+    QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
+    QVERIFY2(report.contains("nothing changed"), qPrintable(report));
 }
 
 void TestLocalStoragePostgres::pollsRoundTrip()
