@@ -105,7 +105,10 @@ void LocalStorageSqlite::createViews()
             "u.name = t.name"),
     };
     // Without them (a read-only file) the store works as before.
-    for (const QString &statement : statements) {
+    // Triggers on a summary that is not there would fail another program's changes.
+    const QStringList triggers
+        = summary.isAvailable() ? MeasurementSummary::fileCorrectionTriggers() : QStringList();
+    for (const QString &statement : statements + triggers) {
         QSqlQuery query(database);
         if (!query.prepare(statement) || !execQuery(query, QStringLiteral("creating the views")))
             return;

@@ -111,6 +111,61 @@ QString MeasurementSummary::levelRows()
     return QStringLiteral("(VALUES %1)").arg(rows.join(QLatin1String(", ")));
 }
 
+namespace
+{
+
+// Per row, as SQLite's triggers run: the intervals of the row's poll (%1, the poll's id) and type (%2), at
+// every level, deleted and made again from the rows stored now.
+QString resummariseInterval(const QString &pollId, const QString &typeId, const QStringList &levelSelects)
+{
+    const QString keys
+        = QStringLiteral(
+              "SELECT m.device_id AS device_id, l.level AS level, m.timestamp / l.length AS bucket, "
+              "l.length AS length, %2 AS type_id FROM measurement_metadata m, (%3) l WHERE m.id = %1")
+              .arg(pollId, typeId, levelSelects.join(QLatin1String(" UNION ALL ")));
+    const QString rows = QStringLiteral(
+        "FROM measurement_value v JOIN measurement_metadata m ON m.id = v.measurement_id WHERE m.device_id = "
+        "k.device_id AND v.measurement_type_id = k.type_id AND v.value IS NOT NULL AND m.timestamp >= "
+        "k.bucket * "
+        "k.length AND m.timestamp < (k.bucket + 1) * k.length");
+    const QString pick = QStringLiteral("(SELECT %1 ") + rows + QStringLiteral(" ORDER BY %2 LIMIT 1)");
+    return QStringLiteral(
+               "DELETE FROM measurement_summary WHERE (device_id, level, bucket, measurement_type_id) IN "
+               "(SELECT device_id, level, bucket, type_id FROM (%1)); ")
+               .arg(keys)
+        + QStringLiteral(
+              "INSERT INTO measurement_summary SELECT * FROM (SELECT k.device_id, k.level, k.bucket, "
+              "k.type_id, %2 AS first_time, %3, %4, %5, %6, %7, %8, %9 FROM (%1) k) WHERE first_time IS NOT "
+              "NULL; ")
+              .arg(keys, pick.arg("min(m.timestamp)", "1"), pick.arg("v.value", "m.timestamp, v.id"),
+                   pick.arg("m.timestamp", "v.value, m.timestamp"), pick.arg("min(v.value)", "1"),
+                   pick.arg("m.timestamp", "v.value DESC, m.timestamp"), pick.arg("max(v.value)", "1"),
+                   pick.arg("max(m.timestamp)", "1"), pick.arg("v.value", "m.timestamp DESC, v.id DESC"));
+}
+
+} // namespace
+
+QStringList MeasurementSummary::fileCorrectionTriggers()
+{
+    QStringList levelSelects;
+    for (const Level &level : levels)
+        levelSelects
+            << QStringLiteral("SELECT %1 AS level, %2 AS length").arg(level.number).arg(level.length);
+    const QString trigger = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN %4 END");
+    return {
+        trigger.arg(QStringLiteral("measurement_value_deleted"), QStringLiteral("DELETE"),
+                    QStringLiteral("measurement_value"),
+                    resummariseInterval(QStringLiteral("OLD.measurement_id"),
+                                        QStringLiteral("OLD.measurement_type_id"), levelSelects)),
+        trigger.arg(QStringLiteral("measurement_value_updated"), QStringLiteral("UPDATE"),
+                    QStringLiteral("measurement_value"),
+                    resummariseInterval(QStringLiteral("OLD.measurement_id"),
+                                        QStringLiteral("OLD.measurement_type_id"), levelSelects)
+                        + resummariseInterval(QStringLiteral("NEW.measurement_id"),
+                                              QStringLiteral("NEW.measurement_type_id"), levelSelects)),
+    };
+}
+
 MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect)
     : database(database)
     , execute(std::move(execute))

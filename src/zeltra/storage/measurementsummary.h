@@ -53,6 +53,9 @@ public:
     // the levels as rows (number, length in milliseconds).
     static QString mergeClause();
     static QString levelRows();
+    // For a file: triggers that summarise again the intervals of the rows another program deletes or
+    // changes.
+    static QStringList fileCorrectionTriggers();
 
     static TypeNames namesOf(const QMap<QString, unsigned> &typeIds);
     // The names the device has values for, keyed by type id.
