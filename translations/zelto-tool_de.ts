@@ -796,6 +796,83 @@ Uhr: %8
     </message>
 </context>
 <context>
+    <name>LocalStorageHandler</name>
+    <message>
+        <source>no device connected</source>
+        <translation>kein Gerät verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStoragePostgres</name>
+    <message>
+        <source>Unable to reach the measurement server %1: %2</source>
+        <translation>Der Messserver %1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>The measurement server %1 refused the connection: %2</source>
+        <translation>Der Messserver %1 hat die Verbindung abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>The measurement server %1 stopped answering</source>
+        <translation>Der Messserver %1 antwortet nicht mehr</translation>
+    </message>
+    <message>
+        <source>The role %1 may not use the schema zeltra on %2: grant it zeltra_writer (a station) or zeltra_reader (reading only)</source>
+        <translation>Die Rolle %1 darf das Schema zeltra auf %2 nicht nutzen: Geben Sie ihr zeltra_writer (eine Station) oder zeltra_reader (nur lesen)</translation>
+    </message>
+    <message>
+        <source>The measurement server %1 has no measurement tables of version %2: run zelto-cli --database URL init-server once as the owner of the schema zeltra</source>
+        <translation>Der Messserver %1 hat keine Messtabellen der Version %2: Führen Sie zelto-cli --database URL init-server einmal als Eigentümer des Schemas zeltra aus</translation>
+    </message>
+    <message>
+        <source>The measurement tables on %1 are of version %2, older than this program&apos;s %3: run zelto-cli --database URL init-server once as the owner of the schema zeltra</source>
+        <translation>Die Messtabellen auf %1 haben die Version %2, älter als die %3 dieses Programms: Führen Sie zelto-cli --database URL init-server einmal als Eigentümer des Schemas zeltra aus</translation>
+    </message>
+    <message>
+        <source>Unable to prepare the measurement tables on %1: %2</source>
+        <translation>Die Messtabellen auf %1 können nicht vorbereitet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 as %2, not encrypted</source>
+        <translation>%1 als %2, nicht verschlüsselt</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate and name verified</source>
+        <translation>Zertifikat und Name des Servers geprüft</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate verified, not its name</source>
+        <translation>Zertifikat des Servers geprüft, nicht sein Name</translation>
+    </message>
+    <message>
+        <source>the server not verified</source>
+        <translation>Server nicht geprüft</translation>
+    </message>
+    <message>
+        <source>%1 as %2, encrypted (%3), %4</source>
+        <translation>%1 als %2, verschlüsselt (%3), %4</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStorageRelay</name>
+    <message>
+        <source>The measurement server stopped answering</source>
+        <translation>Der Messserver antwortet nicht mehr</translation>
+    </message>
+    <message>
+        <source>Unable to open the local measurement file %1</source>
+        <translation>Die lokale Messdatei %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The measurement server %1 does not store the polls: %2</source>
+        <translation>Der Messserver %1 speichert die Abfragen nicht: %2</translation>
+    </message>
+    <message>
+        <source>the role may only read; a station&apos;s role needs zeltra_writer</source>
+        <translation>Die Rolle darf nur lesen; die Rolle einer Station braucht zeltra_writer</translation>
+    </message>
+</context>
+<context>
     <name>LogProcedure</name>
     <message>
         <source>The device on %1 has no log option</source>
@@ -1630,6 +1707,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>The firmware update was stopped. %1</source>
         <translation>Die Firmware-Aktualisierung wurde abgebrochen. %1</translation>
     </message>
+    <message>
+        <source>Configuration profiles (*.profile *.txt);;All files (*)</source>
+        <translation>Konfigurationsprofile (*.profile *.txt);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>
@@ -1912,12 +1993,122 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>%1 failed: %2</source>
         <translation>%1 fehlgeschlagen: %2</translation>
     </message>
+    <message>
+        <source>Connect to device</source>
+        <translation>Mit dem Gerät verbinden</translation>
+    </message>
+    <message>
+        <source>Read value</source>
+        <translation>Wert lesen</translation>
+    </message>
+    <message>
+        <source>Write value</source>
+        <translation>Wert schreiben</translation>
+    </message>
+    <message>
+        <source>Read measurements</source>
+        <translation>Messwerte lesen</translation>
+    </message>
+    <message>
+        <source>Read all log entries</source>
+        <translation>Alle Protokolleinträge lesen</translation>
+    </message>
+    <message>
+        <source>Read single log value</source>
+        <translation>Einzelnen Protokollwert lesen</translation>
+    </message>
+    <message>
+        <source>Writing settings to EEPROM</source>
+        <translation>Einstellungen in das EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Erasing log</source>
+        <translation>Protokoll löschen</translation>
+    </message>
+    <message>
+        <source>Set device clock</source>
+        <translation>Geräteuhr stellen</translation>
+    </message>
+    <message>
+        <source>Read device clock</source>
+        <translation>Geräteuhr lesen</translation>
+    </message>
+    <message>
+        <source>Read device model</source>
+        <translation>Gerätemodell lesen</translation>
+    </message>
+    <message>
+        <source>Factory reset</source>
+        <translation>Werkseinstellungen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restart device</source>
+        <translation>Gerät neu starten</translation>
+    </message>
+    <message>
+        <source>Update firmware</source>
+        <translation>Firmware aktualisieren</translation>
+    </message>
+    <message>
+        <source>Transmit firmware to device</source>
+        <translation>Firmware an das Gerät übertragen</translation>
+    </message>
+    <message>
+        <source>Read eeprom block from device</source>
+        <translation>EEPROM-Block vom Gerät lesen</translation>
+    </message>
+    <message>
+        <source>Write eeprom block to device</source>
+        <translation>EEPROM-Block auf das Gerät schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAddress</name>
+    <message>
+        <source>Not a server address: %1 (expected postgresql://user@host:port/dbname)</source>
+        <translation>Keine Serveradresse: %1 (erwartet: postgresql://benutzer@host:port/datenbank)</translation>
+    </message>
+    <message>
+        <source>The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead</source>
+        <translation>Die Serveradresse enthält ein Passwort: Legen Sie es stattdessen in ~/.pgpass oder PGPASSWORD ab</translation>
+    </message>
+    <message>
+        <source>Unknown connection parameter %1 in the server address</source>
+        <translation>Unbekannter Verbindungsparameter %1 in der Serveradresse</translation>
+    </message>
+    <message>
+        <source>Wrong value %1 for %2 in the server address: one of %3</source>
+        <translation>Falscher Wert %1 für %2 in der Serveradresse: einer von %3</translation>
+    </message>
+    <message>
+        <source>Wrong value %1 for %2 in the server address: a whole number</source>
+        <translation>Falscher Wert %1 für %2 in der Serveradresse: eine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>The value of %1 in the server address holds a semicolon, which the PostgreSQL driver cannot pass on</source>
+        <translation>Der Wert von %1 in der Serveradresse enthält ein Semikolon, das der PostgreSQL-Treiber nicht weitergeben kann</translation>
+    </message>
 </context>
 <context>
     <name>ServerCommand</name>
     <message>
         <source>init-server takes the server from --database postgresql://user@host:port/dbname</source>
         <translation>init-server nimmt den Server aus --database postgresql://benutzer@host:port/datenbank</translation>
+    </message>
+</context>
+<context>
+    <name>ServerSchema</name>
+    <message>
+        <source>The schema zeltra is at version %1 already: nothing changed</source>
+        <translation>Das Schema zeltra hat bereits die Version %1: nichts geändert</translation>
+    </message>
+    <message>
+        <source>The schema zeltra is ready at version %1, with the roles zeltra_writer and zeltra_reader</source>
+        <translation>Das Schema zeltra ist in Version %1 bereit, mit den Rollen zeltra_writer und zeltra_reader</translation>
+    </message>
+    <message>
+        <source>The schema zeltra was upgraded from version %1 to %2</source>
+        <translation>Das Schema zeltra wurde von Version %1 auf %2 erneuert</translation>
     </message>
 </context>
 <context>

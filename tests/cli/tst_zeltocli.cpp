@@ -136,6 +136,8 @@ private slots:
     void measureStoresEveryPoll();
     void measureTellsOfPollsNotStored_data();
     void measureTellsOfPollsNotStored();
+    void measureWaitsForABusyWriter_data();
+    void measureWaitsForABusyWriter();
     void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
@@ -553,6 +555,64 @@ void TestZeltoCli::measureTellsOfPollsNotStored()
     QVERIFY2(QString::fromUtf8(outcome.err).count(expected) == 2, outcome.err.constData());
     holder.close();
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"), QByteArray("1"));
+}
+
+void TestZeltoCli::measureWaitsForABusyWriter_data()
+{
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("stored");
+    // The second poll waits some 7 s: longer than the 5 s a busy file was waited for before, shorter than
+    // the interval.
+    QTest::newRow("held into the wait, less than the interval") << 17.0 << "10" << true;
+    QTest::newRow("held longer than the wait") << 60.0 << "2" << false;
+}
+
+// Another writer holding the file's write lock is waited for up to the poll interval, at least five
+// seconds; a poll that waited in vain is said to be not stored, with the reason.
+void TestZeltoCli::measureWaitsForABusyWriter()
+{
+    QFETCH(double, held);
+    QFETCH(QString, interval);
+    QFETCH(bool, stored);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("busy.db");
+    QProcess measure;
+    home.start(
+        measure, sim,
+        { "--json", "--database", database, "measure", "--count", "2", "--interval", interval, "--store" });
+    QSignalSpy polled(&measure, &QProcess::readyReadStandardOutput);
+    QVERIFY(polled.wait(timeoutMs));
+    QVERIFY(measure.canReadLine());
+    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(true));
+    // Between the polls, the lock another program's write takes.
+    QProcess writer;
+    writer.start("python3",
+                 { "-c",
+                   "import sqlite3,sys,time\n"
+                   "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                   "c.execute('BEGIN IMMEDIATE')\n"
+                   "print('locked',flush=True)\n"
+                   "time.sleep(float(sys.argv[2]))\n"
+                   "c.execute('COMMIT')",
+                   database, QString::number(held) });
+    QSignalSpy locked(&writer, &QProcess::readyReadStandardOutput);
+    QVERIFY(locked.wait(10000));
+    QCOMPARE(writer.readAllStandardOutput(), QByteArray("locked\n"));
+
+    QVERIFY(measure.waitForFinished(timeoutMs));
+    writer.kill();
+    writer.waitForFinished();
+    const QByteArray err = measure.readAllStandardError();
+    QVERIFY2(measure.exitCode() == (stored ? 0 : 1), err.constData());
+    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(stored));
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"),
+             stored ? QByteArray("2") : QByteArray("1"));
+    if (!stored)
+        QVERIFY2(err.contains(QString(" not stored in %1: database is locked\n").arg(database).toUtf8()),
+                 err.constData());
 }
 
 // Two tools, each at its own transmitter, polling into one server at once.

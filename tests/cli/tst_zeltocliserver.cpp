@@ -3,6 +3,8 @@
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 // zelto-cli against a lab's server as its administrator sets it up: TLS with the lab's own authority,
@@ -19,6 +21,8 @@ private slots:
     void stationStores();
     void readerExports();
     void sqlRowsAreExported();
+    void exportColumnsAsFromTheFile_data();
+    void exportColumnsAsFromTheFile();
     void requireWithoutTlsRefused();
 
 private:
@@ -149,6 +153,66 @@ void TestZeltoCliServer::sqlRowsAreExported()
                      "2025-01-01T23:59:59Z", "--output", home.filePath("day.csv") });
     QVERIFY2(outcome.status == 0, outcome.err.constData());
     QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), 1440);
+}
+
+void TestZeltoCliServer::exportColumnsAsFromTheFile_data()
+{
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QStringList>("types");
+    // The start of the title line.
+    QTest::addColumn<QByteArray>("titles");
+    QTest::newRow("the catalogue's order")
+        << "11" << QStringList()
+        << QByteArray("Timestamp,Temperature (\xc2\xb0"
+                      "C),Device temperature (\xc2\xb0"
+                      "C),Humidity (%RH),Pressure (mbar),CO2 (ppm),NO2 (ppm),O3 (ppm),");
+    QTest::newRow("the order asked for") << "12" << QStringList { "--types", "CO2,T,RH" }
+                                         << QByteArray("Timestamp,CO2 (ppm),Temperature (\xc2\xb0"
+                                                       "C),Humidity (%RH)\n");
+    QTest::newRow("another order asked for") << "13" << QStringList { "--types", "RH,NO2,CO2" }
+                                             << QByteArray("Timestamp,Humidity (%RH),NO2 (ppm),CO2 (ppm)\n");
+}
+
+// The same polls exported from the file and from the server they were pushed to: the same file.
+void TestZeltoCliServer::exportColumnsAsFromTheFile()
+{
+    QFETCH(QString, seed);
+    QFETCH(QStringList, types);
+    QFETCH(QByteArray, titles);
+    SimulatorProcess own;
+    QVERIFY(own.start({ "--seed", seed }));
+    Home home;
+    const QString file = home.filePath("polls.db");
+    const Outcome info = home.run(own, { "--json", "info" });
+    const QString device = QJsonDocument::fromJson(info.out).object().value("serial").toString();
+    QVERIFY2(!device.isEmpty() && serverPolls(device) == 0, info.out.constData());
+    QCOMPARE(home.run(own, { "--database", file, "measure", "--count", "3", "--interval", "0.05", "--store" })
+                 .status,
+             0);
+    const Outcome push = home.run(QString(), { "--database", file, "push", server.url() });
+    QVERIFY2(push.status == 0, push.err.constData());
+    QCOMPARE(serverPolls(device), 3);
+    // The simulator's clock is the system's.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QStringList range { "export",
+                              "--device",
+                              device,
+                              "--from",
+                              now.addDays(-1).toString(Qt::ISODate),
+                              "--to",
+                              now.addDays(1).toString(Qt::ISODate),
+                              "--utc",
+                              "--unit-titles" };
+
+    const Outcome fromFile = home.run(QString(), QStringList { "--database", file } + range + types);
+    const Outcome fromServer
+        = home.run(QString(), QStringList { "--database", server.url() } + range + types);
+
+    QVERIFY2(fromFile.status == 0, fromFile.err.constData());
+    QVERIFY2(fromServer.status == 0, fromServer.err.constData());
+    QVERIFY2(fromFile.out.startsWith(titles), fromFile.out.constData());
+    QCOMPARE(fromServer.out, fromFile.out);
+    QCOMPARE(fromFile.out.count('\n'), 4);
 }
 
 void TestZeltoCliServer::requireWithoutTlsRefused()

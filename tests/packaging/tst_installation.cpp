@@ -635,28 +635,45 @@ void tst_Installation::speaksTheUsersLanguage_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    const QStringList help { QStringLiteral("--help") };
     QTest::newRow("command line in German")
         << "de_DE.UTF-8"
         << "zelto-cli"
         << QStringList { "Aufruf: zelto-cli [OPTIONEN] BEFEHL [ARGUMENTE]", "Rückgabewert: 0 erledigt",
-                         "die Messdatenbank: eine SQLite-Datei" };
+                         "die Messdatenbank: eine SQLite-Datei" }
+        << help << 0;
     // Qt's own texts, the parser's, come from Qt's translations.
     QTest::newRow("window's options in German")
         << "de_DE.UTF-8"
         << "zelto-tool"
         << QStringList { "Konfigurations- und Datenwerkzeug für Zeltra-Luftgütetransmitter.",
-                         "Gerätekatalog: ", "Diese Hilfe zeigen und beenden.", "Aufruf: ", "Optionen:" };
+                         "Gerätekatalog: ", "Diese Hilfe zeigen und beenden.", "Aufruf: ", "Optionen:" }
+        << help << 0;
     QTest::newRow("German of Austria") << "de_AT.UTF-8"
-                                       << "zelto-cli" << QStringList { "Aufruf: zelto-cli" };
+                                       << "zelto-cli" << QStringList { "Aufruf: zelto-cli" } << help << 0;
     QTest::newRow("English in the C locale")
         << "C.UTF-8"
-        << "zelto-cli" << QStringList { "Usage: zelto-cli [OPTIONS] COMMAND [ARGS]", "Exit status:" };
+        << "zelto-cli" << QStringList { "Usage: zelto-cli [OPTIONS] COMMAND [ARGS]", "Exit status:" } << help
+        << 0;
     // Qt's own texts are French there.
     QTest::newRow("English without a translation")
         << "fr_FR.UTF-8"
         << "zelto-tool"
         << QStringList { "Configuration and data tool for Zeltra air-quality transmitters.",
-                         "Show this help and exit." };
+                         "Show this help and exit." }
+        << help << 0;
+    // The storage's own messages, before any server is asked.
+    QTest::newRow("server address refused in German")
+        << "de_DE.UTF-8"
+        << "zelto-cli"
+        << QStringList { "Falscher Wert bogus für sslmode in der Serveradresse: einer von disable" }
+        << QStringLiteral(
+               "--database postgresql://station@localhost/zeltra?sslmode=bogus export --from 2020-01-01 "
+               "--to 2020-01-02")
+               .split(QLatin1Char(' '))
+        << 2;
 }
 
 void tst_Installation::speaksTheUsersLanguage()
@@ -664,11 +681,14 @@ void tst_Installation::speaksTheUsersLanguage()
     QFETCH(QString, language);
     QFETCH(QString, program);
     QFETCH(QStringList, texts);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
     QProcess process;
     process.setProcessEnvironment(speaking(language));
-    process.start(staged("bin/" + program), { QStringLiteral("--help") });
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(staged("bin/" + program), arguments);
     QVERIFY(process.waitForFinished(commandTimeoutMs));
-    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.exitCode(), status);
     // What a terminal of that language shows: UTF-8.
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
     for (const QString &text : qAsConst(texts))

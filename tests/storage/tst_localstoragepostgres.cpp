@@ -40,15 +40,14 @@ private slots:
     void schemaNotReady_data();
     void schemaNotReady();
     void rowsInsertedBySqlAreSummarised();
+    void rowsChangedBySqlLeaveTheSummary();
+    void olderSchemaIsUpgraded();
     void pollsRoundTrip();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
 
 private:
-    // The statements the server was sent so far, one log line each while log_statement is on.
-    int statementsLogged() const;
-
     PostgresServer server;
 };
 
@@ -172,6 +171,90 @@ void TestLocalStoragePostgres::refusedAddresses()
     QVERIFY(!store.errorText().contains(QLatin1String("secret")));
 }
 
+// What another program deletes or changes is gone from the graph, the type list and the newest values.
+void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
+{
+    const qint64 day = utc(0).toMSecsSinceEpoch();
+    const qint64 dayLength = 24 * 3600 * 1000LL;
+    const QString edited
+        = QStringLiteral("device d WHERE d.id = m.device_id AND d.serial = 'EDITED' AND m.\"timestamp\" %1");
+    const QString editedValues
+        = QStringLiteral("measurement_metadata m, ") + edited + " AND m.id = v.measurement_id";
+    const auto minute = [day](int n) { return QString::number(day + n * 60000LL); };
+    QString error;
+    // Two days of CO2, NO2 on the second only.
+    server.query(
+        { "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'EDITED')",
+          "INSERT INTO measurement_type (name) VALUES ('CO2'), ('NO2') ON CONFLICT DO NOTHING",
+          QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
+                         "%1 + n * 60000, 1, (SELECT id FROM device WHERE serial = 'EDITED') FROM "
+                         "generate_series(0, 2879) n")
+              .arg(day),
+          QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT "
+                         "m.id, t.id, CASE t.name WHEN 'CO2' THEN 400 + (m.id % 97) ELSE 20 + (m.id % 7) END "
+                         "FROM measurement_metadata m JOIN device d ON d.id = m.device_id AND d.serial = "
+                         "'EDITED' CROSS JOIN measurement_type t WHERE t.name = 'CO2' OR (t.name = 'NO2' "
+                         "AND m.\"timestamp\" >= %1) ORDER BY m.id, t.name")
+              .arg(day + dayLength) },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    unsigned deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("EDITED")), deviceId));
+    QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "NO2" }));
+
+    // The second day deleted, a value raised, the newest lowered, a poll moved.
+    server.query({ "SET search_path = zeltra",
+                   "DELETE FROM measurement_value v USING " + editedValues.arg(">= " + minute(1440)),
+                   "DELETE FROM measurement_metadata m USING " + edited.arg(">= " + minute(1440)),
+                   "UPDATE measurement_value v SET value = 9999 FROM " + editedValues.arg("= " + minute(600)),
+                   "UPDATE measurement_value v SET value = 1 FROM " + editedValues.arg("= " + minute(1439)),
+                   "UPDATE measurement_metadata m SET \"timestamp\" = m.\"timestamp\" + 30000 FROM "
+                       + edited.arg("= " + minute(200)) },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2" }));
+    LineFidelity::expectFaithful(store, deviceId, day, day + 2 * dayLength - 1, 30);
+    LineFidelity::expectFaithful(store, deviceId, day + 150 * 60000LL, day + 250 * 60000LL, 30);
+    QCOMPARE(server.query(
+                 { "SELECT max(s.high_value) || ' ' || max(s.last_time) FROM zeltra.measurement_summary s "
+                   "JOIN zeltra.device d ON d.id = s.device_id WHERE d.serial = 'EDITED'" }),
+             QVariantList { QStringLiteral("9999 %1").arg(minute(1439)) });
+    QCOMPARE(
+        server.query(
+            { "SELECT measurement || ' ' || value || ' ' || (extract(epoch FROM \"time\") * 1000)::bigint "
+              "FROM zeltra.latest_values WHERE serial = 'EDITED'" }),
+        QVariantList { QStringLiteral("CO2 1 %1").arg(minute(1439)) });
+}
+
+// A schema of the version before gains what this one adds; the rows and their summary stay.
+void TestLocalStoragePostgres::olderSchemaIsUpgraded()
+{
+    const QString added
+        = "SELECT count(*) FROM pg_trigger WHERE tgname IN ('values_deleted', 'values_updated', "
+          "'polls_updated', 'values_truncated')";
+    const QString summary = "SELECT count(*) || ' ' || sum(high_value) || ' ' || sum(last_time) FROM "
+                            "zeltra.measurement_summary";
+    QString error;
+    const QVariantList before = server.query({ summary });
+    server.query({ "DROP TRIGGER values_deleted ON zeltra.measurement_value",
+                   "DROP TRIGGER values_updated ON zeltra.measurement_value",
+                   "DROP TRIGGER values_truncated ON zeltra.measurement_value",
+                   "DROP TRIGGER polls_updated ON zeltra.measurement_metadata",
+                   "UPDATE zeltra.schema_version SET version = 1" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QString report;
+    QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
+    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to 2"));
+    QCOMPARE(server.query({ added }), QVariantList { 4 });
+    QCOMPARE(server.query({ summary }), before);
+    QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
+    QVERIFY2(report.contains("nothing changed"), qPrintable(report));
+}
+
 void TestLocalStoragePostgres::pollsRoundTrip()
 {
     LocalStoragePostgres store;
@@ -199,20 +282,6 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QCOMPARE(stored->lastMeasurement, utc(2));
 }
 
-int TestLocalStoragePostgres::statementsLogged() const
-{
-    QFile log(server.logFile());
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression sent(QStringLiteral("LOG:  (statement|execute [^:]*): "));
-    int count = 0;
-    while (!log.atEnd()) {
-        if (sent.match(QString::fromUtf8(log.readLine())).hasMatch())
-            ++count;
-    }
-    return count;
-}
-
 // Each statement a client sends is one round trip; a poll waits for at most five of them.
 void TestLocalStoragePostgres::pollTakesFewRoundTrips()
 {
@@ -230,13 +299,13 @@ void TestLocalStoragePostgres::pollTakesFewRoundTrips()
         readings.append({ QString::fromLatin1(name), true, 1.5 });
     // The first poll may prepare what the connection keeps for the others.
     QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, readings));
-    const int before = statementsLogged();
+    const int before = server.statementsLogged();
     constexpr int polls = 10;
     for (int poll = 1; poll <= polls; ++poll) {
         readings[0].value = 400 + poll;
         QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(poll) }, readings));
     }
-    const int sent = statementsLogged() - before;
+    const int sent = server.statementsLogged() - before;
     QVERIFY2(before > 0 && sent <= 5 * polls,
              qPrintable(QStringLiteral("%1 statements for %2 polls").arg(sent).arg(polls)));
     const QVector<MeasurementRecord> records = store.loadMeasurements(utc(0), utc(polls), deviceId);

@@ -3,6 +3,7 @@
 #include "storage/localstoragesqlite.h"
 #include "support/postgresserver.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
     void initTestCase();
     void serverLostMidRunGetsEveryPollOnce();
     void serverAwayAtStartGetsEveryPoll();
+    void outageIsCaughtUpInFewTransactions();
     void serverGoneBetweenReadsLeavesTheFile();
 
 private:
@@ -136,6 +138,57 @@ void TestLocalStorageRelay::serverAwayAtStartGetsEveryPoll()
     QCOMPARE(onServer("select count(*) from measurement_metadata m join device d on d.id = m.device_id "
                       "where d.serial = 'AWAY-1'"),
              QVariantList({ 4 }));
+}
+
+// The polls kept back go over in batches of one transaction each, oldest first, each once.
+void TestLocalStorageRelay::outageIsCaughtUpInFewTransactions()
+{
+    LocalStorageRelay relay(server.url());
+    relay.setRetryInterval(0);
+    QVERIFY(relay.open(dir.filePath("outage.db")));
+    unsigned deviceId = 0;
+    QVERIFY(relay.addDevice({ "1.0", "A", "OUTAGE-1", "ZT-500" }, deviceId));
+    poll(relay, deviceId, 0);
+    server.stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    // More than one batch.
+    constexpr int kept = 700;
+    for (int n = 1; n <= kept; ++n)
+        poll(relay, deviceId, n);
+    QString error;
+    QVERIFY2(server.restart(&error), qPrintable(error));
+    server.query({ "ALTER ROLE zeltra SET log_statement = 'all'" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto logOff = qScopeGuard([this] { server.query({ "ALTER ROLE zeltra RESET log_statement" }); });
+    const int before = server.statementsLogged("COMMIT");
+    poll(relay, deviceId, kept + 1);
+    QVERIFY(relay.serverReachable());
+    const int commits = server.statementsLogged("COMMIT") - before;
+    QVERIFY2(before >= 0 && commits <= 3,
+             qPrintable(QString("%1 transactions for %2 polls").arg(commits).arg(kept + 1)));
+
+    const QString ofStation
+        = "from measurement_metadata m join device d on d.id = m.device_id where d.serial = "
+          "'OUTAGE-1'";
+    QCOMPARE(
+        onServer("select count(*) || ' ' || count(distinct timestamp) || ' ' || min(timestamp) || ' ' || "
+                 "max(timestamp) "
+                 + ofStation),
+        QVariantList({ QString("%1 %1 %2 %3")
+                           .arg(kept + 2)
+                           .arg(minute(0).toMSecsSinceEpoch())
+                           .arg(minute(kept + 1).toMSecsSinceEpoch()) }));
+    // Stored in the order polled.
+    QCOMPARE(onServer("select count(*) from (select timestamp < lag(timestamp) over (order by m.id) as back "
+                      + ofStation + ") s where back"),
+             QVariantList({ 0 }));
+    QCOMPARE(
+        onServer(
+            "select count(*) || ' ' || sum(v.value) from measurement_value v join measurement_metadata m on "
+            "m.id = v.measurement_id join device d on d.id = m.device_id where d.serial = 'OUTAGE-1'"),
+        QVariantList(
+            { QString("%1 %2").arg(2 * (kept + 2)).arg(420.0 * (kept + 2) + (kept + 1) * (kept + 2)) }));
+    QCOMPARE(relay.file().pendingCount(), 0);
 }
 
 // Nothing written since the server went: the first read it fails sends the reads to the file.

@@ -2,6 +2,7 @@
 #include "storage/localstoragesqlite.h"
 #include "support/earlierdatabase.h"
 #include "support/eventloopwait.h"
+#include "support/linefidelity.h"
 #include "support/storedpolls.h"
 #include "support/testfiles.h"
 
@@ -91,6 +92,7 @@ private slots:
     void writeAheadLogStays();
     void readerCannotFailAWrite();
     void sentMarkKeepsOneRow();
+    void rowsChangedByAnotherProgramLeaveTheSummary();
 
     void failedPollRollsBack();
     void failedValuesRollBack();
@@ -121,6 +123,49 @@ void TestLocalStorageSqlite::fill(LocalStorageSqlite &storage, unsigned &first, 
                             { StoredPolls::reading("t", 22), StoredPolls::reading("h", 0, false) }));
     QVERIFY(storage.addPoll(first, { MeasurementState::Ready, StoredPolls::utc(12) },
                             { StoredPolls::reading("t", 0, false) }));
+}
+
+// What another program deletes or changes in the file is gone from the graph, the types and the newest
+// values.
+void TestLocalStorageSqlite::rowsChangedByAnotherProgramLeaveTheSummary()
+{
+    const QDateTime start = StoredPolls::utc(0);
+    unsigned deviceId = 0;
+    {
+        LocalStorageSqlite storage;
+        QVERIFY(storage.open(path()));
+        QVERIFY(storage.addDevice({ "1.0", "A", "EDITED", "Z200" }, deviceId));
+        // Two days every ten minutes, "no2" on the second only.
+        for (int n = 0; n < 288; ++n) {
+            QVector<MeasurementReading> readings { StoredPolls::reading("co2", 400 + n * 37 % 50) };
+            if (n >= 144)
+                readings.append(StoredPolls::reading("no2", 20 + n % 7));
+            QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, start.addSecs(600 * n) }, readings));
+        }
+        QCOMPARE(storage.loadMeasurementTypes(deviceId).values(), QStringList({ "co2", "no2" }));
+    }
+    const auto poll = [&](int n) { return QString::number(start.addSecs(600 * n).toMSecsSinceEpoch()); };
+    const QString ofPolls = "measurement_id in (select id from measurement_metadata where timestamp %1)";
+    QProcess client;
+    client.start("sqlite3",
+                 { path(),
+                   "delete from measurement_value where " + ofPolls.arg(">= " + poll(144)) + ";"
+                       + "delete from measurement_metadata where timestamp >= " + poll(144) + ";"
+                       + "update measurement_value set value = 9999 where " + ofPolls.arg("= " + poll(60))
+                       + ";" + "update measurement_value set value = 1 where " + ofPolls.arg("= " + poll(143))
+                       + ";" });
+    QVERIFY(client.waitForFinished(30000));
+    QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+
+    LocalStorageSqlite storage;
+    QVERIFY(storage.open(path()));
+    QCOMPARE(storage.loadMeasurementTypes(deviceId).values(), QStringList({ "co2" }));
+    const qint64 from = start.toMSecsSinceEpoch();
+    LineFidelity::expectFaithful(storage, deviceId, from, from + 2 * 86400000LL - 1, 30);
+    QCOMPARE(sql(path(), "select max(high_value) || ' ' || max(last_time) from measurement_summary"),
+             QVariantList { "9999.0 " + poll(143) });
+    QCOMPARE(sql(path(), "select measurement || ' ' || value from latest_values"),
+             QVariantList { "co2 1.0" });
 }
 
 void TestLocalStorageSqlite::newFile()

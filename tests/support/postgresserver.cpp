@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/postgresserver.h"
 
-#include <QDir>
 #include <QByteArrayList>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,6 +90,22 @@ QString PostgresServer::socketFolder() const
 QString PostgresServer::logFile() const
 {
     return folder.filePath(QStringLiteral("server.log"));
+}
+
+int PostgresServer::statementsLogged(const QString &statement) const
+{
+    QFile log(logFile());
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression sent(
+        QStringLiteral("LOG:  (statement|execute [^:]*): ")
+        + (statement.isEmpty() ? QString() : QRegularExpression::escape(statement) + '$'));
+    int count = 0;
+    while (!log.atEnd()) {
+        if (sent.match(QString::fromUtf8(log.readLine()).trimmed()).hasMatch())
+            ++count;
+    }
+    return count;
 }
 
 QString PostgresServer::url() const

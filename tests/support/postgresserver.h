@@ -48,6 +48,8 @@ public:
     QByteArray dump() const;
     // Where the server writes its messages, and with log_statement every statement a session sends.
     QString logFile() const;
+    // The statements sessions sent with log_statement on, or only those that are that statement.
+    int statementsLogged(const QString &statement = QString()) const;
     // Runs statements on a connection of its own; the first column of the last one's rows.
     QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
 

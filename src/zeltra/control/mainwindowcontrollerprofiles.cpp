@@ -15,7 +15,10 @@ namespace
 // A profile is a few dozen short lines; anything much larger is not one.
 constexpr qint64 maxProfileSize = 1 << 20;
 
-const QString profileFilter = QStringLiteral("Configuration profiles (*.profile *.txt);;All files (*)");
+QString profileFilter()
+{
+    return MainWindowController::tr("Configuration profiles (*.profile *.txt);;All files (*)");
+}
 
 } // namespace
 
@@ -35,7 +38,7 @@ void MainWindowController::onLoadSettingsClicked()
     if (!definition)
         return;
     const QString key = QStringLiteral("configuration profile filename");
-    const QByteArray content = readFileWithDialog(tr("Load configuration profile"), key, profileFilter,
+    const QByteArray content = readFileWithDialog(tr("Load configuration profile"), key, profileFilter(),
                                                   tr("configuration profile"), maxProfileSize);
     if (content.isEmpty())
         return;
@@ -79,7 +82,7 @@ void MainWindowController::onSaveConfigurationProfileClicked()
         return;
     const QString fileName = chooseSaveFileName(deviceModel + QStringLiteral(".profile"),
                                                 QStringLiteral("configuration profile filename"),
-                                                tr("Save configuration profile"), profileFilter);
+                                                tr("Save configuration profile"), profileFilter());
     if (fileName.isEmpty())
         return;
     QStringList aliases;

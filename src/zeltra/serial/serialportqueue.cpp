@@ -20,26 +20,26 @@ SerialPortQueue::~SerialPortQueue()
 
 QString SerialPortQueue::jobTypeName(SerialPortJobType type)
 {
-    static const QHash<int, QString> names = {
-        { JobConnect, QStringLiteral("Connect to device") },
-        { JobReadValue, QStringLiteral("Read value") },
-        { JobSetValue, QStringLiteral("Write value") },
-        { JobReadMeasurements, QStringLiteral("Read measurements") },
-        { JobReadLog, QStringLiteral("Read all log entries") },
-        { JobReadLogValue, QStringLiteral("Read single log value") },
-        { JobWriteToEeprom, QStringLiteral("Writing settings to EEPROM") },
-        { JobEraseLog, QStringLiteral("Erasing log") },
-        { JobSetDate, QStringLiteral("Set device clock") },
-        { JobReadDate, QStringLiteral("Read device clock") },
-        { JobReadModel, QStringLiteral("Read device model") },
-        { JobFactoryReset, QStringLiteral("Factory reset") },
-        { JobReboot, QStringLiteral("Restart device") },
-        { JobUpdateFirmware, QStringLiteral("Update firmware") },
-        { JobTransmitFirmwareBlock, QStringLiteral("Transmit firmware to device") },
-        { JobReadEepromBlock, QStringLiteral("Read eeprom block from device") },
-        { JobWriteEepromBlock, QStringLiteral("Write eeprom block to device") },
+    static const QHash<int, const char *> names = {
+        { JobConnect, QT_TR_NOOP("Connect to device") },
+        { JobReadValue, QT_TR_NOOP("Read value") },
+        { JobSetValue, QT_TR_NOOP("Write value") },
+        { JobReadMeasurements, QT_TR_NOOP("Read measurements") },
+        { JobReadLog, QT_TR_NOOP("Read all log entries") },
+        { JobReadLogValue, QT_TR_NOOP("Read single log value") },
+        { JobWriteToEeprom, QT_TR_NOOP("Writing settings to EEPROM") },
+        { JobEraseLog, QT_TR_NOOP("Erasing log") },
+        { JobSetDate, QT_TR_NOOP("Set device clock") },
+        { JobReadDate, QT_TR_NOOP("Read device clock") },
+        { JobReadModel, QT_TR_NOOP("Read device model") },
+        { JobFactoryReset, QT_TR_NOOP("Factory reset") },
+        { JobReboot, QT_TR_NOOP("Restart device") },
+        { JobUpdateFirmware, QT_TR_NOOP("Update firmware") },
+        { JobTransmitFirmwareBlock, QT_TR_NOOP("Transmit firmware to device") },
+        { JobReadEepromBlock, QT_TR_NOOP("Read eeprom block from device") },
+        { JobWriteEepromBlock, QT_TR_NOOP("Write eeprom block to device") },
     };
-    return names.value(type);
+    return tr(names.value(type));
 }
 
 void SerialPortQueue::setSerialPort(QSharedPointer<SerialPortInterface> newPort)

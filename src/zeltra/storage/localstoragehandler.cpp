@@ -65,7 +65,7 @@ LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const Measureme
     if (deviceId == -1 && deviceSet)
         fileDevice();
     if (deviceId == -1) {
-        failure = deviceSet ? localStorage->failureText() : QStringLiteral("no device connected");
+        failure = deviceSet ? localStorage->failureText() : tr("no device connected");
         qCWarning(lcStorage).noquote() << "The device is not in the measurement database:" << failure;
         return Result::Failed;
     }

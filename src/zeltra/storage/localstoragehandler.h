@@ -5,11 +5,14 @@
 #include "common/measurementdefinition.h"
 #include "storage/localstorage.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 // Files every live poll under the device currently connected.
 class LocalStorageHandler
 {
+    Q_DECLARE_TR_FUNCTIONS(LocalStorageHandler)
+
 public:
     // Names beyond the catalogue's that one device may have stored: a device could invent new
     // ones in every poll.

@@ -98,8 +98,8 @@ bool LocalStoragePostgres::connect(const QString &location)
     const QString reason = database.lastError().text().trimmed();
     failure = passesByItself(reason) ? Failure::Unreachable : Failure::Refused;
     lastError = failure == Failure::Unreachable
-        ? QStringLiteral("Unable to reach the measurement server %1: %2").arg(addressText, reason)
-        : QStringLiteral("The measurement server %1 refused the connection: %2").arg(addressText, reason);
+        ? tr("Unable to reach the measurement server %1: %2").arg(addressText, reason)
+        : tr("The measurement server %1 refused the connection: %2").arg(addressText, reason);
     return false;
 }
 
@@ -128,7 +128,7 @@ bool LocalStoragePostgres::open(const QString &databasePath)
     if (!checkSchema() || !summary.prepare() || !loadTypeIds()) {
         if (failure == Failure::None) {
             failure = Failure::Unreachable;
-            lastError = QStringLiteral("The measurement server %1 stopped answering").arg(addressText);
+            lastError = tr("The measurement server %1 stopped answering").arg(addressText);
         }
         close();
         return false;
@@ -150,13 +150,13 @@ bool LocalStoragePostgres::checkSchema()
         const QString code = query.lastError().nativeErrorCode();
         if (code == QLatin1String("42501")) {
             failure = Failure::Refused;
-            lastError = QStringLiteral("The role %1 may not use the schema zeltra on %2: grant it zeltra_writer "
-                                       "(a station) or zeltra_reader (reading only)")
+            lastError = tr("The role %1 may not use the schema zeltra on %2: grant it zeltra_writer "
+                           "(a station) or zeltra_reader (reading only)")
                             .arg(database.userName(), addressText);
         } else if (code == QLatin1String("42P01") || code == QLatin1String("3F000")) {
             failure = Failure::Refused;
-            lastError = QStringLiteral("The measurement server %1 has no measurement tables of version %2: run "
-                                       "zelto-cli --database URL init-server once as the owner of the schema zeltra")
+            lastError = tr("The measurement server %1 has no measurement tables of version %2: run "
+                           "zelto-cli --database URL init-server once as the owner of the schema zeltra")
                             .arg(addressText)
                             .arg(ServerSchema::version);
         }
@@ -165,8 +165,8 @@ bool LocalStoragePostgres::checkSchema()
     const int found = query.value(0).toInt();
     if (found < ServerSchema::version) {
         failure = Failure::Refused;
-        lastError = QStringLiteral("The measurement tables on %1 are of version %2, older than this program's %3: "
-                                   "run zelto-cli --database URL init-server once as the owner of the schema zeltra")
+        lastError = tr("The measurement tables on %1 are of version %2, older than this program's %3: "
+                       "run zelto-cli --database URL init-server once as the owner of the schema zeltra")
                         .arg(addressText)
                         .arg(found)
                         .arg(ServerSchema::version);
@@ -184,7 +184,7 @@ bool LocalStoragePostgres::initialise(const QString &url, QString &report)
         return false;
     const bool done = ServerSchema::install(database, report, lastError);
     if (!done)
-        lastError = QStringLiteral("Unable to prepare the measurement tables on %1: %2").arg(addressText, lastError);
+        lastError = tr("Unable to prepare the measurement tables on %1: %2").arg(addressText, lastError);
     close();
     return done;
 }
@@ -192,6 +192,7 @@ bool LocalStoragePostgres::initialise(const QString &url, QString &report)
 void LocalStoragePostgres::close()
 {
     summary.reset();
+    deviceIds.clear();
     pollStatement.reset();
     valuesStatement.reset();
     database.close();
@@ -200,12 +201,12 @@ void LocalStoragePostgres::close()
 QString LocalStoragePostgres::connectionText() const
 {
     if (encryption.isEmpty())
-        return QStringLiteral("%1 as %2, not encrypted").arg(addressText, roleName);
+        return tr("%1 as %2, not encrypted").arg(addressText, roleName);
     const QString verified = sslMode == QLatin1String("verify-full")
-        ? QStringLiteral("the server's certificate and name verified")
-        : sslMode == QLatin1String("verify-ca") ? QStringLiteral("the server's certificate verified, not its name")
-                                                 : QStringLiteral("the server not verified");
-    return QStringLiteral("%1 as %2, encrypted (%3), %4").arg(addressText, roleName, encryption, verified);
+        ? tr("the server's certificate and name verified")
+        : sslMode == QLatin1String("verify-ca") ? tr("the server's certificate verified, not its name")
+                                                : tr("the server not verified");
+    return tr("%1 as %2, encrypted (%3), %4").arg(addressText, roleName, encryption, verified);
 }
 
 bool LocalStoragePostgres::loadTypeIds()
@@ -383,19 +384,28 @@ bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata 
     return inTransaction([&] { return storePoll(deviceId, metadata, readings, inserted); });
 }
 
-int LocalStoragePostgres::addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls)
+int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
 {
     int stored = 0;
     const bool done = inTransaction([&] {
         stored = 0;
-        for (const MeasurementRecord &poll : polls) {
+        for (const PendingPoll &poll : polls) {
             bool inserted = false;
-            if (!storePoll(deviceId, { poll.state, poll.timestamp }, poll.readings, inserted))
+            unsigned deviceId = deviceIds.value(poll.device.serial);
+            if (!deviceIds.contains(poll.device.serial)) {
+                if (!addDevice(poll.device, deviceId))
+                    return false;
+                deviceIds.insert(poll.device.serial, deviceId);
+            }
+            if (!storePoll(deviceId, poll.metadata, poll.readings, inserted))
                 return false;
             stored += inserted ? 1 : 0;
         }
         return true;
     });
+    // A device added in a transaction rolled back is not there.
+    if (!done)
+        deviceIds.clear();
     return done ? stored : -1;
 }
 

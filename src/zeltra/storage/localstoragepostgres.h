@@ -3,7 +3,10 @@
 
 #include "storage/localstorage.h"
 #include "storage/measurementsummary.h"
+#include "storage/pendingpoll.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +27,8 @@ class QSqlQuery;
 // checks its version, so that a station's role needs no right to change the database.
 class LocalStoragePostgres : public LocalStorage
 {
+    Q_DECLARE_TR_FUNCTIONS(LocalStoragePostgres)
+
 public:
     LocalStoragePostgres();
     ~LocalStoragePostgres() override;
@@ -60,9 +65,9 @@ public:
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
     bool recordUnits(const QMap<QString, QString> &units) override;
     QString failureText() const override { return lastError; }
-    // The device's polls in one transaction, each unless the server holds it already: how many were
-    // stored, or -1 when none was.
-    int addPolls(unsigned deviceId, const QVector<MeasurementRecord> &polls);
+    // Polls of the file, of any devices, in one transaction, each unless the server holds it already, the
+    // devices added where missing: how many were stored, or -1 when none was.
+    int addPendingPolls(const QVector<PendingPoll> &polls);
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
@@ -99,6 +104,8 @@ private:
 
     QSqlDatabase database;
     QMap<QString, unsigned> typeIds;
+    // The server's ids of the devices addPendingPolls met, by serial.
+    QHash<QString, unsigned> deviceIds;
     std::unique_ptr<QSqlQuery> pollStatement;
     std::unique_ptr<QSqlQuery> valuesStatement;
     QString lastError;

@@ -9,7 +9,10 @@ namespace
 // Polls sent in one go, so that a long outage is caught up in steps.
 constexpr int batch = 500;
 
-const QString stopped = QStringLiteral("The measurement server stopped answering");
+QString stopped()
+{
+    return QCoreApplication::translate("LocalStorageRelay", "The measurement server stopped answering");
+}
 
 } // namespace
 
@@ -29,7 +32,7 @@ bool LocalStorageRelay::open(const QString &databasePath)
     localFile = databasePath;
     // The mark starts before the server is first reached, so that the polls of an outage are sent too.
     if (!local.open(localFile) || !local.prepareSentMark()) {
-        lastError = QStringLiteral("Unable to open the local measurement file %1").arg(localFile);
+        lastError = tr("Unable to open the local measurement file %1").arg(localFile);
         return false;
     }
     sendPending();
@@ -42,7 +45,6 @@ void LocalStorageRelay::close()
     local.close();
     connected = false;
     lastTry.invalidate();
-    serverDeviceIds.clear();
 }
 
 bool LocalStorageRelay::serverReachable() const
@@ -92,13 +94,12 @@ void LocalStorageRelay::loseServer(const QString &reason, bool refusal)
     warn(reason);
     refused = refusal;
     connected = false;
-    serverDeviceIds.clear();
     server.close();
 }
 
 bool LocalStorageRelay::refuseWrites(const QString &reason)
 {
-    warn(QStringLiteral("The measurement server %1 does not store the polls: %2").arg(server.host(), reason));
+    warn(tr("The measurement server %1 does not store the polls: %2").arg(server.host(), reason));
     refused = true;
     writesRefused = true;
     lastTry.start();
@@ -116,7 +117,7 @@ bool LocalStorageRelay::mayWrite()
             return false;
     }
     if (!server.canWrite())
-        return refuseWrites(QStringLiteral("the role may only read; a station's role needs zeltra_writer"));
+        return refuseWrites(tr("the role may only read; a station's role needs zeltra_writer"));
     return true;
 }
 
@@ -143,33 +144,24 @@ bool LocalStorageRelay::sendPending()
         return false;
     qint64 sent = 0;
     for (;;) {
-        const QVector<LocalStorageSqlite::PendingPoll> polls = local.pendingPolls(batch);
+        const QVector<PendingPoll> polls = local.pendingPolls(batch);
+        if (polls.isEmpty())
+            break;
         // A reader with nothing to send is no refusal.
-        if (sent == 0 && !polls.isEmpty() && !mayWrite())
+        if (sent == 0 && !mayWrite())
             return false;
-        for (const LocalStorageSqlite::PendingPoll &poll : polls) {
-            auto id = serverDeviceIds.constFind(poll.device.serial);
-            unsigned serverId = 0;
-            if (id != serverDeviceIds.constEnd()) {
-                serverId = *id;
-            } else if (server.addDevice(poll.device, serverId)) {
-                serverDeviceIds.insert(poll.device.serial, serverId);
-            } else {
-                loseServer(stopped);
-                return false;
-            }
-            if (!server.addPoll(serverId, poll.metadata, poll.readings)) {
-                QString reason;
-                if (server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Refused)
-                    return refuseWrites(reason);
-                loseServer(stopped);
-                return false;
-            }
-            // Lost before this mark, the poll is sent again and the server keeps it once.
-            if (!local.markSent(poll.id))
-                return false;
-            ++sent;
+        // One transaction a batch; lost before the mark, the batch is sent again and the server keeps
+        // each poll once.
+        if (server.addPendingPolls(polls) < 0) {
+            QString reason;
+            if (server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Refused)
+                return refuseWrites(reason);
+            loseServer(stopped());
+            return false;
         }
+        if (!local.markSent(polls.last().id))
+            return false;
+        sent += polls.size();
         if (polls.size() < batch)
             break;
     }
@@ -243,7 +235,7 @@ bool LocalStorageRelay::serverAnswered()
 {
     if (!server.takeQueryFailure())
         return true;
-    loseServer(stopped);
+    loseServer(stopped());
     return false;
 }
 

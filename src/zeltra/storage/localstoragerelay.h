@@ -5,8 +5,8 @@
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 
 // Polls for a server that may be out of reach: each is kept in the local file first, then sent with every
 // poll the server still lacks, oldest first; the file marks how far the server has taken them, and the
@@ -15,6 +15,8 @@
 // carry localIdTag, so that every id names a device in one of the two.
 class LocalStorageRelay : public LocalStorage
 {
+    Q_DECLARE_TR_FUNCTIONS(LocalStorageRelay)
+
 public:
     static constexpr unsigned localIdTag = 0x80000000u;
     static constexpr qint64 defaultRetryMSecs = 30000;
@@ -85,7 +87,6 @@ private:
     bool connected = false;
     QElapsedTimer lastTry;
     qint64 retryMSecs = defaultRetryMSecs;
-    QHash<QString, unsigned> serverDeviceIds;
     QString lastError;
     bool refused = false;
     bool writesRefused = false;

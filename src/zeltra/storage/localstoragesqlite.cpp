@@ -106,7 +106,12 @@ void LocalStorageSqlite::createViews()
             "u.name = t.name"),
     };
     // Without them (a read-only file) the store works as before.
-    for (const QString &statement : statements) {
+    // Triggers on a summary that is not there would fail another program's changes. One still being
+    // upgraded takes them too: an interval they make again is merged with itself by the upgrade.
+    const QStringList triggers = summary.isAvailable() || summary.isBehind()
+        ? MeasurementSummary::fileCorrectionTriggers()
+        : QStringList();
+    for (const QString &statement : statements + triggers) {
         QSqlQuery query(database);
         if (!query.prepare(statement) || !execQuery(query, QStringLiteral("creating the views")))
             return;
@@ -436,7 +441,7 @@ bool LocalStorageSqlite::prepareSentMark()
     return inTransaction([this] { return execAll(statements); });
 }
 
-QVector<LocalStorageSqlite::PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
+QVector<PendingPoll> LocalStorageSqlite::pendingPolls(int limit)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);

@@ -3,6 +3,7 @@
 
 #include "storage/localstorage.h"
 #include "storage/measurementsummary.h"
+#include "storage/pendingpoll.h"
 
 #include <QList>
 #include <QMap>
@@ -49,13 +50,6 @@ public:
     bool upgradeSummarySlice(qint64 &lastId, qint64 &newestId);
     bool useSummary();
 
-    // A poll kept here for a server, with its device.
-    struct PendingPoll {
-        qint64 id;
-        DeviceDetails device;
-        MeasurementMetadata metadata;
-        QVector<MeasurementReading> readings;
-    };
     // Starts the mark of polls sent, once, after the polls stored so far, which stay local; a file that
     // gained a mark at every start keeps its first.
     bool prepareSentMark();

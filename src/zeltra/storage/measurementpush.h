@@ -5,8 +5,6 @@
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
-#include <QHash>
-
 // Sends every poll of a measurement file that a server lacks, in the order they were stored, a batch at a
 // time from the event loop, so that a caller can show progress and cancel. Each batch is one transaction
 // on the server, which keeps one poll per device and time: stopped or killed anywhere, a push run again
@@ -29,13 +27,10 @@ protected:
 
 private:
     void sendBatch();
-    // Polls [first, end) of one device, in one transaction.
-    bool sendRun(const QVector<LocalStorageSqlite::PendingPoll> &polls, int first, int end);
 
     LocalStorageSqlite *file;
     QString url;
     LocalStoragePostgres server;
-    QHash<QString, unsigned> serverDeviceIds;
     qint64 lastId = 0;
     qint64 total = 0;
     qint64 done = 0;

@@ -111,6 +111,101 @@ QString MeasurementSummary::levelRows()
     return QStringLiteral("(VALUES %1)").arg(rows.join(QLatin1String(", ")));
 }
 
+namespace
+{
+
+// One interval of the poll %1's device and time, for type %2.
+QString intervalKey(const QString &pollId, const QString &typeId, int level, qint64 length)
+{
+    return QStringLiteral(
+               "SELECT m.device_id AS device_id, %3 AS level, m.timestamp / %4 AS bucket, %2 AS type_id "
+               "FROM measurement_metadata m WHERE m.id = %1")
+        .arg(pollId, typeId)
+        .arg(level)
+        .arg(length);
+}
+
+// The interval deleted and made again, when anything is left, from `rows` (which read the key k) by the
+// columns' eight picks, each an expression and the order that chooses its row.
+QString remakeInterval(const QString &key, const QString &rows, const QVector<QPair<QString, QString>> &picks)
+{
+    QStringList columns;
+    for (const auto &pick : picks)
+        columns << QStringLiteral("(SELECT %1 %2 ORDER BY %3 LIMIT 1)").arg(pick.first, rows, pick.second);
+    return QStringLiteral(
+               "DELETE FROM measurement_summary WHERE (device_id, level, bucket, measurement_type_id) "
+               "IN (SELECT device_id, level, bucket, type_id FROM (%1)); "
+               "INSERT INTO measurement_summary SELECT * FROM (SELECT k.device_id, k.level, k.bucket, "
+               "k.type_id, %2 AS first_time, %3 FROM (%1) k) WHERE first_time IS NOT NULL; ")
+        .arg(key, columns.first(), columns.mid(1).join(QLatin1String(", ")));
+}
+
+} // namespace
+
+// Per row, as SQLite's triggers run: the finest interval of the row's poll and type is made again from the
+// values stored now, each coarser one from the finer intervals it holds. A row then costs a few hundred
+// lookups instead of a scan of its coarsest interval for every column.
+QString MeasurementSummary::resummarise(const QString &pollId, const QString &typeId)
+{
+    static const QVector<QPair<QString, QString>> fromValues {
+        { QStringLiteral("min(m.timestamp)"), QStringLiteral("1") },
+        { QStringLiteral("v.value"), QStringLiteral("m.timestamp, v.id") },
+        { QStringLiteral("m.timestamp"), QStringLiteral("v.value, m.timestamp") },
+        { QStringLiteral("min(v.value)"), QStringLiteral("1") },
+        { QStringLiteral("m.timestamp"), QStringLiteral("v.value DESC, m.timestamp") },
+        { QStringLiteral("max(v.value)"), QStringLiteral("1") },
+        { QStringLiteral("max(m.timestamp)"), QStringLiteral("1") },
+        { QStringLiteral("v.value"), QStringLiteral("m.timestamp DESC, v.id DESC") },
+    };
+    static const QVector<QPair<QString, QString>> fromIntervals {
+        { QStringLiteral("min(s.first_time)"), QStringLiteral("1") },
+        { QStringLiteral("s.first_value"), QStringLiteral("s.first_time") },
+        { QStringLiteral("s.low_time"), QStringLiteral("s.low_value, s.low_time") },
+        { QStringLiteral("min(s.low_value)"), QStringLiteral("1") },
+        { QStringLiteral("s.high_time"), QStringLiteral("s.high_value DESC, s.high_time") },
+        { QStringLiteral("max(s.high_value)"), QStringLiteral("1") },
+        { QStringLiteral("max(s.last_time)"), QStringLiteral("1") },
+        { QStringLiteral("s.last_value"), QStringLiteral("s.last_time DESC") },
+    };
+    const Level &finest = levels.first();
+    QString statements = remakeInterval(
+        intervalKey(pollId, typeId, finest.number, finest.length),
+        QStringLiteral(
+            "FROM measurement_value v JOIN measurement_metadata m ON m.id = v.measurement_id WHERE "
+            "m.device_id = k.device_id AND v.measurement_type_id = k.type_id AND v.value IS NOT NULL "
+            "AND m.timestamp >= k.bucket * %1 AND m.timestamp < (k.bucket + 1) * %1")
+            .arg(finest.length),
+        fromValues);
+    for (int i = 1; i < levels.size(); ++i) {
+        const Level &finer = levels.at(i - 1), &level = levels.at(i);
+        statements += remakeInterval(
+            intervalKey(pollId, typeId, level.number, level.length),
+            QStringLiteral("FROM measurement_summary s WHERE s.device_id = k.device_id AND s.level = %1 AND "
+                           "s.bucket >= k.bucket * %2 AND s.bucket < (k.bucket + 1) * %2 AND "
+                           "s.measurement_type_id = k.type_id")
+                .arg(finer.number)
+                .arg(level.length / finer.length),
+            fromIntervals);
+    }
+    return statements;
+}
+
+QStringList MeasurementSummary::fileCorrectionTriggers()
+{
+    const QString trigger = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN %4 END");
+    const QString oldRow
+        = resummarise(QStringLiteral("OLD.measurement_id"), QStringLiteral("OLD.measurement_type_id"));
+    return {
+        trigger.arg(QStringLiteral("measurement_value_deleted"), QStringLiteral("DELETE"),
+                    QStringLiteral("measurement_value"), oldRow),
+        trigger.arg(QStringLiteral("measurement_value_updated"), QStringLiteral("UPDATE"),
+                    QStringLiteral("measurement_value"),
+                    oldRow
+                        + resummarise(QStringLiteral("NEW.measurement_id"),
+                                      QStringLiteral("NEW.measurement_type_id"))),
+    };
+}
+
 MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect)
     : database(database)
     , execute(std::move(execute))

@@ -55,6 +55,9 @@ public:
     // the levels as rows (number, length in milliseconds).
     static QString mergeClause();
     static QString levelRows();
+    // For a file: triggers that summarise again the intervals of the rows another program deletes or
+    // changes.
+    static QStringList fileCorrectionTriggers();
 
     static TypeNames namesOf(const QMap<QString, unsigned> &typeIds);
     // The names the device has values for, keyed by type id.
@@ -74,6 +77,8 @@ private:
     };
     bool hasTables() const;
     bool createTables();
+    // The statements of a trigger that make the intervals of one row again.
+    static QString resummarise(const QString &pollId, const QString &typeId);
     bool readState(qint64 &lastId, qint64 &newestId);
     // The polls after lastId up to newestId, and the state.
     bool summariseFrom(qint64 lastId, qint64 newestId);

@@ -107,7 +107,7 @@ ServerAddress::ServerAddress(const QString &location)
 {
     const QUrl url(location, QUrl::StrictMode);
     if (!url.isValid() || !isServerUrl(location)) {
-        error = QStringLiteral("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
+        error = tr("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
                     .arg(url.toDisplayString(QUrl::RemovePassword));
         return;
     }
@@ -118,7 +118,7 @@ ServerAddress::ServerAddress(const QString &location)
     query = QUrlQuery(url);
     if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
         || query.hasQueryItem(QStringLiteral("sslpassword"))) {
-        error = QStringLiteral("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
+        error = tr("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
         return;
     }
     const auto items = query.queryItems(QUrl::FullyDecoded);
@@ -137,18 +137,18 @@ bool ServerAddress::isServerUrl(const QString &location)
 QString ServerAddress::checkParameter(const QString &name, const QString &value)
 {
     if (!knownParameters().contains(name))
-        return QStringLiteral("Unknown connection parameter %1 in the server address").arg(name);
+        return tr("Unknown connection parameter %1 in the server address").arg(name);
     const auto allowed = choices().constFind(name);
     if (allowed != choices().constEnd() && !allowed->contains(value))
-        return QStringLiteral("Wrong value %1 for %2 in the server address: one of %3")
+        return tr("Wrong value %1 for %2 in the server address: one of %3")
             .arg(value, name, allowed->join(QLatin1String(", ")));
     bool number = true;
     if (numbers().contains(name) && (value.toInt(&number), !number))
-        return QStringLiteral("Wrong value %1 for %2 in the server address: a whole number").arg(value, name);
+        return tr("Wrong value %1 for %2 in the server address: a whole number").arg(value, name);
     // The driver splits its options at semicolons, even inside quotes.
     if (value.contains(QLatin1Char(';')))
-        return QStringLiteral("The value of %1 in the server address holds a semicolon, which the "
-                              "PostgreSQL driver cannot pass on")
+        return tr("The value of %1 in the server address holds a semicolon, which the "
+                  "PostgreSQL driver cannot pass on")
             .arg(name);
     return QString();
 }

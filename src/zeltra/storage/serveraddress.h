@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QUrlQuery>
 
@@ -10,6 +11,8 @@
 // makes the address unusable instead of being dropped. A password never belongs in it.
 class ServerAddress
 {
+    Q_DECLARE_TR_FUNCTIONS(ServerAddress)
+
 public:
     explicit ServerAddress(const QString &location);
 

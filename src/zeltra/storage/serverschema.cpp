@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/serverschema.h"
 
+#include "storage/linesampler.h"
 #include "storage/measurementsummary.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 namespace
 {
@@ -107,7 +109,7 @@ bool runStatement(QSqlDatabase &database, const QString &statement, QString &err
 
 } // namespace
 
-QString ServerSchema::upkeepStatements(const QString &source)
+QString ServerSchema::summaryUpkeep(const QString &source)
 {
     static const QString summary = QStringLiteral(
         "INSERT INTO measurement_summary SELECT m.device_id, l.level, floor(m.\"timestamp\" / l.length::numeric), "
@@ -117,6 +119,12 @@ QString ServerSchema::upkeepStatements(const QString &source)
         "max(m.\"timestamp\"), (array_agg(v.value ORDER BY m.\"timestamp\" DESC, v.id DESC))[1] "
         "FROM %1 v JOIN measurement_metadata m ON m.id = v.measurement_id CROSS JOIN %2 AS l(level, length) "
         "WHERE v.value IS NOT NULL GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4 %3");
+    // Ordered, so that two writers take the rows they share in the same order.
+    return summary.arg(source, MeasurementSummary::levelRows(), MeasurementSummary::mergeClause());
+}
+
+QString ServerSchema::latestUpkeep(const QString &source)
+{
     static const QString latest = QStringLiteral(
         "INSERT INTO latest_value AS l SELECT DISTINCT ON (m.device_id, v.measurement_type_id) m.device_id, "
         "v.measurement_type_id, m.\"timestamp\", v.value FROM %1 v JOIN measurement_metadata m ON m.id = "
@@ -124,9 +132,96 @@ QString ServerSchema::upkeepStatements(const QString &source)
         "ORDER BY m.device_id, v.measurement_type_id, m.\"timestamp\" DESC, v.id DESC "
         "ON CONFLICT (device_id, measurement_type_id) DO UPDATE SET \"timestamp\" = excluded.\"timestamp\", "
         "value = excluded.value WHERE excluded.\"timestamp\" >= l.\"timestamp\"");
-    // Ordered, so that two writers take the rows they share in the same order.
-    return summary.arg(source, MeasurementSummary::levelRows(), MeasurementSummary::mergeClause()) + QStringLiteral("; ")
-        + latest.arg(source);
+    return latest.arg(source);
+}
+
+QString ServerSchema::upkeepStatements(const QString &source)
+{
+    return summaryUpkeep(source) + QStringLiteral("; ") + latestUpkeep(source);
+}
+
+// A merged interval cannot forget a value, so the intervals of the longest level that the touched rows
+// (device_id, measurement_type_id, "timestamp") fall in are summarised again from the rows now stored,
+// with every shorter interval inside them, and the newest value of each touched device and type.
+QString ServerSchema::resummariseStatements(const QString &touched)
+{
+    const qint64 longest = LineSampler::summaryIntervals().last();
+    const QString intervals
+        = QStringLiteral("(SELECT DISTINCT device_id, measurement_type_id, floor(\"timestamp\" / "
+                         "%1::numeric)::bigint AS span FROM (%2) t)")
+              .arg(longest)
+              .arg(touched);
+    const QString pairs
+        = QStringLiteral("(SELECT DISTINCT device_id, measurement_type_id FROM (%1) t)").arg(touched);
+    const QStringList statements {
+        QStringLiteral(
+            "DELETE FROM measurement_summary s USING %1 a, %2 AS l(level, length) WHERE s.device_id = "
+            "a.device_id AND s.measurement_type_id = a.measurement_type_id AND s.level = l.level AND "
+            "s.bucket >= a.span * (%3 / l.length) AND s.bucket < (a.span + 1) * (%3 / l.length)")
+            .arg(intervals, MeasurementSummary::levelRows())
+            .arg(longest),
+        summaryUpkeep(
+            QStringLiteral("(SELECT v.* FROM %1 a JOIN measurement_metadata m ON m.device_id = a.device_id "
+                           "AND m.\"timestamp\" >= a.span * %2 AND m.\"timestamp\" < (a.span + 1) * %2 "
+                           "JOIN measurement_value v ON v.measurement_id = m.id AND "
+                           "v.measurement_type_id = a.measurement_type_id)")
+                .arg(intervals)
+                .arg(longest)),
+        QStringLiteral("DELETE FROM latest_value l USING %1 a WHERE l.device_id = a.device_id AND "
+                       "l.measurement_type_id = a.measurement_type_id")
+            .arg(pairs),
+        latestUpkeep(
+            QStringLiteral("(SELECT n.* FROM %1 a CROSS JOIN LATERAL (SELECT v.* FROM measurement_metadata m "
+                           "JOIN measurement_value v ON v.measurement_id = m.id WHERE m.device_id = "
+                           "a.device_id AND v.measurement_type_id = a.measurement_type_id AND v.value IS "
+                           "NOT NULL ORDER BY m.\"timestamp\" DESC, v.id DESC LIMIT 1) n)")
+                .arg(pairs)),
+    };
+    return statements.join(QStringLiteral("; "));
+}
+
+// What another program's DELETE, UPDATE or TRUNCATE of stored rows changes in the summary, kept by
+// statement triggers that run as the schema's owner.
+QStringList ServerSchema::correctionStatements()
+{
+    const QString valuesTouched = QStringLiteral("SELECT m.device_id, x.measurement_type_id, m.\"timestamp\" "
+                                                 "FROM %1 x JOIN measurement_metadata m ON m.id = "
+                                                 "x.measurement_id");
+    const QString pollsTouched
+        = QStringLiteral("SELECT p.device_id, v.measurement_type_id, p.\"timestamp\" FROM %1 p "
+                         "JOIN measurement_value v ON v.measurement_id = p.id");
+    const QString function = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION zeltra.%1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET "
+        "search_path = zeltra, pg_temp AS $body$ BEGIN %2; RETURN NULL; END $body$");
+    const QString trigger
+        = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON zeltra.%3 %4 FOR EACH STATEMENT EXECUTE "
+                         "PROCEDURE zeltra.%5()");
+    struct Correction {
+        QString name, event, table, transitions, body;
+    };
+    const QVector<Correction> corrections {
+        { QStringLiteral("values_deleted"), QStringLiteral("DELETE"), QStringLiteral("measurement_value"),
+          QStringLiteral("REFERENCING OLD TABLE AS old_rows"),
+          resummariseStatements(valuesTouched.arg(QStringLiteral("old_rows"))) },
+        { QStringLiteral("values_updated"), QStringLiteral("UPDATE"), QStringLiteral("measurement_value"),
+          QStringLiteral("REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows"),
+          resummariseStatements(valuesTouched.arg(QStringLiteral("old_rows")) + QStringLiteral(" UNION ALL ")
+                                + valuesTouched.arg(QStringLiteral("new_rows"))) },
+        { QStringLiteral("polls_updated"), QStringLiteral("UPDATE"), QStringLiteral("measurement_metadata"),
+          QStringLiteral("REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows"),
+          resummariseStatements(pollsTouched.arg(QStringLiteral("old_rows")) + QStringLiteral(" UNION ALL ")
+                                + pollsTouched.arg(QStringLiteral("new_rows"))) },
+        { QStringLiteral("values_truncated"), QStringLiteral("TRUNCATE"), QStringLiteral("measurement_value"),
+          QString(), QStringLiteral("DELETE FROM measurement_summary; DELETE FROM latest_value") },
+    };
+    QStringList statements;
+    for (const Correction &c : corrections) {
+        statements << function.arg(c.name, c.body)
+                   << QStringLiteral("REVOKE ALL ON FUNCTION zeltra.%1() FROM PUBLIC").arg(c.name)
+                   << QStringLiteral("DROP TRIGGER IF EXISTS %1 ON zeltra.%2").arg(c.name, c.table)
+                   << trigger.arg(c.name, c.event, c.table, c.transitions, c.name);
+    }
+    return statements;
 }
 
 bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
@@ -134,15 +229,18 @@ bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
     // The trigger runs as the schema's owner, so a station needs no right on the summary, and only
     // once per statement, so a poll's values inserted together are summarised together.
     const QStringList upkeep {
-        QStringLiteral("CREATE OR REPLACE FUNCTION zeltra.summarise_values() RETURNS trigger LANGUAGE plpgsql "
-                       "SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ BEGIN %1; RETURN NULL; END "
-                       "$body$")
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION zeltra.summarise_values() RETURNS trigger LANGUAGE plpgsql "
+            "SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ BEGIN %1; RETURN NULL; END "
+            "$body$")
             .arg(upkeepStatements(QStringLiteral("new_values"))),
         QStringLiteral("REVOKE ALL ON FUNCTION zeltra.summarise_values() FROM PUBLIC"),
         QStringLiteral("DROP TRIGGER IF EXISTS measurement_value_summary ON zeltra.measurement_value"),
         QStringLiteral("CREATE TRIGGER measurement_value_summary AFTER INSERT ON zeltra.measurement_value "
                        "REFERENCING NEW TABLE AS new_values FOR EACH STATEMENT EXECUTE PROCEDURE "
                        "zeltra.summarise_values()"),
+    };
+    const QStringList rebuild {
         // Rows that an earlier version or another program stored without the trigger.
         QStringLiteral("SET LOCAL search_path = zeltra"),
         QStringLiteral("DELETE FROM zeltra.measurement_summary"),
@@ -151,7 +249,8 @@ bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
         QStringLiteral("DELETE FROM zeltra.schema_version"),
         QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version),
     };
-    const QStringList all = tableStatements() + upkeep + viewStatements() + roleStatements();
+    const QStringList all
+        = tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + roleStatements();
     for (const QString &statement : all) {
         if (!runStatement(database, statement, error))
             return false;
@@ -193,11 +292,10 @@ bool ServerSchema::install(QSqlDatabase &database, QString &report, QString &err
         database.rollback();
         return false;
     }
-    report = found >= version
-        ? QStringLiteral("The schema zeltra is at version %1 already: nothing changed").arg(found)
-        : found == 0 ? QStringLiteral("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
-                                      "zeltra_reader")
+    report = found >= version ? tr("The schema zeltra is at version %1 already: nothing changed").arg(found)
+        : found == 0 ? tr("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
+                          "zeltra_reader")
                            .arg(version)
-                     : QStringLiteral("The schema zeltra was upgraded from version %1 to %2").arg(found).arg(version);
+                     : tr("The schema zeltra was upgraded from version %1 to %2").arg(found).arg(version);
     return true;
 }

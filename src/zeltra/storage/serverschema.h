@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The measurement tables on a server with everything around them: the summary for the graph and the
 // newest value of each device and type, both kept by the server itself for every writer; the
@@ -11,9 +13,11 @@
 // read only check the version, and run no DDL.
 class ServerSchema
 {
+    Q_DECLARE_TR_FUNCTIONS(ServerSchema)
+
 public:
     // The version this program reads and writes.
-    static constexpr int version = 1;
+    static constexpr int version = 2;
 
     // Creates or upgrades the schema on an open connection in one transaction; a schema at this
     // version (or newer) is left as it is. What was done goes to report, why not to error.
@@ -24,4 +28,8 @@ private:
     static bool runAll(QSqlDatabase &database, QString &error);
     // The summary's and the newest values' upkeep for the value rows of source.
     static QString upkeepStatements(const QString &source);
+    static QString summaryUpkeep(const QString &source);
+    static QString latestUpkeep(const QString &source);
+    static QString resummariseStatements(const QString &touched);
+    static QStringList correctionStatements();
 };

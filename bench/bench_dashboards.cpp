@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Times the dashboards' "newest value per station and type" (zeltra.latest_values) on a server of its own
+// holding a year of minute polls of five stations, written by SQL the way an import writes them, so that
+// the server's triggers keep the newest values and the summary; beside it, in the same run, the plain
+// newest time per station through the index, and the same answer read from the raw rows.
+// Usage: bench_dashboards
+
+#include "benchdatabase.h"
+#include "benchmeter.h"
+
+#include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
+#include "support/postgresserver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace
+{
+
+QTextStream out(stdout);
+
+constexpr int stations = 5;
+constexpr int daysPerChunk = 30;
+constexpr int days = 365;
+const qint64 firstPoll = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+
+const QString latestQuery
+    = QStringLiteral("SELECT serial, measurement, unit, \"time\", value FROM zeltra.latest_values "
+                     "ORDER BY serial, measurement");
+// The newest time of each station, an index lookup each: the least any answer costs.
+const QString newestTimeQuery = QStringLiteral("SELECT d.serial, (SELECT max(m.\"timestamp\") FROM "
+                                               "zeltra.measurement_metadata m WHERE m.device_id = d.id) "
+                                               "FROM zeltra.device d ORDER BY d.serial");
+// The view's answer from the raw rows, as a dashboard without the kept table would ask it.
+const QString rawLatestQuery = QStringLiteral(
+    "SELECT d.serial, t.name, u.unit, to_timestamp(n.\"timestamp\" / 1000.0), n.value FROM zeltra.device d "
+    "CROSS "
+    "JOIN zeltra.measurement_type t CROSS JOIN LATERAL (SELECT m.\"timestamp\", v.value FROM "
+    "zeltra.measurement_metadata m JOIN zeltra.measurement_value v ON v.measurement_id = m.id WHERE "
+    "m.device_id = "
+    "d.id AND v.measurement_type_id = t.id AND v.value IS NOT NULL ORDER BY m.\"timestamp\" DESC, v.id DESC "
+    "LIMIT "
+    "1) n LEFT JOIN zeltra.measurement_unit u ON u.name = t.name ORDER BY d.serial, t.name");
+// The summary's four-hour intervals of one station against the same from its raw rows.
+const QString summaryCheck = QStringLiteral(
+    "SELECT (SELECT count(*) || ' ' || sum(low_value) || ' ' || sum(high_value) || ' ' || sum(last_time) "
+    "FROM "
+    "zeltra.measurement_summary WHERE device_id = %1 AND level = 2) = (SELECT count(*) || ' ' || sum(lo) || "
+    "' ' "
+    "|| sum(hi) || ' ' || sum(last) FROM (SELECT min(v.value) lo, max(v.value) hi, max(m.\"timestamp\") last "
+    "FROM zeltra.measurement_value v JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id WHERE "
+    "m.device_id = %1 GROUP BY floor(m.\"timestamp\" / 14400000.0), v.measurement_type_id) s)");
+
+bool run(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    out << "  failed: " << query.lastError().text() << "\n  in " << statement.left(200) << "\n";
+    return false;
+}
+
+// The stations and the names with their units.
+bool addDevicesAndNames(QSqlDatabase &db)
+{
+    const QStringList setup {
+        "INSERT INTO zeltra.measurement_type (name) VALUES ('CO2'), ('NO2'), ('T'), ('RH')",
+        "INSERT INTO zeltra.measurement_unit (name, unit) VALUES ('CO2', 'ppm'), ('NO2', 'ppm'), ('T', "
+        "'°C'), "
+        "('RH', '%RH')",
+        QStringLiteral("INSERT INTO zeltra.device (model, serial) SELECT 'ZT-500', 'STATION-' || s FROM "
+                       "generate_series(1, %1) s")
+            .arg(stations),
+    };
+    for (const QString &statement : setup) {
+        if (!run(db, statement))
+            return false;
+    }
+    return true;
+}
+
+// Minute polls of each station from day to before untilDay, a month a statement, each value an expression
+// of its poll.
+bool addPolls(QSqlDatabase &db, int fromDay, int untilDay)
+{
+    for (int station = 1; station <= stations; ++station) {
+        for (int day = fromDay; day < untilDay; day += daysPerChunk) {
+            const qint64 from = firstPoll + day * 86400000LL;
+            const qint64 to = firstPoll + std::min(day + daysPerChunk, untilDay) * 86400000LL;
+            const QString device
+                = QStringLiteral("(SELECT id FROM zeltra.device WHERE serial = 'STATION-%1')").arg(station);
+            if (!run(db,
+                     QStringLiteral(
+                         "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, "
+                         "device_id) SELECT t, 1, %1 FROM generate_series(%2::bigint, %3 - 1, 60000) t")
+                         .arg(device)
+                         .arg(from)
+                         .arg(to))
+                || !run(
+                    db,
+                    QStringLiteral("INSERT INTO zeltra.measurement_value (measurement_id, "
+                                   "measurement_type_id, value) SELECT m.id, t.id, t.id * 100 + (m.id * 7 + "
+                                   "t.id * 13) % 97 + 0.5 FROM zeltra.measurement_metadata m CROSS JOIN "
+                                   "zeltra.measurement_type t WHERE m.device_id = %1 AND m.\"timestamp\" >= "
+                                   "%2 AND m.\"timestamp\" < %3 ORDER BY m.id, t.id")
+                        .arg(device)
+                        .arg(from)
+                        .arg(to)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The year but its last month stored as a restored dump stores it, without triggers (neither the summary's
+// nor the foreign keys'), and summarised at once by init-server; the last month with the triggers on, as an
+// import's rows come.
+bool fill(QSqlDatabase &db, const PostgresServer &server, double &rebuildMs)
+{
+    if (!addDevicesAndNames(db) || !run(db, QStringLiteral("SET session_replication_role = replica"))
+        || !addPolls(db, 0, days - daysPerChunk)
+        || !run(db, QStringLiteral("SET session_replication_role = DEFAULT"))
+        || !run(db, QStringLiteral("UPDATE zeltra.schema_version SET version = 1")))
+        return false;
+    const BenchMeter rebuild;
+    LocalStoragePostgres schema;
+    QString report;
+    if (!schema.initialise(server.url(), report)) {
+        out << "  init-server failed: " << schema.errorText() << "\n";
+        return false;
+    }
+    rebuildMs = rebuild.elapsedMs();
+    return addPolls(db, days - daysPerChunk, days) && run(db, QStringLiteral("ANALYZE"));
+}
+
+// Best of ten, every row fetched; the rows as text.
+double bestMs(QSqlDatabase &db, const QString &statement, QString &rows)
+{
+    double best = -1;
+    for (int run = 0; run < 10; ++run) {
+        const BenchMeter meter;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(statement))
+            return -1;
+        QStringList all;
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i)
+                fields << query.value(i).toString();
+            all << fields.join(QLatin1Char('|'));
+        }
+        const double ms = meter.elapsedMs();
+        best = best < 0 ? ms : std::min(best, ms);
+        rows = all.join(QLatin1Char('\n'));
+    }
+    return best;
+}
+
+// The file's view on the year file of one station, beside its newest time through the index and the
+// newest values read from the raw rows.
+void timeFileView()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("year.db"));
+    const QDateTime lastPoll(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC);
+    if (!BenchDatabase::create(path, lastPoll)) {
+        out << "cannot write " << path << "\n";
+        return;
+    }
+    {
+        // Opened once by the store, the file gains its views and its summary.
+        LocalStorageSqlite store;
+        if (!store.open(path))
+            return;
+    }
+    QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file"));
+    file.setDatabaseName(path);
+    if (!file.open())
+        return;
+    QString latest;
+    QString newest;
+    QString raw;
+    const double latestMs = bestMs(
+        file, QStringLiteral("SELECT measurement, value, time FROM latest_values ORDER BY measurement"),
+        latest);
+    const double newestMs = bestMs(
+        file, QStringLiteral("SELECT max(timestamp) FROM measurement_metadata WHERE device_id = 1"), newest);
+    const double rawMs = bestMs(
+        file,
+        QStringLiteral(
+            "SELECT t.name, v.value, strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, 'unixepoch') "
+            "FROM measurement_type t JOIN measurement_value v ON v.id = (SELECT v2.id FROM "
+            "measurement_metadata m2 JOIN measurement_value v2 ON v2.measurement_id = m2.id WHERE "
+            "m2.device_id = 1 AND v2.measurement_type_id = t.id ORDER BY m2.timestamp DESC LIMIT 1) JOIN "
+            "measurement_metadata m ON m.id = v.measurement_id ORDER BY t.name"),
+        raw);
+    out << QStringLiteral(
+               "The file, a year of minute polls of one station, %1 rows: latest_values %2 ms; newest "
+               "time by the index %3 ms; %4 x that; from the raw rows %5 ms; equal: %6\n")
+               .arg(latest.count(QLatin1Char('\n')) + 1)
+               .arg(latestMs, 0, 'f', 2)
+               .arg(newestMs, 0, 'f', 2)
+               .arg(latestMs / newestMs, 0, 'f', 2)
+               .arg(rawMs, 0, 'f', 2)
+               .arg(latest == raw ? "yes" : "NO");
+    file.close();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    PostgresServer server;
+    QString error;
+    if (!server.start(&error) || !server.prepareSchema(&error)) {
+        out << "no server: " << error << "\n";
+        return 1;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    db.setConnectOptions(QStringLiteral("host=%1;port=%2").arg(server.socketFolder()).arg(server.port()));
+    db.setUserName(server.userName());
+    db.setDatabaseName(server.databaseName());
+    if (!db.open()) {
+        out << "cannot connect: " << db.lastError().text() << "\n";
+        return 1;
+    }
+    const BenchMeter filling;
+    double rebuildMs = 0;
+    if (!fill(db, server, rebuildMs))
+        return 1;
+    QSqlQuery count(db);
+    count.exec(
+        QStringLiteral("SELECT (SELECT count(*) FROM zeltra.measurement_metadata) || ' polls, ' || (SELECT "
+                       "count(*) FROM zeltra.measurement_value) || ' values'"));
+    count.next();
+    out << QStringLiteral("%1 stations, a year of minute polls by SQL: %2 in %3 s, of which init-server "
+                          "summarising all but the last month %4 s\n")
+               .arg(stations)
+               .arg(count.value(0).toString())
+               .arg(filling.elapsedMs() / 1000, 0, 'f', 1)
+               .arg(rebuildMs / 1000, 0, 'f', 1);
+
+    QString latest;
+    QString newest;
+    QString raw;
+    const double latestMs = bestMs(db, latestQuery, latest);
+    const double newestMs = bestMs(db, newestTimeQuery, newest);
+    const double rawMs = bestMs(db, rawLatestQuery, raw);
+    out << QStringLiteral(
+               "  latest_values, %1 rows: %2 ms; newest time per station by the index: %3 ms; %4 x that\n")
+               .arg(latest.count(QLatin1Char('\n')) + 1)
+               .arg(latestMs, 0, 'f', 2)
+               .arg(newestMs, 0, 'f', 2)
+               .arg(latestMs / newestMs, 0, 'f', 2);
+    out << QStringLiteral("  the same from the raw rows: %1 ms; latest_values %2 x that\n")
+               .arg(rawMs, 0, 'f', 2)
+               .arg(latestMs / rawMs, 0, 'f', 3);
+    out << "  latest_values equals the raw rows' answer: " << (latest == raw ? "yes" : "NO") << "\n";
+    for (int station = 1; station <= stations; ++station) {
+        QSqlQuery check(db);
+        if (!check.exec(summaryCheck.arg(station)) || !check.next() || !check.value(0).toBool()) {
+            out << "  the summary of station " << station << " differs from its raw rows\n";
+            return 1;
+        }
+    }
+    out << "  the summary of every station equals its raw rows' four-hour intervals\n";
+    db.close();
+    timeFileView();
+    return latest == raw && latestMs <= 50 ? 0 : 1;
+}
