@@ -119,19 +119,36 @@ double emptyDialogMs()
     return best;
 }
 
+// One new dialog from its construction to its first paint, and with `loadMs` the store's part: its
+// loadLines of the same range on the same columns.
+double openOnceMs(LocalStorage &storage, const QDateTime &from, const QDateTime &to, double *loadMs = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    MeasurementGraph dialog;
+    PaintWatch watch(chartOf(dialog));
+    open(dialog, storage, from, to);
+    watch.wait();
+    const double ms = BenchMeter::sinceMs(timer);
+    if (!loadMs)
+        return ms;
+    if (!watch.paintedLines())
+        out << "  (the first paint had no lines)\n";
+    LineSampler sampler = LineSampler::fitted(from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
+                                              dialog.findChild<Graph *>()->plotColumns());
+    timer.restart();
+    storage.loadLines(BenchDatabase::deviceId, sampler);
+    *loadMs = BenchMeter::sinceMs(timer);
+    return ms;
+}
+
 // The graph dialog on a range without polls, opened the same way: what it costs before any line is read or drawn.
 void benchOpenNothing(LocalStorage &storage, double emptyMs)
 {
     const QDateTime before(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     double best = 0;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        MeasurementGraph dialog;
-        PaintWatch watch(chartOf(dialog));
-        open(dialog, storage, before, before.addDays(1));
-        watch.wait();
-        const double ms = BenchMeter::sinceMs(timer);
+        const double ms = openOnceMs(storage, before, before.addDays(1));
         best = run == 0 ? ms : std::min(best, ms);
     }
     out << QStringLiteral("  graph dialog on a range without polls %1 ms; %2 x the empty dialog\n")
@@ -140,7 +157,7 @@ void benchOpenNothing(LocalStorage &storage, double emptyMs)
 }
 
 // A new dialog from its construction to its first paint: best of five, beside SQLite's own scan of the
-// range's rows in the same run, and the store's part: its loadLines of the same range on the same columns.
+// range's rows in the same run, and the store's part.
 void benchOpen(LocalStorage &storage, const QString &path, const QString &name, const QDateTime &from,
                double emptyMs)
 {
@@ -148,20 +165,8 @@ void benchOpen(LocalStorage &storage, const QString &path, const QString &name, 
     double best = 0;
     double loadBest = 0;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        MeasurementGraph dialog;
-        PaintWatch watch(chartOf(dialog));
-        open(dialog, storage, from, last);
-        watch.wait();
-        const double ms = BenchMeter::sinceMs(timer);
-        if (!watch.paintedLines())
-            out << "  (the first paint had no lines)\n";
-        LineSampler sampler = LineSampler::fitted(from.toMSecsSinceEpoch(), last.toMSecsSinceEpoch(),
-                                                  dialog.findChild<Graph *>()->plotColumns());
-        timer.restart();
-        storage.loadLines(BenchDatabase::deviceId, sampler);
-        const double load = BenchMeter::sinceMs(timer);
+        double load = 0;
+        const double ms = openOnceMs(storage, from, last, &load);
         best = run == 0 ? ms : std::min(best, ms);
         loadBest = run == 0 ? load : std::min(loadBest, load);
     }
