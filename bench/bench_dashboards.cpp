@@ -180,7 +180,7 @@ void timeFileView()
     {
         // Opened once by the store, the file gains its views and its summary.
         LocalStorageSqlite store;
-        if (!store.open(path))
+        if (!BenchDatabase::openUpToDate(store, path))
             return;
     }
     QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file"));

@@ -312,13 +312,13 @@ int main(int argc, char *argv[])
         out << "cannot create " << year << "\n";
         return 1;
     }
-    // Brought up to date once here, so that each scale's copy opens as the window's file does.
+    // Brought up to date once here, as the window does, so that each scale opens a current file.
     const QString current = dir.filePath(QStringLiteral("bench-graph-year.db"));
     QFile::remove(current);
     QFile::copy(year, current);
     {
         LocalStorageSqlite storage;
-        if (!storage.open(current)) {
+        if (!BenchDatabase::openUpToDate(storage, current)) {
             out << "cannot open " << current << "\n";
             return 1;
         }

@@ -150,7 +150,7 @@ void benchStore(const QString &path, const QVector<Range> &ranges, bool readOnly
     QElapsedTimer timer;
     timer.start();
     LocalStorageSqlite storage;
-    if (!storage.open(path)) {
+    if (!BenchDatabase::openUpToDate(storage, path)) {
         out << "  open failed\n";
         return;
     }
@@ -205,7 +205,7 @@ void benchExport(const QString &path, const Range &range, const QDir &dir)
     const double clientMs = BenchClient::csvMs(path, BenchDatabase::deviceId, range.from, range.to,
                                                BenchDatabase::measurementNames().size(), clientFile);
     LocalStorageSqlite storage;
-    if (!storage.open(path))
+    if (!BenchDatabase::openUpToDate(storage, path))
         return;
     double best = 0;
     for (int run = 0; run < 3; ++run) {

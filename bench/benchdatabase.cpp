@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "benchdatabase.h"
 
+#include "common/job.h"
 #include "storage/localstoragesqlite.h"
 
 #include <QDebug>
@@ -10,6 +11,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -111,4 +113,12 @@ bool BenchDatabase::create(const QString &path, const QDateTime &lastPoll, int p
     }
     QSqlDatabase::removeDatabase(connectionName);
     return filled;
+}
+
+bool BenchDatabase::openUpToDate(LocalStorageSqlite &storage, const QString &path)
+{
+    if (!storage.open(path))
+        return false;
+    const std::unique_ptr<Job> upgrade(storage.makeSummaryUpgrade(nullptr));
+    return !upgrade || upgrade->exec().status == JobResult::Succeeded;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class LocalStorageSqlite;
+
 // Measurement databases of benchmark size, written the way the tool's own store lays them out.
 class BenchDatabase
 {
@@ -20,4 +22,6 @@ public:
     // the eight values, in one transaction. Call it while no LocalStorageSqlite exists (it borrows the
     // default connection); false if the file exists or cannot be written.
     static bool create(const QString &path, const QDateTime &lastPoll, int polls = minutesPerYear);
+    // Opens the file as the window and zelto-cli do: its summary brought up to date by the upgrade job.
+    static bool openUpToDate(LocalStorageSqlite &storage, const QString &path);
 };
