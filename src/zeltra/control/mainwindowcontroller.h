@@ -173,10 +173,9 @@ private:
     void onLogReadEnded(const ReadLogProcedure &read, const JobResult &result);
     void onDataWritten(const QString &name, const QString &value);
 
-    // After a lost line: connects again by itself once its port is back and the device answers.
-    void watchLostPort(const QString &port);
-    // After a restart of the device on the port: connects again once it answers.
-    void reconnectAfterRestart(const QString &port);
+    // After a lost line, or a restart of the device on the port: connects again by itself once its
+    // port is back and the device answers.
+    void watchLostPort(const QString &port, bool restarted = false);
     void stopReconnecting();
     static bool portPresent(const QString &port);
     // "No answer from Z5452902 on /dev/ttyUSB0 since 10:25:13", for a device that stopped answering.

@@ -336,7 +336,7 @@ void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &
     onDisconnectClicked();
     if (result.succeeded()) {
         // The updated device is connected again once it has restarted, and shows its new version.
-        reconnectAfterRestart(port);
+        watchLostPort(port, true);
         view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
         return;
     }

@@ -10,18 +10,11 @@
 
 #include <utility>
 
-void MainWindowController::watchLostPort(const QString &port)
+void MainWindowController::watchLostPort(const QString &port, bool restarted)
 {
     lostPort = port;
-    lostPortWentAway = !portPresent(port);
-    reconnectTimer.start();
-}
-
-void MainWindowController::reconnectAfterRestart(const QString &port)
-{
-    lostPort = port;
-    // As if replugged: it is tried until the device answers.
-    lostPortWentAway = true;
+    // A restarted device is as if replugged: it is tried until it answers.
+    lostPortWentAway = restarted || !portPresent(port);
     reconnectTimer.start();
 }
 

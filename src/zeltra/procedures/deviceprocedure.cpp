@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "procedures/deviceprocedure.h"
 
+#include "common/displaytime.h"
 #include "serial/serialporthandlerinterface.h"
 
 DeviceProcedure::DeviceProcedure(SerialPortHandlerInterface *handler, QVector<SerialPortJobType> jobTypes,
@@ -44,7 +45,7 @@ QString DeviceProcedure::noAnswerText() const
     if (!last.isValid())
         return tr("No answer from the device on %1").arg(handler->portName());
     return tr("No answer from the device on %1 since %2")
-        .arg(handler->portName(), last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        .arg(handler->portName(), DisplayTime::text(last));
 }
 
 void DeviceProcedure::release()

@@ -7,7 +7,7 @@
 namespace
 {
 
-constexpr int blockSize = EepromBackupFile::imageSize / EepromRestoreProcedure::blockCount;
+constexpr int blockSize = SerialPortJobReadEepromBlock::blockSize;
 
 } // namespace
 

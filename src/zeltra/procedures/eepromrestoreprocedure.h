@@ -4,6 +4,7 @@
 #include "common/eeprombackupfile.h"
 #include "procedures/deviceprocedure.h"
 #include "procedures/eeprombackupprocedure.h"
+#include "serial/serialportjobreadeepromblock.h"
 
 #include <QByteArray>
 
@@ -15,7 +16,7 @@ public:
     EepromRestoreProcedure(SerialPortHandlerInterface *handler, const QByteArray &image, bool verify,
                            QObject *parent = nullptr);
 
-    static constexpr int blockCount = EepromBackupFile::imageSize / 64;
+    static constexpr int blockCount = EepromBackupFile::imageSize / SerialPortJobReadEepromBlock::blockSize;
     // Blocks the device has confirmed written so far.
     int blocksWritten() const;
 

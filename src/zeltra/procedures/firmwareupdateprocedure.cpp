@@ -4,13 +4,6 @@
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
 
-namespace
-{
-
-constexpr int pieceSize = SerialPortJobTransmitFirmwareBlock::pieceSize;
-
-} // namespace
-
 FirmwareUpdateProcedure::FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image,
                                                  QObject *parent)
     : DeviceProcedure(handler, { JobUpdateFirmware }, parent)
@@ -74,6 +67,7 @@ void FirmwareUpdateProcedure::onActionFinished(SerialPortActionType action, cons
 
 QString FirmwareUpdateProcedure::deviceState() const
 {
+    constexpr int pieceSize = SerialPortJobTransmitFirmwareBlock::pieceSize;
     const int pieces = int((image.size() + pieceSize - 1) / pieceSize);
     if (accepted >= pieces)
         return tr("The device took all %1 pieces of the image but did not confirm it, so it may not start. "
