@@ -44,8 +44,7 @@ QString DeviceProcedure::noAnswerText() const
     const QDateTime last = handler->lastAnswer();
     if (!last.isValid())
         return tr("No answer from the device on %1").arg(handler->portName());
-    return tr("No answer from the device on %1 since %2")
-        .arg(handler->portName(), DisplayTime::text(last));
+    return tr("No answer from the device on %1 since %2").arg(handler->portName(), DisplayTime::text(last));
 }
 
 void DeviceProcedure::release()
