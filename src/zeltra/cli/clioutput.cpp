@@ -97,6 +97,32 @@ QString CliOutput::time(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODate);
 }
 
+QString CliOutput::outputError()
+{
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        return out.device()->errorString();
+    if (raw.isOpen() && raw.error() != QFileDevice::NoError)
+        return raw.errorString();
+    return QString();
+}
+
+int CliOutput::checkOutput()
+{
+    const QString reason = outputError();
+    if (reason.isEmpty())
+        return Done;
+    if (!outputFailureTold)
+        error(tr("Unable to write to standard output: %1").arg(reason));
+    outputFailureTold = true;
+    return Failed;
+}
+
+int CliOutput::finish(int status)
+{
+    return status == Done ? checkOutput() : status;
+}
+
 void CliOutput::note(const QString &text)
 {
     if (!quiet)

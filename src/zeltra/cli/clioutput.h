@@ -48,6 +48,12 @@ public:
     // Text to print on a terminal: control characters a device may send (ESC, BEL, C1) become '?', so
     // that they cannot clear or retitle it. Line breaks and tabs stay.
     static QString printable(const QString &text);
+    // The system's reason when a write to standard output failed, everything printed flushed first.
+    QString outputError();
+    // Failed, with the reason on stderr, once standard output has taken less than was printed.
+    int checkOutput();
+    // The status to exit with: a command done fails still when its output did not all go out.
+    int finish(int status);
     // A note on stderr, unless quiet.
     void note(const QString &text);
     void error(const QString &text);
@@ -60,4 +66,5 @@ private:
     QString usageText;
     bool json = false;
     bool quiet = false;
+    bool outputFailureTold = false;
 };

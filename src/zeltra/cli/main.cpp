@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // Past a file-size limit a write then fails with its reason instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication application(argc, argv);
     Translation::install(&application);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));

@@ -87,7 +87,8 @@ int MeasureCommand::poll(bool first)
     if (const int status = context.device().run(read))
         return status;
     print(read, database && store({ state, read.timestamp() }, read.readings()));
-    return CliOutput::Done;
+    // A reader gone or a full disk ends the run, as it would a pipeline's other tools.
+    return context.output().checkOutput();
 }
 
 // A poll that is not stored is said at once, with the file and the system's reason.

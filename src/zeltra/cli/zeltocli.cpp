@@ -15,6 +15,11 @@ ZeltoCli::ZeltoCli(QObject *parent)
 
 int ZeltoCli::run(const QStringList &arguments)
 {
+    return context.output().finish(runArguments(arguments));
+}
+
+int ZeltoCli::runArguments(const QStringList &arguments)
+{
     CliOutput &output = context.output();
     const QString name = commandName(arguments);
     const CliCommand *command = CommandTable::find(name);

@@ -25,6 +25,7 @@ private:
     // The command's name: the first argument that is neither an option nor an option's value.
     static QString commandName(const QStringList &arguments);
     void applyGlobalOptions(const QCommandLineParser &parser);
+    int runArguments(const QStringList &arguments);
     int runCommand(const CliCommand &command, const QCommandLineParser &parser);
 
     CliContext context;

@@ -24,19 +24,27 @@ char *twoDigits(char *out, int value)
 
 CsvWriter::CsvWriter(const QString &fileName)
     : file(fileName)
-    , target(&file)
 {
 }
 
 CsvWriter::CsvWriter(QIODevice *device)
-    : target(device)
+    : file(QString())
+    , target(device)
 {
 }
 
 bool CsvWriter::open()
 {
-    if (target == &file ? !file.open(QIODevice::WriteOnly | QIODevice::Text) : !target->isWritable())
+    if (!target) {
+        if (!file.open()) {
+            error = file.errorString();
+            return failed(QStringLiteral("open"));
+        }
+        target = file.device();
+        ownFile = true;
+    } else if (!target->isWritable()) {
         return failed(QStringLiteral("open"));
+    }
     buffer.reserve(flushSize + 4096);
     return true;
 }
@@ -130,9 +138,10 @@ void CsvWriter::appendTime(qint64 utcMSecs)
 
 bool CsvWriter::writeOut()
 {
-    if (!writeFailed && !Utils::writeAll(*target, buffer.constData(), buffer.size())) {
+    if (!writeFailed && (!target || !Utils::writeAll(*target, buffer.constData(), buffer.size()))) {
         writeFailed = true;
-        error = target->errorString();
+        if (target)
+            error = target->errorString();
     }
     buffer.clear();
     return !writeFailed;
@@ -141,24 +150,21 @@ bool CsvWriter::writeOut()
 bool CsvWriter::commit()
 {
     if (!writeOut()) {
-        if (error.isEmpty())
-            error = target->errorString();
         return failed(QStringLiteral("write"));
     }
-    if (target != &file)
+    if (!ownFile)
         return true;
-    if (!file.flush() || !file.commit())
+    if (!file.commit()) {
+        error = file.errorString();
         return failed(QStringLiteral("write"));
+    }
     return true;
 }
 
 void CsvWriter::cancel()
 {
-    if (target != &file)
-        return;
-    file.cancelWriting();
-    if (file.isOpen())
-        file.commit();
+    if (ownFile)
+        file.cancel();
 }
 
 QString CsvWriter::errorString() const
@@ -180,10 +186,9 @@ QString CsvWriter::textField(const QString &text)
 
 bool CsvWriter::failed(const QString &what)
 {
-    if (error.isEmpty())
+    if (error.isEmpty() && target)
         error = target->errorString();
     qCDebug(lcCommon) << "Failed to" << what << "file" << file.fileName() << error;
-    if (file.isOpen())
-        cancel();
+    cancel();
     return false;
 }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/outputfile.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-// Writes a CSV file row by row; the file named is replaced only by commit, so a failure at any
-// point leaves an existing file as it was and no partial one.
+// Writes a CSV file row by row; a file named is replaced only by commit, so a failure at any point
+// leaves an existing file as it was and no partial one (a device or FIFO named is written to).
 class CsvWriter
 {
 public:
@@ -44,9 +45,10 @@ private:
     bool writeOut();
     bool failed(const QString &what);
 
-    QSaveFile file;
-    // The file, or the device given.
-    QIODevice *target;
+    OutputFile file;
+    // The file's once open, or the device given.
+    QIODevice *target = nullptr;
+    bool ownFile = false;
     QByteArray buffer;
     QString error;
     bool writeFailed = false;

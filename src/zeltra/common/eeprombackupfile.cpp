@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/eeprombackupfile.h"
 
-#include "common/utils.h"
+#include "common/outputfile.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QSaveFile>
 
 QByteArray EepromBackupFile::image(const QByteArray &fileContent)
 {
@@ -27,13 +26,11 @@ QByteArray EepromBackupFile::content(const QByteArray &image)
 
 bool EepromBackupFile::write(const QString &path, const QByteArray &image, QString *errorText)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = content(image);
-    if (file.open(QIODevice::WriteOnly) && Utils::writeAll(file, bytes.constData(), bytes.size())
-        && file.commit())
+    QString reason;
+    if (OutputFile::write(path, content(image), &reason))
         return true;
     if (errorText)
         *errorText = QCoreApplication::translate("EepromBackupFile", "Unable to write eeprom backup to %1: %2")
-                         .arg(path, file.errorString());
+                         .arg(path, reason);
     return false;
 }

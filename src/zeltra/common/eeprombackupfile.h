@@ -15,7 +15,7 @@ public:
     // The image held by a file's content, or an empty array when it is not a complete backup.
     static QByteArray image(const QByteArray &fileContent);
     static QByteArray content(const QByteArray &image);
-    // Written beside the target and renamed over it, so an earlier backup is never left half
-    // replaced. On failure, errorText names the file and the system's reason.
+    // Through an OutputFile, so an earlier backup is never left half replaced. On failure,
+    // errorText names the file and the system's reason.
     static bool write(const QString &path, const QByteArray &image, QString *errorText);
 };

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/mainwindowcontroller.h"
 
+#include "common/outputfile.h"
 #include "preferences/settingsinterface.h"
 #include "procedures/applyvaluesprocedure.h"
 #include "procedures/readconfigurationprocedure.h"
 #include "ui/mainwindowinterface.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -104,11 +104,10 @@ void MainWindowController::onSaveConfigurationProfileClicked()
 void MainWindowController::writeProfile(const QString &fileName,
                                         const QVector<ConfigurationProfile::Value> &values)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ConfigurationProfile::write(deviceModel, values)) < 0
-        || !file.commit()) {
+    QString reason;
+    if (!OutputFile::write(fileName, ConfigurationProfile::write(deviceModel, values), &reason)) {
         view->showMessageBox(QMessageBox::Warning,
-                             tr("Unable to save the profile to %1: %2").arg(fileName, file.errorString()));
+                             tr("Unable to save the profile to %1: %2").arg(fileName, reason));
         return;
     }
     view->showStatusMessage(tr("Profile saved to %1 (%n values)", nullptr, values.size()).arg(fileName));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/cataloguelocator.h"
 #include "common/logcategories.h"
+#include "common/outputfile.h"
 #include "common/translation.h"
 #include "control/mainwindowcontroller.h"
 #include "preferences/databasechoice.h"
@@ -14,10 +15,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -160,6 +163,14 @@ std::optional<int> parseOptions(int &argc, char *argv[], Options &options)
     return std::nullopt;
 }
 
+bool saveScreenshot(const QPixmap &image, const QString &fileName)
+{
+    OutputFile file(fileName);
+    const QByteArray format = QFileInfo(fileName).suffix().toLatin1();
+    return file.open() && image.save(file.device(), format.isEmpty() ? "PNG" : format.constData())
+        && file.commit();
+}
+
 // One image after the first poll has reached the window; the exit code tells whether it was saved.
 void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window, const QString &fileName)
 {
@@ -168,7 +179,7 @@ void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window
         QObject::disconnect(*connection);
         // Let the window paint the values first.
         QTimer::singleShot(500, &window,
-                           [=, &window] { QApplication::exit(window.grab().save(fileName) ? 0 : 1); });
+                           [=, &window] { QApplication::exit(saveScreenshot(window.grab(), fileName) ? 0 : 1); });
     });
 }
 
@@ -179,6 +190,8 @@ int main(int argc, char *argv[])
     // Fixed, not taken from the executable's name: it names the data folder.
     QCoreApplication::setApplicationName(QStringLiteral("zelto-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
+    // Past a file-size limit a write then fails with its reason instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
     if (const std::optional<int> exitCode = parseOptions(argc, argv, options))
         return *exitCode;
