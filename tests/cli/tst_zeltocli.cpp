@@ -21,7 +21,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -162,6 +165,12 @@ private slots:
     void exportStreamsToStdout();
     void exportCancelledBySignalLeavesNoFile_data();
     void exportCancelledBySignalLeavesNoFile();
+    void exportOutputFollowsItsName_data();
+    void exportOutputFollowsItsName();
+    void failedStandardOutputExitsOne_data();
+    void failedStandardOutputExitsOne();
+    void fileSizeLimitExitsOne_data();
+    void fileSizeLimitExitsOne();
     void pushSendsEveryPollOnceWhereverKilled();
     void pushRefusesWrongRequests_data();
     void pushRefusesWrongRequests();
@@ -1207,6 +1216,144 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     QVERIFY(process.readAllStandardError().contains("Stopped"));
     QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
     QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::Files), QStringList { "export.csv" });
+}
+
+void TestZeltoCli::exportOutputFollowsItsName_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("FIFO") << true;
+    QTest::newRow("link") << false;
+}
+
+// A FIFO is written to, not replaced by a file; a link stays and its target is replaced, mode kept.
+void TestZeltoCli::exportOutputFollowsItsName()
+{
+    QFETCH(bool, fifo);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("polls.db");
+    QVERIFY(storeAroundClockChange(database));
+    const QString target = home.filePath("export.csv");
+    // A second name of the FIFO lets the test end its reader whatever became of the first.
+    const QByteArray fifoKept = QFile::encodeName(home.filePath("fifo"));
+    QString output = target;
+    QProcess reader;
+    if (fifo) {
+        QCOMPARE(::mkfifo(fifoKept.constData(), 0600), 0);
+        QCOMPARE(::link(fifoKept.constData(), QFile::encodeName(target).constData()), 0);
+        reader.start("cat", { target });
+        QVERIFY(reader.waitForStarted());
+    } else {
+        QVERIFY(writeFile(target, "earlier"));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        output = home.filePath("latest.csv");
+        QVERIFY(QFile::link("export.csv", output));
+    }
+
+    const Outcome outcome = home.run(sim, { "--quiet", "--database", database, "export", "--device", "Z1",
+                                            "--from", "2024-10-27T00:00:00Z", "--to", "2024-10-27T02:00:00Z",
+                                            "--utc", "--output", output });
+    if (fifo) {
+        const int writer = ::open(fifoKept.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QVERIFY(reader.waitForFinished(timeoutMs));
+    }
+
+    QVERIFY2(outcome.status == 0, outcome.err);
+    const QByteArray written = fifo ? reader.readAllStandardOutput() : TestFiles::readAll(target);
+    QVERIFY2(written.startsWith("Timestamp,Temperature,CO2\n2024-10-27T00:30:00Z,20,400\n"), written);
+    QCOMPARE(written.count('\n'), 4);
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+    if (fifo) {
+        QVERIFY(S_ISFIFO(status.st_mode));
+    } else {
+        QCOMPARE(status.st_mode & 07777, 0640u);
+        QCOMPARE(QFileInfo(output).symLinkTarget(), target);
+    }
+}
+
+void TestZeltoCli::failedStandardOutputExitsOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList { "info" };
+    QTest::newRow("get") << QStringList { "get" };
+    QTest::newRow("aliases") << QStringList { "aliases" };
+    QTest::newRow("version") << QStringList { "--version" };
+    QTest::newRow("help") << QStringList { "help", "export" };
+    QTest::newRow("log") << QStringList { "log" };
+    QTest::newRow("export") << QStringList { "--database", "DATABASE", "export", "--device", "Z1", "--from",
+                                             "2024-10-27T00:00:00Z", "--to", "2024-10-27T02:00:00Z" };
+    QTest::newRow("backup, json result") << QStringList { "--json", "backup", "FILE" };
+    QTest::newRow("measure, json") << QStringList { "--json", "measure", "--count", "2" };
+    // Without a count it would poll on for ever.
+    QTest::newRow("measure, endless") << QStringList { "measure", "--interval", "0" };
+}
+
+void TestZeltoCli::failedStandardOutputExitsOne()
+{
+    QFETCH(QStringList, arguments);
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--log-entries", "3" }));
+    Home home;
+    const QString database = home.filePath("polls.db");
+    QVERIFY(storeAroundClockChange(database));
+    arguments.replaceInStrings("DATABASE", database);
+    arguments.replaceInStrings("FILE", home.filePath("eeprom.dat"));
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+
+    home.start(process, sim, arguments);
+
+    QVERIFY(process.waitForFinished(timeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 1, err);
+    QVERIFY2(err.contains("No space left on device"), err);
+}
+
+void TestZeltoCli::fileSizeLimitExitsOne_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("toStdout");
+    const QStringList exportAll { "--database", "DATABASE", "export", "--from", "2024-01-01T00:00:00Z",
+                                  "--to", "2024-02-01T00:00:00Z" };
+    QTest::newRow("export --output") << exportAll + QStringList { "--output", "FILE" } << false;
+    QTest::newRow("export to stdout") << exportAll << true;
+    QTest::newRow("backup") << QStringList { "backup", "FILE" } << false;
+}
+
+// Past `ulimit -f` a write fails with its reason, and the file written before stays.
+void TestZeltoCli::fileSizeLimitExitsOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, toStdout);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("polls.db");
+    QVERIFY(EarlierDatabase::writeMinutePolls(database, 5000));
+    // Brought up to date first: the limit holds for the database as well.
+    QVERIFY(LocalStorageSqlite().open(database));
+    const QString file = home.filePath("written");
+    QVERIFY(writeFile(file, "earlier"));
+    arguments.replaceInStrings("DATABASE", database);
+    arguments.replaceInStrings("FILE", file);
+    home.setLauncher({ "sh", "-c", "ulimit -f 128 && exec \"$@\"", "sh" });
+    QProcess process;
+    if (toStdout)
+        process.setStandardOutputFile(home.filePath("stdout"));
+
+    home.start(process, sim, QStringList { "--quiet" } + arguments);
+
+    QVERIFY(process.waitForFinished(timeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 1, err);
+    QVERIFY2(err.contains("File too large"), err);
+    QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
 }
 
 // The server holds some of the file's polls already, and another station's; a push killed mid-way and run

@@ -236,13 +236,15 @@ void TestOutputFile::failureLeavesTheOldFile()
     const struct stat before = statusOf(file);
     QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
+    // Past the limit by its last bytes only, which a write buffered to the close would lose.
+    const QByteArray content(100000, 'n');
     QString error;
     bool written = true;
     {
         std::unique_ptr<FileSizeLimit> limit;
         if (fault == Fault::FileSizeLimit)
-            limit = std::make_unique<FileSizeLimit>(4096);
-        written = OutputFile::write(name, QByteArray(100000, 'n'), &error);
+            limit = std::make_unique<FileSizeLimit>(content.size() - 4);
+        written = OutputFile::write(name, content, &error);
     }
 
     QVERIFY(!written);

@@ -52,10 +52,11 @@ public:
     }
     void start(QProcess &process, const QString &port, const QStringList &arguments) const
     {
-        process.setProcessEnvironment(environment);
-        process.start(cliPath(),
-                      QStringList { "--port", port, "--catalogue", sampleCatalogue() } + arguments);
+        launch(process, QStringList { "--port", port, "--catalogue", sampleCatalogue() } + arguments);
     }
+    // Started by another program, such as a shell that sets a limit first: the program and its
+    // arguments, then zelto-cli's path and arguments.
+    void setLauncher(const QStringList &programAndArguments) { launcher = programAndArguments; }
 
     Outcome run(const SimulatorProcess &sim, const QStringList &arguments) const
     {
@@ -69,8 +70,7 @@ public:
     Outcome runExactly(const QStringList &arguments) const
     {
         QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(cliPath(), arguments);
+        launch(process, arguments);
         Outcome outcome;
         if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
             return outcome;
@@ -79,9 +79,18 @@ public:
     }
 
 private:
+    void launch(QProcess &process, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment);
+        if (launcher.isEmpty())
+            process.start(cliPath(), arguments);
+        else
+            process.start(launcher.first(), launcher.mid(1) + QStringList { cliPath() } + arguments);
+    }
     static QString cliPath();
     static QString sampleCatalogue();
 
     QTemporaryDir folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList launcher;
 };

@@ -15,6 +15,9 @@ namespace
 
 // As the kernel's own limit on the links one name may pass through.
 constexpr int maxLinks = 40;
+// Buffered, a short write at a size limit or on a full disk would come out only at the close, where
+// QSaveFile no longer heeds it.
+constexpr QIODevice::OpenMode writeMode = QIODevice::WriteOnly | QIODevice::Unbuffered;
 
 } // namespace
 
@@ -34,8 +37,8 @@ bool OutputFile::open()
         return openReplacing(target);
     straight.setFileName(target);
     const bool opened = way == Way::Descriptor
-        ? straight.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
-        : straight.open(QIODevice::WriteOnly);
+        ? straight.open(descriptor, writeMode, QFileDevice::DontCloseHandle)
+        : straight.open(writeMode);
     if (!opened) {
         error = straight.errorString();
         return false;
@@ -87,7 +90,7 @@ bool OutputFile::openReplacing(const QString &target)
     replacing.setFileName(target);
     // Where no new file can be made beside it, the file the user may write is written in place.
     replacing.setDirectWriteFallback(true);
-    if (!replacing.open(QIODevice::WriteOnly)) {
+    if (!replacing.open(writeMode)) {
         error = replacing.errorString();
         return false;
     }
@@ -112,7 +115,7 @@ bool OutputFile::keepOwnerAndMode(const QString &target)
         replacing.commit();
         straight.setFileName(target);
         current = nullptr;
-        if (!straight.open(QIODevice::WriteOnly)) {
+        if (!straight.open(writeMode)) {
             error = straight.errorString();
             return false;
         }
