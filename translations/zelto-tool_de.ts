@@ -64,6 +64,13 @@
     </message>
 </context>
 <context>
+    <name>CliOutput</name>
+    <message>
+        <source>Unable to write to standard output: %1</source>
+        <translation>In die Standardausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>CommandHelp</name>
     <message>
         <source>Usage: zelto-cli [OPTIONS] COMMAND [ARGS]
