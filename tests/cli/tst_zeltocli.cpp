@@ -1251,9 +1251,10 @@ void TestZeltoCli::exportOutputFollowsItsName()
         QVERIFY(QFile::link("export.csv", output));
     }
 
-    const Outcome outcome = home.run(sim, { "--quiet", "--database", database, "export", "--device", "Z1",
-                                            "--from", "2024-10-27T00:00:00Z", "--to", "2024-10-27T02:00:00Z",
-                                            "--utc", "--output", output });
+    const Outcome outcome
+        = home.run(sim,
+                   { "--quiet", "--database", database, "export", "--device", "Z1", "--from",
+                     "2024-10-27T00:00:00Z", "--to", "2024-10-27T02:00:00Z", "--utc", "--output", output });
     if (fifo) {
         const int writer = ::open(fifoKept.constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)

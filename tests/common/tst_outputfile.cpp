@@ -149,7 +149,8 @@ void TestOutputFile::writesEachKindOfTarget()
     }
     if (target == Target::NullDevice && (!isRoot() || !makeDevice(file, 3)))
         QSKIP("no device can be made here");
-    if (target == Target::OtherOwner && (!isRoot() || ::chown(QFile::encodeName(file).constData(), 65534, 65534)))
+    if (target == Target::OtherOwner
+        && (!isRoot() || ::chown(QFile::encodeName(file).constData(), 65534, 65534)))
         QSKIP("only root gives a file away");
     const struct stat before = statusOf(file);
     std::future<QByteArray> read;
@@ -159,7 +160,7 @@ void TestOutputFile::writesEachKindOfTarget()
         read = std::async(std::launch::async, [&pipeEnds] {
             QFile end;
             return end.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? end.readAll()
-                                                                                             : QByteArray();
+                                                                                            : QByteArray();
         });
 
     QString reason;
@@ -234,7 +235,8 @@ void TestOutputFile::failureLeavesTheOldFile()
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
     }
     const struct stat before = statusOf(file);
-    QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList entries
+        = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     // Past the limit by its last bytes only, which a write buffered to the close would lose.
     const QByteArray content(100000, 'n');

@@ -178,8 +178,9 @@ void saveScreenshotAfterFirstPoll(SerialPortHandler &handler, MainWindow &window
     *connection = QObject::connect(&handler, &SerialPortHandler::measurementsRead, &window, [=, &window] {
         QObject::disconnect(*connection);
         // Let the window paint the values first.
-        QTimer::singleShot(500, &window,
-                           [=, &window] { QApplication::exit(saveScreenshot(window.grab(), fileName) ? 0 : 1); });
+        QTimer::singleShot(500, &window, [=, &window] {
+            QApplication::exit(saveScreenshot(window.grab(), fileName) ? 0 : 1);
+        });
     });
 }
 
