@@ -1220,15 +1220,17 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
 
 void TestZeltoCli::exportOutputFollowsItsName_data()
 {
-    QTest::addColumn<bool>("fifo");
-    QTest::newRow("FIFO") << true;
-    QTest::newRow("link") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link") << "link";
+    QTest::newRow("own standard output by descriptor") << "descriptor";
 }
 
-// A FIFO is written to, not replaced by a file; a link stays and its target is replaced, mode kept.
+// A FIFO is written to, not replaced by a file; a link stays and its target is replaced, mode kept; a
+// name of a descriptor writes where it leads.
 void TestZeltoCli::exportOutputFollowsItsName()
 {
-    QFETCH(bool, fifo);
+    QFETCH(QString, kind);
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
@@ -1239,23 +1241,25 @@ void TestZeltoCli::exportOutputFollowsItsName()
     const QByteArray fifoKept = QFile::encodeName(home.filePath("fifo"));
     QString output = target;
     QProcess reader;
-    if (fifo) {
+    if (kind == "fifo") {
         QCOMPARE(::mkfifo(fifoKept.constData(), 0600), 0);
         QCOMPARE(::link(fifoKept.constData(), QFile::encodeName(target).constData()), 0);
         reader.start("cat", { target });
         QVERIFY(reader.waitForStarted());
-    } else {
+    } else if (kind == "link") {
         QVERIFY(writeFile(target, "earlier"));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         output = home.filePath("latest.csv");
         QVERIFY(QFile::link("export.csv", output));
+    } else {
+        output = "/proc/self/fd/1";
     }
 
     const Outcome outcome
         = home.run(sim,
                    { "--quiet", "--database", database, "export", "--device", "Z1", "--from",
                      "2024-10-27T00:00:00Z", "--to", "2024-10-27T02:00:00Z", "--utc", "--output", output });
-    if (fifo) {
+    if (kind == "fifo") {
         const int writer = ::open(fifoKept.constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)
             ::close(writer);
@@ -1263,14 +1267,17 @@ void TestZeltoCli::exportOutputFollowsItsName()
     }
 
     QVERIFY2(outcome.status == 0, outcome.err);
-    const QByteArray written = fifo ? reader.readAllStandardOutput() : TestFiles::readAll(target);
+    const QByteArray written = kind == "fifo" ? reader.readAllStandardOutput()
+        : kind == "link"                      ? TestFiles::readAll(target)
+                                              : outcome.out;
     QVERIFY2(written.startsWith("Timestamp,Temperature,CO2\n2024-10-27T00:30:00Z,20,400\n"), written);
     QCOMPARE(written.count('\n'), 4);
     struct stat status = {};
-    QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
-    if (fifo) {
+    if (kind == "fifo") {
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
         QVERIFY(S_ISFIFO(status.st_mode));
-    } else {
+    } else if (kind == "link") {
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
         QCOMPARE(status.st_mode & 07777, 0640u);
         QCOMPARE(QFileInfo(output).symLinkTarget(), target);
     }

@@ -88,8 +88,6 @@ bool OutputFile::resolve(QString *target, Way *way, int *descriptor)
 bool OutputFile::openReplacing(const QString &target)
 {
     replacing.setFileName(target);
-    // Where no new file can be made beside it, the file the user may write is written in place.
-    replacing.setDirectWriteFallback(true);
     if (!replacing.open(writeMode)) {
         error = replacing.errorString();
         return false;
@@ -107,8 +105,6 @@ bool OutputFile::keepOwnerAndMode(const QString &target)
     const int handle = replacing.handle();
     if (::fstat(handle, &made) != 0)
         return failed(errno);
-    if (made.st_dev == old.st_dev && made.st_ino == old.st_ino)
-        return true;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid)
         && ::fchown(handle, old.st_uid, old.st_gid) != 0) {
         replacing.cancelWriting();
