@@ -9,10 +9,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -27,6 +29,7 @@ enum class Target {
     Descriptor,
     NullDevice,
     OtherOwner,
+    InPlace,
 };
 
 enum class Fault {
@@ -57,12 +60,6 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
-// The reader of a FIFO: it opens as the writer does, and takes everything until the writer closes.
-std::future<QByteArray> readAway(const QString &path)
-{
-    return std::async(std::launch::async, [path] { return TestFiles::readAll(path); });
-}
-
 // A limit on the size of every file the process writes, until the end of its scope.
 class FileSizeLimit
 {
@@ -83,6 +80,115 @@ public:
 private:
     struct rlimit before = {};
     void (*signalBefore)(int) = nullptr;
+};
+
+// A target of one kind in a folder of its own, and its reader where it needs one.
+class TargetFolder
+{
+    QTemporaryDir folder;
+
+public:
+    QString file = folder.filePath("target");
+    // The name written to.
+    QString name = file;
+
+    TargetFolder() = default;
+    TargetFolder(const TargetFolder &) = delete;
+    TargetFolder &operator=(const TargetFolder &) = delete;
+    // A check that failed early leaves no reader waiting.
+    ~TargetFolder()
+    {
+        if (reader.valid())
+            readBack();
+    }
+
+    QString path() const { return folder.path(); }
+    QStringList entries() const
+    {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // False when it cannot be made; skip tells why it cannot be here.
+    bool prepare(Target target, QString *skip)
+    {
+        if (target == Target::NullDevice && (!isRoot() || !makeDevice(file, 3)))
+            *skip = QStringLiteral("no device can be made here");
+        if ((target == Target::OtherOwner || target == Target::InPlace) && !isRoot())
+            *skip = QStringLiteral("only root gives a file away");
+        if (!skip->isEmpty())
+            return true;
+        if (target != Target::NewName && target != Target::DanglingLink && target != Target::Fifo
+            && target != Target::Descriptor && target != Target::NullDevice
+            && (!TestFiles::writeFile(file, "old")
+                || ::chmod(QFile::encodeName(file).constData(), 0640) != 0))
+            return false;
+        switch (target) {
+        case Target::Link:
+        case Target::DanglingLink:
+            name = folder.filePath("link");
+            return QFile::link("target", name);
+        case Target::LinkToLink:
+            name = folder.filePath("outer");
+            return QFile::link("target", folder.filePath("link"))
+                && QFile::link(folder.filePath("link"), name);
+        case Target::Fifo:
+            return prepareFifo();
+        case Target::Descriptor:
+            return preparePipe();
+        case Target::OtherOwner:
+            return ::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0;
+        case Target::InPlace:
+            // Root's file that every user may write, in a folder every user may add to.
+            return ::chmod(QFile::encodeName(file).constData(), 0666) == 0
+                && ::chmod(QFile::encodeName(folder.path()).constData(), 01777) == 0;
+        default:
+            return true;
+        }
+    }
+
+    // What the reader took, or the file's content.
+    QByteArray readBack()
+    {
+        if (pipeEnds[1] >= 0)
+            ::close(std::exchange(pipeEnds[1], -1));
+        if (reader.valid()) {
+            // Ends a reader still waiting for a writer that never came.
+            const int writer
+                = ::open(QFile::encodeName(folder.filePath("fifo")).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            return reader.get();
+        }
+        return TestFiles::readAll(file);
+    }
+
+private:
+    // A second name of the FIFO lets the test end its reader whatever became of the first.
+    bool prepareFifo()
+    {
+        const QByteArray kept = QFile::encodeName(folder.filePath("fifo"));
+        if (::mkfifo(kept.constData(), 0600) != 0
+            || ::link(kept.constData(), QFile::encodeName(file).constData()) != 0)
+            return false;
+        reader = std::async(std::launch::async, [this] { return TestFiles::readAll(file); });
+        return true;
+    }
+
+    bool preparePipe()
+    {
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return false;
+        name = QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[1]);
+        reader = std::async(std::launch::async, [this] {
+            QFile end;
+            return end.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? end.readAll()
+                                                                                            : QByteArray();
+        });
+        return true;
+    }
+
+    int pipeEnds[2] = { -1, -1 };
+    std::future<QByteArray> reader;
 };
 
 } // namespace
@@ -112,85 +218,49 @@ void TestOutputFile::writesEachKindOfTarget_data()
     QTest::newRow("FIFO") << Target::Fifo << false;
     QTest::newRow("open descriptor") << Target::Descriptor << false;
     QTest::newRow("character device") << Target::NullDevice << false;
-    QTest::newRow("another user's file") << Target::OtherOwner << true;
+    QTest::newRow("another user's file, as root") << Target::OtherOwner << true;
+    QTest::newRow("another user's file, written in place") << Target::InPlace << false;
 }
 
 void TestOutputFile::writesEachKindOfTarget()
 {
     QFETCH(Target, target);
     QFETCH(bool, replaced);
-    QTemporaryDir folder;
-    const QString file = folder.filePath("target");
-    QString name = file;
+    TargetFolder folder;
+    QString skip;
+    QVERIFY(folder.prepare(target, &skip));
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    const struct stat before = statusOf(folder.file);
     const QByteArray content(100000, 'n');
-    if (target != Target::NewName && target != Target::DanglingLink && target != Target::Fifo
-        && target != Target::Descriptor && target != Target::NullDevice) {
-        QVERIFY(TestFiles::writeFile(file, "old"));
-        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    }
-    if (target == Target::Link || target == Target::DanglingLink || target == Target::LinkToLink) {
-        name = folder.filePath("link");
-        QVERIFY(QFile::link("target", name));
-    }
-    if (target == Target::LinkToLink) {
-        name = folder.filePath("outer");
-        QVERIFY(QFile::link(folder.filePath("link"), name));
-    }
-    // A second name of the FIFO lets the test end its reader whatever became of the first.
-    const QString fifoKept = folder.filePath("fifo");
-    if (target == Target::Fifo) {
-        QCOMPARE(::mkfifo(QFile::encodeName(fifoKept).constData(), 0600), 0);
-        QVERIFY(::link(QFile::encodeName(fifoKept).constData(), QFile::encodeName(file).constData()) == 0);
-    }
-    int pipeEnds[2] = { -1, -1 };
-    if (target == Target::Descriptor) {
-        QCOMPARE(::pipe2(pipeEnds, O_CLOEXEC), 0);
-        name = QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[1]);
-    }
-    if (target == Target::NullDevice && (!isRoot() || !makeDevice(file, 3)))
-        QSKIP("no device can be made here");
-    if (target == Target::OtherOwner
-        && (!isRoot() || ::chown(QFile::encodeName(file).constData(), 65534, 65534)))
-        QSKIP("only root gives a file away");
-    const struct stat before = statusOf(file);
-    std::future<QByteArray> read;
-    if (target == Target::Fifo)
-        read = readAway(file);
-    if (target == Target::Descriptor)
-        read = std::async(std::launch::async, [&pipeEnds] {
-            QFile end;
-            return end.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? end.readAll()
-                                                                                            : QByteArray();
-        });
 
     QString reason;
-    const bool written = OutputFile::write(name, content, &reason);
-    if (target == Target::Descriptor)
-        ::close(pipeEnds[1]);
-    if (target == Target::Fifo) {
-        const int writer = ::open(QFile::encodeName(fifoKept).constData(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
-    }
+    bool written = false;
+    // The file system's user of one thread only, without root's rights over files.
+    if (target == Target::InPlace)
+        written = std::async(std::launch::async, [&] {
+                      ::setfsgid(65534);
+                      ::setfsuid(65534);
+                      return OutputFile::write(folder.name, content, &reason);
+                  }).get();
+    else
+        written = OutputFile::write(folder.name, content, &reason);
+    const QByteArray read = folder.readBack();
 
     QVERIFY2(written, qPrintable(reason));
-    const struct stat after = statusOf(file);
+    const struct stat after = statusOf(folder.file);
     QCOMPARE(after.st_ino != before.st_ino, replaced);
-    if (read.valid())
-        QCOMPARE(read.get(), content);
-    else if (target != Target::NullDevice)
-        QCOMPARE(TestFiles::readAll(file), content);
-    if (name.startsWith(folder.path()) && name != file) {
-        QVERIFY(S_ISLNK(statusOf(name, false).st_mode));
-        QVERIFY(QFileInfo(name).isSymLink());
-    }
+    if (target != Target::NullDevice)
+        QCOMPARE(read, content);
+    if (folder.name.startsWith(folder.path()) && folder.name != folder.file)
+        QVERIFY(S_ISLNK(statusOf(folder.name, false).st_mode));
     if (before.st_mode != 0) {
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
         QCOMPARE(after.st_rdev, before.st_rdev);
     }
-    QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList left = folder.entries();
     left.removeAll("link");
     left.removeAll("outer");
     left.removeAll("fifo");
