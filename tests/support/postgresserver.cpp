@@ -41,7 +41,27 @@ bool asRoot()
     return geteuid() == 0;
 }
 
-// A port nobody listens on now, for the server to take.
+bool bindsLoopback(int family, int port)
+{
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    sockaddr_in ipv4 {};
+    sockaddr_in6 ipv6 {};
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ipv4.sin_port = htons(port);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_addr = in6addr_loopback;
+    ipv6.sin6_port = htons(port);
+    const bool bound = fd >= 0
+        && (family == AF_INET ? ::bind(fd, reinterpret_cast<sockaddr *>(&ipv4), sizeof ipv4)
+                              : ::bind(fd, reinterpret_cast<sockaddr *>(&ipv6), sizeof ipv6))
+            == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// A port nobody listens on now on either loopback, for the server to take: localhost may name either.
 int freeTcpPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -56,6 +76,16 @@ int freeTcpPort()
     if (fd >= 0)
         ::close(fd);
     return port;
+}
+
+int freeLoopbackPort()
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const int port = freeTcpPort();
+        if (port != 0 && (!bindsLoopback(AF_INET6, 0) || bindsLoopback(AF_INET6, port)))
+            return port;
+    }
+    return 0;
 }
 
 bool appendTo(const QString &path, const QByteArray &text, QIODevice::OpenMode mode = QIODevice::Append)
@@ -246,13 +276,13 @@ bool PostgresServer::start(QString *errorText)
 
 bool PostgresServer::restart(QString *errorText)
 {
-    // No TCP listener: the socket in the test's folder is the only way in. No fsync: a test's
-    // cluster need not survive a power cut.
+    // Without a network the socket in the test's folder is the only way in; with one, both loopbacks,
+    // since localhost names ::1 first on Debian. No fsync: a test's cluster need not survive a power cut.
     const QString serverOptions = QStringLiteral("-k %1 -p %2 -F -c listen_addresses=%3")
                                       .arg(socketFolder())
                                       .arg(port())
                                       .arg(network == Network::SocketOnly ? QStringLiteral("''")
-                                                                          : QStringLiteral("127.0.0.1"));
+                                                                          : QStringLiteral("'127.0.0.1,::1'"));
     running = run(QStringLiteral("pg_ctl"),
                   { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--log=") + logFile(),
                     QStringLiteral("--wait"), QStringLiteral("--options=") + serverOptions, QStringLiteral("start") },
@@ -287,7 +317,7 @@ bool PostgresServer::makeCertificates(QString *errorText) const
                    errorText);
     };
     const bool made = appendTo(folder.filePath(QStringLiteral("san.ext")),
-                               "subjectAltName=DNS:localhost,IP:127.0.0.1\n", QIODevice::Truncate)
+                               "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n", QIODevice::Truncate)
         && authority(QStringLiteral("ca"), QStringLiteral("/CN=Zeltra test authority"))
         && authority(QStringLiteral("other-ca"), QStringLiteral("/CN=Another authority"))
         && run(openssl,
@@ -311,11 +341,15 @@ bool PostgresServer::configureNetwork(QString *errorText)
 {
     if (network == Network::SocketOnly)
         return true;
-    serverPort = freeTcpPort();
+    serverPort = freeLoopbackPort();
     const bool tls = network == Network::TcpWithTls;
     QByteArray hba = "local all all trust\n";
-    for (const QString &role : qAsConst(tcpRoles))
-        hba += QStringLiteral("%1 all %2 127.0.0.1/32 trust\n").arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role).toUtf8();
+    for (const QString &role : qAsConst(tcpRoles)) {
+        for (const char *loopback : { "127.0.0.1/32", "::1/128" })
+            hba += QStringLiteral("%1 all %2 %3 trust\n")
+                       .arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role, QLatin1String(loopback))
+                       .toUtf8();
+    }
     const QByteArray conf = tls ? QStringLiteral("ssl = on\nssl_cert_file = '%1'\nssl_key_file = '%2'\n")
                                       .arg(folder.filePath(QStringLiteral("server.crt")),
                                            folder.filePath(QStringLiteral("server.key")))

@@ -12,7 +12,7 @@
 // server runs as the postgres system user, since the server refuses to run as root. The server
 // never outlives this object.
 //
-// Over TCP it listens on 127.0.0.1 too, at a free port, and takes the roles named in hba only: with
+// Over TCP it listens on both loopbacks too (localhost may name ::1 first), at a port free on both, and takes the roles named in hba only: with
 // TLS over hostssl alone, with its own certificate authority and a certificate for localhost made by
 // openssl (and a second authority that signed nothing, for refusals), without TLS over plain host.
 class PostgresServer
