@@ -562,10 +562,10 @@ void TestZeltoCli::measureWaitsForABusyWriter_data()
     QTest::addColumn<double>("held");
     QTest::addColumn<QString>("interval");
     QTest::addColumn<bool>("stored");
-    // The second poll waits some 7 s: longer than the 5 s a busy file was waited for before, shorter than
-    // the interval.
-    QTest::newRow("held into the wait, less than the interval") << 17.0 << "10" << true;
-    QTest::newRow("held longer than the wait") << 60.0 << "2" << false;
+    // The lock is taken before the tool starts: held 7 s, it outlasts the 5 s a busy file was waited for
+    // before, and frees within the interval however long the tool took to start.
+    QTest::newRow("held into the wait, less than the interval") << 7.0 << "10" << true;
+    QTest::newRow("held longer than the wait") << 600.0 << "2" << false;
 }
 
 // Another writer holding the file's write lock is waited for up to the poll interval, at least five
@@ -579,15 +579,7 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     QVERIFY(sim.start());
     Home home;
     const QString database = home.filePath("busy.db");
-    QProcess measure;
-    home.start(
-        measure, sim,
-        { "--json", "--database", database, "measure", "--count", "2", "--interval", interval, "--store" });
-    QSignalSpy polled(&measure, &QProcess::readyReadStandardOutput);
-    QVERIFY(polled.wait(timeoutMs));
-    QVERIFY(measure.canReadLine());
-    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(true));
-    // Between the polls, the lock another program's write takes.
+    QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
     QProcess writer;
     writer.start("python3",
                  { "-c",
@@ -598,10 +590,14 @@ void TestZeltoCli::measureWaitsForABusyWriter()
                    "time.sleep(float(sys.argv[2]))\n"
                    "c.execute('COMMIT')",
                    database, QString::number(held) });
-    QSignalSpy locked(&writer, &QProcess::readyReadStandardOutput);
-    QVERIFY(locked.wait(10000));
-    QCOMPARE(writer.readAllStandardOutput(), QByteArray("locked\n"));
+    // Python unbuffered writes the line and its end apart.
+    QVERIFY(EventLoopWait::until([&] { return writer.canReadLine(); }, timeoutMs));
+    QCOMPARE(writer.readLine(), QByteArray("locked\n"));
 
+    QProcess measure;
+    home.start(
+        measure, sim,
+        { "--json", "--database", database, "measure", "--count", "1", "--interval", interval, "--store" });
     QVERIFY(measure.waitForFinished(timeoutMs));
     writer.kill();
     writer.waitForFinished();
