@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/simulatorprocess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,8 @@ bool SimulatorProcess::start(const QStringList &options)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(ZELTRA_SIM_PATH),
                   options
-                      + QStringList { QStringLiteral("--dump-dir"), folder.path(),
+                      + QStringList { QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid()),
+                                      QStringLiteral("--dump-dir"), folder.path(),
                                       QStringLiteral("--transcript"),
                                       folder.filePath(QStringLiteral("transcript.txt")) });
     const QDeadlineTimer deadline(startTimeoutMs);

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 
 // The simulated transmitter as a child process of a test. Its state dumps and transcript
-// go to a temporary folder of its own; the process never outlives this object.
+// go to a temporary folder of its own; the process never outlives this object, nor the program,
+// however it ends.
 class SimulatorProcess
 {
 public:

@@ -55,6 +55,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("file") },
         { QStringLiteral("seed"), QStringLiteral("Seed of every random choice (default 1)."),
           QStringLiteral("n") },
+        { QStringLiteral("parent"), QStringLiteral("End when process <pid>, which started it, ends."),
+          QStringLiteral("pid") },
         { QStringLiteral("chunked"), QStringLiteral("Send each reply in two pieces cut at a random place.") },
         { QStringLiteral("byte-at-a-time"), QStringLiteral("Send replies one byte at a time.") },
         { QStringLiteral("baud"), QStringLiteral("Pace both directions at <rate> baud, 10 bits a byte."),
@@ -147,6 +149,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     qint64 invented = inventNames, flooding = flood, flash = flashRate, pace = piecePaceMs;
     qint64 badLine = badEntry, decimals = floatDecimals, answered = silentAfter;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
+        && readInt(parser, QStringLiteral("parent"), 1, 0x7fffffffLL, parentPid, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
         && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
         && readInt(parser, QStringLiteral("refuse-piece"), 0, 1LL << 30, refuse, error)

@@ -11,6 +11,8 @@ struct SimOptions {
     QString dumpDir;
     QString transcriptPath;
     quint32 seed = 1;
+    // The process that started it, whose end ends it too; 0 for none.
+    qint64 parentPid = 0;
 
     bool chunked = false;
     bool byteAtATime = false;
