@@ -320,8 +320,7 @@ void TestZeltoCli::usageErrorsExitTwo()
         QCOMPARE(outcome.out, QByteArray());
     }
     QVERIFY(!QFile::exists(home.filePath("data/zelto-tool/measurements.db")));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::globalOptionsBeforeOrAfterCommand_data()
@@ -377,8 +376,7 @@ void TestZeltoCli::everyCommandHasItsHelp()
         QVERIFY2(text.contains("\n  " + CommandHelp::optionText(option) + " "), qPrintable(text));
     QVERIFY(text.contains("Example:\n  zelto-cli "));
     QVERIFY(home.runExactly({ "help", "reboot" }).err.contains("Unknown command reboot"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::debugLinesOnlyWhenAskedFor_data()
@@ -463,8 +461,7 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(outcome.err.contains("line 4: frobnicate is not a parameter of this model"));
     QVERIFY(outcome.err.contains("line 6: co2_gain: lots is not a number"));
     // The profile names its model, so it is judged before the device is even asked.
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::setWithControlCharacterSendsNothing()
@@ -477,8 +474,7 @@ void TestZeltoCli::setWithControlCharacterSendsNothing()
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("site: the value holds a control character"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::measureStoresEveryPoll()
@@ -858,8 +854,7 @@ void TestZeltoCli::incompleteBackupSendsNothing()
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("not a complete EEPROM backup"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::backupOnFullDiskSaysWhy()
