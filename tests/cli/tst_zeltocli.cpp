@@ -16,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1228,6 +1231,20 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     QVERIFY(otherStation.contains("Z9|1704067200000|1|RH|40.25"));
     const QStringList push { "--database", file, "push", server.url() };
 
+    // Poll 1000 waits for a lock this test holds, so the push is still under way when it is killed,
+    // however quick the machine.
+    const QString gate = QStringLiteral("push-gate");
+    const auto closeGate = qScopeGuard([&] { QSqlDatabase::removeDatabase(gate); });
+    QSqlDatabase gateSession = server.session(gate);
+    QVERIFY2(gateSession.isOpen(), qPrintable(gateSession.lastError().text()));
+    QVERIFY(QSqlQuery(gateSession).exec("SELECT pg_advisory_lock(1000)"));
+    server.query({ "CREATE FUNCTION zeltra.gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                   "pg_advisory_lock_shared(1000); PERFORM pg_advisory_unlock_shared(1000); RETURN NEW; END $$",
+                   "CREATE TRIGGER gate BEFORE INSERT ON zeltra.measurement_metadata FOR EACH ROW WHEN "
+                   "(NEW.\"timestamp\" >= 1704067200000 + 1000 * 60000) EXECUTE FUNCTION zeltra.gate()" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
     QProcess process;
     home.start(process, QString(), push);
     QSignalSpy written(&process, &QProcess::readyReadStandardError);
@@ -1236,8 +1253,13 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
         progress += process.readAllStandardError();
     ::kill(pid_t(process.processId()), SIGKILL);
     QVERIFY(process.waitForFinished(30000));
+    gateSession.close();
+    // Once the killed push's session has let go of the table.
+    server.query({ "DROP TRIGGER gate ON zeltra.measurement_metadata", "DROP FUNCTION zeltra.gate()" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const int halfway = server.query({ "select count(*) from zeltra.measurement_metadata" }).value(0).toInt();
-    QVERIFY2(halfway > 4 && halfway < polls + 1, qPrintable(QString::number(halfway)));
+    // The four polls the server held, and some of the file's before the gate.
+    QVERIFY2(halfway > 4 && halfway < 4 + 1000, qPrintable(QString::number(halfway)));
 
     const Outcome again = home.run(QString(), push);
     QVERIFY2(again.status == 0, again.err);

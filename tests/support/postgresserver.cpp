@@ -193,19 +193,26 @@ QByteArray PostgresServer::dump() const
     return lines.join('\n');
 }
 
+QSqlDatabase PostgresServer::session(const QString &connectionName) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(socketFolder());
+    db.setPort(port());
+    db.setUserName(userName());
+    db.setDatabaseName(databaseName());
+    db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
+    db.open();
+    return db;
+}
+
 QVariantList PostgresServer::query(const QStringList &statements, QString *errorText) const
 {
     QVariantList column;
     const QString name = QStringLiteral("postgres-server-query");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(socketFolder());
-        db.setPort(port());
-        db.setUserName(userName());
-        db.setDatabaseName(databaseName());
-        db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
+        QSqlDatabase db = session(name);
         QString error;
-        if (db.open()) {
+        if (db.isOpen()) {
             QSqlQuery query(db);
             for (const QString &statement : statements) {
                 if (!query.exec(statement)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -52,6 +53,9 @@ public:
     int statementsLogged(const QString &statement = QString()) const;
     // Runs statements on a connection of its own; the first column of the last one's rows.
     QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
+    // The owner's connection over the socket, open unless lastError() says why, under the name given;
+    // for a session that must last, as one holding a lock. QSqlDatabase::removeDatabase ends it.
+    QSqlDatabase session(const QString &connectionName) const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;
