@@ -41,9 +41,10 @@ bool asRoot()
     return geteuid() == 0;
 }
 
-bool bindsLoopback(int family, int port)
+// Binds a loopback socket of the family at port (0: any free one) and frees it again: the port it had,
+// 0 when it could not.
+int bindLoopback(int family, int port)
 {
-    const int fd = ::socket(family, SOCK_STREAM, 0);
     sockaddr_in ipv4 {};
     sockaddr_in6 ipv6 {};
     ipv4.sin_family = AF_INET;
@@ -52,37 +53,24 @@ bool bindsLoopback(int family, int port)
     ipv6.sin6_family = AF_INET6;
     ipv6.sin6_addr = in6addr_loopback;
     ipv6.sin6_port = htons(port);
-    const bool bound = fd >= 0
-        && (family == AF_INET ? ::bind(fd, reinterpret_cast<sockaddr *>(&ipv4), sizeof ipv4)
-                              : ::bind(fd, reinterpret_cast<sockaddr *>(&ipv6), sizeof ipv6))
-            == 0;
+    auto *address = family == AF_INET ? reinterpret_cast<sockaddr *>(&ipv4) : reinterpret_cast<sockaddr *>(&ipv6);
+    socklen_t length = family == AF_INET ? sizeof ipv4 : sizeof ipv6;
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    int bound = 0;
+    if (fd >= 0 && ::bind(fd, address, length) == 0 && ::getsockname(fd, address, &length) == 0)
+        bound = ntohs(family == AF_INET ? ipv4.sin_port : ipv6.sin6_port);
     if (fd >= 0)
         ::close(fd);
     return bound;
 }
 
 // A port nobody listens on now on either loopback, for the server to take: localhost may name either.
-int freeTcpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
 int freeLoopbackPort()
 {
+    const bool ipv6 = bindLoopback(AF_INET6, 0) != 0;
     for (int tries = 0; tries < 100; ++tries) {
-        const int port = freeTcpPort();
-        if (port != 0 && (!bindsLoopback(AF_INET6, 0) || bindsLoopback(AF_INET6, port)))
+        const int port = bindLoopback(AF_INET, 0);
+        if (port != 0 && (!ipv6 || bindLoopback(AF_INET6, port) == port))
             return port;
     }
     return 0;
