@@ -177,6 +177,7 @@ void TestLocalStoragePostgres::refusedAddresses()
 
 void TestLocalStoragePostgres::failureClassedByEveryAddress_data()
 {
+    // With the parameters after them.
     QTest::addColumn<QString>("hosts");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("database");
@@ -197,6 +198,10 @@ void TestLocalStoragePostgres::failureClassedByEveryAddress_data()
         << "role \"nobody\" does not exist";
     QTest::newRow("nothing anywhere") << none + ',' + none + "-2" << "zeltra" << "zeltra"
                                       << LocalStoragePostgres::Failure::Unreachable << "Unable to reach";
+    // The standby asked for may come with a fail-over.
+    QTest::newRow("nothing, then a primary where a standby is asked for")
+        << none + ',' + own + "&target_session_attrs=standby" << "zeltra" << "zeltra"
+        << LocalStoragePostgres::Failure::Unreachable << "not in hot standby mode";
 }
 
 // One server that answered with a refusal makes the failure a refusal, whatever the other addresses did.
