@@ -2077,10 +2077,6 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <translation>Falscher Port %1 in der Serveradresse %2: eine ganze Zahl von 1 bis 65535</translation>
     </message>
     <message>
-        <source>The server address %1 names %2 hosts and %3 ports: one port for all of them, or one for each</source>
-        <translation>Die Serveradresse %1 nennt %2 Hosts und %3 Ports: ein Port für alle oder einer für jeden</translation>
-    </message>
-    <message>
         <source>Unknown connection parameter %1 in the server address %2</source>
         <translation>Unbekannter Verbindungsparameter %1 in der Serveradresse %2</translation>
     </message>
@@ -2095,6 +2091,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>The value of %1 in the server address %2 holds a semicolon, which the PostgreSQL driver cannot pass on</source>
         <translation>Der Wert von %1 in der Serveradresse %2 enthält ein Semikolon, das der PostgreSQL-Treiber nicht weitergeben kann</translation>
+    </message>
+    <message>
+        <source>The number of ports (%2) in the server address %1 is neither one for all hosts nor the number of hosts (%3)</source>
+        <translation>Die Zahl der Ports (%2) in der Serveradresse %1 ist weder einer für alle Hosts noch die Zahl der Hosts (%3)</translation>
     </message>
 </context>
 <context>

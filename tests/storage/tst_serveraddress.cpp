@@ -73,8 +73,9 @@ void TestServerAddress::refusedForms_data()
                                                       << "Wrong port 70000" << "?host=a,b&port=5432,70000";
     QTest::newRow("a port list that is no number") << "postgresql://u@/db?host=a,b&port=5432,x" << "Wrong port x"
                                                    << "postgresql://u@/db";
-    QTest::newRow("more ports than hosts") << "postgresql://u@h1:1,h2:2/db?host=a,b,c" << "3 hosts and 2 ports"
-                                           << "postgresql://u@h1:1,h2:2/db";
+    QTest::newRow("more ports than hosts")
+        << "postgresql://u@h1:1,h2:2/db?host=a,b,c" << "neither one for all hosts nor the number of hosts (3)"
+        << "ports (2) in the server address postgresql://u@h1:1,h2:2/db?host=a,b,c";
     QTest::newRow("a password before the hosts") << "postgresql://u:secret@h1:5432,h2:5433/db" << "pgpass"
                                                  << "postgresql://u@h1:5432,h2:5433/db";
     QTest::newRow("a password in the query") << "postgresql://u@h1/db?sslmode=require&password=secret" << "pgpass"

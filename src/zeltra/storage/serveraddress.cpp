@@ -205,10 +205,11 @@ QString ServerAddress::checkHostList() const
     }
     const int hostCount = hosts().size();
     if (portList.size() != 1 && portList.size() != hostCount)
-        return tr("The server address %1 names %2 hosts and %3 ports: one port for all of them, or one for each")
+        return tr("The number of ports (%2) in the server address %1 is neither one for all hosts nor the "
+                  "number of hosts (%3)")
             .arg(shownLocation)
-            .arg(hostCount)
-            .arg(portList.size());
+            .arg(portList.size())
+            .arg(hostCount);
     return QString();
 }
 
