@@ -2076,24 +2076,32 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <translation>Keine Serveradresse: %1 (erwartet: postgresql://benutzer@host:port/datenbank)</translation>
     </message>
     <message>
-        <source>The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead</source>
-        <translation>Die Serveradresse enthält ein Passwort: Legen Sie es stattdessen in ~/.pgpass oder PGPASSWORD ab</translation>
+        <source>The server address %1 holds a password: put it in ~/.pgpass or PGPASSWORD instead</source>
+        <translation>Die Serveradresse %1 enthält ein Passwort: Legen Sie es stattdessen in ~/.pgpass oder PGPASSWORD ab</translation>
     </message>
     <message>
-        <source>Unknown connection parameter %1 in the server address</source>
-        <translation>Unbekannter Verbindungsparameter %1 in der Serveradresse</translation>
+        <source>Wrong port %1 in the server address %2: a whole number from 1 to 65535</source>
+        <translation>Falscher Port %1 in der Serveradresse %2: eine ganze Zahl von 1 bis 65535</translation>
     </message>
     <message>
-        <source>Wrong value %1 for %2 in the server address: one of %3</source>
-        <translation>Falscher Wert %1 für %2 in der Serveradresse: einer von %3</translation>
+        <source>Unknown connection parameter %1 in the server address %2</source>
+        <translation>Unbekannter Verbindungsparameter %1 in der Serveradresse %2</translation>
     </message>
     <message>
-        <source>Wrong value %1 for %2 in the server address: a whole number</source>
-        <translation>Falscher Wert %1 für %2 in der Serveradresse: eine ganze Zahl</translation>
+        <source>Wrong value %1 for %2 in the server address %3: one of %4</source>
+        <translation>Falscher Wert %1 für %2 in der Serveradresse %3: einer von %4</translation>
     </message>
     <message>
-        <source>The value of %1 in the server address holds a semicolon, which the PostgreSQL driver cannot pass on</source>
-        <translation>Der Wert von %1 in der Serveradresse enthält ein Semikolon, das der PostgreSQL-Treiber nicht weitergeben kann</translation>
+        <source>Wrong value %1 for %2 in the server address %3: a whole number</source>
+        <translation>Falscher Wert %1 für %2 in der Serveradresse %3: eine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>The value of %1 in the server address %2 holds a semicolon, which the PostgreSQL driver cannot pass on</source>
+        <translation>Der Wert von %1 in der Serveradresse %2 enthält ein Semikolon, das der PostgreSQL-Treiber nicht weitergeben kann</translation>
+    </message>
+    <message>
+        <source>The number of ports (%2) in the server address %1 is neither one for all hosts nor the number of hosts (%3)</source>
+        <translation>Die Zahl der Ports (%2) in der Serveradresse %1 ist weder einer für alle Hosts noch die Zahl der Hosts (%3)</translation>
     </message>
 </context>
 <context>

@@ -16,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -329,8 +332,7 @@ void TestZeltoCli::usageErrorsExitTwo()
         QCOMPARE(outcome.out, QByteArray());
     }
     QVERIFY(!QFile::exists(home.filePath("data/zelto-tool/measurements.db")));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::globalOptionsBeforeOrAfterCommand_data()
@@ -386,8 +388,7 @@ void TestZeltoCli::everyCommandHasItsHelp()
         QVERIFY2(text.contains("\n  " + CommandHelp::optionText(option) + " "), qPrintable(text));
     QVERIFY(text.contains("Example:\n  zelto-cli "));
     QVERIFY(home.runExactly({ "help", "reboot" }).err.contains("Unknown command reboot"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::debugLinesOnlyWhenAskedFor_data()
@@ -472,8 +473,7 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(outcome.err.contains("line 4: frobnicate is not a parameter of this model"));
     QVERIFY(outcome.err.contains("line 6: co2_gain: lots is not a number"));
     // The profile names its model, so it is judged before the device is even asked.
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::setWithControlCharacterSendsNothing()
@@ -486,8 +486,7 @@ void TestZeltoCli::setWithControlCharacterSendsNothing()
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("site: the value holds a control character"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::measureStoresEveryPoll()
@@ -571,10 +570,10 @@ void TestZeltoCli::measureWaitsForABusyWriter_data()
     QTest::addColumn<double>("held");
     QTest::addColumn<QString>("interval");
     QTest::addColumn<bool>("stored");
-    // The second poll waits some 7 s: longer than the 5 s a busy file was waited for before, shorter than
-    // the interval.
-    QTest::newRow("held into the wait, less than the interval") << 17.0 << "10" << true;
-    QTest::newRow("held longer than the wait") << 60.0 << "2" << false;
+    // The lock is taken before the tool starts: held 7 s, it outlasts the 5 s a busy file was waited for
+    // before, and frees within the interval however long the tool took to start.
+    QTest::newRow("held into the wait, less than the interval") << 7.0 << "10" << true;
+    QTest::newRow("held longer than the wait") << 600.0 << "2" << false;
 }
 
 // Another writer holding the file's write lock is waited for up to the poll interval, at least five
@@ -588,15 +587,7 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     QVERIFY(sim.start());
     Home home;
     const QString database = home.filePath("busy.db");
-    QProcess measure;
-    home.start(
-        measure, sim,
-        { "--json", "--database", database, "measure", "--count", "2", "--interval", interval, "--store" });
-    QSignalSpy polled(&measure, &QProcess::readyReadStandardOutput);
-    QVERIFY(polled.wait(timeoutMs));
-    QVERIFY(measure.canReadLine());
-    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(true));
-    // Between the polls, the lock another program's write takes.
+    QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
     QProcess writer;
     writer.start("python3",
                  { "-c",
@@ -607,10 +598,14 @@ void TestZeltoCli::measureWaitsForABusyWriter()
                    "time.sleep(float(sys.argv[2]))\n"
                    "c.execute('COMMIT')",
                    database, QString::number(held) });
-    QSignalSpy locked(&writer, &QProcess::readyReadStandardOutput);
-    QVERIFY(locked.wait(10000));
-    QCOMPARE(writer.readAllStandardOutput(), QByteArray("locked\n"));
+    // Python unbuffered writes the line and its end apart.
+    QVERIFY(EventLoopWait::until([&] { return writer.canReadLine(); }, timeoutMs));
+    QCOMPARE(writer.readLine(), QByteArray("locked\n"));
 
+    QProcess measure;
+    home.start(
+        measure, sim,
+        { "--json", "--database", database, "measure", "--count", "1", "--interval", interval, "--store" });
     QVERIFY(measure.waitForFinished(timeoutMs));
     writer.kill();
     writer.waitForFinished();
@@ -871,8 +866,7 @@ void TestZeltoCli::incompleteBackupSendsNothing()
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("not a complete EEPROM backup"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::backupOnFullDiskSaysWhy()
@@ -1392,6 +1386,20 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     QVERIFY(otherStation.contains("Z9|1704067200000|1|RH|40.25"));
     const QStringList push { "--database", file, "push", server.url() };
 
+    // Poll 1000 waits for a lock this test holds, so the push is still under way when it is killed,
+    // however quick the machine.
+    const QString gate = QStringLiteral("push-gate");
+    const auto closeGate = qScopeGuard([&] { QSqlDatabase::removeDatabase(gate); });
+    QSqlDatabase gateSession = server.session(gate);
+    QVERIFY2(gateSession.isOpen(), qPrintable(gateSession.lastError().text()));
+    QVERIFY(QSqlQuery(gateSession).exec("SELECT pg_advisory_lock(1000)"));
+    server.query({ "CREATE FUNCTION zeltra.gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                   "pg_advisory_lock_shared(1000); PERFORM pg_advisory_unlock_shared(1000); RETURN NEW; END $$",
+                   "CREATE TRIGGER gate BEFORE INSERT ON zeltra.measurement_metadata FOR EACH ROW WHEN "
+                   "(NEW.\"timestamp\" >= 1704067200000 + 1000 * 60000) EXECUTE FUNCTION zeltra.gate()" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
     QProcess process;
     home.start(process, QString(), push);
     QSignalSpy written(&process, &QProcess::readyReadStandardError);
@@ -1400,8 +1408,13 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
         progress += process.readAllStandardError();
     ::kill(pid_t(process.processId()), SIGKILL);
     QVERIFY(process.waitForFinished(30000));
+    gateSession.close();
+    // Once the killed push's session has let go of the table.
+    server.query({ "DROP TRIGGER gate ON zeltra.measurement_metadata", "DROP FUNCTION zeltra.gate()" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const int halfway = server.query({ "select count(*) from zeltra.measurement_metadata" }).value(0).toInt();
-    QVERIFY2(halfway > 4 && halfway < polls + 1, qPrintable(QString::number(halfway)));
+    // The four polls the server held, and some of the file's before the gate.
+    QVERIFY2(halfway > 4 && halfway < 4 + 1000, qPrintable(QString::number(halfway)));
 
     const Outcome again = home.run(QString(), push);
     QVERIFY2(again.status == 0, again.err);

@@ -90,28 +90,35 @@ void TestZeltoCliServer::wrongAddressIsUsageError()
 
 void TestZeltoCliServer::stationStores_data()
 {
-    QTest::addColumn<QString>("role");
-    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("url");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
     const QString verify = QStringLiteral("sslmode=verify-full&sslrootcert=");
-    QTest::newRow("verified with the lab's authority") << "station" << verify + server.caFile() << 0 << "";
-    QTest::newRow("another authority") << "station" << verify + server.otherCaFile() << 1 << "certificate verify failed";
-    QTest::newRow("without TLS") << "station" << "sslmode=disable" << 1 << "no encryption";
-    QTest::newRow("a reader") << "reader" << verify + server.caFile() << 1 << "zeltra_writer";
+    // Nothing listens on port 1: the first address of the list is out of reach.
+    const QString closedFirst = QStringLiteral("postgresql://station@127.0.0.1:1,localhost:%1/%2?")
+                                    .arg(server.port())
+                                    .arg(server.databaseName());
+    QTest::newRow("verified with the lab's authority") << server.tcpUrl("station", verify + server.caFile()) << 0 << "";
+    QTest::newRow("another authority")
+        << server.tcpUrl("station", verify + server.otherCaFile()) << 1 << "certificate verify failed";
+    QTest::newRow("without TLS") << server.tcpUrl("station", "sslmode=disable") << 1 << "no encryption";
+    QTest::newRow("a reader") << server.tcpUrl("reader", verify + server.caFile()) << 1 << "zeltra_writer";
+    QTest::newRow("a closed port, then the lab's server") << closedFirst + verify + server.caFile() << 0 << "";
+    QTest::newRow("a closed port, then another authority")
+        << closedFirst + verify + server.otherCaFile() << 1 << "certificate verify failed";
+    QTest::newRow("a closed port, then no TLS") << closedFirst + "sslmode=disable" << 1 << "no encryption";
 }
 
 // Refused for good: exit 1 naming the reason, the polls kept in the local file; nothing half-written.
 void TestZeltoCliServer::stationStores()
 {
-    QFETCH(QString, role);
-    QFETCH(QString, parameters);
+    QFETCH(QString, url);
     QFETCH(int, status);
     QFETCH(QString, reason);
     const int before = serverPolls();
     Home home;
     const Outcome outcome = home.run(
-        sim, { "--database", server.tcpUrl(role, parameters), "measure", "--count", "2", "--interval", "0.05", "--store" });
+        sim, { "--database", url, "measure", "--count", "2", "--interval", "0.05", "--store" });
     QVERIFY2(outcome.status == status, outcome.err.constData());
     QVERIFY2(outcome.err.contains(reason.toUtf8()), outcome.err.constData());
     QCOMPARE(serverPolls(), status == 0 ? before + 2 : before);

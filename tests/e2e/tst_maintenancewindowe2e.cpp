@@ -647,7 +647,8 @@ void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
 {
     QFETCH(bool, stop);
     WindowSession s;
-    QVERIFY(s.start({ "--reset-delay", "200", "--boot-window", "3000" }));
+    // Paced, the 250 pieces last over 6 s on any machine: the question comes while most are still to go.
+    QVERIFY(s.start({ "--reset-delay", "200", "--boot-window", "3000", "--piece-pace", "25" }));
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     QCOMPARE(s.field("swVersion"), QString("2.4.1"));
     answerYes = true;

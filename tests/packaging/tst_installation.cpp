@@ -668,7 +668,8 @@ void tst_Installation::speaksTheUsersLanguage_data()
     QTest::newRow("server address refused in German")
         << "de_DE.UTF-8"
         << "zelto-cli"
-        << QStringList { "Falscher Wert bogus für sslmode in der Serveradresse: einer von disable" }
+        << QStringList { "Falscher Wert bogus für sslmode in der Serveradresse "
+                         "postgresql://station@localhost/zeltra?sslmode=bogus: einer von disable" }
         << QStringLiteral(
                "--database postgresql://station@localhost/zeltra?sslmode=bogus export --from 2020-01-01 "
                "--to 2020-01-02")

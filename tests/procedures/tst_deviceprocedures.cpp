@@ -182,9 +182,9 @@ void TestDeviceProcedures::wrongValueSendsNothing()
     QVERIFY2(result.result.errorText.contains("meas_interval: 0 is outside 1 to 3600"),
              qPrintable(result.result.errorText));
     QVERIFY(result.result.errorText.contains("operator: the value holds a control character"));
-    QTest::qWait(200);
-    QVERIFY(!sim.received().contains("set site"));
-    QVERIFY(!sim.received().contains("set meas_interval"));
+    const QByteArray received = sim.receivedSoFar();
+    QVERIFY(!received.contains("set site"));
+    QVERIFY(!received.contains("set meas_interval"));
 }
 
 void TestDeviceProcedures::readMeasurements()
@@ -352,8 +352,7 @@ void TestDeviceProcedures::incompleteImageSendsNothing()
 
     QCOMPARE(result.result.status, JobResult::Failed);
     QVERIFY(result.result.errorText.startsWith("Nothing was sent"));
-    QTest::qWait(200);
-    QVERIFY(!sim.received().contains("write_block"));
+    QVERIFY(!sim.receivedSoFar().contains("write_block"));
 }
 
 void TestDeviceProcedures::cancelledBackupLeavesQueueFree()

@@ -27,6 +27,8 @@ QDateTime utc(int minute)
 
 } // namespace
 
+Q_DECLARE_METATYPE(LocalStoragePostgres::Failure)
+
 // The store against a server of the test's own.
 class TestLocalStoragePostgres : public QObject
 {
@@ -35,6 +37,8 @@ private slots:
     void initTestCase();
     void refusedAddresses_data();
     void refusedAddresses();
+    void failureClassedByEveryAddress_data();
+    void failureClassedByEveryAddress();
     void applicationName_data();
     void applicationName();
     void schemaNotReady_data();
@@ -169,6 +173,51 @@ void TestLocalStoragePostgres::refusedAddresses()
     QVERIFY(!store.open(url));
     QVERIFY2(store.errorText().contains(reason), qPrintable(store.errorText()));
     QVERIFY(!store.errorText().contains(QLatin1String("secret")));
+}
+
+void TestLocalStoragePostgres::failureClassedByEveryAddress_data()
+{
+    // With the parameters after them.
+    QTest::addColumn<QString>("hosts");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<LocalStoragePostgres::Failure>("failure");
+    QTest::addColumn<QString>("reason");
+    const QString none = QStringLiteral("/nonexistent");
+    const QString own = server.socketFolder();
+    QTest::newRow("nothing, then the server") << none + ',' + own << "zeltra" << "zeltra"
+                                              << LocalStoragePostgres::Failure::None << "";
+    QTest::newRow("nothing, then an unknown role")
+        << none + ',' + own << "nobody" << "zeltra" << LocalStoragePostgres::Failure::Refused
+        << "role \"nobody\" does not exist";
+    QTest::newRow("nothing, then an unknown database")
+        << none + ',' + own << "zeltra" << "nowhere" << LocalStoragePostgres::Failure::Refused
+        << "database \"nowhere\" does not exist";
+    QTest::newRow("an unknown role, then nothing")
+        << own + ',' + none << "nobody" << "zeltra" << LocalStoragePostgres::Failure::Refused
+        << "role \"nobody\" does not exist";
+    QTest::newRow("nothing anywhere") << none + ',' + none + "-2" << "zeltra" << "zeltra"
+                                      << LocalStoragePostgres::Failure::Unreachable << "Unable to reach";
+    // The standby asked for may come with a fail-over.
+    QTest::newRow("nothing, then a primary where a standby is asked for")
+        << none + ',' + own + "&target_session_attrs=standby" << "zeltra" << "zeltra"
+        << LocalStoragePostgres::Failure::Unreachable << "not in hot standby mode";
+}
+
+// One server that answered with a refusal makes the failure a refusal, whatever the other addresses did.
+void TestLocalStoragePostgres::failureClassedByEveryAddress()
+{
+    QFETCH(QString, hosts);
+    QFETCH(QString, role);
+    QFETCH(QString, database);
+    QFETCH(LocalStoragePostgres::Failure, failure);
+    QFETCH(QString, reason);
+    LocalStoragePostgres store;
+    const bool opened = store.open(
+        QStringLiteral("postgresql://%1@/%2?host=%3&port=%4").arg(role, database, hosts).arg(server.port()));
+    QCOMPARE(opened, failure == LocalStoragePostgres::Failure::None);
+    QCOMPARE(store.openFailure(), failure);
+    QVERIFY2(store.errorText().contains(reason), qPrintable(store.errorText()));
 }
 
 // What another program deletes or changes is gone from the graph, the type list and the newest values.

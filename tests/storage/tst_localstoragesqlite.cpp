@@ -458,8 +458,9 @@ void TestLocalStorageSqlite::readerCannotFailAWrite()
                    "print(c.execute('select count(*) from measurement_metadata').fetchone()[0])\n"
                    "c.execute('commit')",
                    path() });
-    QVERIFY(reader.waitForReadyRead(60000));
-    QCOMPARE(reader.readLine().trimmed(), QByteArray("4"));
+    // Whole: Python unbuffered writes a line and its end apart.
+    while (!reader.canReadLine() && reader.waitForReadyRead(60000)) { }
+    QCOMPARE(reader.readLine(), QByteArray("4\n"));
 
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));

@@ -41,21 +41,39 @@ bool asRoot()
     return geteuid() == 0;
 }
 
-// A port nobody listens on now, for the server to take.
-int freeTcpPort()
+// Binds a loopback socket of the family at port (0: any free one) and frees it again: the port it had,
+// 0 when it could not.
+int bindLoopback(int family, int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+    sockaddr_in ipv4 {};
+    sockaddr_in6 ipv6 {};
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ipv4.sin_port = htons(port);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_addr = in6addr_loopback;
+    ipv6.sin6_port = htons(port);
+    auto *address = family == AF_INET ? reinterpret_cast<sockaddr *>(&ipv4) : reinterpret_cast<sockaddr *>(&ipv6);
+    socklen_t length = family == AF_INET ? sizeof ipv4 : sizeof ipv6;
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    int bound = 0;
+    if (fd >= 0 && ::bind(fd, address, length) == 0 && ::getsockname(fd, address, &length) == 0)
+        bound = ntohs(family == AF_INET ? ipv4.sin_port : ipv6.sin6_port);
     if (fd >= 0)
         ::close(fd);
-    return port;
+    return bound;
+}
+
+// A port nobody listens on now on either loopback, for the server to take: localhost may name either.
+int freeLoopbackPort()
+{
+    const bool ipv6 = bindLoopback(AF_INET6, 0) != 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        const int port = bindLoopback(AF_INET, 0);
+        if (port != 0 && (!ipv6 || bindLoopback(AF_INET6, port) == port))
+            return port;
+    }
+    return 0;
 }
 
 bool appendTo(const QString &path, const QByteArray &text, QIODevice::OpenMode mode = QIODevice::Append)
@@ -163,19 +181,26 @@ QByteArray PostgresServer::dump() const
     return lines.join('\n');
 }
 
+QSqlDatabase PostgresServer::session(const QString &connectionName) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(socketFolder());
+    db.setPort(port());
+    db.setUserName(userName());
+    db.setDatabaseName(databaseName());
+    db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
+    db.open();
+    return db;
+}
+
 QVariantList PostgresServer::query(const QStringList &statements, QString *errorText) const
 {
     QVariantList column;
     const QString name = QStringLiteral("postgres-server-query");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(socketFolder());
-        db.setPort(port());
-        db.setUserName(userName());
-        db.setDatabaseName(databaseName());
-        db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
+        QSqlDatabase db = session(name);
         QString error;
-        if (db.open()) {
+        if (db.isOpen()) {
             QSqlQuery query(db);
             for (const QString &statement : statements) {
                 if (!query.exec(statement)) {
@@ -246,13 +271,13 @@ bool PostgresServer::start(QString *errorText)
 
 bool PostgresServer::restart(QString *errorText)
 {
-    // No TCP listener: the socket in the test's folder is the only way in. No fsync: a test's
-    // cluster need not survive a power cut.
+    // Without a network the socket in the test's folder is the only way in; with one, both loopbacks,
+    // since localhost names ::1 first on Debian. No fsync: a test's cluster need not survive a power cut.
     const QString serverOptions = QStringLiteral("-k %1 -p %2 -F -c listen_addresses=%3")
                                       .arg(socketFolder())
                                       .arg(port())
                                       .arg(network == Network::SocketOnly ? QStringLiteral("''")
-                                                                          : QStringLiteral("127.0.0.1"));
+                                                                          : QStringLiteral("'127.0.0.1,::1'"));
     running = run(QStringLiteral("pg_ctl"),
                   { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--log=") + logFile(),
                     QStringLiteral("--wait"), QStringLiteral("--options=") + serverOptions, QStringLiteral("start") },
@@ -287,7 +312,7 @@ bool PostgresServer::makeCertificates(QString *errorText) const
                    errorText);
     };
     const bool made = appendTo(folder.filePath(QStringLiteral("san.ext")),
-                               "subjectAltName=DNS:localhost,IP:127.0.0.1\n", QIODevice::Truncate)
+                               "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n", QIODevice::Truncate)
         && authority(QStringLiteral("ca"), QStringLiteral("/CN=Zeltra test authority"))
         && authority(QStringLiteral("other-ca"), QStringLiteral("/CN=Another authority"))
         && run(openssl,
@@ -311,11 +336,15 @@ bool PostgresServer::configureNetwork(QString *errorText)
 {
     if (network == Network::SocketOnly)
         return true;
-    serverPort = freeTcpPort();
+    serverPort = freeLoopbackPort();
     const bool tls = network == Network::TcpWithTls;
     QByteArray hba = "local all all trust\n";
-    for (const QString &role : qAsConst(tcpRoles))
-        hba += QStringLiteral("%1 all %2 127.0.0.1/32 trust\n").arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role).toUtf8();
+    for (const QString &role : qAsConst(tcpRoles)) {
+        for (const char *loopback : { "127.0.0.1/32", "::1/128" })
+            hba += QStringLiteral("%1 all %2 %3 trust\n")
+                       .arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role, QLatin1String(loopback))
+                       .toUtf8();
+    }
     const QByteArray conf = tls ? QStringLiteral("ssl = on\nssl_cert_file = '%1'\nssl_key_file = '%2'\n")
                                       .arg(folder.filePath(QStringLiteral("server.crt")),
                                            folder.filePath(QStringLiteral("server.key")))

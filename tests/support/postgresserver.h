@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,7 +13,7 @@
 // server runs as the postgres system user, since the server refuses to run as root. The server
 // never outlives this object.
 //
-// Over TCP it listens on 127.0.0.1 too, at a free port, and takes the roles named in hba only: with
+// Over TCP it listens on both loopbacks too (localhost may name ::1 first), at a port free on both, and takes the roles named in hba only: with
 // TLS over hostssl alone, with its own certificate authority and a certificate for localhost made by
 // openssl (and a second authority that signed nothing, for refusals), without TLS over plain host.
 class PostgresServer
@@ -52,6 +53,9 @@ public:
     int statementsLogged(const QString &statement = QString()) const;
     // Runs statements on a connection of its own; the first column of the last one's rows.
     QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
+    // The owner's connection over the socket, open unless lastError() says why, under the name given;
+    // for a session that must last, as one holding a lock. QSqlDatabase::removeDatabase ends it.
+    QSqlDatabase session(const QString &connectionName) const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;

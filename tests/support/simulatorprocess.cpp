@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/simulatorprocess.h"
 
+#include "support/eventloopwait.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,7 +57,8 @@ bool SimulatorProcess::start(const QStringList &options)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(ZELTRA_SIM_PATH),
                   options
-                      + QStringList { QStringLiteral("--dump-dir"), folder.path(),
+                      + QStringList { QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid()),
+                                      QStringLiteral("--dump-dir"), folder.path(),
                                       QStringLiteral("--transcript"),
                                       folder.filePath(QStringLiteral("transcript.txt")) });
     const QDeadlineTimer deadline(startTimeoutMs);
@@ -93,6 +100,22 @@ QByteArray SimulatorProcess::dump(const QString &name) const
 {
     QFile file(QDir(folder.path()).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray SimulatorProcess::receivedSoFar() const
+{
+    // A control byte the device ignores without an echo, written behind whatever the line holds: once
+    // the transcript has it, it has all that came before.
+    static const QByteArray mark("\x15");
+    const QString path = folder.filePath(QStringLiteral("transcript.txt"));
+    QFileSystemWatcher watcher { QStringList { path } };
+    const int descriptor = ::open(QFile::encodeName(port).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    const bool written = descriptor >= 0 && ::write(descriptor, mark.constData(), 1) == 1;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!written || !EventLoopWait::until([&] { return received().contains(mark); }, stopTimeoutMs))
+        return QByteArrayLiteral("(the simulator's line could not be read to its end)");
+    return received().replace(mark, QByteArray());
 }
 
 QStringList SimulatorProcess::setCommands() const

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 
 // The simulated transmitter as a child process of a test. Its state dumps and transcript
-// go to a temporary folder of its own; the process never outlives this object.
+// go to a temporary folder of its own; the process never outlives this object, nor the program,
+// however it ends.
 class SimulatorProcess
 {
 public:
@@ -31,6 +32,9 @@ public:
     QByteArray dump(const QString &name) const;
     // Every byte the simulator received from the line, or sent to it.
     QByteArray received() const { return transcript("in"); }
+    // All the line held when called, once the simulator has read it: no waiting for bytes that may still
+    // be on their way.
+    QByteArray receivedSoFar() const;
     QByteArray sent() const { return transcript("out"); }
     // The set commands received, in order.
     QStringList setCommands() const;

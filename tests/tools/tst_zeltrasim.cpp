@@ -6,11 +6,14 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <csignal>
 #include <poll.h>
 #include <random>
 #include <set>
@@ -85,6 +88,8 @@ private slots:
     void survivesUntrustedInput_data();
     void survivesUntrustedInput();
     void announcesAndWithdrawsPort();
+    void endsWithItsParent_data();
+    void endsWithItsParent();
     void catalogueDescribesSimulatedModel();
     void answersUnderOptions_data();
     void answersUnderOptions();
@@ -150,6 +155,38 @@ void TestZeltraSim::announcesAndWithdrawsPort()
     QVERIFY(sim.stop());
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
     QVERIFY(!QFileInfo::exists(portFile));
+}
+
+void TestZeltraSim::endsWithItsParent_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("terminated") << int(SIGTERM);
+    QTest::newRow("interrupted") << int(SIGINT);
+    QTest::newRow("killed") << int(SIGKILL);
+}
+
+// A benchmark or a test ended by a signal takes its simulator with it, which withdraws its port.
+void TestZeltraSim::endsWithItsParent()
+{
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString portFile = folder.filePath("port");
+    // Wakes the event loop when the port file comes and goes.
+    QFileSystemWatcher watcher { QStringList { folder.path() } };
+    QProcess parent;
+    parent.start("sh", { "-c", "\"$0\" --parent $$ --port-file \"$1\" >/dev/null & echo $!; wait", ZELTRA_SIM_PATH,
+                         portFile });
+    QVERIFY(EventLoopWait::until([&] { return parent.canReadLine(); }, timeoutMs));
+    const pid_t simulator = pid_t(parent.readLine().trimmed().toInt());
+    QVERIFY(simulator > 0);
+    const auto cleanup = qScopeGuard([&] { ::kill(simulator, SIGKILL); });
+    QVERIFY(EventLoopWait::until([&] { return QFileInfo::exists(portFile); }, timeoutMs));
+
+    QCOMPARE(::kill(pid_t(parent.processId()), signal), 0);
+    QVERIFY(parent.waitForFinished(timeoutMs));
+
+    QVERIFY(EventLoopWait::until([&] { return !QFileInfo::exists(portFile); }, timeoutMs));
 }
 
 void TestZeltraSim::catalogueDescribesSimulatedModel()

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -49,6 +52,12 @@ bool announce(const SimOptions &options, const QString &path, QString &error)
     return true;
 }
 
+// Told by the kernel, so that the simulator ends however its parent ended, killed too.
+bool followParent(qint64 parentPid)
+{
+    return parentPid == 0 || (::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == pid_t(parentPid));
+}
+
 void withdraw(const SimOptions &options)
 {
     if (!options.linkPath.isEmpty())
@@ -76,6 +85,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Before anything is made that the end must undo.
+    SignalWatcher signalWatcher;
+    if (!followParent(options.parentPid))
+        return 0;
+
     PseudoTerminal terminal;
     if (!terminal.open(error)) {
         err << "zeltra-sim: cannot open a pseudo-terminal: " << error << '\n';
@@ -100,7 +114,6 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    SignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &SignalWatcher::terminateRequested, &app, &QCoreApplication::quit);
     QObject::connect(&signalWatcher, &SignalWatcher::resetRequested, &device, &SimulatedDevice::powerCycle);
     QObject::connect(&signalWatcher, &SignalWatcher::hangRequested, &device, &SimulatedDevice::hang);

@@ -55,6 +55,8 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("file") },
         { QStringLiteral("seed"), QStringLiteral("Seed of every random choice (default 1)."),
           QStringLiteral("n") },
+        { QStringLiteral("parent"), QStringLiteral("End when process <pid>, which started it, ends."),
+          QStringLiteral("pid") },
         { QStringLiteral("chunked"), QStringLiteral("Send each reply in two pieces cut at a random place.") },
         { QStringLiteral("byte-at-a-time"), QStringLiteral("Send replies one byte at a time.") },
         { QStringLiteral("baud"), QStringLiteral("Pace both directions at <rate> baud, 10 bits a byte."),
@@ -81,6 +83,9 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
           QStringLiteral("Write a received firmware image into flash at <bytes> a second before confirming it "
                          "(default 2097152, 0 at once)."),
           QStringLiteral("bytes") },
+        { QStringLiteral("piece-pace"),
+          QStringLiteral("Take <ms> over each firmware piece before answering it (default 0)."),
+          QStringLiteral("ms") },
         { QStringLiteral("no-log"), QStringLiteral("Device without the log option.") },
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
         { QStringLiteral("drift"),
@@ -141,14 +146,16 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
 
     qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
     qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
-    qint64 invented = inventNames, flooding = flood, flash = flashRate;
+    qint64 invented = inventNames, flooding = flood, flash = flashRate, pace = piecePaceMs;
     qint64 badLine = badEntry, decimals = floatDecimals, answered = silentAfter;
     const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
+        && readInt(parser, QStringLiteral("parent"), 1, 0x7fffffffLL, parentPid, error)
         && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
         && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
         && readInt(parser, QStringLiteral("refuse-piece"), 0, 1LL << 30, refuse, error)
         && readInt(parser, QStringLiteral("firmware-size"), 1, 1LL << 30, size, error)
         && readInt(parser, QStringLiteral("flash-rate"), 0, 1LL << 30, flash, error)
+        && readInt(parser, QStringLiteral("piece-pace"), 0, 60000, pace, error)
         && readInt(parser, QStringLiteral("reset-delay"), 0, 600000, reset, error)
         && readInt(parser, QStringLiteral("boot-window"), 0, 600000, window, error)
         && readInt(parser, QStringLiteral("log-entries"), 0, 99999, entries, error)
@@ -167,6 +174,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     refusePiece = int(refuse);
     firmwareSize = size;
     flashRate = int(flash);
+    piecePaceMs = int(pace);
     resetDelayMs = int(reset);
     bootWindowMs = int(window);
     logEntries = int(entries);

@@ -11,6 +11,8 @@ struct SimOptions {
     QString dumpDir;
     QString transcriptPath;
     quint32 seed = 1;
+    // The process that started it, whose end ends it too; 0 for none.
+    qint64 parentPid = 0;
 
     bool chunked = false;
     bool byteAtATime = false;
@@ -26,6 +28,9 @@ struct SimOptions {
     // How fast the boot loader writes a received image into flash before it confirms it, in bytes a
     // second; 0 for at once. The family's own pace is the default.
     int flashRate = 2 << 20;
+    // How long the boot loader takes over each piece before it answers it, so that a transfer lasts as
+    // long whatever the machine's speed.
+    int piecePaceMs = 0;
     bool noLog = false;
     bool silent = false;
     bool drift = false;

@@ -168,8 +168,9 @@ void SimulatedDevice::onBlockTimeout()
 void SimulatedDevice::feedFirmware(const QByteArray &bytes)
 {
     const QByteArray answers = firmware.feed(bytes);
+    // The silence that ends an image of unknown size starts once the piece is answered.
     if (firmware.waitsForEnd())
-        pieceTimer.start(firmware.holdsShortPiece() ? shortPieceMs : wholePieceMs);
+        pieceTimer.start((firmware.holdsShortPiece() ? shortPieceMs : wholePieceMs) + options.piecePaceMs);
     else
         pieceTimer.stop();
     finishFirmware(answers);
@@ -177,17 +178,19 @@ void SimulatedDevice::feedFirmware(const QByteArray &bytes)
 
 void SimulatedDevice::finishFirmware(const QByteArray &answers)
 {
+    const int pace = answers.isEmpty() ? 0 : options.piecePaceMs;
     if (!firmware.isComplete() || mode != Mode::Firmware) {
-        send(answers);
+        send(answers, pace);
         // A refused image is not installed: the device starts what it had.
         if (firmware.isFinished() && mode == Mode::Firmware)
             enterStarting(0);
         return;
     }
     // The end is told once the image is in flash.
-    const int flashMs = options.flashRate > 0 ? int(qint64(firmware.image().size()) * 1000 / options.flashRate) : 0;
+    const int flashMs = pace
+        + (options.flashRate > 0 ? int(qint64(firmware.image().size()) * 1000 / options.flashRate) : 0);
     const int end = answers.lastIndexOf('.');
-    send(answers.left(end));
+    send(answers.left(end), pace);
     send(answers.mid(end), flashMs);
     deviceState.installFirmware(firmware.image());
     enterStarting(flashMs);

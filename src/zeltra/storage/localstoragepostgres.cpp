@@ -8,6 +8,7 @@
 #include "storage/serverschema.h"
 #include "storage/postgresarray.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -76,7 +77,6 @@ bool LocalStoragePostgres::configure(const QString &location)
     serverHost = address.host();
     sslMode = address.parameter(QStringLiteral("sslmode"));
     database.setHostName(address.host());
-    database.setPort(address.port());
     database.setUserName(address.userName());
     database.setDatabaseName(address.databaseName());
     // The schema first in the path lets the summary's statements, shared with the file, name the tables alone.
@@ -105,7 +105,12 @@ bool LocalStoragePostgres::connect(const QString &location)
 
 bool LocalStoragePostgres::passesByItself(const QString &reason)
 {
-    // libpq gives no code for a connection that failed, only its message.
+    // libpq gives no code for a connection that failed, only its message: one part per address it
+    // tried, each beginning on a line of its own. One server that answered with a refusal makes the
+    // whole a refusal; only when every address was out of reach may it pass.
+    static const QRegularExpression attemptStart(
+        QStringLiteral("^(?=connection to server |could not translate host name )"),
+        QRegularExpression::MultilineOption);
     static const QStringList passing {
         QStringLiteral("could not connect"),        QStringLiteral("Connection refused"),
         QStringLiteral("No such file or directory"), QStringLiteral("timeout expired"),
@@ -113,9 +118,14 @@ bool LocalStoragePostgres::passesByItself(const QString &reason)
         QStringLiteral("No route to host"),          QStringLiteral("server closed the connection"),
         QStringLiteral("the database system is"),    QStringLiteral("too many clients"),
         QStringLiteral("Connection reset"),
+        // A primary or standby other than the one target_session_attrs asks for, as during a fail-over.
+        QStringLiteral("session is read-only"),      QStringLiteral("hot standby mode"),
     };
-    return std::any_of(passing.cbegin(), passing.cend(),
-                       [&](const QString &text) { return reason.contains(text, Qt::CaseInsensitive); });
+    const QStringList attempts = reason.split(attemptStart, Qt::SkipEmptyParts);
+    return !attempts.isEmpty() && std::all_of(attempts.cbegin(), attempts.cend(), [](const QString &attempt) {
+        return std::any_of(passing.cbegin(), passing.cend(),
+                           [&](const QString &text) { return attempt.contains(text, Qt::CaseInsensitive); });
+    });
 }
 
 bool LocalStoragePostgres::open(const QString &databasePath)

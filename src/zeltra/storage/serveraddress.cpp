@@ -3,10 +3,13 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QSysInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace
 {
@@ -80,9 +83,9 @@ const QHash<QString, QStringList> &choices()
 
 const QSet<QString> &numbers()
 {
-    static const QSet<QString> names { QStringLiteral("port"),           QStringLiteral("connect_timeout"),
-                                       QStringLiteral("keepalives_idle"), QStringLiteral("keepalives_interval"),
-                                       QStringLiteral("keepalives_count"), QStringLiteral("tcp_user_timeout") };
+    static const QSet<QString> names { QStringLiteral("connect_timeout"), QStringLiteral("keepalives_idle"),
+                                       QStringLiteral("keepalives_interval"), QStringLiteral("keepalives_count"),
+                                       QStringLiteral("tcp_user_timeout") };
     return names;
 }
 
@@ -100,25 +103,67 @@ QString programAndHost()
     return QStringLiteral("%1@%2").arg(QCoreApplication::applicationName(), QSysInfo::machineHostName());
 }
 
+const QString defaultPort = QStringLiteral("5432");
+
+// The scheme, the user part, the host list (which QUrl does not take) and the rest.
+const QRegularExpression &addressForm()
+{
+    static const QRegularExpression form(QStringLiteral("^(postgres(?:ql)?://)(?:([^@/?#]*)@)?([^/?#]*)(.*)$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return form;
+}
+
+bool isPassword(const QString &name)
+{
+    return name == QLatin1String("password") || name == QLatin1String("sslpassword");
+}
+
+// The address as given, for messages: without a password in its user part or its query.
+QString withoutPassword(const QString &location)
+{
+    const QRegularExpressionMatch parts = addressForm().match(location);
+    if (!parts.hasMatch())
+        return location;
+    const QString user = parts.captured(2);
+    QString rest = parts.captured(4);
+    const int queryStart = rest.indexOf(QLatin1Char('?'));
+    if (queryStart >= 0) {
+        const int fragment = rest.indexOf(QLatin1Char('#'), queryStart);
+        QStringList items = rest.mid(queryStart + 1, fragment < 0 ? -1 : fragment - queryStart - 1)
+                                .split(QLatin1Char('&'));
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const QString &item) {
+                                       return isPassword(QUrl::fromPercentEncoding(
+                                           item.section(QLatin1Char('='), 0, 0).toUtf8()));
+                                   }),
+                    items.end());
+        rest = rest.left(queryStart) + (items.isEmpty() ? QString() : QLatin1Char('?') + items.join(QLatin1Char('&')));
+    }
+    return parts.captured(1) + (parts.capturedStart(2) < 0 ? QString() : user.section(QLatin1Char(':'), 0, 0) + QLatin1Char('@'))
+        + parts.captured(3) + rest;
+}
+
 } // namespace
 
 ServerAddress::ServerAddress(const QString &location)
     : location(location)
+    , shownLocation(withoutPassword(location))
 {
-    const QUrl url(location, QUrl::StrictMode);
-    if (!url.isValid() || !isServerUrl(location)) {
-        error = tr("Not a server address: %1 (expected postgresql://user@host:port/dbname)")
-                    .arg(url.toDisplayString(QUrl::RemovePassword));
+    const QRegularExpressionMatch parts = addressForm().match(location);
+    const QString user = parts.capturedStart(2) < 0 ? QString() : parts.captured(2) + QLatin1Char('@');
+    const QUrl url(parts.captured(1) + user + parts.captured(4), QUrl::StrictMode);
+    if (!parts.hasMatch() || !url.isValid() || !readHosts(parts.captured(1), parts.captured(3))) {
+        urlHosts.clear();
+        error = tr("Not a server address: %1 (expected postgresql://user@host:port/dbname)").arg(shownLocation);
         return;
     }
-    urlHost = url.host();
-    urlPort = url.port(5432);
     urlUser = url.userName();
     urlDatabase = url.path().mid(1);
     query = QUrlQuery(url);
     if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
         || query.hasQueryItem(QStringLiteral("sslpassword"))) {
-        error = tr("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
+        error = tr("The server address %1 holds a password: put it in ~/.pgpass or PGPASSWORD instead")
+                    .arg(shownLocation);
         return;
     }
     const auto items = query.queryItems(QUrl::FullyDecoded);
@@ -127,6 +172,7 @@ ServerAddress::ServerAddress(const QString &location)
         if (!error.isEmpty())
             return;
     }
+    error = checkHostList();
 }
 
 bool ServerAddress::isServerUrl(const QString &location)
@@ -134,22 +180,55 @@ bool ServerAddress::isServerUrl(const QString &location)
     return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
 }
 
-QString ServerAddress::checkParameter(const QString &name, const QString &value)
+// host1:port1,host2:port2, each as one URL would have it; a missing port is libpq's default.
+bool ServerAddress::readHosts(const QString &scheme, const QString &list)
+{
+    const QStringList entries = list.split(QLatin1Char(','));
+    for (const QString &entry : entries) {
+        const QUrl one(scheme + entry, QUrl::StrictMode);
+        if (!one.isValid() || (entry.isEmpty() && entries.size() > 1))
+            return false;
+        urlHosts << one.host();
+        urlPorts << (one.port() == -1 ? defaultPort : QString::number(one.port()));
+    }
+    return true;
+}
+
+QString ServerAddress::checkHostList() const
+{
+    const QStringList portList = ports();
+    for (const QString &port : portList) {
+        bool number = true;
+        const int value = port.toInt(&number);
+        if (!port.isEmpty() && (!number || value < 1 || value > 65535))
+            return tr("Wrong port %1 in the server address %2: a whole number from 1 to 65535").arg(port, shownLocation);
+    }
+    const int hostCount = hosts().size();
+    if (portList.size() != 1 && portList.size() != hostCount)
+        return tr("The number of ports (%2) in the server address %1 is neither one for all hosts nor the "
+                  "number of hosts (%3)")
+            .arg(shownLocation)
+            .arg(portList.size())
+            .arg(hostCount);
+    return QString();
+}
+
+QString ServerAddress::checkParameter(const QString &name, const QString &value) const
 {
     if (!knownParameters().contains(name))
-        return tr("Unknown connection parameter %1 in the server address").arg(name);
+        return tr("Unknown connection parameter %1 in the server address %2").arg(name, shownLocation);
     const auto allowed = choices().constFind(name);
     if (allowed != choices().constEnd() && !allowed->contains(value))
-        return tr("Wrong value %1 for %2 in the server address: one of %3")
-            .arg(value, name, allowed->join(QLatin1String(", ")));
+        return tr("Wrong value %1 for %2 in the server address %3: one of %4")
+            .arg(value, name, shownLocation, allowed->join(QLatin1String(", ")));
     bool number = true;
     if (numbers().contains(name) && (value.toInt(&number), !number))
-        return tr("Wrong value %1 for %2 in the server address: a whole number").arg(value, name);
+        return tr("Wrong value %1 for %2 in the server address %3: a whole number").arg(value, name, shownLocation);
     // The driver splits its options at semicolons, even inside quotes.
     if (value.contains(QLatin1Char(';')))
-        return tr("The value of %1 in the server address holds a semicolon, which the "
+        return tr("The value of %1 in the server address %2 holds a semicolon, which the "
                   "PostgreSQL driver cannot pass on")
-            .arg(name);
+            .arg(name, shownLocation);
     return QString();
 }
 
@@ -163,14 +242,21 @@ QString ServerAddress::parameter(const QString &name) const
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
-QString ServerAddress::host() const
+QStringList ServerAddress::hosts() const
 {
-    return query.hasQueryItem(QStringLiteral("host")) ? parameter(QStringLiteral("host")) : urlHost;
+    return query.hasQueryItem(QStringLiteral("host")) ? parameter(QStringLiteral("host")).split(QLatin1Char(','))
+                                                      : urlHosts;
 }
 
-int ServerAddress::port() const
+QStringList ServerAddress::ports() const
 {
-    return query.hasQueryItem(QStringLiteral("port")) ? parameter(QStringLiteral("port")).toInt() : urlPort;
+    return query.hasQueryItem(QStringLiteral("port")) ? parameter(QStringLiteral("port")).split(QLatin1Char(','))
+                                                      : urlPorts;
+}
+
+QString ServerAddress::host() const
+{
+    return hosts().join(QLatin1Char(','));
 }
 
 QString ServerAddress::userName() const
@@ -187,7 +273,8 @@ QString ServerAddress::connectOptions(const QString &sessionOptions) const
 {
     static const QSet<QString> ownParts { QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("user"),
                                           QStringLiteral("dbname"), QStringLiteral("options") };
-    QStringList options;
+    // The driver takes a single port only.
+    QStringList options { QStringLiteral("port=") + quoted(ports().join(QLatin1Char(','))) };
     if (!query.hasQueryItem(QStringLiteral("connect_timeout")))
         options << QStringLiteral("connect_timeout=10");
     // libpq takes application_name or PGAPPNAME over this.
@@ -205,7 +292,18 @@ QString ServerAddress::connectOptions(const QString &sessionOptions) const
 
 QString ServerAddress::displayText() const
 {
-    if (!error.isEmpty() && urlHost.isEmpty())
-        return QUrl(location).toDisplayString(QUrl::RemovePassword | QUrl::RemoveQuery);
-    return QStringLiteral("%1:%2/%3").arg(host().isEmpty() ? QStringLiteral("localhost") : host()).arg(port()).arg(databaseName());
+    const QStringList hostList = hosts();
+    if (hostList.isEmpty())
+        return shownLocation;
+    const QStringList portList = ports();
+    QStringList shown;
+    for (int i = 0; i < hostList.size(); ++i) {
+        const QString &name = hostList.at(i);
+        const QString port = portList.value(portList.size() == 1 ? 0 : i);
+        shown << QStringLiteral("%1:%2").arg(name.isEmpty()              ? QStringLiteral("localhost")
+                                             : name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']')
+                                                                               : name,
+                                             port.isEmpty() ? defaultPort : port);
+    }
+    return shown.join(QLatin1Char(',')) + QLatin1Char('/') + databaseName();
 }
