@@ -22,8 +22,6 @@
 #include <algorithm>
 #include <csignal>
 #include <grp.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -515,26 +513,22 @@ void tst_Installation::loggerServiceRuns()
     QFETCH(QStringList, simulator);
     QFETCH(int, exitCode);
     SimulatorProcess device;
-    QVERIFY(device.start(simulator));
-    QString port = device.portPath();
     QTemporaryDir state;
-    QTemporaryDir devices;
     QStringList user;
     if (::geteuid() == 0) {
-        // The port as udev makes a serial port: root's, open to the dialout group.
-        struct stat pty = {};
         const group *dialout = ::getgrnam("dialout");
-        QVERIFY(dialout && ::stat(qPrintable(port), &pty) == 0);
-        port = devices.filePath(QStringLiteral("ttyZeltra"));
-        QVERIFY(::mknod(qPrintable(port), S_IFCHR | 0660, pty.st_rdev) == 0);
-        QVERIFY(::chown(qPrintable(port), 0, dialout->gr_gid) == 0);
-        QVERIFY(::chmod(qPrintable(devices.path()), 0755) == 0);
+        QVERIFY(dialout);
+        // Its port is that user's, as a serial port is the dialout group's.
+        QVERIFY(device.startAs(dynamicUserId, dynamicUserId, simulator));
         QVERIFY(::chown(qPrintable(state.path()), dynamicUserId, dynamicUserId) == 0);
         user = QStringList { QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(dynamicUserId),
                              QStringLiteral("--regid=%1").arg(dynamicUserId),
                              QStringLiteral("--groups=%1").arg(dialout->gr_gid), QStringLiteral("--no-new-privs"),
                              QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all") };
+    } else {
+        QVERIFY(device.start(simulator));
     }
+    const QString port = device.portPath();
     const auto filled
         = [&](QString text) { return text.replace("/dev/%I", port).replace("%S", state.path()); };
     QStringList command = filled(loggerSetting("ExecStart")).split(' ');
@@ -552,7 +546,8 @@ void tst_Installation::loggerServiceRuns()
     while (exitCode == 0 && !polls.contains('\n') && service.waitForReadyRead(firstPollTimeoutMs))
         polls += service.readAllStandardOutput();
 
-    if (exitCode == 0)
+    // Never 0, which would be this test's own process group.
+    if (exitCode == 0 && service.processId() > 0)
         ::kill(pid_t(service.processId()), SIGTERM);
 
     QVERIFY(service.waitForFinished(firstPollTimeoutMs));
