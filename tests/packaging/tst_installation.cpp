@@ -38,6 +38,8 @@ constexpr double serviceExposureLimit = 3.0;
 constexpr int dynamicUserId = 61184;
 
 const QString applicationId = QStringLiteral(ZELTO_APPLICATION_ID);
+// The binary packages, but for their -dbgsym packages.
+const QStringList packageNames { QStringLiteral("zelto-tool"), QStringLiteral("zelto-tool-sim") };
 
 struct Result {
     bool finished = false;
@@ -143,7 +145,7 @@ private slots:
 private:
     // The packages of the build, made once and unpacked, by package name.
     bool packaged();
-    // A clone of the source's commit in folder, built there by dpkg-buildpackage under umask and TZ.
+    // A clone of the commit in folder, built there by dpkg-buildpackage under umask and TZ.
     bool package(const QString &folder, const QString &umask, const QString &timeZone, QString &error) const;
     QString unpackedFile(const QString &package, const QString &path) const;
     // A maintainer script of a package, as dpkg would run it.
@@ -165,6 +167,8 @@ private:
     QTemporaryDir packages;
     QTemporaryDir unpacked;
     QMap<QString, QString> debs;
+    // The source's commit the packages are made of.
+    QString commit;
 };
 
 void tst_Installation::initTestCase()
@@ -804,8 +808,11 @@ bool tst_Installation::packaged()
 {
     if (!debs.isEmpty())
         return true;
+    const Result head = run(QStringLiteral("git"), { "-C", ZELTRA_SOURCE_DIR, "rev-parse", "HEAD" },
+                            QProcessEnvironment::systemEnvironment());
+    commit = head.out.trimmed();
     QString error;
-    if (!package(packages.path(), QStringLiteral("022"), QStringLiteral("UTC"), error)) {
+    if (head.exitCode != 0 || !package(packages.path(), QStringLiteral("022"), QStringLiteral("UTC"), error)) {
         qWarning().noquote() << error;
         return false;
     }
@@ -835,9 +842,9 @@ bool tst_Installation::package(const QString &folder, const QString &umask, cons
     const Result built
         = run(QStringLiteral("sh"),
               { QStringLiteral("-c"),
-                QStringLiteral("umask \"$0\" && git clone --quiet \"$1\" \"$2/zelto-tool\" && cd \"$2/zelto-tool\" "
-                               "&& dpkg-buildpackage -us -uc"),
-                umask, QStringLiteral(ZELTRA_SOURCE_DIR), folder },
+                QStringLiteral("git clone --quiet --no-checkout \"$1\" \"$2/zelto-tool\" && cd \"$2/zelto-tool\" "
+                               "&& git checkout --quiet \"$3\" && umask \"$0\" && dpkg-buildpackage -us -uc"),
+                umask, QStringLiteral(ZELTRA_SOURCE_DIR), folder, commit },
               environment, QString(), packagingTimeoutMs);
     error = describe(built);
     return built.finished && built.exitCode == 0;
@@ -977,7 +984,7 @@ void tst_Installation::purgeRemovesEnabledInstances()
 void tst_Installation::copyrightIsMachineReadable()
 {
     REQUIRE_PACKAGES();
-    for (const QString &package : debs.keys()) {
+    for (const QString &package : packageNames) {
         QFile file(unpackedFile(package, "share/doc/" + package + "/copyright"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QStringList paragraphs = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n\n"));
@@ -1017,7 +1024,7 @@ void tst_Installation::changelogGivesVersionAndReleases()
     QFile source(QStringLiteral(ZELTRA_SOURCE_DIR "/debian/changelog"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray changelog = source.readAll();
-    for (const QString &package : debs.keys()) {
+    for (const QString &package : packageNames) {
         const Result unzipped
             = run(QStringLiteral("gzip"),
                   { "-dc", unpackedFile(package, "share/doc/" + package + "/changelog.gz") },
