@@ -250,6 +250,19 @@ void tst_Installation::desktopEntryIsValid()
     QVERIFY(QFileInfo(staged("bin/" + desktop.value(QStringLiteral("Exec")).toString())).isExecutable());
     QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), applicationId);
     QCOMPARE(desktop.value(QStringLiteral("Terminal")).toString(), QString("false"));
+    // A German menu shows German.
+    const QString text = QString::fromUtf8(TestFiles::readAll(entry));
+    for (const char *key : { "Comment", "GenericName", "Keywords" }) {
+        const auto value = [&](const QString &name) {
+            return QRegularExpression("^" + QRegularExpression::escape(name) + "=(.+)$",
+                                      QRegularExpression::MultilineOption)
+                .match(text)
+                .captured(1);
+        };
+        const QString german = value(key + QStringLiteral("[de]"));
+        QVERIFY2(!german.isEmpty() && german != value(key), key);
+    }
+    QVERIFY(text.contains(QLatin1String("\nName[de]=Zelto Tool\n")));
 }
 
 void tst_Installation::metainfoIsValid()
@@ -266,6 +279,36 @@ void tst_Installation::metainfoIsValid()
     QVERIFY2(!validated.out.contains(
                  QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)),
              qPrintable(validated.out));
+
+    // German beside each English text; the screenshot is one of the source's, at its size.
+    QFile metainfo(staged("share/metainfo/" + applicationId + ".metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QMap<QString, int> german;
+    QMap<QString, int> english;
+    QStringList images;
+    QXmlStreamReader reader(&metainfo);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = reader.name().toString();
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (name == QLatin1String("image"))
+            images << attributes.value("width").toString() + 'x' + attributes.value("height").toString() + ' '
+                    + reader.readElementText();
+        else if (attributes.value("xml:lang") == QLatin1String("de"))
+            ++german[name];
+        else if (QStringList { "name", "summary", "p", "caption" }.contains(name))
+            ++english[name];
+    }
+    QVERIFY(!reader.hasError());
+    QVERIFY(english.value(QStringLiteral("p")) >= 2);
+    QCOMPARE(german, english);
+    QCOMPARE(images.size(), 1);
+    const QRegularExpressionMatch image
+        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+) https://\\S+/([^/]+\\.png)$")).match(images.first());
+    QVERIFY2(image.hasMatch(), qPrintable(images.first()));
+    const QString shot = QStringLiteral(ZELTRA_SOURCE_DIR "/share/screenshots/") + image.captured(3);
+    QCOMPARE(QImageReader(shot).size(), QSize(image.captured(1).toInt(), image.captured(2).toInt()));
 }
 
 void tst_Installation::manualPagesNameEveryOption_data()
