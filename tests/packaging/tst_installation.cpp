@@ -120,6 +120,8 @@ private slots:
     void bashCompletion_data();
     void bashCompletion();
     void bashCompletionOffersSerialPorts();
+    void bashCompletionOfTheOtherPrograms_data();
+    void bashCompletionOfTheOtherPrograms();
     void loggerServiceVerifies();
     void loggerServiceIsSandboxed();
     void loggerServiceRuns_data();
@@ -217,7 +219,8 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + applicationId + ".svg" << 0;
     QTest::newRow("manual page of the tool") << "share/man/man1/zelto-tool.1.gz" << 0;
     QTest::newRow("manual page of the command") << "share/man/man1/zelto-cli.1.gz" << 0;
-    QTest::newRow("bash completion") << "share/bash-completion/completions/zelto-cli" << 0;
+    for (const char *program : { "zelto-cli", "zelto-tool", "zeltra-sim" })
+        QTest::addRow("bash completion of %s", program) << QStringLiteral("share/bash-completion/completions/") + program << 0;
     QTest::newRow("manual page of the simulator") << "share/man/man1/zeltra-sim.1.gz" << 0;
     QTest::newRow("logging service") << "lib/systemd/system/zelto-logger@.service" << 0;
     QTest::newRow("logging services' target") << "lib/systemd/system/zelto-logger.target" << 0;
@@ -484,6 +487,66 @@ void tst_Installation::bashCompletionOffersSerialPorts()
     expected.sort();
     replies.sort();
     QCOMPARE(replies, expected);
+}
+
+void tst_Installation::bashCompletionOfTheOtherPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("words");
+    // What the completion must offer, all of it ("" for nothing at all; "OPTIONS" for those --help lists).
+    QTest::addColumn<QStringList>("offered");
+    for (const char *program : { "zelto-tool", "zeltra-sim" })
+        QTest::addRow("options of %s", program) << program << QStringList { "--" } << QStringList { "OPTIONS" };
+    QTest::newRow("an option") << "zeltra-sim" << QStringList { "--floo" } << QStringList { "--flood", "--flood-only" };
+    QTest::newRow("a catalogue file") << "zelto-tool" << QStringList { "--catalogue", "sta" }
+                                      << QStringList { "station.profile" };
+    QTest::newRow("a screenshot after another option")
+        << "zelto-tool" << QStringList { "--connect", "--screenshot", "" } << QStringList { "pts", "station.profile" };
+    QTest::newRow("a port that is a file") << "zelto-tool" << QStringList { "--port", "PTS/tty" }
+                                           << QStringList { "PTS/ttyFake" };
+    QTest::newRow("the dump folder") << "zeltra-sim" << QStringList { "--dump-dir", "p" } << QStringList { "pts" };
+    QTest::newRow("nothing for a number") << "zeltra-sim" << QStringList { "--seed", "" } << QStringList { "" };
+}
+
+// As the shell asks it, from the installed programs' own help, in a folder with a file and a folder.
+void tst_Installation::bashCompletionOfTheOtherPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, offered);
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeFile(folder.filePath("station.profile"), "site=Hill 7\n"));
+    QVERIFY(QDir(folder.path()).mkpath("pts") && TestFiles::writeFile(folder.filePath("pts/ttyFake"), ""));
+    words.replaceInStrings("PTS", folder.filePath("pts"));
+    offered.replaceInStrings("PTS", folder.filePath("pts"));
+    if (offered == QStringList { "OPTIONS" }) {
+        const Result help = run(staged("bin/" + program), { QStringLiteral("--help") }, freshEnvironment());
+        offered.clear();
+        const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+        for (auto match = option.globalMatch(help.out); match.hasNext();)
+            offered << match.next().captured();
+        QVERIFY2(offered.contains("--version") && offered.contains("--help"), qPrintable(help.out));
+    }
+
+    const Result completed
+        = run(QStringLiteral("bash"),
+              QStringList { "-c",
+                            "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _zelto_options \"$1\"; "
+                            "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                            staged("share/bash-completion/completions/" + program), staged("bin/" + program) }
+                  + words,
+              freshEnvironment(), folder.path());
+
+    QVERIFY2(completed.finished && completed.exitCode == 0 && completed.err.isEmpty(),
+             qPrintable(describe(completed)));
+    QStringList replies = completed.out.split('\n', Qt::SkipEmptyParts);
+    if (offered == QStringList { "" })
+        QVERIFY2(replies.isEmpty(), qPrintable(completed.out));
+    offered.removeDuplicates();
+    offered.sort();
+    replies.sort();
+    if (offered != QStringList { "" })
+        QCOMPARE(replies, offered);
 }
 
 QString tst_Installation::loggerSetting(const QString &key) const
@@ -916,6 +979,7 @@ void tst_Installation::packagesAsDeb_data()
                           << (QStringList { "bin/zelto-tool", "bin/zelto-cli",
                                             "share/man/man1/zelto-tool.1.gz", "share/man/man1/zelto-cli.1.gz",
                                             "share/zelto-tool/settings.xml",
+                                            "share/bash-completion/completions/zelto-tool",
                                             "share/applications/" + applicationId + ".desktop",
                                             "share/icons/hicolor/16x16/apps/" + applicationId + ".png",
                                             "share/icons/hicolor/256x256/apps/" + applicationId + ".png" }
@@ -925,7 +989,8 @@ void tst_Installation::packagesAsDeb_data()
                                            "libc6 " }
                           << QStringList();
     QTest::newRow("simulator") << "zelto-tool-sim"
-                               << (QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz" }
+                               << (QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz",
+                                                 "share/bash-completion/completions/zeltra-sim" }
                                    + documents)
                                << QStringList { "bin/zelto-tool", "bin/zelto-cli",
                                                 "share/zelto-tool/settings.xml" }
