@@ -131,6 +131,7 @@ private slots:
     void everyCommandHasItsHelp();
     void helpAndVersionAsJson_data();
     void helpAndVersionAsJson();
+    void devicesListsWhatIsStored();
     void debugLinesOnlyWhenAskedFor_data();
     void debugLinesOnlyWhenAskedFor();
     void profileRoundTrip();
@@ -434,6 +435,29 @@ void TestZeltoCli::helpAndVersionAsJson()
     for (const CliCommand &entry : CommandTable::commands())
         names << entry.name;
     QCOMPARE(commands, names);
+}
+
+// Each device with its model and stored names, as text and as JSON, from the database alone.
+void TestZeltoCli::devicesListsWhatIsStored()
+{
+    Home home;
+    const QString database = home.filePath("polls.db");
+    QVERIFY(storeAroundClockChange(database));
+
+    const Outcome text = home.runExactly({ "--database", database, "devices" });
+    QVERIFY2(text.status == 0 && text.err.isEmpty(), text.err);
+    QCOMPARE(text.out, QByteArray("Z1\tZT-500\tCO2,T\nZ2\tZT-500\tRH\n"));
+
+    const Outcome json = home.runExactly({ "--database", database, "--json", "devices" });
+    QVERIFY2(json.status == 0, json.err);
+    const QJsonArray devices = QJsonDocument::fromJson(json.out).object().value("devices").toArray();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(1).toObject().value("serial").toString(), QString("Z2"));
+    QCOMPARE(devices.at(0).toObject().value("types").toArray(), QJsonArray({ "CO2", "T" }));
+
+    const Outcome missing = home.runExactly({ "--database", home.filePath("missing.db"), "devices" });
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains("No measurement database at"), missing.err);
 }
 
 void TestZeltoCli::debugLinesOnlyWhenAskedFor_data()

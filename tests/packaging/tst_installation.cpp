@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandtable.h"
+#include "storage/localstoragesqlite.h"
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 
@@ -409,6 +410,17 @@ void tst_Installation::bashCompletion_data()
         << QStringList { "--port", "PTS/tty" } << QStringList { "PTS/ttyFake" } << QStringList();
     QTest::newRow("aliases to get") << QStringList { "--catalogue", "CATALOGUE", "get", "" }
                                     << QStringList { "ALIASES" } << QStringList();
+    QTest::newRow("the database's devices")
+        << QStringList { "--database", "DATABASE", "export", "--device", "" } << QStringList { "Z1", "Z2" }
+        << QStringList();
+    QTest::newRow("the device's stored names")
+        << QStringList { "--database", "DATABASE", "export", "--device", "Z2", "--types", "" }
+        << QStringList { "CO2", "T" } << QStringList { "RH" };
+    QTest::newRow("every stored name after one listed")
+        << QStringList { "export", "--database", "DATABASE", "--types", "T," }
+        << QStringList { "T,CO2", "T,RH", "T,T" } << QStringList { "CO2" };
+    QTest::newRow("no database, no serials") << QStringList { "--database", "missing.db", "export", "--device", "" }
+                                             << QStringList { "" } << QStringList();
     QTest::newRow("aliases to set, catalogue after the command")
         << QStringList { "set", "--catalogue", "CATALOGUE", "co" } << QStringList { "co2_gain=" }
         << QStringList { "site=" };
@@ -425,6 +437,20 @@ void tst_Installation::bashCompletion()
     QVERIFY(QDir(folder.path()).mkpath("pts"));
     QVERIFY(TestFiles::writeFile(folder.filePath("pts/ttyFake"), ""));
     const QString catalogue = staged("share/zelto-tool/settings.xml");
+    {
+        // Two devices, the second with two stored names, the first with one.
+        LocalStorageSqlite storage;
+        unsigned first = 0;
+        unsigned second = 0;
+        QVERIFY(storage.open(folder.filePath("polls.db")));
+        QVERIFY(storage.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, first));
+        QVERIFY(storage.addDevice({ "2.4.1", "1.0", "Z2", "ZT-500" }, second));
+        const QDateTime time(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+        QVERIFY(storage.addPoll(first, { MeasurementState::Ready, time }, { { "RH", true, 50 } }));
+        QVERIFY(storage.addPoll(second, { MeasurementState::Ready, time },
+                                { { "CO2", true, 400.0 }, { "T", true, 20.0 } }));
+    }
+    words.replaceInStrings("DATABASE", folder.filePath("polls.db"));
     words.replaceInStrings("PTS", folder.filePath("pts"));
     offered.replaceInStrings("PTS", folder.filePath("pts"));
     words.replaceInStrings("CATALOGUE", catalogue);
