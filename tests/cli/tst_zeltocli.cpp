@@ -677,9 +677,9 @@ void TestZeltoCli::measureWaitsForABusyWriter()
                    "time.sleep(float(sys.argv[2]))\n"
                    "c.execute('COMMIT')",
                    database, QString::number(held) });
-    QSignalSpy locked(&writer, &QProcess::readyReadStandardOutput);
-    QVERIFY(locked.wait(10000));
-    QCOMPARE(writer.readAllStandardOutput(), QByteArray("locked\n"));
+    // The whole line: an unbuffered Python writes it in two pieces.
+    QVERIFY(EventLoopWait::until([&] { return writer.canReadLine(); }, 10000));
+    QCOMPARE(writer.readLine(), QByteArray("locked\n"));
 
     QVERIFY(measure.waitForFinished(timeoutMs));
     writer.kill();
