@@ -394,7 +394,8 @@ void TestZeltoCli::helpAndVersionAsJson_data()
     QTest::newRow("version, --json last") << QStringList { "--version", "--json" } << "version";
     QTest::newRow("the program's") << QStringList { "--json", "--help" } << "";
     QTest::newRow("help command") << QStringList { "help", "--json" } << "";
-    QTest::newRow("a command's, as the help command") << QStringList { "--json", "help", "export" } << "export";
+    QTest::newRow("a command's, as the help command")
+        << QStringList { "--json", "help", "export" } << "export";
     QTest::newRow("a command's, as its option") << QStringList { "measure", "--help", "--json" } << "measure";
 }
 
@@ -411,18 +412,22 @@ void TestZeltoCli::helpAndVersionAsJson()
     QVERIFY2(problem.error == QJsonParseError::NoError && outcome.out.count('\n') == 1, outcome.out);
     QCOMPARE(object.value("result").toString(), QString("done"));
     if (of == QLatin1String("version")) {
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(object.value("version").toString()).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                     .match(object.value("version").toString())
+                     .hasMatch(),
                  outcome.out);
         return;
     }
     QStringList options;
     for (const QJsonValue &option : object.value("options").toArray())
-        options << option.toObject().value("name").toString() + ' ' + option.toObject().value("value").toString();
+        options << option.toObject().value("name").toString() + ' '
+                + option.toObject().value("value").toString();
     const CliCommand *command = CommandTable::find(of);
     const QList<QCommandLineOption> expected = command ? command->options : CommandTable::globalOptions();
     QCOMPARE(options.size(), expected.size());
     for (const QCommandLineOption &option : expected)
-        QVERIFY2(options.contains("--" + option.names().constLast() + ' ' + option.valueName()), qPrintable(options.join(',')));
+        QVERIFY2(options.contains("--" + option.names().constLast() + ' ' + option.valueName()),
+                 qPrintable(options.join(',')));
     if (command) {
         QCOMPARE(object.value("name").toString(), of);
         QCOMPARE(object.value("example").toString(), command->example);

@@ -186,8 +186,9 @@ void tst_Installation::initTestCase()
     QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(describe(installed)));
     QVERIFY(QDir(account.path()).mkpath(QStringLiteral("home")));
     // The logging service's user runs the installed programs.
-    QVERIFY(QFile::setPermissions(stage.path(), QFile::permissions(stage.path()) | QFile::ReadGroup
-                                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(stage.path(),
+                                  QFile::permissions(stage.path()) | QFile::ReadGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::ExeOther));
 }
 
 QProcessEnvironment tst_Installation::freshEnvironment() const
@@ -221,7 +222,8 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("manual page of the tool") << "share/man/man1/zelto-tool.1.gz" << 0;
     QTest::newRow("manual page of the command") << "share/man/man1/zelto-cli.1.gz" << 0;
     for (const char *program : { "zelto-cli", "zelto-tool", "zeltra-sim" })
-        QTest::addRow("bash completion of %s", program) << QStringLiteral("share/bash-completion/completions/") + program << 0;
+        QTest::addRow("bash completion of %s", program)
+            << QStringLiteral("share/bash-completion/completions/") + program << 0;
     QTest::newRow("manual page of the simulator") << "share/man/man1/zeltra-sim.1.gz" << 0;
     QTest::newRow("logging service") << "lib/systemd/system/zelto-logger@.service" << 0;
     QTest::newRow("logging services' target") << "lib/systemd/system/zelto-logger.target" << 0;
@@ -309,7 +311,8 @@ void tst_Installation::metainfoIsValid()
     QCOMPARE(german, english);
     QCOMPARE(images.size(), 1);
     const QRegularExpressionMatch image
-        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+) https://\\S+/([^/]+\\.png)$")).match(images.first());
+        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+) https://\\S+/([^/]+\\.png)$"))
+              .match(images.first());
     QVERIFY2(image.hasMatch(), qPrintable(images.first()));
     const QString shot = QStringLiteral(ZELTRA_SOURCE_DIR "/share/screenshots/") + image.captured(3);
     QCOMPARE(QImageReader(shot).size(), QSize(image.captured(1).toInt(), image.captured(2).toInt()));
@@ -419,8 +422,9 @@ void tst_Installation::bashCompletion_data()
     QTest::newRow("every stored name after one listed")
         << QStringList { "export", "--database", "DATABASE", "--types", "T," }
         << QStringList { "T,CO2", "T,RH", "T,T" } << QStringList { "CO2" };
-    QTest::newRow("no database, no serials") << QStringList { "--database", "missing.db", "export", "--device", "" }
-                                             << QStringList { "" } << QStringList();
+    QTest::newRow("no database, no serials")
+        << QStringList { "--database", "missing.db", "export", "--device", "" } << QStringList { "" }
+        << QStringList();
     QTest::newRow("aliases to set, catalogue after the command")
         << QStringList { "set", "--catalogue", "CATALOGUE", "co" } << QStringList { "co2_gain=" }
         << QStringList { "site=" };
@@ -522,16 +526,21 @@ void tst_Installation::bashCompletionOfTheOtherPrograms_data()
     // What the completion must offer, all of it ("" for nothing at all; "OPTIONS" for those --help lists).
     QTest::addColumn<QStringList>("offered");
     for (const char *program : { "zelto-tool", "zeltra-sim" })
-        QTest::addRow("options of %s", program) << program << QStringList { "--" } << QStringList { "OPTIONS" };
-    QTest::newRow("an option") << "zeltra-sim" << QStringList { "--floo" } << QStringList { "--flood", "--flood-only" };
-    QTest::newRow("a catalogue file") << "zelto-tool" << QStringList { "--catalogue", "sta" }
-                                      << QStringList { "station.profile" };
+        QTest::addRow("options of %s", program)
+            << program << QStringList { "--" } << QStringList { "OPTIONS" };
+    QTest::newRow("an option") << "zeltra-sim" << QStringList { "--floo" }
+                               << QStringList { "--flood", "--flood-only" };
+    QTest::newRow("a catalogue file")
+        << "zelto-tool" << QStringList { "--catalogue", "sta" } << QStringList { "station.profile" };
     QTest::newRow("a screenshot after another option")
-        << "zelto-tool" << QStringList { "--connect", "--screenshot", "" } << QStringList { "pts", "station.profile" };
-    QTest::newRow("a port that is a file") << "zelto-tool" << QStringList { "--port", "PTS/tty" }
-                                           << QStringList { "PTS/ttyFake" };
-    QTest::newRow("the dump folder") << "zeltra-sim" << QStringList { "--dump-dir", "p" } << QStringList { "pts" };
-    QTest::newRow("nothing for a number") << "zeltra-sim" << QStringList { "--seed", "" } << QStringList { "" };
+        << "zelto-tool" << QStringList { "--connect", "--screenshot", "" }
+        << QStringList { "pts", "station.profile" };
+    QTest::newRow("a port that is a file")
+        << "zelto-tool" << QStringList { "--port", "PTS/tty" } << QStringList { "PTS/ttyFake" };
+    QTest::newRow("the dump folder") << "zeltra-sim" << QStringList { "--dump-dir", "p" }
+                                     << QStringList { "pts" };
+    QTest::newRow("nothing for a number")
+        << "zeltra-sim" << QStringList { "--seed", "" } << QStringList { "" };
 }
 
 // As the shell asks it, from the installed programs' own help, in a folder with a file and a folder.
@@ -554,14 +563,14 @@ void tst_Installation::bashCompletionOfTheOtherPrograms()
         QVERIFY2(offered.contains("--version") && offered.contains("--help"), qPrintable(help.out));
     }
 
-    const Result completed
-        = run(QStringLiteral("bash"),
-              QStringList { "-c",
-                            "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _zelto_options \"$1\"; "
-                            "printf '%s\\n' \"${COMPREPLY[@]}\"",
-                            staged("share/bash-completion/completions/" + program), staged("bin/" + program) }
-                  + words,
-              freshEnvironment(), folder.path());
+    const Result completed = run(
+        QStringLiteral("bash"),
+        QStringList { "-c",
+                      "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _zelto_options \"$1\"; "
+                      "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                      staged("share/bash-completion/completions/" + program), staged("bin/" + program) }
+            + words,
+        freshEnvironment(), folder.path());
 
     QVERIFY2(completed.finished && completed.exitCode == 0 && completed.err.isEmpty(),
              qPrintable(describe(completed)));
@@ -626,7 +635,8 @@ void tst_Installation::loggerServiceIsSandboxed()
                              QProcessEnvironment::systemEnvironment());
     QVERIFY2(rated.finished, qPrintable(describe(rated)));
     const QRegularExpressionMatch figure
-        = QRegularExpression(QStringLiteral("Overall exposure level for \\S+: (\\d+\\.\\d+) ")).match(rated.out);
+        = QRegularExpression(QStringLiteral("Overall exposure level for \\S+: (\\d+\\.\\d+) "))
+              .match(rated.out);
     QVERIFY2(figure.hasMatch(), qPrintable(describe(rated)));
     QVERIFY2(figure.captured(1).toDouble() <= serviceExposureLimit, qPrintable(rated.out));
     QCOMPARE(loggerSetting("DeviceAllow"), QString("/dev/%I rw"));
@@ -657,10 +667,13 @@ void tst_Installation::loggerServiceRuns()
         // Its port is that user's, as a serial port is the dialout group's.
         QVERIFY(device.startAs(dynamicUserId, dynamicUserId, simulator));
         QVERIFY(::chown(qPrintable(state.path()), dynamicUserId, dynamicUserId) == 0);
-        user = QStringList { QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(dynamicUserId),
+        user = QStringList { QStringLiteral("setpriv"),
+                             QStringLiteral("--reuid=%1").arg(dynamicUserId),
                              QStringLiteral("--regid=%1").arg(dynamicUserId),
-                             QStringLiteral("--groups=%1").arg(dialout->gr_gid), QStringLiteral("--no-new-privs"),
-                             QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all") };
+                             QStringLiteral("--groups=%1").arg(dialout->gr_gid),
+                             QStringLiteral("--no-new-privs"),
+                             QStringLiteral("--inh-caps=-all"),
+                             QStringLiteral("--bounding-set=-all") };
     } else {
         QVERIFY(device.start(simulator));
     }
@@ -944,7 +957,8 @@ bool tst_Installation::packaged()
                             QProcessEnvironment::systemEnvironment());
     commit = head.out.trimmed();
     QString error;
-    if (head.exitCode != 0 || !package(packages.path(), QStringLiteral("022"), QStringLiteral("UTC"), error)) {
+    if (head.exitCode != 0
+        || !package(packages.path(), QStringLiteral("022"), QStringLiteral("UTC"), error)) {
         qWarning().noquote() << error;
         return false;
     }
@@ -971,13 +985,13 @@ bool tst_Installation::package(const QString &folder, const QString &umask, cons
     environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
     environment.insert(QStringLiteral("TZ"), timeZone);
     environment.insert(QStringLiteral("DEB_BUILD_OPTIONS"), QStringLiteral("nocheck parallel=4"));
-    const Result built
-        = run(QStringLiteral("sh"),
-              { QStringLiteral("-c"),
-                QStringLiteral("git clone --quiet --no-checkout \"$1\" \"$2/zelto-tool\" && cd \"$2/zelto-tool\" "
-                               "&& git checkout --quiet \"$3\" && umask \"$0\" && dpkg-buildpackage -us -uc"),
-                umask, QStringLiteral(ZELTRA_SOURCE_DIR), folder, commit },
-              environment, QString(), packagingTimeoutMs);
+    const Result built = run(
+        QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+          QStringLiteral("git clone --quiet --no-checkout \"$1\" \"$2/zelto-tool\" && cd \"$2/zelto-tool\" "
+                         "&& git checkout --quiet \"$3\" && umask \"$0\" && dpkg-buildpackage -us -uc"),
+          umask, QStringLiteral(ZELTRA_SOURCE_DIR), folder, commit },
+        environment, QString(), packagingTimeoutMs);
     error = describe(built);
     return built.finished && built.exitCode == 0;
 }
@@ -1078,8 +1092,10 @@ void tst_Installation::maintainerScriptsHandleTheService()
     QVERIFY2(postinst.contains(QLatin1String("systemctl --system daemon-reload")), qPrintable(postinst));
     QVERIFY2(postinst.contains(QLatin1String("_dh_action=restart")), qPrintable(postinst));
     QVERIFY2(!postinst.contains(QLatin1String("enable")), qPrintable(postinst));
-    QVERIFY2(prerm.contains(QLatin1String("deb-systemd-invoke stop 'zelto-logger.target'")), qPrintable(prerm));
-    QVERIFY2(postrm.contains(QRegularExpression(QStringLiteral("\\$1\" = remove .*\n\\s*systemctl --system daemon-reload"))),
+    QVERIFY2(prerm.contains(QLatin1String("deb-systemd-invoke stop 'zelto-logger.target'")),
+             qPrintable(prerm));
+    QVERIFY2(postrm.contains(QRegularExpression(
+                 QStringLiteral("\\$1\" = remove .*\n\\s*systemctl --system daemon-reload"))),
              qPrintable(postrm));
     QCOMPARE(loggerSetting("PartOf"), QString("zelto-logger.target"));
     QVERIFY(!TestFiles::readAll(staged("lib/systemd/system/zelto-logger.target")).contains("[Install]"));
@@ -1096,16 +1112,18 @@ void tst_Installation::purgeRemovesEnabledInstances()
     QVERIFY(QDir().mkpath(wants) && QDir().mkpath(state));
     QVERIFY(QFile::link(QStringLiteral("/lib/systemd/system/zelto-logger@.service"),
                         wants + QStringLiteral("/zelto-logger@ttyUSB0.service")));
-    QVERIFY(QFile::link(QStringLiteral("/lib/systemd/system/ssh.service"), wants + QStringLiteral("/ssh.service")));
-    QVERIFY(QFile::link(QStringLiteral("private/zelto-logger"), root.filePath(QStringLiteral("var/lib/zelto-logger"))));
+    QVERIFY(QFile::link(QStringLiteral("/lib/systemd/system/ssh.service"),
+                        wants + QStringLiteral("/ssh.service")));
+    QVERIFY(QFile::link(QStringLiteral("private/zelto-logger"),
+                        root.filePath(QStringLiteral("var/lib/zelto-logger"))));
     QVERIFY(TestFiles::writeFile(state + QStringLiteral("/measurements.db"), "SQLite"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DPKG_ROOT"), root.path());
 
-    const Result purged = run(QStringLiteral("sh"),
-                              { controlFile(QStringLiteral("zelto-tool"), QStringLiteral("postrm")),
-                                QStringLiteral("purge") },
-                              environment);
+    const Result purged = run(
+        QStringLiteral("sh"),
+        { controlFile(QStringLiteral("zelto-tool"), QStringLiteral("postrm")), QStringLiteral("purge") },
+        environment);
 
     QVERIFY2(purged.finished && purged.exitCode == 0, qPrintable(describe(purged)));
     QCOMPARE(QDir(wants).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
@@ -1221,12 +1239,13 @@ void tst_Installation::programsAreHardenedAndStripped()
     for (const char *section : { " .symtab ", " .comment ", " .debug_info " })
         QVERIFY2(!sections.out.contains(QLatin1String(section)), section);
     // Its debugging information, by its build id, in the package's -dbgsym.
-    const Result notes = run(QStringLiteral("readelf"), { "--notes", binary }, QProcessEnvironment::systemEnvironment());
+    const Result notes
+        = run(QStringLiteral("readelf"), { "--notes", binary }, QProcessEnvironment::systemEnvironment());
     const QString buildId
         = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]{3,})")).match(notes.out).captured(1);
     QVERIFY2(!buildId.isEmpty(), qPrintable(describe(notes)));
-    const QString debugFile = unpackedFile(package + "-dbgsym",
-                                           "lib/debug/.build-id/" + buildId.left(2) + '/' + buildId.mid(2) + ".debug");
+    const QString debugFile = unpackedFile(
+        package + "-dbgsym", "lib/debug/.build-id/" + buildId.left(2) + '/' + buildId.mid(2) + ".debug");
     QVERIFY2(QFileInfo(debugFile).isFile(), qPrintable(debugFile));
 #ifdef ZELTRA_HARDENED
     // Debian 12's dpkg-buildflags does not ask for control-flow protection yet.
@@ -1256,8 +1275,9 @@ void tst_Installation::lintianFindsNothing()
     REQUIRE_PACKAGES();
     const QString changes = packageFile(QStringLiteral("*.changes"));
     QVERIFY(!changes.isEmpty());
-    const Result checked = run(QStringLiteral("lintian"), { "-EvIL", "+pedantic", "--tag-display-limit", "0", changes },
-                               QProcessEnvironment::systemEnvironment());
+    const Result checked
+        = run(QStringLiteral("lintian"), { "-EvIL", "+pedantic", "--tag-display-limit", "0", changes },
+              QProcessEnvironment::systemEnvironment());
     QVERIFY2(checked.finished && checked.exitCode == 0, qPrintable(describe(checked)));
     const QRegularExpression tag(QStringLiteral("^[EWIPX]: .*$"), QRegularExpression::MultilineOption);
     QVERIFY2(!checked.out.contains(tag), qPrintable(checked.out));
@@ -1272,7 +1292,8 @@ void tst_Installation::packagingIsReproducible()
     REQUIRE_PACKAGES();
     const QTemporaryDir again;
     QString error;
-    QVERIFY2(package(again.path(), QStringLiteral("077"), QStringLiteral("XYZ-12:45"), error), qPrintable(error));
+    QVERIFY2(package(again.path(), QStringLiteral("077"), QStringLiteral("XYZ-12:45"), error),
+             qPrintable(error));
     const QStringList made = QDir(packages.path()).entryList({ "*.deb", "*.dsc", "*.tar.xz" });
     QCOMPARE(QDir(again.path()).entryList({ "*.deb", "*.dsc", "*.tar.xz" }), made);
     for (const QString &name : made) {
@@ -1292,7 +1313,8 @@ void tst_Installation::packagingIsReproducible()
         QVERIFY2(listed.finished && listed.exitCode == 0, qPrintable(describe(listed)));
         const QRegularExpression date(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) "));
         for (const QString &line : listed.out.trimmed().split(QLatin1Char('\n'))) {
-            QDateTime stamp = QDateTime::fromString(date.match(line).captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QDateTime stamp
+                = QDateTime::fromString(date.match(line).captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             stamp.setTimeSpec(Qt::UTC);
             QVERIFY2(stamp.isValid() && stamp.toSecsSinceEpoch() <= epoch, qPrintable(line));
         }

@@ -55,8 +55,9 @@ bool SimulatorProcess::startAs(uint user, uint group, const QStringList &options
     if (!folder.isValid() || ::chown(QFile::encodeName(folder.path()).constData(), user, group) != 0)
         return false;
     return launch(QStringLiteral("setpriv"),
-                  QStringList { QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(group),
-                                QStringLiteral("--clear-groups"), QStringLiteral(ZELTRA_SIM_PATH) }
+                  QStringList { QStringLiteral("--reuid=%1").arg(user),
+                                QStringLiteral("--regid=%1").arg(group), QStringLiteral("--clear-groups"),
+                                QStringLiteral(ZELTRA_SIM_PATH) }
                       + options);
 }
 

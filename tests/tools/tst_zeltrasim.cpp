@@ -285,10 +285,14 @@ void TestZeltraSim::answersItsCommandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("version") << QStringList { "--version" } << 0 << "zeltra-sim " ZELTO_VERSION "\n" << QString();
-    QTest::newRow("version, short") << QStringList { "-v" } << 0 << "zeltra-sim " ZELTO_VERSION "\n" << QString();
-    QTest::newRow("help names the version option") << QStringList { "--help" } << 0 << "--version" << QString();
-    QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << QString() << "Unknown option 'colour'.";
+    QTest::newRow("version") << QStringList { "--version" } << 0 << "zeltra-sim " ZELTO_VERSION "\n"
+                             << QString();
+    QTest::newRow("version, short") << QStringList { "-v" } << 0 << "zeltra-sim " ZELTO_VERSION "\n"
+                                    << QString();
+    QTest::newRow("help names the version option")
+        << QStringList { "--help" } << 0 << "--version" << QString();
+    QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << QString()
+                                    << "Unknown option 'colour'.";
 }
 
 // What it prints for its options, and where, without opening a port.

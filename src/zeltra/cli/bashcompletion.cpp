@@ -162,7 +162,8 @@ QString BashCompletion::valueCases()
         QStringLiteral("COMPREPLY=($(compgen -W \"$(_zelto_cli_ports)\" -- \"$cur\"))\n"
                        "        ((${#COMPREPLY[@]})) || _zelto_cli_files \"$cur\""));
     add(Value::File, QStringLiteral("_zelto_cli_files \"$cur\""));
-    add(Value::Serial, QStringLiteral("COMPREPLY=($(compgen -W \"$(_zelto_cli_stored | cut -f 1)\" -- \"$cur\"))"));
+    add(Value::Serial,
+        QStringLiteral("COMPREPLY=($(compgen -W \"$(_zelto_cli_stored | cut -f 1)\" -- \"$cur\"))"));
     add(Value::Types, QStringLiteral("_zelto_cli_types \"$cur\""));
     for (auto choice = choices.cbegin(); choice != choices.cend(); ++choice)
         text += QStringLiteral("    %1) COMPREPLY=($(compgen -W \"%2\" -- \"$cur\")); return ;;\n")

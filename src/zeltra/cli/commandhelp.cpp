@@ -102,8 +102,9 @@ int CommandHelp::show(CliOutput &output, const CliCommand *command)
 QString CommandHelp::optionDescription(const QCommandLineOption &option)
 {
     const QStringList defaults = option.defaultValues();
-    return defaults.isEmpty() ? option.description()
-                              : tr("%1 (default %2)").arg(option.description(), defaults.join(QLatin1Char(',')));
+    return defaults.isEmpty()
+        ? option.description()
+        : tr("%1 (default %2)").arg(option.description(), defaults.join(QLatin1Char(',')));
 }
 
 QString CommandHelp::optionList(const QList<QCommandLineOption> &options)

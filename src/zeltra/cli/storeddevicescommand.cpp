@@ -26,8 +26,8 @@ int StoredDevicesCommand::run(CliContext &context, const QCommandLineParser &)
         devices.append(QJsonObject { { QStringLiteral("serial"), device.serial },
                                      { QStringLiteral("model"), device.model },
                                      { QStringLiteral("types"), QJsonArray::fromStringList(names) } });
-        text += device.serial + QLatin1Char('\t') + device.model + QLatin1Char('\t') + names.join(QLatin1Char(','))
-            + QLatin1Char('\n');
+        text += device.serial + QLatin1Char('\t') + device.model + QLatin1Char('\t')
+            + names.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     if (output.isJson())
         return output.done({ { QStringLiteral("devices"), devices } });
