@@ -367,6 +367,14 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <source>six significant digits, or every digit of each value and times with milliseconds</source>
         <translation>sechs signifikante Stellen, oder jede Stelle jedes Werts und Zeiten mit Millisekunden</translation>
     </message>
+    <message>
+        <source>the devices in the measurement database</source>
+        <translation>die Geräte in der Messdatenbank</translation>
+    </message>
+    <message>
+        <source>Lists every device the measurement database holds, one a line: its serial number, model and stored measurement names, apart by tabs, the names by commas; no device needed.</source>
+        <translation>Listet jedes Gerät der Messdatenbank auf, eines je Zeile: seine Seriennummer, sein Modell und seine gespeicherten Messgrößen, durch Tabulatoren getrennt, die Messgrößen durch Kommas; kein Gerät nötig.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationCommands</name>

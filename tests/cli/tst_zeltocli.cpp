@@ -13,6 +13,7 @@
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -134,6 +135,9 @@ private slots:
     void globalOptionsBeforeOrAfterCommand();
     void everyCommandHasItsHelp_data();
     void everyCommandHasItsHelp();
+    void helpAndVersionAsJson_data();
+    void helpAndVersionAsJson();
+    void devicesListsWhatIsStored();
     void debugLinesOnlyWhenAskedFor_data();
     void debugLinesOnlyWhenAskedFor();
     void profileRoundTrip();
@@ -389,6 +393,86 @@ void TestZeltoCli::everyCommandHasItsHelp()
     QVERIFY(text.contains("Example:\n  zelto-cli "));
     QVERIFY(home.runExactly({ "help", "reboot" }).err.contains("Unknown command reboot"));
     QVERIFY(sim.receivedSoFar().isEmpty());
+}
+
+void TestZeltoCli::helpAndVersionAsJson_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // The command's help, or "" for the program's, or "version".
+    QTest::addColumn<QString>("of");
+    QTest::newRow("version") << QStringList { "--json", "--version" } << "version";
+    QTest::newRow("version, --json last") << QStringList { "--version", "--json" } << "version";
+    QTest::newRow("the program's") << QStringList { "--json", "--help" } << "";
+    QTest::newRow("help command") << QStringList { "help", "--json" } << "";
+    QTest::newRow("a command's, as the help command")
+        << QStringList { "--json", "help", "export" } << "export";
+    QTest::newRow("a command's, as its option") << QStringList { "measure", "--help", "--json" } << "measure";
+}
+
+// One object a script reads: the version, or the options and commands the help shows as text.
+void TestZeltoCli::helpAndVersionAsJson()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, of);
+    Home home;
+    const Outcome outcome = home.runExactly(arguments);
+    QVERIFY2(outcome.status == 0 && outcome.err.isEmpty(), outcome.err);
+    QJsonParseError problem;
+    const QJsonObject object = QJsonDocument::fromJson(outcome.out, &problem).object();
+    QVERIFY2(problem.error == QJsonParseError::NoError && outcome.out.count('\n') == 1, outcome.out);
+    QCOMPARE(object.value("result").toString(), QString("done"));
+    if (of == QLatin1String("version")) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                     .match(object.value("version").toString())
+                     .hasMatch(),
+                 outcome.out);
+        return;
+    }
+    QStringList options;
+    for (const QJsonValue &option : object.value("options").toArray())
+        options << option.toObject().value("name").toString() + ' '
+                + option.toObject().value("value").toString();
+    const CliCommand *command = CommandTable::find(of);
+    const QList<QCommandLineOption> expected = command ? command->options : CommandTable::globalOptions();
+    QCOMPARE(options.size(), expected.size());
+    for (const QCommandLineOption &option : expected)
+        QVERIFY2(options.contains("--" + option.names().constLast() + ' ' + option.valueName()),
+                 qPrintable(options.join(',')));
+    if (command) {
+        QCOMPARE(object.value("name").toString(), of);
+        QCOMPARE(object.value("example").toString(), command->example);
+        return;
+    }
+    QStringList commands;
+    for (const QJsonValue &entry : object.value("commands").toArray())
+        commands << entry.toObject().value("name").toString();
+    QStringList names;
+    for (const CliCommand &entry : CommandTable::commands())
+        names << entry.name;
+    QCOMPARE(commands, names);
+}
+
+// Each device with its model and stored names, as text and as JSON, from the database alone.
+void TestZeltoCli::devicesListsWhatIsStored()
+{
+    Home home;
+    const QString database = home.filePath("polls.db");
+    QVERIFY(storeAroundClockChange(database));
+
+    const Outcome text = home.runExactly({ "--database", database, "devices" });
+    QVERIFY2(text.status == 0 && text.err.isEmpty(), text.err);
+    QCOMPARE(text.out, QByteArray("Z1\tZT-500\tCO2,T\nZ2\tZT-500\tRH\n"));
+
+    const Outcome json = home.runExactly({ "--database", database, "--json", "devices" });
+    QVERIFY2(json.status == 0, json.err);
+    const QJsonArray devices = QJsonDocument::fromJson(json.out).object().value("devices").toArray();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(1).toObject().value("serial").toString(), QString("Z2"));
+    QCOMPARE(devices.at(0).toObject().value("types").toArray(), QJsonArray({ "CO2", "T" }));
+
+    const Outcome missing = home.runExactly({ "--database", home.filePath("missing.db"), "devices" });
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains("No measurement database at"), missing.err);
 }
 
 void TestZeltoCli::debugLinesOnlyWhenAskedFor_data()

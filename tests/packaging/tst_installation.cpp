@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandtable.h"
+#include "storage/localstoragesqlite.h"
 #include "support/simulatorprocess.h"
 #include "support/testfiles.h"
 
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <grp.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,10 +31,16 @@ namespace
 constexpr int commandTimeoutMs = 240000;
 // The first poll comes after the synchronisation, slower under the sanitizers.
 constexpr int firstPollTimeoutMs = 240000;
-// cpack first checks every target of the build, slow on a busy machine.
-constexpr int packagingTimeoutMs = 900000;
+// A clone built from scratch by dpkg-buildpackage, slow on a busy machine.
+constexpr int packagingTimeoutMs = 1200000;
+// The highest exposure systemd-analyze may rate the logging service at.
+constexpr double serviceExposureLimit = 3.0;
+// A user as systemd makes for DynamicUser=, which no account of the machine has.
+constexpr int dynamicUserId = 61184;
 
 const QString applicationId = QStringLiteral(ZELTO_APPLICATION_ID);
+// The binary packages, but for their -dbgsym packages.
+const QStringList packageNames { QStringLiteral("zelto-tool"), QStringLiteral("zelto-tool-sim") };
 
 struct Result {
     bool finished = false;
@@ -87,6 +96,14 @@ QString describe(const Result &result)
 
 } // namespace
 
+// The packages are built from a clone, the same for every build of the tests: a sanitizer build leaves
+// them to the plain one.
+#ifdef ZELTRA_HARDENED
+#define REQUIRE_PACKAGES() QVERIFY(packaged())
+#else
+#define REQUIRE_PACKAGES() QSKIP("The plain build checks the packages")
+#endif
+
 // Installs the build into a staging folder as a package would, and runs what it installed the way
 // a desktop starts it: from a folder of no importance, with no catalogue there.
 class tst_Installation : public QObject
@@ -104,7 +121,10 @@ private slots:
     void bashCompletion_data();
     void bashCompletion();
     void bashCompletionOffersSerialPorts();
+    void bashCompletionOfTheOtherPrograms_data();
+    void bashCompletionOfTheOtherPrograms();
     void loggerServiceVerifies();
+    void loggerServiceIsSandboxed();
     void loggerServiceRuns_data();
     void loggerServiceRuns();
     void commandLine_data();
@@ -116,19 +136,25 @@ private slots:
     void keepsFileFormatsInEnglish();
     void packagesAsDeb_data();
     void packagesAsDeb();
+    void maintainerScriptsHandleTheService();
+    void purgeRemovesEnabledInstances();
     void copyrightIsMachineReadable();
     void changelogGivesVersionAndReleases();
     void programsAreHardenedAndStripped_data();
     void programsAreHardenedAndStripped();
-    void lintianFindsNothing_data();
     void lintianFindsNothing();
     void packagingIsReproducible();
 
 private:
     // The packages of the build, made once and unpacked, by package name.
     bool packaged();
-    bool package(const QString &folder, QString &error) const;
+    // A clone of the commit in folder, built there by dpkg-buildpackage under umask and TZ.
+    bool package(const QString &folder, const QString &umask, const QString &timeZone, QString &error) const;
     QString unpackedFile(const QString &package, const QString &path) const;
+    // A maintainer script of a package, as dpkg would run it.
+    QString controlFile(const QString &package, const QString &name) const;
+    // The one file of the packaging's output that matches pattern, or an empty string.
+    QString packageFile(const QString &pattern) const;
     QString staged(const QString &path) const { return stage.filePath(QStringLiteral("usr/") + path); }
     // No display, no user folders of the developer's: the environment of a fresh account.
     QProcessEnvironment freshEnvironment() const;
@@ -136,12 +162,16 @@ private:
     QProcessEnvironment speaking(const QString &language) const;
     // The logging service's value of key, as installed.
     QString loggerSetting(const QString &key) const;
+    // The installed unit in folder, starting the staged zelto-cli; empty if it could not be written.
+    QString loggerUnit(const QTemporaryDir &folder) const;
 
     QTemporaryDir stage;
     QTemporaryDir account;
     QTemporaryDir packages;
     QTemporaryDir unpacked;
     QMap<QString, QString> debs;
+    // The source's commit the packages are made of.
+    QString commit;
 };
 
 void tst_Installation::initTestCase()
@@ -155,6 +185,10 @@ void tst_Installation::initTestCase()
                                  environment);
     QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(describe(installed)));
     QVERIFY(QDir(account.path()).mkpath(QStringLiteral("home")));
+    // The logging service's user runs the installed programs.
+    QVERIFY(QFile::setPermissions(stage.path(),
+                                  QFile::permissions(stage.path()) | QFile::ReadGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::ExeOther));
 }
 
 QProcessEnvironment tst_Installation::freshEnvironment() const
@@ -187,15 +221,12 @@ void tst_Installation::installsFiles_data()
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + applicationId + ".svg" << 0;
     QTest::newRow("manual page of the tool") << "share/man/man1/zelto-tool.1.gz" << 0;
     QTest::newRow("manual page of the command") << "share/man/man1/zelto-cli.1.gz" << 0;
-    QTest::newRow("bash completion") << "share/bash-completion/completions/zelto-cli" << 0;
+    for (const char *program : { "zelto-cli", "zelto-tool", "zeltra-sim" })
+        QTest::addRow("bash completion of %s", program)
+            << QStringLiteral("share/bash-completion/completions/") + program << 0;
     QTest::newRow("manual page of the simulator") << "share/man/man1/zeltra-sim.1.gz" << 0;
-    for (const char *package : { "zelto-tool", "zelto-tool-sim" }) {
-        QTest::addRow("copyright of %s", package)
-            << QStringLiteral("share/doc/%1/copyright").arg(package) << 0;
-        QTest::addRow("changelog of %s", package)
-            << QStringLiteral("share/doc/%1/changelog.gz").arg(package) << 0;
-    }
     QTest::newRow("logging service") << "lib/systemd/system/zelto-logger@.service" << 0;
+    QTest::newRow("logging services' target") << "lib/systemd/system/zelto-logger.target" << 0;
 }
 
 void tst_Installation::installsFiles()
@@ -225,6 +256,19 @@ void tst_Installation::desktopEntryIsValid()
     QVERIFY(QFileInfo(staged("bin/" + desktop.value(QStringLiteral("Exec")).toString())).isExecutable());
     QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), applicationId);
     QCOMPARE(desktop.value(QStringLiteral("Terminal")).toString(), QString("false"));
+    // A German menu shows German.
+    const QString text = QString::fromUtf8(TestFiles::readAll(entry));
+    for (const char *key : { "Comment", "GenericName", "Keywords" }) {
+        const auto value = [&](const QString &name) {
+            return QRegularExpression("^" + QRegularExpression::escape(name) + "=(.+)$",
+                                      QRegularExpression::MultilineOption)
+                .match(text)
+                .captured(1);
+        };
+        const QString german = value(key + QStringLiteral("[de]"));
+        QVERIFY2(!german.isEmpty() && german != value(key), key);
+    }
+    QVERIFY(text.contains(QLatin1String("\nName[de]=Zelto Tool\n")));
 }
 
 void tst_Installation::metainfoIsValid()
@@ -241,6 +285,37 @@ void tst_Installation::metainfoIsValid()
     QVERIFY2(!validated.out.contains(
                  QRegularExpression(QStringLiteral("^[EWIP]: "), QRegularExpression::MultilineOption)),
              qPrintable(validated.out));
+
+    // German beside each English text; the screenshot is one of the source's, at its size.
+    QFile metainfo(staged("share/metainfo/" + applicationId + ".metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QMap<QString, int> german;
+    QMap<QString, int> english;
+    QStringList images;
+    QXmlStreamReader reader(&metainfo);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = reader.name().toString();
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (name == QLatin1String("image"))
+            images << attributes.value("width").toString() + 'x' + attributes.value("height").toString() + ' '
+                    + reader.readElementText();
+        else if (attributes.value("xml:lang") == QLatin1String("de"))
+            ++german[name];
+        else if (QStringList { "name", "summary", "p", "caption" }.contains(name))
+            ++english[name];
+    }
+    QVERIFY(!reader.hasError());
+    QVERIFY(english.value(QStringLiteral("p")) >= 2);
+    QCOMPARE(german, english);
+    QCOMPARE(images.size(), 1);
+    const QRegularExpressionMatch image
+        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+) https://\\S+/([^/]+\\.png)$"))
+              .match(images.first());
+    QVERIFY2(image.hasMatch(), qPrintable(images.first()));
+    const QString shot = QStringLiteral(ZELTRA_SOURCE_DIR "/share/screenshots/") + image.captured(3);
+    QCOMPARE(QImageReader(shot).size(), QSize(image.captured(1).toInt(), image.captured(2).toInt()));
 }
 
 void tst_Installation::manualPagesNameEveryOption_data()
@@ -338,6 +413,18 @@ void tst_Installation::bashCompletion_data()
         << QStringList { "--port", "PTS/tty" } << QStringList { "PTS/ttyFake" } << QStringList();
     QTest::newRow("aliases to get") << QStringList { "--catalogue", "CATALOGUE", "get", "" }
                                     << QStringList { "ALIASES" } << QStringList();
+    QTest::newRow("the database's devices")
+        << QStringList { "--database", "DATABASE", "export", "--device", "" } << QStringList { "Z1", "Z2" }
+        << QStringList();
+    QTest::newRow("the device's stored names")
+        << QStringList { "--database", "DATABASE", "export", "--device", "Z2", "--types", "" }
+        << QStringList { "CO2", "T" } << QStringList { "RH" };
+    QTest::newRow("every stored name after one listed")
+        << QStringList { "export", "--database", "DATABASE", "--types", "T," }
+        << QStringList { "T,CO2", "T,RH", "T,T" } << QStringList { "CO2" };
+    QTest::newRow("no database, no serials")
+        << QStringList { "--database", "missing.db", "export", "--device", "" } << QStringList { "" }
+        << QStringList();
     QTest::newRow("aliases to set, catalogue after the command")
         << QStringList { "set", "--catalogue", "CATALOGUE", "co" } << QStringList { "co2_gain=" }
         << QStringList { "site=" };
@@ -354,6 +441,20 @@ void tst_Installation::bashCompletion()
     QVERIFY(QDir(folder.path()).mkpath("pts"));
     QVERIFY(TestFiles::writeFile(folder.filePath("pts/ttyFake"), ""));
     const QString catalogue = staged("share/zelto-tool/settings.xml");
+    {
+        // Two devices, the second with two stored names, the first with one.
+        LocalStorageSqlite storage;
+        unsigned first = 0;
+        unsigned second = 0;
+        QVERIFY(storage.open(folder.filePath("polls.db")));
+        QVERIFY(storage.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, first));
+        QVERIFY(storage.addDevice({ "2.4.1", "1.0", "Z2", "ZT-500" }, second));
+        const QDateTime time(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+        QVERIFY(storage.addPoll(first, { MeasurementState::Ready, time }, { { "RH", true, 50 } }));
+        QVERIFY(storage.addPoll(second, { MeasurementState::Ready, time },
+                                { { "CO2", true, 400.0 }, { "T", true, 20.0 } }));
+    }
+    words.replaceInStrings("DATABASE", folder.filePath("polls.db"));
     words.replaceInStrings("PTS", folder.filePath("pts"));
     offered.replaceInStrings("PTS", folder.filePath("pts"));
     words.replaceInStrings("CATALOGUE", catalogue);
@@ -418,12 +519,87 @@ void tst_Installation::bashCompletionOffersSerialPorts()
     QCOMPARE(replies, expected);
 }
 
+void tst_Installation::bashCompletionOfTheOtherPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("words");
+    // What the completion must offer, all of it ("" for nothing at all; "OPTIONS" for those --help lists).
+    QTest::addColumn<QStringList>("offered");
+    for (const char *program : { "zelto-tool", "zeltra-sim" })
+        QTest::addRow("options of %s", program)
+            << program << QStringList { "--" } << QStringList { "OPTIONS" };
+    QTest::newRow("an option") << "zeltra-sim" << QStringList { "--floo" }
+                               << QStringList { "--flood", "--flood-only" };
+    QTest::newRow("a catalogue file")
+        << "zelto-tool" << QStringList { "--catalogue", "sta" } << QStringList { "station.profile" };
+    QTest::newRow("a screenshot after another option")
+        << "zelto-tool" << QStringList { "--connect", "--screenshot", "" }
+        << QStringList { "pts", "station.profile" };
+    QTest::newRow("a port that is a file")
+        << "zelto-tool" << QStringList { "--port", "PTS/tty" } << QStringList { "PTS/ttyFake" };
+    QTest::newRow("the dump folder") << "zeltra-sim" << QStringList { "--dump-dir", "p" }
+                                     << QStringList { "pts" };
+    QTest::newRow("nothing for a number")
+        << "zeltra-sim" << QStringList { "--seed", "" } << QStringList { "" };
+}
+
+// As the shell asks it, from the installed programs' own help, in a folder with a file and a folder.
+void tst_Installation::bashCompletionOfTheOtherPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, offered);
+    QTemporaryDir folder;
+    QVERIFY(TestFiles::writeFile(folder.filePath("station.profile"), "site=Hill 7\n"));
+    QVERIFY(QDir(folder.path()).mkpath("pts") && TestFiles::writeFile(folder.filePath("pts/ttyFake"), ""));
+    words.replaceInStrings("PTS", folder.filePath("pts"));
+    offered.replaceInStrings("PTS", folder.filePath("pts"));
+    if (offered == QStringList { "OPTIONS" }) {
+        const Result help = run(staged("bin/" + program), { QStringLiteral("--help") }, freshEnvironment());
+        offered.clear();
+        const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+        for (auto match = option.globalMatch(help.out); match.hasNext();)
+            offered << match.next().captured();
+        QVERIFY2(offered.contains("--version") && offered.contains("--help"), qPrintable(help.out));
+    }
+
+    const Result completed = run(
+        QStringLiteral("bash"),
+        QStringList { "-c",
+                      "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _zelto_options \"$1\"; "
+                      "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                      staged("share/bash-completion/completions/" + program), staged("bin/" + program) }
+            + words,
+        freshEnvironment(), folder.path());
+
+    QVERIFY2(completed.finished && completed.exitCode == 0 && completed.err.isEmpty(),
+             qPrintable(describe(completed)));
+    QStringList replies = completed.out.split('\n', Qt::SkipEmptyParts);
+    if (offered == QStringList { "" })
+        QVERIFY2(replies.isEmpty(), qPrintable(completed.out));
+    offered.removeDuplicates();
+    offered.sort();
+    replies.sort();
+    if (offered != QStringList { "" })
+        QCOMPARE(replies, offered);
+}
+
 QString tst_Installation::loggerSetting(const QString &key) const
 {
     const QString unit
         = QString::fromUtf8(TestFiles::readAll(staged("lib/systemd/system/zelto-logger@.service")));
     const QRegularExpression line("^" + key + "=(.*)$", QRegularExpression::MultilineOption);
     return line.match(unit).captured(1);
+}
+
+QString tst_Installation::loggerUnit(const QTemporaryDir &folder) const
+{
+    const QString unit = folder.filePath(QStringLiteral("zelto-logger@.service"));
+    QByteArray text = TestFiles::readAll(staged("lib/systemd/system/zelto-logger@.service"));
+    if (!text.contains("\nExecStart=zelto-cli "))
+        return QString();
+    text.replace("\nExecStart=zelto-cli ", "\nExecStart=" + staged("bin/zelto-cli").toUtf8() + ' ');
+    return TestFiles::writeFile(unit, text) ? unit : QString();
 }
 
 // As systemd reads it, with the installed manual page it names and the installed program it starts, wherever
@@ -433,11 +609,10 @@ void tst_Installation::loggerServiceVerifies()
     const QString verifier = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
     QVERIFY2(!verifier.isEmpty(), "systemd-analyze is missing (systemd)");
     QTemporaryDir folder;
-    const QString unit = folder.filePath(QStringLiteral("zelto-logger@.service"));
-    QByteArray text = TestFiles::readAll(staged("lib/systemd/system/zelto-logger@.service"));
-    QVERIFY(text.contains("\nExecStart=zelto-cli "));
-    text.replace("\nExecStart=zelto-cli ", "\nExecStart=" + staged("bin/zelto-cli").toUtf8() + ' ');
-    QVERIFY(TestFiles::writeFile(unit, text));
+    const QString unit = loggerUnit(folder);
+    QVERIFY(!unit.isEmpty());
+    QVERIFY(QFile::copy(staged("lib/systemd/system/zelto-logger.target"),
+                        folder.filePath(QStringLiteral("zelto-logger.target"))));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MANPATH"), staged("share/man"));
 
@@ -449,6 +624,25 @@ void tst_Installation::loggerServiceVerifies()
     QCOMPARE(loggerSetting("SupplementaryGroups"), QString("dialout"));
 }
 
+// Rated as systemd-analyze rates a unit, with the serial port the one device it is given.
+void tst_Installation::loggerServiceIsSandboxed()
+{
+    QTemporaryDir folder;
+    const QString unit = loggerUnit(folder);
+    QVERIFY(!unit.isEmpty());
+    const Result rated = run(QStringLiteral("systemd-analyze"),
+                             { QStringLiteral("security"), QStringLiteral("--offline=yes"), unit },
+                             QProcessEnvironment::systemEnvironment());
+    QVERIFY2(rated.finished, qPrintable(describe(rated)));
+    const QRegularExpressionMatch figure
+        = QRegularExpression(QStringLiteral("Overall exposure level for \\S+: (\\d+\\.\\d+) "))
+              .match(rated.out);
+    QVERIFY2(figure.hasMatch(), qPrintable(describe(rated)));
+    QVERIFY2(figure.captured(1).toDouble() <= serviceExposureLimit, qPrintable(rated.out));
+    QCOMPARE(loggerSetting("DeviceAllow"), QString("/dev/%I rw"));
+    QCOMPARE(loggerSetting("BindPaths"), QString("/dev/%I"));
+}
+
 void tst_Installation::loggerServiceRuns_data()
 {
     QTest::addColumn<QStringList>("simulator");
@@ -458,18 +652,34 @@ void tst_Installation::loggerServiceRuns_data()
     QTest::newRow("silent device fails") << QStringList { "--silent" } << 3;
 }
 
-// The service's command line and environment, as systemd fills them in for the simulator's port.
+// The service's command line, environment and umask, as systemd fills them in for the simulator's port;
+// as root, as the service's user: one of no account, in the group of serial ports, without privileges.
 void tst_Installation::loggerServiceRuns()
 {
     QFETCH(QStringList, simulator);
     QFETCH(int, exitCode);
     SimulatorProcess device;
-    QVERIFY(device.start(simulator));
-    QVERIFY(device.portPath().startsWith("/dev/"));
-    const QString instance = device.portPath().mid(5);
     QTemporaryDir state;
+    QStringList user;
+    if (::geteuid() == 0) {
+        const group *dialout = ::getgrnam("dialout");
+        QVERIFY(dialout);
+        // Its port is that user's, as a serial port is the dialout group's.
+        QVERIFY(device.startAs(dynamicUserId, dynamicUserId, simulator));
+        QVERIFY(::chown(qPrintable(state.path()), dynamicUserId, dynamicUserId) == 0);
+        user = QStringList { QStringLiteral("setpriv"),
+                             QStringLiteral("--reuid=%1").arg(dynamicUserId),
+                             QStringLiteral("--regid=%1").arg(dynamicUserId),
+                             QStringLiteral("--groups=%1").arg(dialout->gr_gid),
+                             QStringLiteral("--no-new-privs"),
+                             QStringLiteral("--inh-caps=-all"),
+                             QStringLiteral("--bounding-set=-all") };
+    } else {
+        QVERIFY(device.start(simulator));
+    }
+    const QString port = device.portPath();
     const auto filled
-        = [&](QString text) { return text.replace("%I", instance).replace("%S", state.path()); };
+        = [&](QString text) { return text.replace("/dev/%I", port).replace("%S", state.path()); };
     QStringList command = filled(loggerSetting("ExecStart")).split(' ');
     QCOMPARE(command.takeFirst(), QString("zelto-cli"));
     QProcessEnvironment environment = freshEnvironment();
@@ -477,12 +687,16 @@ void tst_Installation::loggerServiceRuns()
         environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
     QProcess service;
     service.setProcessEnvironment(environment);
-    service.start(staged("bin/zelto-cli"), command);
+    service.start(QStringLiteral("sh"),
+                  QStringList { QStringLiteral("-c"), QStringLiteral("umask \"$0\" && exec \"$@\""),
+                                loggerSetting("UMask") }
+                      + user + QStringList { staged("bin/zelto-cli") } + command);
     QByteArray polls;
     while (exitCode == 0 && !polls.contains('\n') && service.waitForReadyRead(firstPollTimeoutMs))
         polls += service.readAllStandardOutput();
 
-    if (exitCode == 0)
+    // Never 0, which would be this test's own process group.
+    if (exitCode == 0 && service.processId() > 0)
         ::kill(pid_t(service.processId()), SIGTERM);
 
     QVERIFY(service.waitForFinished(firstPollTimeoutMs));
@@ -740,39 +954,57 @@ bool tst_Installation::packaged()
 {
     if (!debs.isEmpty())
         return true;
+    const Result head = run(QStringLiteral("git"), { "-C", ZELTRA_SOURCE_DIR, "rev-parse", "HEAD" },
+                            QProcessEnvironment::systemEnvironment());
+    commit = head.out.trimmed();
     QString error;
-    if (!package(packages.path(), error)) {
+    if (head.exitCode != 0
+        || !package(packages.path(), QStringLiteral("022"), QStringLiteral("UTC"), error)) {
         qWarning().noquote() << error;
         return false;
     }
     for (const QString &file : QDir(packages.path()).entryList({ QStringLiteral("*.deb") })) {
         const QString name = file.section(QLatin1Char('_'), 0, 0);
         debs.insert(name, QDir(packages.path()).filePath(file));
-        const Result unpackedDeb
-            = run(QStringLiteral("dpkg-deb"), { "-x", debs.value(name), unpacked.filePath(name) },
-                  QProcessEnvironment::systemEnvironment());
-        if (!unpackedDeb.finished || unpackedDeb.exitCode != 0) {
-            qWarning().noquote() << describe(unpackedDeb);
-            return false;
+        for (const char *part : { "-x", "-e" }) {
+            const QString into = unpacked.filePath(part == QByteArray("-x") ? name : name + "/DEBIAN");
+            const Result unpackedDeb = run(QStringLiteral("dpkg-deb"), { part, debs.value(name), into },
+                                           QProcessEnvironment::systemEnvironment());
+            if (!unpackedDeb.finished || unpackedDeb.exitCode != 0) {
+                qWarning().noquote() << describe(unpackedDeb);
+                return false;
+            }
         }
     }
     return true;
 }
 
-bool tst_Installation::package(const QString &folder, QString &error) const
+bool tst_Installation::package(const QString &folder, const QString &umask, const QString &timeZone,
+                               QString &error) const
 {
-    const Result packagedDebs
-        = run(QStringLiteral(ZELTRA_CPACK),
-              { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                QStringLiteral(ZELTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), folder },
-              QProcessEnvironment::systemEnvironment(), QString(), packagingTimeoutMs);
-    error = describe(packagedDebs);
-    return packagedDebs.finished && packagedDebs.exitCode == 0;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    environment.insert(QStringLiteral("TZ"), timeZone);
+    environment.insert(QStringLiteral("DEB_BUILD_OPTIONS"), QStringLiteral("nocheck parallel=4"));
+    const Result built = run(
+        QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+          QStringLiteral("git clone --quiet --no-checkout \"$1\" \"$2/zelto-tool\" && cd \"$2/zelto-tool\" "
+                         "&& git checkout --quiet \"$3\" && umask \"$0\" && dpkg-buildpackage -us -uc"),
+          umask, QStringLiteral(ZELTRA_SOURCE_DIR), folder, commit },
+        environment, QString(), packagingTimeoutMs);
+    error = describe(built);
+    return built.finished && built.exitCode == 0;
 }
 
 QString tst_Installation::unpackedFile(const QString &package, const QString &path) const
 {
     return unpacked.filePath(package + QStringLiteral("/usr/") + path);
+}
+
+QString tst_Installation::controlFile(const QString &package, const QString &name) const
+{
+    return unpacked.filePath(package + QStringLiteral("/DEBIAN/") + name);
 }
 
 void tst_Installation::packagesAsDeb_data()
@@ -788,6 +1020,7 @@ void tst_Installation::packagesAsDeb_data()
                           << (QStringList { "bin/zelto-tool", "bin/zelto-cli",
                                             "share/man/man1/zelto-tool.1.gz", "share/man/man1/zelto-cli.1.gz",
                                             "share/zelto-tool/settings.xml",
+                                            "share/bash-completion/completions/zelto-tool",
                                             "share/applications/" + applicationId + ".desktop",
                                             "share/icons/hicolor/16x16/apps/" + applicationId + ".png",
                                             "share/icons/hicolor/256x256/apps/" + applicationId + ".png" }
@@ -797,7 +1030,8 @@ void tst_Installation::packagesAsDeb_data()
                                            "libc6 " }
                           << QStringList();
     QTest::newRow("simulator") << "zelto-tool-sim"
-                               << (QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz" }
+                               << (QStringList { "bin/zeltra-sim", "share/man/man1/zeltra-sim.1.gz",
+                                                 "share/bash-completion/completions/zeltra-sim" }
                                    + documents)
                                << QStringList { "bin/zelto-tool", "bin/zelto-cli",
                                                 "share/zelto-tool/settings.xml" }
@@ -812,7 +1046,7 @@ void tst_Installation::packagesAsDeb()
     QFETCH(QStringList, notFiles);
     QFETCH(QStringList, depends);
     QFETCH(QStringList, notDepends);
-    QVERIFY(packaged());
+    REQUIRE_PACKAGES();
     QVERIFY2(debs.contains(package), qPrintable(debs.keys().join(' ')));
     const Result fields = run(QStringLiteral("dpkg-deb"),
                               { QStringLiteral("--field"), debs.value(package), QStringLiteral("Package"),
@@ -845,11 +1079,65 @@ void tst_Installation::packagesAsDeb()
         QVERIFY2(!QFileInfo::exists(unpackedFile(package, file)), qPrintable(file));
 }
 
+// Reloaded on installation and removal, every instance stopped on removal through the target it is part
+// of, restarted on an upgrade; nothing enabled.
+void tst_Installation::maintainerScriptsHandleTheService()
+{
+    REQUIRE_PACKAGES();
+    const auto script = [this](const char *name) {
+        return QString::fromUtf8(TestFiles::readAll(controlFile(QStringLiteral("zelto-tool"), name)));
+    };
+    const QString postinst = script("postinst");
+    const QString prerm = script("prerm");
+    const QString postrm = script("postrm");
+    QVERIFY2(postinst.contains(QLatin1String("systemctl --system daemon-reload")), qPrintable(postinst));
+    QVERIFY2(postinst.contains(QLatin1String("_dh_action=restart")), qPrintable(postinst));
+    QVERIFY2(!postinst.contains(QLatin1String("enable")), qPrintable(postinst));
+    QVERIFY2(prerm.contains(QLatin1String("deb-systemd-invoke stop 'zelto-logger.target'")),
+             qPrintable(prerm));
+    QVERIFY2(postrm.contains(QRegularExpression(
+                 QStringLiteral("\\$1\" = remove .*\n\\s*systemctl --system daemon-reload"))),
+             qPrintable(postrm));
+    QCOMPARE(loggerSetting("PartOf"), QString("zelto-logger.target"));
+    QVERIFY(!TestFiles::readAll(staged("lib/systemd/system/zelto-logger.target")).contains("[Install]"));
+}
+
+// On a root of its own, as dpkg runs the script there: the administrator's links to instances and the
+// loggers' state go, other services' links stay.
+void tst_Installation::purgeRemovesEnabledInstances()
+{
+    REQUIRE_PACKAGES();
+    const QTemporaryDir root;
+    const QString wants = root.filePath(QStringLiteral("etc/systemd/system/multi-user.target.wants"));
+    const QString state = root.filePath(QStringLiteral("var/lib/private/zelto-logger/zelto-tool"));
+    QVERIFY(QDir().mkpath(wants) && QDir().mkpath(state));
+    QVERIFY(QFile::link(QStringLiteral("/lib/systemd/system/zelto-logger@.service"),
+                        wants + QStringLiteral("/zelto-logger@ttyUSB0.service")));
+    QVERIFY(QFile::link(QStringLiteral("/lib/systemd/system/ssh.service"),
+                        wants + QStringLiteral("/ssh.service")));
+    QVERIFY(QFile::link(QStringLiteral("private/zelto-logger"),
+                        root.filePath(QStringLiteral("var/lib/zelto-logger"))));
+    QVERIFY(TestFiles::writeFile(state + QStringLiteral("/measurements.db"), "SQLite"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DPKG_ROOT"), root.path());
+
+    const Result purged = run(
+        QStringLiteral("sh"),
+        { controlFile(QStringLiteral("zelto-tool"), QStringLiteral("postrm")), QStringLiteral("purge") },
+        environment);
+
+    QVERIFY2(purged.finished && purged.exitCode == 0, qPrintable(describe(purged)));
+    QCOMPARE(QDir(wants).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList { "ssh.service" });
+    QVERIFY(!QFileInfo(root.filePath(QStringLiteral("var/lib/zelto-logger"))).isSymLink());
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("var/lib/private/zelto-logger"))));
+}
+
 // Debian's machine-readable format, the project's licence, the text Debian keeps of it named.
 void tst_Installation::copyrightIsMachineReadable()
 {
-    QVERIFY(packaged());
-    for (const QString &package : debs.keys()) {
+    REQUIRE_PACKAGES();
+    for (const QString &package : packageNames) {
         QFile file(unpackedFile(package, "share/doc/" + package + "/copyright"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QStringList paragraphs = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n\n"));
@@ -885,11 +1173,11 @@ void tst_Installation::copyrightIsMachineReadable()
 // One entry per version, the newest the package's; compressed; the metainfo's releases the same.
 void tst_Installation::changelogGivesVersionAndReleases()
 {
-    QVERIFY(packaged());
-    QFile source(QStringLiteral(ZELTRA_SOURCE_DIR "/changelog"));
+    REQUIRE_PACKAGES();
+    QFile source(QStringLiteral(ZELTRA_SOURCE_DIR "/debian/changelog"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray changelog = source.readAll();
-    for (const QString &package : debs.keys()) {
+    for (const QString &package : packageNames) {
         const Result unzipped
             = run(QStringLiteral("gzip"),
                   { "-dc", unpackedFile(package, "share/doc/" + package + "/changelog.gz") },
@@ -944,13 +1232,22 @@ void tst_Installation::programsAreHardenedAndStripped()
 {
     QFETCH(QString, package);
     QFETCH(QString, program);
-    QVERIFY(packaged());
+    REQUIRE_PACKAGES();
     const QString binary = unpackedFile(package, "bin/" + program);
     const Result sections = run(QStringLiteral("readelf"), { "--section-headers", "--wide", binary },
                                 QProcessEnvironment::systemEnvironment());
     QVERIFY2(sections.finished && sections.exitCode == 0, qPrintable(describe(sections)));
     for (const char *section : { " .symtab ", " .comment ", " .debug_info " })
         QVERIFY2(!sections.out.contains(QLatin1String(section)), section);
+    // Its debugging information, by its build id, in the package's -dbgsym.
+    const Result notes
+        = run(QStringLiteral("readelf"), { "--notes", binary }, QProcessEnvironment::systemEnvironment());
+    const QString buildId
+        = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]{3,})")).match(notes.out).captured(1);
+    QVERIFY2(!buildId.isEmpty(), qPrintable(describe(notes)));
+    const QString debugFile = unpackedFile(
+        package + "-dbgsym", "lib/debug/.build-id/" + buildId.left(2) + '/' + buildId.mid(2) + ".debug");
+    QVERIFY2(QFileInfo(debugFile).isFile(), qPrintable(debugFile));
 #ifdef ZELTRA_HARDENED
     // Debian 12's dpkg-buildflags does not ask for control-flow protection yet.
     const Result checked = run(QStringLiteral("hardening-check"), { "--nocfprotection", binary },
@@ -967,47 +1264,49 @@ void tst_Installation::programsAreHardenedAndStripped()
 #endif
 }
 
-void tst_Installation::lintianFindsNothing_data()
+QString tst_Installation::packageFile(const QString &pattern) const
 {
-    QTest::addColumn<QString>("package");
-    QTest::newRow("tool") << "zelto-tool";
-    QTest::newRow("simulator") << "zelto-tool-sim";
+    const QStringList files = QDir(packages.path()).entryList({ pattern });
+    return files.size() == 1 ? QDir(packages.path()).filePath(files.first()) : QString();
 }
 
-// Not an error, a warning nor a note: what remains is overridden with its reason.
+// Source and binary packages: not an error, a warning nor a note; what remains is overridden with its reason.
 void tst_Installation::lintianFindsNothing()
 {
-#ifndef ZELTRA_HARDENED
-    QSKIP("A sanitizer build is not hardened");
-#endif
-    QFETCH(QString, package);
-    QVERIFY(packaged());
-    const Result checked = run(QStringLiteral("lintian"),
-                               { "-EvIL", "+pedantic", "--tag-display-limit", "0", debs.value(package) },
-                               QProcessEnvironment::systemEnvironment());
+    REQUIRE_PACKAGES();
+    const QString changes = packageFile(QStringLiteral("*.changes"));
+    QVERIFY(!changes.isEmpty());
+    const Result checked
+        = run(QStringLiteral("lintian"), { "-EvIL", "+pedantic", "--tag-display-limit", "0", changes },
+              QProcessEnvironment::systemEnvironment());
     QVERIFY2(checked.finished && checked.exitCode == 0, qPrintable(describe(checked)));
     const QRegularExpression tag(QStringLiteral("^[EWIPX]: .*$"), QRegularExpression::MultilineOption);
     QVERIFY2(!checked.out.contains(tag), qPrintable(checked.out));
+    for (const char *source : { "*.dsc", "*.tar.xz" })
+        QVERIFY2(!packageFile(source).isEmpty(), source);
 }
 
-// Packaged again later, into another folder: the same bytes, and no file dated after the last commit.
+// A second clone in another folder, built later under another umask and time zone: the same bytes, and
+// nothing dated after the changelog's newest entry.
 void tst_Installation::packagingIsReproducible()
 {
-    QVERIFY(packaged());
+    REQUIRE_PACKAGES();
     const QTemporaryDir again;
     QString error;
-    QVERIFY2(package(again.path(), error), qPrintable(error));
-    for (const QString &deb : qAsConst(debs)) {
-        QFile first(deb);
-        QFile second(QDir(again.path()).filePath(QFileInfo(deb).fileName()));
-        QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
-        QVERIFY2(first.readAll() == second.readAll(), qPrintable(deb));
+    QVERIFY2(package(again.path(), QStringLiteral("077"), QStringLiteral("XYZ-12:45"), error),
+             qPrintable(error));
+    const QStringList made = QDir(packages.path()).entryList({ "*.deb", "*.dsc", "*.tar.xz" });
+    QCOMPARE(QDir(again.path()).entryList({ "*.deb", "*.dsc", "*.tar.xz" }), made);
+    for (const QString &name : made) {
+        const QByteArray first = TestFiles::readAll(QDir(packages.path()).filePath(name));
+        QVERIFY2(!first.isEmpty() && first == TestFiles::readAll(QDir(again.path()).filePath(name)),
+                 qPrintable(name));
     }
-    const Result commit = run(QStringLiteral("git"), { "-C", ZELTRA_SOURCE_DIR, "log", "-1", "--format=%ct" },
-                              QProcessEnvironment::systemEnvironment());
-    if (commit.exitCode != 0)
-        QSKIP("Not a git checkout");
-    const qint64 epoch = commit.out.trimmed().toLongLong();
+    const Result entry = run(QStringLiteral("dpkg-parsechangelog"),
+                             { "-l", ZELTRA_SOURCE_DIR "/debian/changelog", "-S", "Timestamp" },
+                             QProcessEnvironment::systemEnvironment());
+    const qint64 epoch = entry.out.trimmed().toLongLong();
+    QVERIFY2(epoch > 0, qPrintable(describe(entry)));
     for (const QString &deb : qAsConst(debs)) {
         const Result listed
             = run(QStringLiteral("sh"), { "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time", deb },
@@ -1015,8 +1314,9 @@ void tst_Installation::packagingIsReproducible()
         QVERIFY2(listed.finished && listed.exitCode == 0, qPrintable(describe(listed)));
         const QRegularExpression date(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) "));
         for (const QString &line : listed.out.trimmed().split(QLatin1Char('\n'))) {
-            const QDateTime stamp
+            QDateTime stamp
                 = QDateTime::fromString(date.match(line).captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            stamp.setTimeSpec(Qt::UTC);
             QVERIFY2(stamp.isValid() && stamp.toSecsSinceEpoch() <= epoch, qPrintable(line));
         }
     }

@@ -52,11 +52,27 @@ SimulatorProcess::~SimulatorProcess()
 
 bool SimulatorProcess::start(const QStringList &options)
 {
+    return launch(QStringLiteral(ZELTRA_SIM_PATH), options);
+}
+
+bool SimulatorProcess::startAs(uint user, uint group, const QStringList &options)
+{
+    if (!folder.isValid() || ::chown(QFile::encodeName(folder.path()).constData(), user, group) != 0)
+        return false;
+    return launch(QStringLiteral("setpriv"),
+                  QStringList { QStringLiteral("--reuid=%1").arg(user),
+                                QStringLiteral("--regid=%1").arg(group), QStringLiteral("--clear-groups"),
+                                QStringLiteral(ZELTRA_SIM_PATH) }
+                      + options);
+}
+
+bool SimulatorProcess::launch(const QString &program, const QStringList &arguments)
+{
     if (!folder.isValid() || process.state() != QProcess::NotRunning)
         return false;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(ZELTRA_SIM_PATH),
-                  options
+    process.start(program,
+                  arguments
                       + QStringList { QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid()),
                                       QStringLiteral("--dump-dir"), folder.path(),
                                       QStringLiteral("--transcript"),

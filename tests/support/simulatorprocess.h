@@ -20,6 +20,8 @@ public:
 
     // Starts zeltra-sim with options and waits until it names its port.
     bool start(const QStringList &options = {});
+    // The same as another user (through setpriv, as root): the pseudo-terminal is that user's.
+    bool startAs(uint user, uint group, const QStringList &options = {});
     // SIGTERM, then SIGKILL if it lingers; true when it ended by itself with status 0.
     bool stop();
     // Switches the device off and on: it comes up in its boot loader.
@@ -40,6 +42,7 @@ public:
     QStringList setCommands() const;
 
 private:
+    bool launch(const QString &program, const QStringList &arguments);
     QByteArray transcript(const QByteArray &direction) const;
 
     QTemporaryDir folder;

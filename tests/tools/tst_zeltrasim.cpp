@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,6 +95,8 @@ private slots:
     void answersUnderOptions_data();
     void answersUnderOptions();
     void badEntryAlwaysFailsItsCheck();
+    void answersItsCommandLine_data();
+    void answersItsCommandLine();
 };
 
 void TestZeltraSim::initTestCase()
@@ -311,6 +314,42 @@ void TestZeltraSim::badEntryAlwaysFailsItsCheck()
     QCOMPARE(entry(faultyPort, 3), entry(plainPort, 3));
     QVERIFY(plain.stop());
     QVERIFY(faulty.stop());
+}
+
+void TestZeltraSim::answersItsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("version") << QStringList { "--version" } << 0 << "zeltra-sim " ZELTO_VERSION "\n"
+                             << QString();
+    QTest::newRow("version, short") << QStringList { "-v" } << 0 << "zeltra-sim " ZELTO_VERSION "\n"
+                                    << QString();
+    QTest::newRow("help names the version option")
+        << QStringList { "--help" } << 0 << "--version" << QString();
+    QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << QString()
+                                    << "Unknown option 'colour'.";
+}
+
+// What it prints for its options, and where, without opening a port.
+void TestZeltraSim::answersItsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess sim;
+    sim.start(QStringLiteral(ZELTRA_SIM_PATH), arguments);
+    QVERIFY(sim.waitForFinished(timeoutMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput());
+    const QString complained = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(sim.exitCode() == exitCode, qPrintable(printed + complained));
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.contains(out), qPrintable(printed));
+    QVERIFY2(err.isEmpty() ? complained.isEmpty() : complained.contains(err), qPrintable(complained));
+    if (exitCode == 0 && arguments.first().startsWith(QLatin1String("-v")))
+        QCOMPARE(printed, out);
 }
 
 QTEST_GUILESS_MAIN(TestZeltraSim)

@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zeltra-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
     QTextStream err(stderr);
 
     SimOptions options;

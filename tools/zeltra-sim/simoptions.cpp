@@ -2,6 +2,7 @@
 #include "simoptions.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace
 {
@@ -43,6 +44,7 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     parser.setApplicationDescription(QStringLiteral(
         "A simulated Zeltra transmitter on a pseudo-terminal. Prints the port's path on the first line."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QList<QCommandLineOption> options {
         { QStringLiteral("link"), QStringLiteral("Also make a symbolic link to the port at <path>."),
           QStringLiteral("path") },
@@ -122,6 +124,11 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
     if (parser.isSet(QStringLiteral("help"))) {
         helpRequested = true;
         error = parser.helpText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        helpRequested = true;
+        error = QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n';
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {

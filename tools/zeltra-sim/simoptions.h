@@ -49,6 +49,7 @@ struct SimOptions {
     // Empty for a random one.
     QString serial;
 
+    // --help or --version: the text for the standard output is the error's.
     bool helpRequested = false;
 
     // Returns false with a message for the user on a bad option or a request for help.

@@ -26,15 +26,33 @@ _zelto_cli_files()
     COMPREPLY=($(compgen -f -- "$1"))
 }
 
+# What the measurement database of the command line holds: serial, model and names, apart by tabs.
+_zelto_cli_stored()
+{
+    "${COMP_WORDS[0]}" "${database[@]}" --quiet devices 2>/dev/null
+}
+
+# The stored names of the device given (of every device without one) after the names already listed.
+_zelto_cli_types()
+{
+    local listed= names
+    [[ $1 == *,* ]] && listed=${1%,*},
+    names=$(_zelto_cli_stored | awk -F '\t' -v device="$device" 'device == "" || $1 == device { gsub(",", " ", $3); print $3 }')
+    compopt -o nospace 2>/dev/null
+    COMPREPLY=($(compgen -P "$listed" -W "$names" -- "${1##*,}"))
+}
+
 _zelto_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local valued=" @VALUED@ "
-    local command= catalogue=() i word
+    local command= catalogue=() database=() device= i word
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ $valued == *" $word "* ]]; then
             [[ $word == --catalogue ]] && catalogue=(--catalogue "${COMP_WORDS[i+1]}")
+            [[ $word == --database ]] && database=(--database "${COMP_WORDS[i+1]}")
+            [[ $word == --device ]] && device=${COMP_WORDS[i+1]}
             i=$((i + 1))
         elif [[ $word != -* && -z $command ]]; then
             command=$word
@@ -112,6 +130,10 @@ BashCompletion::Value BashCompletion::valueOf(const QCommandLineOption &option)
         return Value::File;
     if (name == QLatin1String("PATH"))
         return Value::Port;
+    if (name == QLatin1String("SERIAL"))
+        return Value::Serial;
+    if (name == QLatin1String("A,B"))
+        return Value::Types;
     if (QRegularExpression(QStringLiteral("^[a-z0-9]+(\\|[a-z0-9]+)+$")).match(name).hasMatch())
         return Value::Choice;
     return Value::Text;
@@ -140,6 +162,9 @@ QString BashCompletion::valueCases()
         QStringLiteral("COMPREPLY=($(compgen -W \"$(_zelto_cli_ports)\" -- \"$cur\"))\n"
                        "        ((${#COMPREPLY[@]})) || _zelto_cli_files \"$cur\""));
     add(Value::File, QStringLiteral("_zelto_cli_files \"$cur\""));
+    add(Value::Serial,
+        QStringLiteral("COMPREPLY=($(compgen -W \"$(_zelto_cli_stored | cut -f 1)\" -- \"$cur\"))"));
+    add(Value::Types, QStringLiteral("_zelto_cli_types \"$cur\""));
     for (auto choice = choices.cbegin(); choice != choices.cend(); ++choice)
         text += QStringLiteral("    %1) COMPREPLY=($(compgen -W \"%2\" -- \"$cur\")); return ;;\n")
                     .arg(choice.key(), choice.value());

@@ -4,6 +4,8 @@
 #include "cli/clicontext.h"
 #include "cli/commandtable.h"
 
+#include <QJsonObject>
+
 namespace
 {
 
@@ -67,26 +69,61 @@ QString CommandHelp::optionText(const QCommandLineOption &option)
 
 int CommandHelp::run(CliContext &context, const QCommandLineParser &)
 {
-    if (context.arguments().isEmpty()) {
-        context.output().print(usage());
-        return CliOutput::Done;
-    }
+    if (context.arguments().isEmpty())
+        return show(context.output(), nullptr);
     const CliCommand *command = CommandTable::find(context.arguments().first());
     if (!command)
         return context.output().usage(tr("Unknown command %1").arg(context.arguments().first()));
-    context.output().print(help(*command));
-    return CliOutput::Done;
+    return show(context.output(), command);
+}
+
+int CommandHelp::show(CliOutput &output, const CliCommand *command)
+{
+    if (!output.isJson()) {
+        output.print(command ? help(*command) : usage());
+        return CliOutput::Done;
+    }
+    if (command) {
+        return output.done({ { QStringLiteral("name"), command->name },
+                             { QStringLiteral("synopsis"), synopsis(*command).trimmed() },
+                             { QStringLiteral("summary"), command->summary },
+                             { QStringLiteral("description"), command->description },
+                             { QStringLiteral("options"), optionArray(command->options) },
+                             { QStringLiteral("example"), command->example } });
+    }
+    QJsonArray commands;
+    for (const CliCommand &entry : CommandTable::commands())
+        commands.append(QJsonObject { { QStringLiteral("name"), entry.name },
+                                      { QStringLiteral("summary"), entry.summary } });
+    return output.done({ { QStringLiteral("options"), optionArray(CommandTable::globalOptions()) },
+                         { QStringLiteral("commands"), commands } });
+}
+
+QString CommandHelp::optionDescription(const QCommandLineOption &option)
+{
+    const QStringList defaults = option.defaultValues();
+    return defaults.isEmpty()
+        ? option.description()
+        : tr("%1 (default %2)").arg(option.description(), defaults.join(QLatin1Char(',')));
 }
 
 QString CommandHelp::optionList(const QList<QCommandLineOption> &options)
 {
     QString text;
-    for (const QCommandLineOption &option : options) {
-        const QStringList defaults = option.defaultValues();
-        const QString description = defaults.isEmpty()
-            ? option.description()
-            : tr("%1 (default %2)").arg(option.description(), defaults.join(QLatin1Char(',')));
-        text += row(optionText(option), description);
-    }
+    for (const QCommandLineOption &option : options)
+        text += row(optionText(option), optionDescription(option));
     return text;
+}
+
+QJsonArray CommandHelp::optionArray(const QList<QCommandLineOption> &options)
+{
+    QJsonArray array;
+    for (const QCommandLineOption &option : options) {
+        QJsonObject entry { { QStringLiteral("name"), QStringLiteral("--") + option.names().constLast() },
+                            { QStringLiteral("description"), optionDescription(option) } };
+        if (!option.valueName().isEmpty())
+            entry.insert(QStringLiteral("value"), option.valueName());
+        array.append(entry);
+    }
+    return array;
 }

@@ -4,6 +4,9 @@
 #include "cli/clicommand.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+
+class CliOutput;
 
 // The help texts, made from the command table: the program's and each command's.
 class CommandHelp
@@ -20,7 +23,11 @@ public:
     static QString optionText(const QCommandLineOption &option);
     // The help command.
     static int run(CliContext &context, const QCommandLineParser &parser);
+    // The command's help, or the program's without one; under --json as an object.
+    static int show(CliOutput &output, const CliCommand *command);
 
 private:
     static QString optionList(const QList<QCommandLineOption> &options);
+    static QJsonArray optionArray(const QList<QCommandLineOption> &options);
+    static QString optionDescription(const QCommandLineOption &option);
 };

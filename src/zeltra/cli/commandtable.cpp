@@ -8,6 +8,7 @@
 #include "cli/measurecommand.h"
 #include "cli/pushcommand.h"
 #include "cli/servercommand.h"
+#include "cli/storeddevicescommand.h"
 
 namespace
 {
@@ -248,6 +249,16 @@ QVector<CliCommand> CommandTable::dataCommands()
           QStringLiteral(
               "zelto-cli export --device Z1 --utc --from 2024-10-27T00:00:00Z --to 2024-10-28T00:00:00Z"),
           &ExportCommand::run },
+        { QStringLiteral("devices"),
+          {},
+          {},
+          CliCommand::Arguments::None,
+          QString(),
+          tr("the devices in the measurement database"),
+          tr("Lists every device the measurement database holds, one a line: its serial number, model and "
+             "stored measurement names, apart by tabs, the names by commas; no device needed."),
+          QStringLiteral("zelto-cli --database measurements.db devices"),
+          &StoredDevicesCommand::run },
         { QStringLiteral("aliases"),
           {},
           {},

@@ -37,13 +37,13 @@ int ZeltoCli::runArguments(const QStringList &arguments)
     if (!parser.parse(arguments))
         return output.usage(parser.errorText());
     if (parser.isSet(QStringLiteral("version"))) {
+        if (output.isJson())
+            return output.done({ { QStringLiteral("version"), QCoreApplication::applicationVersion() } });
         output.print(QStringLiteral("zelto-cli %1\n").arg(QCoreApplication::applicationVersion()));
         return CliOutput::Done;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        output.print(command ? CommandHelp::help(*command) : CommandHelp::usage());
-        return CliOutput::Done;
-    }
+    if (parser.isSet(QStringLiteral("help")))
+        return CommandHelp::show(output, command);
     if (name.isEmpty())
         return output.usage(tr("No command given"));
     if (!command)
