@@ -48,7 +48,7 @@ double writeRate(const std::function<std::unique_ptr<LocalStorage>()> &open, int
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back(QThread::create([&, w] {
             const std::unique_ptr<LocalStorage> store = open();
-            unsigned deviceId = 0;
+            qint64 deviceId = 0;
             if (!store || !store->addDevice({ "1.0", "A", QStringLiteral("%1-%2").arg(tag).arg(w), "ZT-500" },
                                             deviceId)) {
                 failures.ref();
@@ -74,7 +74,7 @@ double writeRate(const std::function<std::unique_ptr<LocalStorage>()> &open, int
 double storeRate(const PostgresServer &server, const QString &serial)
 {
     LocalStoragePostgres store;
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     if (!store.open(server.url()) || !store.addDevice({ "1.0", "A", serial, "ZT-500" }, deviceId))
         return 0;
     QElapsedTimer timer;
@@ -149,7 +149,7 @@ void compareWithLibpq(const PostgresServer &server)
 }
 
 // Best of three, and the points drawn.
-QPair<double, int> linesMs(LocalStorage &store, unsigned deviceId, qint64 from, qint64 to)
+QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to)
 {
     double best = 0;
     int points = 0;

@@ -56,8 +56,8 @@ bool writeFile(const QString &path, const QByteArray &content)
 bool storeAroundClockChange(const QString &path)
 {
     LocalStorageSqlite storage;
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     if (!storage.open(path) || !storage.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, first)
         || !storage.addDevice({ "2.4.1", "1.0", "Z2", "ZT-500" }, second))
         return false;
@@ -1223,8 +1223,8 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     {
         LocalStoragePostgres schema;
         QVERIFY2(schema.open(server.url()), qPrintable(schema.errorText()));
-        unsigned z1 = 0;
-        unsigned z9 = 0;
+        qint64 z1 = 0;
+        qint64 z9 = 0;
         QVERIFY(schema.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, z1));
         QVERIFY(schema.addDevice({ "2.4.1", "1.0", "Z9", "ZT-500" }, z9));
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1704067200000, Qt::UTC);

@@ -59,9 +59,9 @@ void TestDashboardViews::initTestCase()
 bool TestDashboardViews::fill(LocalStorage &store)
 {
     const QDateTime hour = baseHour();
-    unsigned first = 0;
-    unsigned second = 0;
-    const auto poll = [&](unsigned device, qint64 seconds, double co2) {
+    qint64 first = 0;
+    qint64 second = 0;
+    const auto poll = [&](qint64 device, qint64 seconds, double co2) {
         return store.addPoll(device, { MeasurementState::Ready, hour.addSecs(seconds) },
                              { { "CO2", true, co2 }, { "T", true, co2 / 20 } });
     };

@@ -143,7 +143,7 @@ void TestLocalStoragePostgres::rowsInsertedBySqlAreSummarised()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("BY-SQL")), deviceId));
     QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "Temp" }));
     LineFidelity::expectFaithful(store, deviceId, day, day + 24 * 3600 * 1000LL - 1, 30);
@@ -200,7 +200,7 @@ void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("EDITED")), deviceId));
     QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "NO2" }));
 
@@ -259,7 +259,7 @@ void TestLocalStoragePostgres::pollsRoundTrip()
 {
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("RT-1")), deviceId));
     QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) },
                           { { "CO2", true, 412.5 }, { "NO2", false, 0 }, { "Temp", true, -3.25 } }));
@@ -292,7 +292,7 @@ void TestLocalStoragePostgres::pollTakesFewRoundTrips()
         = qScopeGuard([this] { server.query({ QStringLiteral("ALTER ROLE zeltra RESET log_statement") }); });
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("RT-2")), deviceId));
     QVector<MeasurementReading> readings;
     for (const char *name : { "CO2", "NO2", "O3", "SO2", "CO", "T", "RH", "P" })
@@ -324,7 +324,7 @@ void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back(QThread::create([this, w, &failures] {
             LocalStoragePostgres store;
-            unsigned deviceId = 0;
+            qint64 deviceId = 0;
             if (!store.open(server.url()) || !store.addDevice(device(QStringLiteral("SHARED")), deviceId)) {
                 failures.ref();
                 return;
@@ -350,7 +350,7 @@ void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
     QCOMPARE(std::count_if(devices.cbegin(), devices.cend(),
                            [](const StoredDevice &d) { return d.serial == QLatin1String("SHARED"); }),
              1);
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("SHARED")), deviceId));
     const QVector<MeasurementRecord> records
         = store.loadMeasurements(utc(0), utc(10 * writers * polls), deviceId);
@@ -366,7 +366,7 @@ void TestLocalStoragePostgres::lostServerFailsThenRecovers()
 {
     LocalStoragePostgres store;
     QVERIFY(store.open(server.url()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("LOST")), deviceId));
     server.stop();
     QVERIFY(!store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "CO2", true, 1 } }));

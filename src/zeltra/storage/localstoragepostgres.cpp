@@ -217,7 +217,7 @@ bool LocalStoragePostgres::loadTypeIds()
     if (!exec(query, QStringLiteral("reading measurement types")))
         return false;
     while (query.next())
-        typeIds.insert(query.value(1).toString(), query.value(0).toUInt());
+        typeIds.insert(query.value(1).toString(), query.value(0).toLongLong());
     return true;
 }
 
@@ -243,11 +243,11 @@ bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
     return false;
 }
 
-bool LocalStoragePostgres::execReturningId(QSqlQuery &query, const QString &description, unsigned &id)
+bool LocalStoragePostgres::execReturningId(QSqlQuery &query, const QString &description, qint64 &id)
 {
     if (!exec(query, description) || !query.next())
         return false;
-    id = query.value(0).toUInt();
+    id = query.value(0).toLongLong();
     return true;
 }
 
@@ -256,7 +256,7 @@ bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
     return LocalStorageRows::inTransaction(database, typeIds, work);
 }
 
-bool LocalStoragePostgres::addDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStoragePostgres::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     QSqlQuery query(database);
     // The no-op update makes RETURNING give the id of a row another tool inserted first.
@@ -284,8 +284,8 @@ bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QSt
     return false;
 }
 
-bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetadata &metadata,
-                                      unsigned &measurementId, bool &inserted)
+bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata &metadata,
+                                      qint64 &measurementId, bool &inserted)
 {
     if (!prepared(pollStatement, pollInsert))
         return false;
@@ -297,18 +297,18 @@ bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetada
         return false;
     inserted = query.next();
     if (inserted)
-        measurementId = query.value(0).toUInt();
+        measurementId = query.value(0).toLongLong();
     return true;
 }
 
-bool LocalStoragePostgres::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                          unsigned &measurementId)
+bool LocalStoragePostgres::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                          qint64 &measurementId)
 {
     bool inserted = false;
     return insertPoll(deviceId, metadata, measurementId, inserted) && inserted;
 }
 
-bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typeId)
+bool LocalStoragePostgres::addMeasurementType(const QString &name, qint64 &typeId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_type (name) VALUES (:name) "
@@ -320,14 +320,14 @@ bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typ
     return true;
 }
 
-bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+bool LocalStoragePostgres::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
 {
     QVector<qint64> types;
     QVector<double> values;
     for (const MeasurementReading &reading : readings) {
         if (!reading.valid)
             continue;
-        unsigned typeId = typeIds.value(reading.name);
+        qint64 typeId = typeIds.value(reading.name);
         if (!typeIds.contains(reading.name) && !addMeasurementType(reading.name, typeId)) {
             qCWarning(lcStorage) << "Failed to resolve measurement type" << reading.name;
             return false;
@@ -346,7 +346,7 @@ bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<Me
     return exec(query, QStringLiteral("adding measurement values"));
 }
 
-void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
+void LocalStoragePostgres::addMeasurementValues(qint64 measurementId,
                                                 const QVector<MeasurementReading> &readings)
 {
     inTransaction([&] {
@@ -359,15 +359,15 @@ void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
         if (!exec(query, QStringLiteral("loading measurement to summarise")))
             return false;
         return !query.next()
-            || summary.addPoll(query.value(0).toUInt(), query.value(1).toLongLong(), measurementId, readings,
+            || summary.addPoll(query.value(0).toLongLong(), query.value(1).toLongLong(), measurementId, readings,
                                typeIds);
     });
 }
 
-bool LocalStoragePostgres::storePoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStoragePostgres::storePoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                      const QVector<MeasurementReading> &readings, bool &inserted)
 {
-    unsigned measurementId = 0;
+    qint64 measurementId = 0;
     inserted = false;
     if (!insertPoll(deviceId, metadata, measurementId, inserted))
         return false;
@@ -377,7 +377,7 @@ bool LocalStoragePostgres::storePoll(unsigned deviceId, const MeasurementMetadat
                                typeIds));
 }
 
-bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStoragePostgres::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                    const QVector<MeasurementReading> &readings)
 {
     bool inserted = false;
@@ -391,7 +391,7 @@ int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
         stored = 0;
         for (const PendingPoll &poll : polls) {
             bool inserted = false;
-            unsigned deviceId = deviceIds.value(poll.device.serial);
+            qint64 deviceId = deviceIds.value(poll.device.serial);
             if (!deviceIds.contains(poll.device.serial)) {
                 if (!addDevice(poll.device, deviceId))
                     return false;
@@ -426,7 +426,7 @@ bool LocalStoragePostgres::recordUnits(const QMap<QString, QString> &units)
     });
 }
 
-void LocalStoragePostgres::loadLines(unsigned deviceId, LineSampler &sampler)
+void LocalStoragePostgres::loadLines(qint64 deviceId, LineSampler &sampler)
 {
     if (summary.isAvailable() && loadTypeIds()
         && summary.sample(deviceId, sampler, MeasurementSummary::namesOf(typeIds)))
@@ -455,19 +455,19 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     return devices;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(unsigned deviceId)
+QMap<qint64, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(
         database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
         deviceId);
 }
 
-QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned deviceId)
+QMap<qint64, QString> LocalStoragePostgres::loadMeasurementTypes(qint64 deviceId)
 {
     // Another tool may have added names since this one read them.
     if (summary.isAvailable() && loadTypeIds())
         return summary.types(deviceId, MeasurementSummary::namesOf(typeIds));
-    QMap<unsigned, QString> types;
+    QMap<qint64, QString> types;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 "
@@ -478,12 +478,12 @@ QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned devi
     if (!exec(query, QStringLiteral("loading measurement types")))
         return types;
     while (query.next())
-        types.insert(query.value(0).toUInt(), query.value(1).toString());
+        types.insert(query.value(0).toLongLong(), query.value(1).toString());
     return types;
 }
 
 QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                                  unsigned deviceId)
+                                                                  qint64 deviceId)
 {
     QVector<MeasurementRecord> records;
     QSqlQuery query(database);
@@ -498,9 +498,9 @@ QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTim
     query.bindValue(QStringLiteral(":to"), to.toMSecsSinceEpoch());
     if (!exec(query, QStringLiteral("loading measurements")))
         return records;
-    unsigned currentId = 0;
+    qint64 currentId = 0;
     while (query.next()) {
-        const unsigned id = query.value(0).toUInt();
+        const qint64 id = query.value(0).toLongLong();
         if (records.isEmpty() || id != currentId) {
             currentId = id;
             records.append(

@@ -173,7 +173,7 @@ bool LocalStorageRelay::sendPending()
     return true;
 }
 
-LocalStorage *LocalStorageRelay::storeFor(unsigned &deviceId)
+LocalStorage *LocalStorageRelay::storeFor(qint64 &deviceId)
 {
     if (deviceId & localIdTag) {
         deviceId &= ~localIdTag;
@@ -182,7 +182,7 @@ LocalStorage *LocalStorageRelay::storeFor(unsigned &deviceId)
     return connected ? static_cast<LocalStorage *>(&server) : nullptr;
 }
 
-bool LocalStorageRelay::addDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageRelay::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     if (!local.addDevice(device, deviceId))
         return false;
@@ -190,24 +190,24 @@ bool LocalStorageRelay::addDevice(const DeviceDetails &device, unsigned &deviceI
     return true;
 }
 
-bool LocalStorageRelay::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                       unsigned &measurementId)
+bool LocalStorageRelay::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                       qint64 &measurementId)
 {
     return local.addMeasurement(deviceId & ~localIdTag, metadata, measurementId);
 }
 
-bool LocalStorageRelay::addMeasurementType(const QString &name, unsigned &typeId)
+bool LocalStorageRelay::addMeasurementType(const QString &name, qint64 &typeId)
 {
     return local.addMeasurementType(name, typeId);
 }
 
-void LocalStorageRelay::addMeasurementValues(unsigned measurementId,
+void LocalStorageRelay::addMeasurementValues(qint64 measurementId,
                                              const QVector<MeasurementReading> &readings)
 {
     local.addMeasurementValues(measurementId, readings);
 }
 
-bool LocalStorageRelay::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStorageRelay::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                 const QVector<MeasurementReading> &readings)
 {
     if (!local.addPoll(deviceId & ~localIdTag, metadata, readings))
@@ -254,23 +254,23 @@ QVector<StoredDevice> LocalStorageRelay::loadDevices()
     return devices;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStorageRelay::loadMeasurementMetadata(unsigned deviceId)
+QMap<qint64, MeasurementMetadata> LocalStorageRelay::loadMeasurementMetadata(qint64 deviceId)
 {
-    return readFrom<QMap<unsigned, MeasurementMetadata>>(
-        deviceId, [](LocalStorage &store, unsigned id) { return store.loadMeasurementMetadata(id); });
+    return readFrom<QMap<qint64, MeasurementMetadata>>(
+        deviceId, [](LocalStorage &store, qint64 id) { return store.loadMeasurementMetadata(id); });
 }
 
-QMap<unsigned, QString> LocalStorageRelay::loadMeasurementTypes(unsigned deviceId)
+QMap<qint64, QString> LocalStorageRelay::loadMeasurementTypes(qint64 deviceId)
 {
-    return readFrom<QMap<unsigned, QString>>(
-        deviceId, [](LocalStorage &store, unsigned id) { return store.loadMeasurementTypes(id); });
+    return readFrom<QMap<qint64, QString>>(
+        deviceId, [](LocalStorage &store, qint64 id) { return store.loadMeasurementTypes(id); });
 }
 
 QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                               unsigned deviceId)
+                                                               qint64 deviceId)
 {
     return readFrom<QVector<MeasurementRecord>>(
-        deviceId, [&](LocalStorage &store, unsigned id) { return store.loadMeasurements(from, to, id); });
+        deviceId, [&](LocalStorage &store, qint64 id) { return store.loadMeasurements(from, to, id); });
 }
 
 bool LocalStorageRelay::recordUnits(const QMap<QString, QString> &catalogueUnits)
@@ -281,9 +281,9 @@ bool LocalStorageRelay::recordUnits(const QMap<QString, QString> &catalogueUnits
     return local.recordUnits(units);
 }
 
-void LocalStorageRelay::loadLines(unsigned deviceId, LineSampler &sampler)
+void LocalStorageRelay::loadLines(qint64 deviceId, LineSampler &sampler)
 {
-    readFrom<bool>(deviceId, [&](LocalStorage &store, unsigned id) {
+    readFrom<bool>(deviceId, [&](LocalStorage &store, qint64 id) {
         store.loadLines(id, sampler);
         return true;
     });

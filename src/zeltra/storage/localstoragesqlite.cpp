@@ -269,11 +269,11 @@ bool LocalStorageSqlite::execQuery(QSqlQuery &query, const QString &description)
     return true;
 }
 
-bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description, unsigned &id)
+bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description, qint64 &id)
 {
     if (!execQuery(query, description))
         return false;
-    id = query.lastInsertId().toUInt();
+    id = query.lastInsertId().toLongLong();
     return true;
 }
 
@@ -290,7 +290,7 @@ bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
     return false;
 }
 
-bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageSqlite::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     if (findDevice(device, deviceId))
         return true;
@@ -298,7 +298,7 @@ bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &device
     return inTransaction([&] { return findDevice(device, deviceId) || insertDevice(device, deviceId); });
 }
 
-bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO device (model, serial, sw_version, hw_version) VALUES (:model, "
@@ -310,19 +310,19 @@ bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, unsigned &dev
     return execInsert(query, QStringLiteral("adding device to local database"), deviceId);
 }
 
-bool LocalStorageSqlite::findDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageSqlite::findDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("SELECT id FROM device WHERE serial = :serial ORDER BY id LIMIT 1"));
     query.bindValue(QStringLiteral(":serial"), device.serial);
     if (!execQuery(query, QStringLiteral("looking for device %1").arg(device.serial)) || !query.next())
         return false;
-    deviceId = query.value(0).toUInt();
+    deviceId = query.value(0).toLongLong();
     return true;
 }
 
-bool LocalStorageSqlite::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                        unsigned &measurementId)
+bool LocalStorageSqlite::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                        qint64 &measurementId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO measurement_metadata (timestamp, meas_state, device_id) VALUES "
@@ -333,7 +333,7 @@ bool LocalStorageSqlite::addMeasurement(unsigned deviceId, const MeasurementMeta
     return execInsert(query, QStringLiteral("adding measurement to local database"), measurementId);
 }
 
-bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeId)
+bool LocalStorageSqlite::addMeasurementType(const QString &name, qint64 &typeId)
 {
     QSqlQuery query(database);
     // Another process may have added it since the cache was read.
@@ -342,7 +342,7 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     if (!execQuery(query, QStringLiteral("looking for measurement type %1").arg(name)))
         return false;
     if (query.next()) {
-        typeId = query.value(0).toUInt();
+        typeId = query.value(0).toLongLong();
         measurementTypeIds[name] = typeId;
         return true;
     }
@@ -354,16 +354,16 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     return true;
 }
 
-bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+bool LocalStorageSqlite::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
 {
     return LocalStorageRows::insertValues(
         database,
         [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
         measurementId, readings, measurementTypeIds,
-        [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
+        [this](const QString &name, qint64 &typeId) { return addMeasurementType(name, typeId); });
 }
 
-void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
+void LocalStorageSqlite::addMeasurementValues(qint64 measurementId,
                                               const QVector<MeasurementReading> &readings)
 {
     inTransaction([&] {
@@ -375,21 +375,21 @@ void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
         if (!execQuery(query, QStringLiteral("loading measurement to summarise")))
             return false;
         return !query.next()
-            || summarise(query.value(0).toUInt(), query.value(1).toLongLong(), measurementId, readings);
+            || summarise(query.value(0).toLongLong(), query.value(1).toLongLong(), measurementId, readings);
     });
 }
 
-bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStorageSqlite::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                  const QVector<MeasurementReading> &readings)
 {
     return inTransaction([&] {
-        unsigned measurementId = 0;
+        qint64 measurementId = 0;
         return addMeasurement(deviceId, metadata, measurementId) && insertValues(measurementId, readings)
             && summarise(deviceId, toUtcMSecs(metadata.timestamp), measurementId, readings);
     });
 }
 
-bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned measurementId,
+bool LocalStorageSqlite::summarise(qint64 deviceId, qint64 time, qint64 measurementId,
                                    const QVector<MeasurementReading> &readings)
 {
     return summary.addPoll(deviceId, time, measurementId, readings, measurementTypeIds);
@@ -415,7 +415,7 @@ MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const
     return MeasurementSummary::namesOf(measurementTypeIds);
 }
 
-void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
+void LocalStorageSqlite::loadLines(qint64 deviceId, LineSampler &sampler)
 {
     if (summary.isAvailable() && summary.sample(deviceId, sampler, typeNames()))
         return;
@@ -491,7 +491,7 @@ bool LocalStorageSqlite::pollsAfter(qint64 measurementId, int limit, QVector<Pen
             return false;
         }
         while (query.next()) {
-            const auto name = names.constFind(query.value(0).toUInt());
+            const auto name = names.constFind(query.value(0).toLongLong());
             if (name != names.constEnd())
                 poll.readings.append({ *name, true, query.value(1).toDouble() });
         }
@@ -525,7 +525,7 @@ bool LocalStorageSqlite::loadMeasurementTypeCache()
     if (!execQuery(query, QStringLiteral("reading measurement types")))
         return false;
     while (query.next())
-        measurementTypeIds[query.value(1).toString()] = query.value(0).toUInt();
+        measurementTypeIds[query.value(1).toString()] = query.value(0).toLongLong();
     return true;
 }
 
@@ -550,9 +550,9 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
     return devices;
 }
 
-QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
+QMap<qint64, QString> LocalStorageSqlite::loadMeasurementTypes(qint64 deviceId)
 {
-    QMap<unsigned, QString> types;
+    QMap<qint64, QString> types;
     if (summary.isAvailable())
         return summary.types(deviceId, typeNames());
     QSqlQuery query(database);
@@ -565,11 +565,11 @@ QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned device
     if (!execQuery(query, QStringLiteral("loading measurement types")))
         return types;
     while (query.next())
-        types.insert(query.value(0).toUInt(), query.value(1).toString());
+        types.insert(query.value(0).toLongLong(), query.value(1).toString());
     return types;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(unsigned deviceId)
+QMap<qint64, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(
         database,
@@ -578,9 +578,9 @@ QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(
 }
 
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                                unsigned deviceId)
+                                                                qint64 deviceId)
 {
-    QVector<unsigned> ids;
+    QVector<qint64> ids;
     QVector<MeasurementRecord> records = loadPolls(from, to, deviceId, ids);
     if (!records.isEmpty())
         loadValues(ids, records);
@@ -588,9 +588,9 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
 }
 
 QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, const QDateTime &to,
-                                                         unsigned deviceId, QVector<unsigned> &ids)
+                                                         qint64 deviceId, QVector<qint64> &ids)
 {
-    QVector<QPair<unsigned, MeasurementRecord>> polls;
+    QVector<QPair<qint64, MeasurementRecord>> polls;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(
@@ -603,13 +603,13 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, 
         return {};
     while (query.next()) {
         polls.append(
-            { query.value(0).toUInt(),
+            { query.value(0).toLongLong(),
               { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} } });
     }
     // The index yields time order, which is id order unless the clock went back; sorting in SQL would cost
     // a temporary b-tree every time.
-    const auto byId = [](const QPair<unsigned, MeasurementRecord> &a,
-                         const QPair<unsigned, MeasurementRecord> &b) { return a.first < b.first; };
+    const auto byId = [](const QPair<qint64, MeasurementRecord> &a,
+                         const QPair<qint64, MeasurementRecord> &b) { return a.first < b.first; };
     if (!std::is_sorted(polls.cbegin(), polls.cend(), byId))
         std::sort(polls.begin(), polls.end(), byId);
     QVector<MeasurementRecord> records;
@@ -622,7 +622,7 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, 
     return records;
 }
 
-void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records)
+void LocalStorageSqlite::loadValues(const QVector<qint64> &ids, QVector<MeasurementRecord> &records)
 {
     // Names come from the type cache, which mirrors the type table: every reading shares one copy of its
     // name, and a value without a type row is passed over.
@@ -640,11 +640,11 @@ void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<Measur
         return;
     // A poll's values arrive together: find its record once.
     bool started = false;
-    unsigned currentId = 0;
+    qint64 currentId = 0;
     MeasurementRecord *current = nullptr;
     int lastCount = 0;
     while (query.next()) {
-        const unsigned id = query.value(0).toUInt();
+        const qint64 id = query.value(0).toLongLong();
         if (!started || id != currentId) {
             started = true;
             currentId = id;
@@ -655,7 +655,7 @@ void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<Measur
         }
         if (!current)
             continue;
-        const auto name = names.constFind(query.value(1).toUInt());
+        const auto name = names.constFind(query.value(1).toLongLong());
         if (name == names.constEnd())
             continue;
         current->readings.append({ *name, true, query.value(2).toDouble() });
