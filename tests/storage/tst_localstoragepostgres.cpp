@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragepostgres.h"
+#include "storage/serverschema.h"
 #include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
@@ -42,12 +43,17 @@ private slots:
     void rowsInsertedBySqlAreSummarised();
     void rowsChangedBySqlLeaveTheSummary();
     void olderSchemaIsUpgraded();
+    void stationChangesNothingStored_data();
+    void stationChangesNothingStored();
+    void stationAddsAndRecordsVersions();
     void pollsRoundTrip();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
 
 private:
+    QString stationUrl() const { return server.url().replace("//zeltra@", "//station@"); }
+
     PostgresServer server;
 };
 
@@ -55,6 +61,8 @@ void TestLocalStoragePostgres::initTestCase()
 {
     QString error;
     QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
+    server.query({ "CREATE ROLE station LOGIN IN ROLE zeltra_writer" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestLocalStoragePostgres::refusedAddresses_data()
@@ -237,8 +245,15 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
     const QString summary = "SELECT count(*) || ' ' || sum(high_value) || ' ' || sum(last_time) FROM "
                             "zeltra.measurement_summary";
     QString error;
+    const QString rights = "SELECT has_column_privilege('zeltra_writer', 'zeltra.device', 'serial', 'UPDATE') OR "
+                           "has_table_privilege('zeltra_writer', 'zeltra.measurement_unit', 'UPDATE')";
     const QVariantList before = server.query({ summary });
-    server.query({ "DROP TRIGGER values_deleted ON zeltra.measurement_value",
+    // What the version before granted a station.
+    server.query({ "GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer",
+                   "GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer",
+                   "GRANT UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer",
+                   "DROP TABLE zeltra.device_version",
+                   "DROP TRIGGER values_deleted ON zeltra.measurement_value",
                    "DROP TRIGGER values_updated ON zeltra.measurement_value",
                    "DROP TRIGGER values_truncated ON zeltra.measurement_value",
                    "DROP TRIGGER polls_updated ON zeltra.measurement_metadata",
@@ -248,11 +263,96 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
     LocalStoragePostgres store;
     QString report;
     QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
-    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to 2"));
+    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to %1").arg(ServerSchema::version));
     QCOMPARE(server.query({ added }), QVariantList { 4 });
+    QCOMPARE(server.query({ rights }), QVariantList { false });
+    QCOMPARE(server.query({ "SELECT to_regclass('zeltra.device_version') IS NOT NULL" }), QVariantList { true });
     QCOMPARE(server.query({ summary }), before);
     QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
     QVERIFY2(report.contains("nothing changed"), qPrintable(report));
+}
+
+void TestLocalStoragePostgres::stationChangesNothingStored_data()
+{
+    QTest::addColumn<QString>("statement");
+    const QStringList statements {
+        "UPDATE device SET serial = 'X'",
+        "UPDATE device SET sw_version = '9.9'",
+        "DELETE FROM device",
+        "INSERT INTO device (serial) VALUES ('FORCED-1') ON CONFLICT (serial) DO UPDATE SET model = 'X'",
+        "UPDATE device_version SET sw_version = '9.9'",
+        "DELETE FROM device_version",
+        "UPDATE measurement_type SET name = 'X'",
+        "DELETE FROM measurement_type",
+        "UPDATE measurement_unit SET unit = 'X'",
+        "DELETE FROM measurement_unit",
+        "INSERT INTO measurement_unit (name, unit) VALUES ('CO2', 'X') ON CONFLICT (name) DO UPDATE SET unit = 'X'",
+        "UPDATE measurement_metadata SET meas_state = 0",
+        "DELETE FROM measurement_metadata",
+        "UPDATE measurement_value SET value = 0",
+        "DELETE FROM measurement_value",
+        "TRUNCATE measurement_value",
+        "INSERT INTO latest_value SELECT * FROM latest_value",
+        "DELETE FROM latest_value",
+        "DELETE FROM measurement_summary",
+        "UPDATE schema_version SET version = 99",
+        "SELECT setval('measurement_metadata_id_seq', 1)",
+        "CREATE TABLE zeltra.station_own(a integer)",
+        "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT 1",
+        "SELECT summarise_values()",
+    };
+    for (const QString &statement : statements)
+        QTest::newRow(qPrintable(statement)) << statement;
+}
+
+// A station may insert and read; whatever another station stored stays as it is.
+void TestLocalStoragePostgres::stationChangesNothingStored()
+{
+    QFETCH(QString, statement);
+    QString error;
+    server.query({ "SET search_path = zeltra",
+                   "INSERT INTO device (model, serial) VALUES ('ZT-500', 'OTHER') ON CONFLICT DO NOTHING",
+                   "INSERT INTO measurement_unit (name, unit) VALUES ('CO2', 'ppm') ON CONFLICT DO NOTHING" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    server.query({ "SET search_path = zeltra", "SET ROLE station", statement }, &error);
+    QVERIFY2(error.contains("permission denied"), qPrintable(error));
+}
+
+// A station's own device, names and units go in, found again when they are there; a new software
+// version is recorded beside the device, which stays as first stored.
+void TestLocalStoragePostgres::stationAddsAndRecordsVersions()
+{
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    QVERIFY(station.canWrite());
+    qint64 deviceId = 0;
+    QVERIFY(station.addDevice({ "1.0", "A", "VERSIONS-1", "ZT-500" }, deviceId));
+    qint64 again = 0;
+    QVERIFY(station.addDevice({ "1.0", "A", "VERSIONS-1", "ZT-500" }, again));
+    QCOMPARE(again, deviceId);
+    QVERIFY(station.addDevice({ "2.1", "B", "VERSIONS-1", "ZT-500" }, again));
+    QCOMPARE(again, deviceId);
+    QVERIFY(station.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "VERSIONS-NAME", true, 1 } }));
+    QVERIFY(station.recordUnits({ { "VERSIONS-NAME", "ppb" } }));
+    QVERIFY(station.recordUnits({ { "VERSIONS-NAME", "mg/m3" } }));
+    qint64 typeId = 0;
+    QVERIFY(station.addMeasurementType("VERSIONS-NAME", typeId));
+    QCOMPARE(station.loadMeasurementTypes(deviceId).keys(), QList<qint64>({ typeId }));
+
+    QCOMPARE(server.query({ "SELECT sw_version || hw_version FROM zeltra.device WHERE serial = 'VERSIONS-1'" }),
+             QVariantList { "1.0A" });
+    QCOMPARE(server.query({ "SELECT string_agg(v.sw_version || v.hw_version, ' ' ORDER BY v.first_seen) FROM "
+                            "zeltra.device_version v JOIN zeltra.device d ON d.id = v.device_id WHERE d.serial = "
+                            "'VERSIONS-1'" }),
+             QVariantList { "1.0A 2.1B" });
+    QCOMPARE(server.query({ "SELECT unit FROM zeltra.measurement_unit WHERE name = 'VERSIONS-NAME'" }),
+             QVariantList { "ppb" });
+    const QVector<StoredDevice> devices = station.loadDevices();
+    const auto stored = std::find_if(devices.cbegin(), devices.cend(),
+                                     [](const StoredDevice &d) { return d.serial == QLatin1String("VERSIONS-1"); });
+    QVERIFY(stored != devices.cend());
+    QCOMPARE(stored->swVersion + stored->hwVersion, QStringLiteral("2.1B"));
 }
 
 void TestLocalStoragePostgres::pollsRoundTrip()

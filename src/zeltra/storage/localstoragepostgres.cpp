@@ -256,19 +256,40 @@ bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
     return LocalStorageRows::inTransaction(database, typeIds, work);
 }
 
+bool LocalStoragePostgres::insertOrFind(QSqlQuery &insert, QSqlQuery &find, const QString &description,
+                                        qint64 &id)
+{
+    if (!exec(insert, description))
+        return false;
+    if (insert.next()) {
+        id = insert.value(0).toLongLong();
+        return true;
+    }
+    // Another writer's row: found, never changed.
+    return execReturningId(find, description, id);
+}
+
 bool LocalStoragePostgres::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
-    QSqlQuery query(database);
-    // The no-op update makes RETURNING give the id of a row another tool inserted first.
-    query.prepare(QStringLiteral(
-        "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES (:model, :serial, "
-        ":sw_version, :hw_version) ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING "
-        "id"));
-    query.bindValue(QStringLiteral(":model"), device.model);
-    query.bindValue(QStringLiteral(":serial"), device.serial);
-    query.bindValue(QStringLiteral(":sw_version"), device.swVersion);
-    query.bindValue(QStringLiteral(":hw_version"), device.hwVersion);
-    return execReturningId(query, QStringLiteral("adding device"), deviceId);
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral("INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES (?, ?, "
+                                  "?, ?) ON CONFLICT (serial) DO NOTHING RETURNING id"));
+    insert.addBindValue(device.model);
+    insert.addBindValue(device.serial);
+    insert.addBindValue(device.swVersion);
+    insert.addBindValue(device.hwVersion);
+    QSqlQuery find(database);
+    find.prepare(QStringLiteral("SELECT id FROM zeltra.device WHERE serial = ?"));
+    find.addBindValue(device.serial);
+    if (!insertOrFind(insert, find, QStringLiteral("adding device"), deviceId))
+        return false;
+    QSqlQuery version(database);
+    version.prepare(QStringLiteral("INSERT INTO zeltra.device_version (device_id, sw_version, hw_version) VALUES "
+                                   "(?, coalesce(?, ''), coalesce(?, '')) ON CONFLICT DO NOTHING"));
+    version.addBindValue(deviceId);
+    version.addBindValue(device.swVersion);
+    version.addBindValue(device.hwVersion);
+    return exec(version, QStringLiteral("recording the device's version"));
 }
 
 bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QString &text)
@@ -310,11 +331,14 @@ bool LocalStoragePostgres::addMeasurement(qint64 deviceId, const MeasurementMeta
 
 bool LocalStoragePostgres::addMeasurementType(const QString &name, qint64 &typeId)
 {
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_type (name) VALUES (:name) "
-                                 "ON CONFLICT (name) DO UPDATE SET name = excluded.name RETURNING id"));
-    query.bindValue(QStringLiteral(":name"), name);
-    if (!execReturningId(query, QStringLiteral("adding measurement type %1").arg(name), typeId))
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO zeltra.measurement_type (name) VALUES (?) ON CONFLICT (name) DO NOTHING RETURNING id"));
+    insert.addBindValue(name);
+    QSqlQuery find(database);
+    find.prepare(QStringLiteral("SELECT id FROM zeltra.measurement_type WHERE name = ?"));
+    find.addBindValue(name);
+    if (!insertOrFind(insert, find, QStringLiteral("adding measurement type %1").arg(name), typeId))
         return false;
     typeIds.insert(name, typeId);
     return true;
@@ -414,8 +438,7 @@ bool LocalStoragePostgres::recordUnits(const QMap<QString, QString> &units)
     return inTransaction([&] {
         QSqlQuery query(database);
         query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT "
-                                     "(name) DO UPDATE SET unit = excluded.unit WHERE measurement_unit.unit IS "
-                                     "DISTINCT FROM excluded.unit"));
+                                     "(name) DO NOTHING"));
         for (auto it = units.cbegin(); it != units.cend(); ++it) {
             query.bindValue(0, it.key());
             query.bindValue(1, it.value());
@@ -443,10 +466,13 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT id, model, serial, sw_version, hw_version, "
+        QStringLiteral("SELECT id, model, serial, coalesce(nullif(n.sw_version, ''), d.sw_version), "
+                       "coalesce(nullif(n.hw_version, ''), d.hw_version), "
                        "(SELECT min(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id), "
                        "(SELECT max(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id) "
-                       "FROM zeltra.device d ORDER BY 7 DESC NULLS LAST, id"));
+                       "FROM zeltra.device d LEFT JOIN LATERAL (SELECT sw_version, hw_version FROM "
+                       "zeltra.device_version v WHERE v.device_id = d.id ORDER BY first_seen DESC LIMIT 1) n ON "
+                       "true ORDER BY 7 DESC NULLS LAST, id"));
     if (!exec(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {

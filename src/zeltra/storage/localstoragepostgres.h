@@ -92,6 +92,8 @@ private:
     // Prepared once per connection: a poll then sends no PREPARE and no DEALLOCATE.
     bool prepared(std::unique_ptr<QSqlQuery> &query, const QString &text);
     bool execReturningId(QSqlQuery &query, const QString &description, qint64 &id);
+    // The id insert returns, or that find returns when the row was there already.
+    bool insertOrFind(QSqlQuery &insert, QSqlQuery &find, const QString &description, qint64 &id);
     // A poll the server holds already (same device and time) is not inserted again: inserted is false.
     bool insertPoll(qint64 deviceId, const MeasurementMetadata &metadata, qint64 &measurementId,
                     bool &inserted);

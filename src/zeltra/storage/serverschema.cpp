@@ -53,6 +53,11 @@ QStringList tableStatements()
                        "\"timestamp\" bigint not null, value double precision, "
                        "primary key(device_id, measurement_type_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.schema_version(version integer not null)"),
+        // A station records a device's versions here, so that it never needs the right to change a device.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.device_version(device_id bigint not null references "
+                       "zeltra.device(id), sw_version text not null, hw_version text not null, "
+                       "first_seen timestamptz not null default now(), "
+                       "primary key(device_id, sw_version, hw_version))"),
     };
 }
 
@@ -82,14 +87,15 @@ QStringList roleStatements()
                        "CREATE ROLE zeltra_reader NOLOGIN; END IF; "
                        "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_writer') THEN "
                        "CREATE ROLE zeltra_writer NOLOGIN; END IF; END $$"),
+        // What an earlier version granted, among it UPDATE rights that let a station rewrite every device.
+        QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA zeltra FROM zeltra_reader, zeltra_writer"),
+        QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA zeltra FROM zeltra_reader, zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
         QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
-        QStringLiteral("GRANT INSERT ON zeltra.device, zeltra.measurement_type, zeltra.measurement_metadata, "
-                       "zeltra.measurement_value TO zeltra_writer"),
-        // What the inserts' ON CONFLICT … DO UPDATE of an existing device or name touches.
-        QStringLiteral("GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer"),
-        QStringLiteral("GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer"),
-        QStringLiteral("GRANT INSERT, UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer"),
+        // Insert only: what exists is found again with ON CONFLICT DO NOTHING, never updated.
+        QStringLiteral("GRANT INSERT ON zeltra.device, zeltra.device_version, zeltra.measurement_type, "
+                       "zeltra.measurement_unit, zeltra.measurement_metadata, zeltra.measurement_value "
+                       "TO zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SEQUENCE zeltra.device_id_seq, zeltra.measurement_type_id_seq, "
                        "zeltra.measurement_metadata_id_seq, zeltra.measurement_value_id_seq TO zeltra_writer"),
     };
