@@ -13,6 +13,7 @@
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -506,7 +507,7 @@ void TestZeltoCli::measureStoresEveryPoll()
                  QString::fromUtf8("\xc2\xb0"
                                    "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
-        QCOMPARE(poll.value("stored"), QJsonValue(true));
+        QCOMPARE(poll.value("stored"), QJsonValue(QJsonArray { "file" }));
         // The digits the text output shows, not the remainder of the single-precision factor.
         const QRegularExpressionMatch number
             = QRegularExpression("\"values\":\\{[^}]*\"T\":([^,}]+)").match(line);
@@ -549,7 +550,7 @@ void TestZeltoCli::measureTellsOfPollsNotStored()
     const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
     for (const QByteArray &line : lines)
-        QCOMPARE(QJsonDocument::fromJson(line).object().value("stored"), QJsonValue(false));
+        QCOMPARE(QJsonDocument::fromJson(line).object().value("stored"), QJsonValue(QJsonArray()));
     // Each poll at once, with the file and the system's reason.
     const QString expected = QString(" not stored in %1: %2\n").arg(database, reason);
     QVERIFY2(QString::fromUtf8(outcome.err).count(expected) == 2, outcome.err.constData());
@@ -586,7 +587,7 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     QSignalSpy polled(&measure, &QProcess::readyReadStandardOutput);
     QVERIFY(polled.wait(timeoutMs));
     QVERIFY(measure.canReadLine());
-    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(true));
+    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(QJsonArray { "file" }));
     // Between the polls, the lock another program's write takes.
     QProcess writer;
     writer.start("python3",
@@ -607,7 +608,8 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     writer.waitForFinished();
     const QByteArray err = measure.readAllStandardError();
     QVERIFY2(measure.exitCode() == (stored ? 0 : 1), err.constData());
-    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(stored));
+    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"),
+             QJsonValue(stored ? QJsonArray { "file" } : QJsonArray()));
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"),
              stored ? QByteArray("2") : QByteArray("1"));
     if (!stored)

@@ -3,6 +3,7 @@
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -19,6 +20,7 @@ private slots:
     void wrongAddressIsUsageError();
     void stationStores_data();
     void stationStores();
+    void readerExports_data();
     void readerExports();
     void sqlRowsAreExported();
     void exportColumnsAsFromTheFile_data();
@@ -94,11 +96,14 @@ void TestZeltoCliServer::stationStores_data()
     QTest::addColumn<QString>("parameters");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QJsonArray>("places");
     const QString verify = QStringLiteral("sslmode=verify-full&sslrootcert=");
-    QTest::newRow("verified with the lab's authority") << "station" << verify + server.caFile() << 0 << "";
-    QTest::newRow("another authority") << "station" << verify + server.otherCaFile() << 1 << "certificate verify failed";
-    QTest::newRow("without TLS") << "station" << "sslmode=disable" << 1 << "no encryption";
-    QTest::newRow("a reader") << "reader" << verify + server.caFile() << 1 << "zeltra_writer";
+    const QJsonArray file { "file" };
+    QTest::newRow("verified with the lab's authority")
+        << "station" << verify + server.caFile() << 0 << "" << QJsonArray { "file", "server" };
+    QTest::newRow("another authority") << "station" << verify + server.otherCaFile() << 1 << "certificate verify failed" << file;
+    QTest::newRow("without TLS") << "station" << "sslmode=disable" << 1 << "no encryption" << file;
+    QTest::newRow("a reader") << "reader" << verify + server.caFile() << 1 << "zeltra_writer" << file;
 }
 
 // Refused for good: exit 1 naming the reason, the polls kept in the local file; nothing half-written.
@@ -108,12 +113,18 @@ void TestZeltoCliServer::stationStores()
     QFETCH(QString, parameters);
     QFETCH(int, status);
     QFETCH(QString, reason);
+    QFETCH(QJsonArray, places);
     const int before = serverPolls();
     Home home;
-    const Outcome outcome = home.run(
-        sim, { "--database", server.tcpUrl(role, parameters), "measure", "--count", "2", "--interval", "0.05", "--store" });
+    const Outcome outcome = home.run(sim, { "--json", "--database", server.tcpUrl(role, parameters), "measure", "--count",
+                                            "2", "--interval", "0.05", "--store" });
     QVERIFY2(outcome.status == status, outcome.err.constData());
     QVERIFY2(outcome.err.contains(reason.toUtf8()), outcome.err.constData());
+    // The polls' lines, then the refusal's.
+    const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), status == 0 ? 2 : 3);
+    for (int poll = 0; poll < 2; ++poll)
+        QCOMPARE(QJsonDocument::fromJson(lines.at(poll)).object().value("stored"), QJsonValue(places));
     QCOMPARE(serverPolls(), status == 0 ? before + 2 : before);
     QProcess sqlite;
     sqlite.start("sqlite3", { home.filePath("data/zelto-tool/measurements.db"), "select count(*) from measurement_metadata" });
@@ -121,16 +132,32 @@ void TestZeltoCliServer::stationStores()
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("2"));
 }
 
+void TestZeltoCliServer::readerExports_data()
+{
+    QTest::addColumn<int>("keptLocally");
+    QTest::newRow("nothing kept locally") << 0;
+    // Polls a reader's role measured: the server never takes them, the export reads it all the same.
+    QTest::newRow("polls kept locally") << 2;
+}
+
 void TestZeltoCliServer::readerExports()
 {
+    QFETCH(int, keptLocally);
     QVERIFY(serverPolls() >= 2);
     Home home;
-    const Outcome outcome = home.run(
-        QString(), { "--database", server.tcpUrl("reader", "sslmode=verify-full&sslrootcert=" + server.caFile()), "--json",
-                     "export", "--device", serial, "--from", "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z",
-                     "--output", home.filePath("out.csv") });
+    const QString reader = server.tcpUrl("reader", "sslmode=verify-full&sslrootcert=" + server.caFile());
+    if (keptLocally > 0) {
+        const Outcome measure = home.run(
+            sim, { "--database", reader, "measure", "--count", QString::number(keptLocally), "--interval", "0.05", "--store" });
+        QVERIFY2(measure.status == 1 && measure.err.contains("zeltra_writer"), measure.err.constData());
+    }
+    const Outcome outcome
+        = home.run(QString(), { "--database", reader, "--json", "export", "--device", serial, "--from",
+                                "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z", "--output", home.filePath("out.csv") });
     QVERIFY2(outcome.status == 0, outcome.err.constData());
     QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), serverPolls());
+    QCOMPARE(outcome.err.contains(QString("without the %1 polls only the local file holds").arg(keptLocally).toUtf8()),
+             keptLocally > 0);
 }
 
 // Another program's day, written straight into the tables, is exported like the tool's own polls.
