@@ -253,6 +253,7 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
                    "GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer",
                    "GRANT UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer",
                    "DROP TABLE zeltra.device_version",
+                   "DROP INDEX zeltra.measurement_metadata_time",
                    "DROP TRIGGER values_deleted ON zeltra.measurement_value",
                    "DROP TRIGGER values_updated ON zeltra.measurement_value",
                    "DROP TRIGGER values_truncated ON zeltra.measurement_value",
@@ -266,7 +267,9 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
     QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to %1").arg(ServerSchema::version));
     QCOMPARE(server.query({ added }), QVariantList { 4 });
     QCOMPARE(server.query({ rights }), QVariantList { false });
-    QCOMPARE(server.query({ "SELECT to_regclass('zeltra.device_version') IS NOT NULL" }), QVariantList { true });
+    QCOMPARE(server.query({ "SELECT to_regclass('zeltra.device_version') IS NOT NULL AND "
+                            "to_regclass('zeltra.measurement_metadata_time') IS NOT NULL" }),
+             QVariantList { true });
     QCOMPARE(server.query({ summary }), before);
     QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
     QVERIFY2(report.contains("nothing changed"), qPrintable(report));

@@ -181,8 +181,8 @@ void TestLocalStorageSqlite::newFile()
                  "and name not like 'measurement_summary%' and name != 'measurement_unit' order by rootpage"),
              expected);
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
-                           "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_metadata_time",
+                           "measurement_summary_types", "measurement_value_measurement" }));
     QVERIFY(storage.loadDevices().isEmpty());
 }
 
@@ -211,13 +211,20 @@ void TestLocalStorageSqlite::reopenKeepsTypeIds()
 
 void TestLocalStorageSqlite::earlierFileGetsIndexes()
 {
-    sql(path(), tableStatements + QStringList { "insert into device (model, serial) values ('Z200', 'S1')" });
+    // With an earlier version's view, which started from every value.
+    sql(path(), tableStatements
+                    + QStringList { "insert into device (model, serial) values ('Z200', 'S1')",
+                                    "create view measurements as select v.value from measurement_value v" });
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
-                           "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_metadata_time",
+                           "measurement_summary_types", "measurement_value_measurement" }));
     QCOMPARE(storage.loadDevices().size(), 1);
+    QVERIFY(sql(path(), "select sql from sqlite_master where name = 'measurements'")
+                .value(0)
+                .toString()
+                .contains("measurement_metadata m CROSS JOIN measurement_value v"));
 }
 
 void TestLocalStorageSqlite::foreignFile_data()

@@ -38,6 +38,21 @@ QDateTime fromUtcMSecs(const QVariant &value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
 }
 
+// The view's time, as the index on it has it, so that a dashboard's time range reads only its polls.
+const QString viewTime = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%fZ', timestamp / 1000.0, 'unixepoch')");
+
+// The polls first (CROSS JOIN keeps SQLite's order), so that a file without statistics still starts from
+// the time index rather than from every value.
+QString measurementsView()
+{
+    return QStringLiteral(
+               "SELECT %1 AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM "
+               "measurement_metadata m CROSS JOIN measurement_value v ON v.measurement_id = m.id JOIN device d ON "
+               "d.id = m.device_id JOIN measurement_type t ON t.id = v.measurement_type_id LEFT JOIN "
+               "measurement_unit u ON u.name = t.name")
+        .arg(QString(viewTime).replace(QLatin1String("timestamp"), QLatin1String("m.timestamp")));
+}
+
 } // namespace
 
 LocalStorageSqlite::LocalStorageSqlite()
@@ -84,17 +99,25 @@ bool LocalStorageSqlite::open(const QString &databasePath)
     return true;
 }
 
+// An earlier version's view, which read every value for any time range, is made again.
+void LocalStorageSqlite::replaceOldViews()
+{
+    QSqlQuery query(database);
+    if (query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = 'measurements'"))
+        && query.next() && !query.value(0).toString().endsWith(measurementsView())) {
+        query.finish();
+        query.exec(QStringLiteral("DROP VIEW measurements"));
+    }
+}
+
 // The same views as the server's, for the same dashboard queries; times are ISO 8601 text in UTC.
 void LocalStorageSqlite::createViews()
 {
+    replaceOldViews();
     static const QStringList statements = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_unit(name text primary key, unit text not null) "
                        "WITHOUT ROWID"),
-        QStringLiteral(
-            "CREATE VIEW IF NOT EXISTS measurements AS SELECT strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, "
-            "'unixepoch') AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM measurement_value v "
-            "JOIN measurement_metadata m ON m.id = v.measurement_id JOIN device d ON d.id = m.device_id JOIN "
-            "measurement_type t ON t.id = v.measurement_type_id LEFT JOIN measurement_unit u ON u.name = t.name"),
+        QStringLiteral("CREATE VIEW IF NOT EXISTS measurements AS ") + measurementsView(),
         // The newest interval of the summary holds the newest value: SQLite takes last_value from the row
         // of max(last_time).
         QStringLiteral(
@@ -250,6 +273,9 @@ void LocalStorageSqlite::createIndexes()
         { QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
                          "measurement_value(measurement_id)"),
           QStringLiteral("creating measurement value index") },
+        { QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_time ON measurement_metadata(%1)")
+              .arg(viewTime),
+          QStringLiteral("creating the views' time index") },
     };
     // Without them (a read-only file) every query still works, only slower.
     for (const auto &statement : statements) {

@@ -71,6 +71,7 @@ private:
     bool hasTables() const;
     void createIndexes();
     void createViews();
+    void replaceOldViews();
     void useWriteAheadLog();
     void noteFailure(const QSqlError &error);
     bool execQuery(QSqlQuery &query, const QString &description);

@@ -41,6 +41,10 @@ QStringList tableStatements()
                        "value double precision)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
                        "zeltra.measurement_value(measurement_id)"),
+        // The time of the view zeltra.measurements, as it computes it, so that a dashboard's time range
+        // reads the polls in it rather than every poll ever stored.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_time ON "
+                       "zeltra.measurement_metadata((to_timestamp(\"timestamp\" / 1000.0)))"),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS zeltra.measurement_summary(device_id bigint, level integer, "
             "bucket bigint, measurement_type_id bigint, first_time bigint, first_value double precision, "
