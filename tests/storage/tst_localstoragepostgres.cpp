@@ -46,6 +46,7 @@ private slots:
     void stationChangesNothingStored_data();
     void stationChangesNothingStored();
     void stationAddsAndRecordsVersions();
+    void schemaIsCommented();
     void pollsRoundTrip();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
@@ -356,6 +357,21 @@ void TestLocalStoragePostgres::stationAddsAndRecordsVersions()
                                      [](const StoredDevice &d) { return d.serial == QLatin1String("VERSIONS-1"); });
     QVERIFY(stored != devices.cend());
     QCOMPARE(stored->swVersion + stored->hwVersion, QStringLiteral("2.1B"));
+}
+
+// psql's \\d+ and a dashboard's schema browser say what every table, view and view column holds.
+void TestLocalStoragePostgres::schemaIsCommented()
+{
+    QString error;
+    const QVariantList uncommented = server.query(
+        { "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+          "'zeltra' AND c.relkind IN ('r', 'v') AND obj_description(c.oid, 'pg_class') IS NULL UNION ALL SELECT "
+          "c.relname || '.' || a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN "
+          "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'zeltra' AND c.relkind = 'v' AND a.attnum > "
+          "0 AND NOT a.attisdropped AND col_description(c.oid, a.attnum) IS NULL" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(uncommented, QVariantList());
 }
 
 void TestLocalStoragePostgres::pollsRoundTrip()

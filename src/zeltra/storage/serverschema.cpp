@@ -82,6 +82,58 @@ QStringList viewStatements()
     };
 }
 
+// What each table, view and view column holds, for whoever reads the schema in psql (\d+) or a dashboard.
+QStringList commentStatements()
+{
+    struct Comment {
+        const char *kind;
+        const char *name;
+        const char *text;
+    };
+    static const Comment comments[] = {
+        { "TABLE", "device", "One row per transmitter, by serial number; its model and the versions first stored" },
+        { "COLUMN", "device.serial", "The serial number, unique" },
+        { "TABLE", "device_version", "Each software and hardware version a device was seen with, once" },
+        { "COLUMN", "device_version.first_seen", "When the server first stored this version of the device" },
+        { "TABLE", "measurement_type", "One row per measurement name a device reports (CO2, T, RH...)" },
+        { "TABLE", "measurement_unit", "The unit the values of a name are stored in, as the device catalogue gives it" },
+        { "TABLE", "measurement_metadata", "One row per poll: its device, time and measurement state" },
+        { "COLUMN", "measurement_metadata.timestamp", "The poll's time, milliseconds since 1970-01-01 UTC" },
+        { "COLUMN", "measurement_metadata.meas_state", "The device's measurement state at the poll (1: ready)" },
+        { "TABLE", "measurement_value", "One row per valid value of a poll, in the unit of measurement_unit" },
+        { "TABLE", "measurement_summary",
+          "Kept by triggers: first, lowest, highest and last value of each device and name per interval, for the "
+          "graph" },
+        { "TABLE", "latest_value", "Kept by triggers: the newest value of each device and name" },
+        { "COLUMN", "latest_value.timestamp", "The newest value's time, milliseconds since 1970-01-01 UTC" },
+        { "TABLE", "schema_version", "The version of this schema, as init-server left it" },
+        { "VIEW", "measurements", "Every stored value with its time, device, name and unit" },
+        { "COLUMN", "measurements.time", "The poll's time (indexed: filter on it as it is)" },
+        { "COLUMN", "measurements.serial", "The device's serial number" },
+        { "COLUMN", "measurements.model", "The device's model" },
+        { "COLUMN", "measurements.measurement", "The measurement's name" },
+        { "COLUMN", "measurements.unit", "The value's unit, empty when the catalogue names none" },
+        { "COLUMN", "measurements.value", "The value as the device reported it" },
+        { "VIEW", "latest_values", "The newest value of each device and measurement" },
+        { "COLUMN", "latest_values.serial", "The device's serial number" },
+        { "COLUMN", "latest_values.model", "The device's model" },
+        { "COLUMN", "latest_values.measurement", "The measurement's name" },
+        { "COLUMN", "latest_values.unit", "The value's unit, empty when the catalogue names none" },
+        { "COLUMN", "latest_values.time", "The newest value's time" },
+        { "COLUMN", "latest_values.value", "The newest value as the device reported it" },
+    };
+    QStringList statements;
+    for (const Comment &comment : comments) {
+        const QStringList parts = QString::fromLatin1(comment.name).split(QLatin1Char('.'));
+        const QString name = parts.size() == 2 ? QStringLiteral("zeltra.%1.\"%2\"").arg(parts.at(0), parts.at(1))
+                                               : QStringLiteral("zeltra.") + parts.at(0);
+        statements << QStringLiteral("COMMENT ON %1 %2 IS '%3'")
+                          .arg(QLatin1String(comment.kind), name,
+                               QString::fromUtf8(comment.text).replace(QLatin1Char('\''), QLatin1String("''")));
+    }
+    return statements;
+}
+
 // The roles are the cluster's, so another database's init-server may have made them already.
 QStringList roleStatements()
 {
@@ -260,7 +312,8 @@ bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
         QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version),
     };
     const QStringList all
-        = tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + roleStatements();
+        = tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + commentStatements()
+        + roleStatements();
     for (const QString &statement : all) {
         if (!runStatement(database, statement, error))
             return false;

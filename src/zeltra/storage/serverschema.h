@@ -17,7 +17,7 @@ class ServerSchema
 
 public:
     // The version this program reads and writes.
-    static constexpr int version = 4;
+    static constexpr int version = 3;
 
     // Creates or upgrades the schema on an open connection in one transaction; a schema at this
     // version (or newer) is left as it is. What was done goes to report, why not to error.
