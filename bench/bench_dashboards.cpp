@@ -49,7 +49,7 @@ const QString rawLatestQuery = QStringLiteral(
     "m.device_id = "
     "d.id AND v.measurement_type_id = t.id AND v.value IS NOT NULL ORDER BY m.\"timestamp\" DESC, v.id DESC "
     "LIMIT "
-    "1) n LEFT JOIN zeltra.measurement_unit u ON u.name = t.name ORDER BY d.serial, t.name");
+    "1) n LEFT JOIN zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name ORDER BY d.serial, t.name");
 // The summary's four-hour intervals of one station against the same from its raw rows.
 const QString summaryCheck = QStringLiteral(
     "SELECT (SELECT count(*) || ' ' || sum(low_value) || ' ' || sum(high_value) || ' ' || sum(last_time) "
@@ -74,9 +74,8 @@ bool addDevicesAndNames(QSqlDatabase &db)
 {
     const QStringList setup {
         "INSERT INTO zeltra.measurement_type (name) VALUES ('CO2'), ('NO2'), ('T'), ('RH')",
-        "INSERT INTO zeltra.measurement_unit (name, unit) VALUES ('CO2', 'ppm'), ('NO2', 'ppm'), ('T', "
-        "'°C'), "
-        "('RH', '%RH')",
+        "INSERT INTO zeltra.measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'ppm'), ('ZT-500', "
+        "'NO2', 'ppm'), ('ZT-500', 'T', '°C'), ('ZT-500', 'RH', '%RH')",
         QStringLiteral("INSERT INTO zeltra.device (model, serial) SELECT 'ZT-500', 'STATION-' || s FROM "
                        "generate_series(1, %1) s")
             .arg(stations),

@@ -70,7 +70,7 @@ bool TestDashboardViews::fill(LocalStorage &store)
         return store.addPoll(device, { MeasurementState::Ready, hour.addSecs(seconds) },
                              { { "CO2", true, co2 }, { "T", true, co2 / 20 } });
     };
-    return store.recordUnits({ { "CO2", "ppm" }, { "T", "°C" } })
+    return store.recordUnits("ZT-500", { { "CO2", "ppm" }, { "T", "°C" } })
         && store.addDevice({ "1.0", "A", "S1", "ZT-500" }, first) && store.addDevice({ "1.0", "A", "S2", "ZT-500" }, second)
         // Ten days before: outside the week.
         && poll(first, -10 * 24 * 3600, 999) && poll(first, 600, 400) && poll(first, 1200, 410)

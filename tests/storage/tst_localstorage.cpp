@@ -36,6 +36,7 @@ private slots:
     void loadDevices();
     void loadMeasurementTypes();
     void idsPastThirtyTwoBits();
+    void unitsPerModel();
     void linesFollowPolls_data();
     void linesFollowPolls();
 
@@ -329,6 +330,30 @@ void TestLocalStorage::idsPastThirtyTwoBits()
     LineSampler sampler(StoredPolls::utc(0).toMSecsSinceEpoch(), StoredPolls::utc(23).toMSecsSinceEpoch(), 100);
     storage->loadLines(second, sampler);
     QCOMPARE(sampler.points("h").size(), 1);
+}
+
+// Two models reporting one name in different units: each value in its own model's unit.
+void TestLocalStorage::unitsPerModel()
+{
+    const auto storage = openStore();
+    QVERIFY(storage);
+    qint64 first = 0;
+    qint64 second = 0;
+    QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, first));
+    QVERIFY(storage->addDevice({ "1.0", "A", "S2", "Z300" }, second));
+    QVERIFY(storage->recordUnits("Z200", { { "NO2", "ppm" }, { "T", "°C" } }));
+    QVERIFY(storage->recordUnits("Z300", { { "NO2", "µg/m³" } }));
+    QVERIFY(storage->addPoll(first, { MeasurementState::Ready, StoredPolls::utc(10) },
+                             { StoredPolls::reading("NO2", 0.02), StoredPolls::reading("T", 20) }));
+    QVERIFY(storage->addPoll(second, { MeasurementState::Ready, StoredPolls::utc(10) },
+                             { StoredPolls::reading("NO2", 38), StoredPolls::reading("T", 21) }));
+    const QVariantList expected { "S1 NO2 ppm", "S1 T °C", "S2 NO2 µg/m³", "S2 T -" };
+    QCOMPARE(stored("select serial || ' ' || measurement || ' ' || coalesce(unit, '-') from measurements order by "
+                    "serial, measurement"),
+             expected);
+    QCOMPARE(stored("select serial || ' ' || measurement || ' ' || coalesce(unit, '-') from latest_values order by "
+                    "serial, measurement"),
+             expected);
 }
 
 void TestLocalStorage::linesFollowPolls_data()

@@ -254,6 +254,11 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
                    "GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer",
                    "GRANT UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer",
                    "DROP TABLE zeltra.device_version",
+                   // Units by name alone.
+                   "DROP VIEW zeltra.measurements, zeltra.latest_values",
+                   "DROP TABLE zeltra.measurement_unit",
+                   "CREATE TABLE zeltra.measurement_unit(name text primary key, unit text not null)",
+                   "INSERT INTO zeltra.measurement_unit VALUES ('CO2', 'ppm')",
                    "DROP INDEX zeltra.measurement_metadata_time",
                    "DROP TRIGGER values_deleted ON zeltra.measurement_value",
                    "DROP TRIGGER values_updated ON zeltra.measurement_value",
@@ -268,6 +273,9 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
     QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to %1").arg(ServerSchema::version));
     QCOMPARE(server.query({ added }), QVariantList { 4 });
     QCOMPARE(server.query({ rights }), QVariantList { false });
+    QCOMPARE(server.query({ "SELECT count(DISTINCT model) = (SELECT count(DISTINCT model) FROM zeltra.device) FROM "
+                            "zeltra.measurement_unit WHERE name = 'CO2' AND unit = 'ppm'" }),
+             QVariantList { true });
     QCOMPARE(server.query({ "SELECT to_regclass('zeltra.device_version') IS NOT NULL AND "
                             "to_regclass('zeltra.measurement_metadata_time') IS NOT NULL" }),
              QVariantList { true });
@@ -290,7 +298,8 @@ void TestLocalStoragePostgres::stationChangesNothingStored_data()
         "DELETE FROM measurement_type",
         "UPDATE measurement_unit SET unit = 'X'",
         "DELETE FROM measurement_unit",
-        "INSERT INTO measurement_unit (name, unit) VALUES ('CO2', 'X') ON CONFLICT (name) DO UPDATE SET unit = 'X'",
+        "INSERT INTO measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'X') ON CONFLICT (model, name) DO "
+        "UPDATE SET unit = 'X'",
         "UPDATE measurement_metadata SET meas_state = 0",
         "DELETE FROM measurement_metadata",
         "UPDATE measurement_value SET value = 0",
@@ -316,7 +325,7 @@ void TestLocalStoragePostgres::stationChangesNothingStored()
     QString error;
     server.query({ "SET search_path = zeltra",
                    "INSERT INTO device (model, serial) VALUES ('ZT-500', 'OTHER') ON CONFLICT DO NOTHING",
-                   "INSERT INTO measurement_unit (name, unit) VALUES ('CO2', 'ppm') ON CONFLICT DO NOTHING" },
+                   "INSERT INTO measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'ppm') ON CONFLICT DO NOTHING" },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     server.query({ "SET search_path = zeltra", "SET ROLE station", statement }, &error);
@@ -338,8 +347,8 @@ void TestLocalStoragePostgres::stationAddsAndRecordsVersions()
     QVERIFY(station.addDevice({ "2.1", "B", "VERSIONS-1", "ZT-500" }, again));
     QCOMPARE(again, deviceId);
     QVERIFY(station.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "VERSIONS-NAME", true, 1 } }));
-    QVERIFY(station.recordUnits({ { "VERSIONS-NAME", "ppb" } }));
-    QVERIFY(station.recordUnits({ { "VERSIONS-NAME", "mg/m3" } }));
+    QVERIFY(station.recordUnits("ZT-500", { { "VERSIONS-NAME", "ppb" } }));
+    QVERIFY(station.recordUnits("ZT-500", { { "VERSIONS-NAME", "mg/m3" } }));
     qint64 typeId = 0;
     QVERIFY(station.addMeasurementType("VERSIONS-NAME", typeId));
     QCOMPARE(station.loadMeasurementTypes(deviceId).keys(), QList<qint64>({ typeId }));

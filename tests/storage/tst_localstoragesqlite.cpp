@@ -214,7 +214,9 @@ void TestLocalStorageSqlite::earlierFileGetsIndexes()
     // With an earlier version's view, which started from every value.
     sql(path(), tableStatements
                     + QStringList { "insert into device (model, serial) values ('Z200', 'S1')",
-                                    "create view measurements as select v.value from measurement_value v" });
+                                    "create view measurements as select v.value from measurement_value v",
+                                    "create table measurement_unit(name text primary key, unit text not null)",
+                                    "insert into measurement_unit values ('CO2', 'ppm')" });
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
     QCOMPARE(indexNames(path()),
@@ -225,6 +227,9 @@ void TestLocalStorageSqlite::earlierFileGetsIndexes()
                 .value(0)
                 .toString()
                 .contains("measurement_metadata m CROSS JOIN measurement_value v"));
+    // Its units by name alone, for every model it holds.
+    QCOMPARE(sql(path(), "select model || ' ' || name || ' ' || unit from measurement_unit"),
+             QVariantList({ "Z200 CO2 ppm" }));
 }
 
 void TestLocalStorageSqlite::foreignFile_data()

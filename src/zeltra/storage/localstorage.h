@@ -50,8 +50,8 @@ public:
         = 0;
     // Feeds the sampler with the device's values in its range, as drawn on its columns.
     virtual void loadLines(qint64 deviceId, LineSampler &sampler) = 0;
-    // The unit each name's values are stored in, as the catalogue gives it, for the views.
-    virtual bool recordUnits(const QMap<QString, QString> &units) = 0;
+    // The unit the model's values of each name are stored in, as the catalogue gives it, for the views.
+    virtual bool recordUnits(const QString &model, const QMap<QString, QString> &units) = 0;
     // How the polls reach a measurement server; a store without one has none.
     virtual ServerStatus serverStatus() { return {}; }
     // Why the last write failed: the store and the system's reason.

@@ -43,7 +43,7 @@ void LocalStorageHandler::setDevice(const DeviceDetails &details)
     namesDropped = false;
     fileDevice();
     if (!units.isEmpty())
-        localStorage->recordUnits(units);
+        localStorage->recordUnits(device.model, units);
     qCDebug(lcStorage) << Q_FUNC_INFO << "Device database id is" << deviceId
                        << "current device" << device.serial;
 }

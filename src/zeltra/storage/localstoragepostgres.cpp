@@ -433,15 +433,17 @@ int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
     return done ? stored : -1;
 }
 
-bool LocalStoragePostgres::recordUnits(const QMap<QString, QString> &units)
+// A unit recorded by another station stays: the schema's owner corrects one.
+bool LocalStoragePostgres::recordUnits(const QString &model, const QMap<QString, QString> &units)
 {
     return inTransaction([&] {
         QSqlQuery query(database);
-        query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT "
-                                     "(name) DO NOTHING"));
+        query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (model, name, unit) VALUES (coalesce(?, "
+                                     "''), ?, ?) ON CONFLICT (model, name) DO NOTHING"));
         for (auto it = units.cbegin(); it != units.cend(); ++it) {
-            query.bindValue(0, it.key());
-            query.bindValue(1, it.value());
+            query.bindValue(0, model);
+            query.bindValue(1, it.key());
+            query.bindValue(2, it.value());
             if (!exec(query, QStringLiteral("recording the unit of %1").arg(it.key())))
                 return false;
         }

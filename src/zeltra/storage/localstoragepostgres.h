@@ -63,7 +63,7 @@ public:
     bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(qint64 deviceId, LineSampler &sampler) override;
-    bool recordUnits(const QMap<QString, QString> &units) override;
+    bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     QString failureText() const override { return lastError; }
     // Polls of the file, of any devices, in one transaction, each unless the server holds it already, the
     // devices added where missing: how many were stored, or -1 when none was.

@@ -72,7 +72,7 @@ bool LocalStorageRelay::reachServer()
     connected = server.open(url);
     writesRefused = false;
     if (connected && server.canWrite() && !units.isEmpty())
-        server.recordUnits(units);
+        server.recordUnits(unitsModel, units);
     if (!connected)
         loseServer(server.errorText(), server.openFailure() == LocalStoragePostgres::Failure::Refused);
     return connected;
@@ -273,12 +273,13 @@ QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &
         deviceId, [&](LocalStorage &store, qint64 id) { return store.loadMeasurements(from, to, id); });
 }
 
-bool LocalStorageRelay::recordUnits(const QMap<QString, QString> &catalogueUnits)
+bool LocalStorageRelay::recordUnits(const QString &model, const QMap<QString, QString> &catalogueUnits)
 {
+    unitsModel = model;
     units = catalogueUnits;
     if (connected && server.canWrite())
-        server.recordUnits(units);
-    return local.recordUnits(units);
+        server.recordUnits(model, units);
+    return local.recordUnits(model, units);
 }
 
 void LocalStorageRelay::loadLines(qint64 deviceId, LineSampler &sampler)

@@ -40,7 +40,7 @@ public:
     bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(qint64 deviceId, LineSampler &sampler) override;
-    bool recordUnits(const QMap<QString, QString> &units) override;
+    bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     ServerStatus serverStatus() override;
     // The file's: a poll is stored once the file has it.
     QString failureText() const override;
@@ -93,5 +93,6 @@ private:
     bool writesRefused = false;
     QDateTime keptSince;
     qint64 caughtUp = 0;
+    QString unitsModel;
     QMap<QString, QString> units;
 };

@@ -41,16 +41,28 @@ QDateTime fromUtcMSecs(const QVariant &value)
 // The view's time, as the index on it has it, so that a dashboard's time range reads only its polls.
 const QString viewTime = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%fZ', timestamp / 1000.0, 'unixepoch')");
 
-// The polls first (CROSS JOIN keeps SQLite's order), so that a file without statistics still starts from
-// the time index rather than from every value.
-QString measurementsView()
+// The same views as the server's, for the same dashboard queries; times are ISO 8601 text in UTC.
+QVector<QPair<QString, QString>> views()
 {
-    return QStringLiteral(
-               "SELECT %1 AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM "
-               "measurement_metadata m CROSS JOIN measurement_value v ON v.measurement_id = m.id JOIN device d ON "
-               "d.id = m.device_id JOIN measurement_type t ON t.id = v.measurement_type_id LEFT JOIN "
-               "measurement_unit u ON u.name = t.name")
-        .arg(QString(viewTime).replace(QLatin1String("timestamp"), QLatin1String("m.timestamp")));
+    return {
+        // The polls first (CROSS JOIN keeps SQLite's order), so that a file without statistics still starts
+        // from the time index rather than from every value.
+        { QStringLiteral("measurements"),
+          QStringLiteral("SELECT %1 AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM "
+                         "measurement_metadata m CROSS JOIN measurement_value v ON v.measurement_id = m.id JOIN "
+                         "device d ON d.id = m.device_id JOIN measurement_type t ON t.id = v.measurement_type_id "
+                         "LEFT JOIN measurement_unit u ON u.model = d.model AND u.name = t.name")
+              .arg(QString(viewTime).replace(QLatin1String("timestamp"), QLatin1String("m.timestamp"))) },
+        // The newest interval of the summary holds the newest value: SQLite takes last_value from the row
+        // of max(last_time).
+        { QStringLiteral("latest_values"),
+          QStringLiteral(
+              "SELECT d.serial, d.model, t.name AS measurement, u.unit, strftime('%Y-%m-%dT%H:%M:%fZ', s.last_time / "
+              "1000.0, 'unixepoch') AS time, s.value FROM (SELECT device_id, measurement_type_id, max(last_time) AS "
+              "last_time, last_value AS value FROM measurement_summary WHERE level = 2 GROUP BY device_id, "
+              "measurement_type_id) s JOIN device d ON d.id = s.device_id JOIN measurement_type t ON t.id = "
+              "s.measurement_type_id LEFT JOIN measurement_unit u ON u.model = d.model AND u.name = t.name") },
+    };
 }
 
 } // namespace
@@ -99,35 +111,53 @@ bool LocalStorageSqlite::open(const QString &databasePath)
     return true;
 }
 
-// An earlier version's view, which read every value for any time range, is made again.
+// An earlier version's views, which read every value for any time range and took units by name alone,
+// are made again.
 void LocalStorageSqlite::replaceOldViews()
 {
-    QSqlQuery query(database);
-    if (query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = 'measurements'"))
-        && query.next() && !query.value(0).toString().endsWith(measurementsView())) {
-        query.finish();
-        query.exec(QStringLiteral("DROP VIEW measurements"));
+    for (const auto &view : views()) {
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"));
+        query.addBindValue(view.first);
+        if (query.exec() && query.next() && !query.value(0).toString().endsWith(view.second)) {
+            query.finish();
+            query.exec(QStringLiteral("DROP VIEW ") + view.first);
+        }
     }
 }
 
-// The same views as the server's, for the same dashboard queries; times are ISO 8601 text in UTC.
+// An earlier version's units by name alone go to every model of the file; its views are gone by then.
+void LocalStorageSqlite::keepUnitsPerModel()
+{
+    static const QList<QPair<QString, QString>> statements = {
+        { QStringLiteral("CREATE TABLE measurement_unit_by_model(model text not null, name text not null, unit "
+                         "text not null, primary key(model, name)) WITHOUT ROWID"),
+          QStringLiteral("creating the units by model") },
+        { QStringLiteral("INSERT INTO measurement_unit_by_model SELECT DISTINCT coalesce(d.model, ''), u.name, "
+                         "u.unit FROM measurement_unit u CROSS JOIN device d"),
+          QStringLiteral("giving each model its units") },
+        { QStringLiteral("DROP TABLE measurement_unit"), QStringLiteral("dropping the units by name") },
+        { QStringLiteral("ALTER TABLE measurement_unit_by_model RENAME TO measurement_unit"),
+          QStringLiteral("renaming the units by model") },
+    };
+    QSqlQuery query(database);
+    if (query.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('measurement_unit') HAVING "
+                                  "count(*) > 0 AND sum(name = 'model') = 0"))
+        && query.next()) {
+        query.finish();
+        inTransaction([this] { return execAll(statements); });
+    }
+}
+
 void LocalStorageSqlite::createViews()
 {
     replaceOldViews();
-    static const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_unit(name text primary key, unit text not null) "
-                       "WITHOUT ROWID"),
-        QStringLiteral("CREATE VIEW IF NOT EXISTS measurements AS ") + measurementsView(),
-        // The newest interval of the summary holds the newest value: SQLite takes last_value from the row
-        // of max(last_time).
-        QStringLiteral(
-            "CREATE VIEW IF NOT EXISTS latest_values AS SELECT d.serial, d.model, t.name AS measurement, u.unit, "
-            "strftime('%Y-%m-%dT%H:%M:%fZ', s.last_time / 1000.0, 'unixepoch') AS time, s.value FROM (SELECT "
-            "device_id, measurement_type_id, max(last_time) AS last_time, last_value AS value FROM "
-            "measurement_summary WHERE level = 2 GROUP BY device_id, measurement_type_id) s JOIN device d ON d.id "
-            "= s.device_id JOIN measurement_type t ON t.id = s.measurement_type_id LEFT JOIN measurement_unit u ON "
-            "u.name = t.name"),
-    };
+    keepUnitsPerModel();
+    QStringList statements { QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_unit(model text not null, name "
+                                            "text not null, unit text not null, primary key(model, name)) "
+                                            "WITHOUT ROWID") };
+    for (const auto &view : views())
+        statements << QStringLiteral("CREATE VIEW IF NOT EXISTS %1 AS %2").arg(view.first, view.second);
     // Without them (a read-only file) the store works as before.
     // Triggers on a summary that is not there would fail another program's changes. One still being
     // upgraded takes them too: an interval they make again is merged with itself by the upgrade.
@@ -141,16 +171,18 @@ void LocalStorageSqlite::createViews()
     }
 }
 
-bool LocalStorageSqlite::recordUnits(const QMap<QString, QString> &units)
+bool LocalStorageSqlite::recordUnits(const QString &model, const QMap<QString, QString> &units)
 {
     if (!database.transaction())
         return false;
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT (name) DO "
-                                 "UPDATE SET unit = excluded.unit WHERE unit IS NOT excluded.unit"));
+    query.prepare(QStringLiteral("INSERT INTO measurement_unit (model, name, unit) VALUES (coalesce(?, ''), ?, ?) "
+                                 "ON CONFLICT (model, name) DO UPDATE SET unit = excluded.unit WHERE unit IS NOT "
+                                 "excluded.unit"));
     for (auto it = units.cbegin(); it != units.cend(); ++it) {
-        query.bindValue(0, it.key());
-        query.bindValue(1, it.value());
+        query.bindValue(0, model);
+        query.bindValue(1, it.key());
+        query.bindValue(2, it.value());
         if (!execQuery(query, QStringLiteral("recording the unit of %1").arg(it.key()))) {
             database.rollback();
             return false;

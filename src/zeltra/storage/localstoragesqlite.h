@@ -41,7 +41,7 @@ public:
     bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(qint64 deviceId, LineSampler &sampler) override;
-    bool recordUnits(const QMap<QString, QString> &units) override;
+    bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     QString failureText() const override;
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
@@ -72,6 +72,7 @@ private:
     void createIndexes();
     void createViews();
     void replaceOldViews();
+    void keepUnitsPerModel();
     void useWriteAheadLog();
     void noteFailure(const QSqlError &error);
     bool execQuery(QSqlQuery &query, const QString &description);

@@ -29,8 +29,20 @@ QStringList tableStatements()
                        "serial text not null unique, sw_version text, hw_version text)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_type(id bigserial primary key, "
                        "name text not null unique)"),
-        // The unit the values of a name are stored in, as the catalogue gives it.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_unit(name text primary key, unit text not null)"),
+        // The unit the values of a model's name are stored in, as the catalogue gives it.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_unit(model text not null, name text not null, "
+                       "unit text not null, primary key(model, name))"),
+        // An earlier version's units by name alone go to every model stored.
+        QStringLiteral(
+            "DO $$ BEGIN IF NOT EXISTS (SELECT FROM information_schema.columns WHERE table_schema = 'zeltra' "
+            "AND table_name = 'measurement_unit' AND column_name = 'model') THEN "
+            "ALTER TABLE zeltra.measurement_unit ADD COLUMN model text; "
+            "ALTER TABLE zeltra.measurement_unit DROP CONSTRAINT measurement_unit_pkey; "
+            "INSERT INTO zeltra.measurement_unit (model, name, unit) SELECT DISTINCT coalesce(d.model, ''), u.name, "
+            "u.unit FROM zeltra.measurement_unit u CROSS JOIN zeltra.device d WHERE u.model IS NULL; "
+            "DELETE FROM zeltra.measurement_unit WHERE model IS NULL; "
+            "ALTER TABLE zeltra.measurement_unit ALTER COLUMN model SET NOT NULL, ADD PRIMARY KEY (model, name); "
+            "END IF; END $$"),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
             "\"timestamp\" bigint not null, meas_state integer, "
@@ -73,12 +85,12 @@ QStringList viewStatements()
             "\"time\", d.serial, d.model, t.name AS measurement, u.unit, v.value FROM zeltra.measurement_value v "
             "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = "
             "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id LEFT JOIN "
-            "zeltra.measurement_unit u ON u.name = t.name"),
+            "zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name"),
         QStringLiteral("CREATE OR REPLACE VIEW zeltra.latest_values AS SELECT d.serial, d.model, t.name AS "
                        "measurement, u.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
                        "zeltra.latest_value l JOIN zeltra.device d ON d.id = l.device_id JOIN "
                        "zeltra.measurement_type t ON t.id = l.measurement_type_id LEFT JOIN zeltra.measurement_unit u "
-                       "ON u.name = t.name"),
+                       "ON u.model = d.model AND u.name = t.name"),
     };
 }
 
@@ -96,7 +108,8 @@ QStringList commentStatements()
         { "TABLE", "device_version", "Each software and hardware version a device was seen with, once" },
         { "COLUMN", "device_version.first_seen", "When the server first stored this version of the device" },
         { "TABLE", "measurement_type", "One row per measurement name a device reports (CO2, T, RH...)" },
-        { "TABLE", "measurement_unit", "The unit the values of a name are stored in, as the device catalogue gives it" },
+        { "TABLE", "measurement_unit",
+          "The unit a model's values of a name are stored in, as the device catalogue gives it" },
         { "TABLE", "measurement_metadata", "One row per poll: its device, time and measurement state" },
         { "COLUMN", "measurement_metadata.timestamp", "The poll's time, milliseconds since 1970-01-01 UTC" },
         { "COLUMN", "measurement_metadata.meas_state", "The device's measurement state at the poll (1: ready)" },
