@@ -47,6 +47,7 @@ private slots:
     void stationChangesNothingStored();
     void stationAddsAndRecordsVersions();
     void schemaIsCommented();
+    void batchKeepsNewestValuesOnce();
     void pollsRoundTrip();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
@@ -381,6 +382,56 @@ void TestLocalStoragePostgres::schemaIsCommented()
         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(uncommented, QVariantList());
+}
+
+// A push's batch writes each device's newest values once, not once a poll: the table stays small. Its
+// second push stores nothing and writes nothing.
+void TestLocalStoragePostgres::batchKeepsNewestValuesOnce()
+{
+    QString error;
+    server.query({ "CREATE TABLE public.latest_writes(n integer)",
+                   "CREATE FUNCTION public.count_latest() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO "
+                   "public.latest_writes VALUES (1); RETURN NULL; END $$",
+                   "CREATE TRIGGER count_latest AFTER INSERT OR UPDATE ON zeltra.latest_value FOR EACH ROW EXECUTE "
+                   "PROCEDURE public.count_latest()" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto dropCount = qScopeGuard([this] {
+        server.query({ "DROP TRIGGER count_latest ON zeltra.latest_value", "DROP TABLE public.latest_writes",
+                       "DROP FUNCTION public.count_latest()" });
+    });
+    constexpr int batches = 3;
+    constexpr int perBatch = 200;
+    QVector<QVector<PendingPoll>> push(batches);
+    for (int i = 0; i < batches * perBatch; ++i)
+        push[i / perBatch].append({ i + 1, device(QStringLiteral("BATCH-1")), { MeasurementState::fromInt(1), utc(i) },
+                                    { { "CO2", true, 400.0 + i % 89 }, { "NO2", i % 5 != 0, 0.5 * i }, { "T", true, 20.0 - i % 7 } } });
+    // The same device and time twice in a batch: the first is kept.
+    push[1][10].metadata.timestamp = utc(perBatch + 9);
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    for (int batch = 0; batch < batches; ++batch)
+        QCOMPARE(store.addPendingPolls(push.at(batch)), batch == 1 ? perBatch - 1 : perBatch);
+    const QString writes = "SELECT count(*) FROM public.latest_writes";
+    QVERIFY2(server.query({ writes }).value(0).toInt() <= 3 * batches, qPrintable(server.query({ writes }).value(0).toString()));
+    const QString ofDevice = "FROM zeltra.measurement_value v JOIN zeltra.measurement_metadata m ON m.id = "
+                             "v.measurement_id JOIN zeltra.device d ON d.id = m.device_id WHERE d.serial = 'BATCH-1'";
+    QCOMPARE(server.query({ "SELECT count(*) || ' ' || sum(v.value) " + ofDevice + " AND m.\"timestamp\" = "
+                            + QString::number(utc(perBatch + 9).toMSecsSinceEpoch()) }),
+             QVariantList { QStringLiteral("3 %1").arg(400 + (perBatch + 9) % 89 + 0.5 * (perBatch + 9) + 20 - (perBatch + 9) % 7) });
+    QCOMPARE(server.query({ "SELECT measurement || ' ' || value FROM zeltra.latest_values WHERE serial = 'BATCH-1' "
+                            "ORDER BY measurement" }),
+             QVariantList({ QStringLiteral("CO2 %1").arg(400 + 599 % 89), QStringLiteral("NO2 %1").arg(0.5 * 599),
+                            QStringLiteral("T %1").arg(20 - 599 % 7) }));
+    qint64 deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("BATCH-1")), deviceId));
+    LineFidelity::expectFaithful(store, deviceId, utc(0).toMSecsSinceEpoch(), utc(batches * perBatch).toMSecsSinceEpoch(), 17);
+
+    const QString rows = "SELECT count(*) || ' ' || (" + writes + ") " + ofDevice;
+    const QVariantList before = server.query({ rows });
+    for (int batch = 0; batch < batches; ++batch)
+        QCOMPARE(store.addPendingPolls(push.at(batch)), 0);
+    QCOMPARE(server.query({ rows }), before);
 }
 
 void TestLocalStoragePostgres::pollsRoundTrip()

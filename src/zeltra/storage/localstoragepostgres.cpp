@@ -26,6 +26,18 @@ const QString valuesInsert
                      "SELECT CAST(? AS bigint), u.type_id, u.value FROM unnest(CAST(? AS bigint[]), "
                      "CAST(? AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n");
 
+// A batch's polls in one statement, and all their values in another, so that the server's triggers keep the
+// newest values and the summary once a batch, not once a poll. Polls the server holds already return
+// nothing, and a batch the server holds whole costs one statement.
+const QString batchPollsInsert = QStringLiteral(
+    "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) SELECT u.t, u.s, u.d FROM "
+    "unnest(CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS bigint[])) WITH ORDINALITY AS u(t, s, d, n) "
+    "ORDER BY u.n ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id, device_id, \"timestamp\"");
+const QString batchValuesInsert = QStringLiteral(
+    "INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) SELECT u.m, u.t, u.v FROM "
+    "unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS double precision[])) WITH ORDINALITY AS "
+    "u(m, t, v, n) ORDER BY u.n");
+
 QDateTime fromUtcMSecs(const QVariant &value)
 {
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
@@ -195,6 +207,8 @@ void LocalStoragePostgres::close()
     deviceIds.clear();
     pollStatement.reset();
     valuesStatement.reset();
+    batchPollsStatement.reset();
+    batchValuesStatement.reset();
     database.close();
 }
 
@@ -344,21 +358,42 @@ bool LocalStoragePostgres::addMeasurementType(const QString &name, qint64 &typeI
     return true;
 }
 
-bool LocalStoragePostgres::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
+bool LocalStoragePostgres::typeIdOf(const QString &name, qint64 &typeId)
 {
-    QVector<qint64> types;
-    QVector<double> values;
+    const auto known = typeIds.constFind(name);
+    if (known != typeIds.constEnd()) {
+        typeId = *known;
+        return true;
+    }
+    if (addMeasurementType(name, typeId))
+        return true;
+    qCWarning(lcStorage) << "Failed to resolve measurement type" << name;
+    return false;
+}
+
+bool LocalStoragePostgres::appendValues(qint64 measurementId, const QVector<MeasurementReading> &readings,
+                                        QVector<qint64> &ids, QVector<qint64> &types, QVector<double> &values)
+{
     for (const MeasurementReading &reading : readings) {
         if (!reading.valid)
             continue;
-        qint64 typeId = typeIds.value(reading.name);
-        if (!typeIds.contains(reading.name) && !addMeasurementType(reading.name, typeId)) {
-            qCWarning(lcStorage) << "Failed to resolve measurement type" << reading.name;
+        qint64 typeId = 0;
+        if (!typeIdOf(reading.name, typeId))
             return false;
-        }
+        ids.append(measurementId);
         types.append(typeId);
         values.append(reading.value);
     }
+    return true;
+}
+
+bool LocalStoragePostgres::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
+{
+    QVector<qint64> ids;
+    QVector<qint64> types;
+    QVector<double> values;
+    if (!appendValues(measurementId, readings, ids, types, values))
+        return false;
     if (types.isEmpty())
         return true;
     if (!prepared(valuesStatement, valuesInsert))
@@ -411,26 +446,58 @@ bool LocalStoragePostgres::addPoll(qint64 deviceId, const MeasurementMetadata &m
 int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
 {
     int stored = 0;
-    const bool done = inTransaction([&] {
-        stored = 0;
-        for (const PendingPoll &poll : polls) {
-            bool inserted = false;
-            qint64 deviceId = deviceIds.value(poll.device.serial);
-            if (!deviceIds.contains(poll.device.serial)) {
-                if (!addDevice(poll.device, deviceId))
-                    return false;
-                deviceIds.insert(poll.device.serial, deviceId);
-            }
-            if (!storePoll(deviceId, poll.metadata, poll.readings, inserted))
-                return false;
-            stored += inserted ? 1 : 0;
-        }
-        return true;
-    });
+    const bool done = inTransaction([&] { return storeBatch(polls, stored); });
     // A device added in a transaction rolled back is not there.
     if (!done)
         deviceIds.clear();
     return done ? stored : -1;
+}
+
+bool LocalStoragePostgres::storeBatch(const QVector<PendingPoll> &polls, int &stored)
+{
+    QVector<qint64> times;
+    QVector<qint64> states;
+    QVector<qint64> devices;
+    for (const PendingPoll &poll : polls) {
+        qint64 deviceId = deviceIds.value(poll.device.serial);
+        if (!deviceIds.contains(poll.device.serial)) {
+            if (!addDevice(poll.device, deviceId))
+                return false;
+            deviceIds.insert(poll.device.serial, deviceId);
+        }
+        times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
+        states.append(static_cast<unsigned>(poll.metadata.state));
+        devices.append(deviceId);
+    }
+    if (!prepared(batchPollsStatement, batchPollsInsert))
+        return false;
+    QSqlQuery &query = *batchPollsStatement;
+    query.bindValue(0, PostgresArray::of(times));
+    query.bindValue(1, PostgresArray::of(states));
+    query.bindValue(2, PostgresArray::of(devices));
+    if (!exec(query, QStringLiteral("adding measurements")))
+        return false;
+    QHash<QPair<qint64, qint64>, qint64> added;
+    while (query.next())
+        added.insert({ query.value(1).toLongLong(), query.value(2).toLongLong() }, query.value(0).toLongLong());
+    stored = added.size();
+    QVector<qint64> ids;
+    QVector<qint64> types;
+    QVector<double> values;
+    for (int i = 0; i < polls.size(); ++i) {
+        // A second poll of the same device and time in the batch was not stored: only the first has an id.
+        const qint64 id = added.take({ devices.at(i), times.at(i) });
+        if (id != 0 && !appendValues(id, polls.at(i).readings, ids, types, values))
+            return false;
+    }
+    if (ids.isEmpty())
+        return true;
+    if (!prepared(batchValuesStatement, batchValuesInsert))
+        return false;
+    batchValuesStatement->bindValue(0, PostgresArray::of(ids));
+    batchValuesStatement->bindValue(1, PostgresArray::of(types));
+    batchValuesStatement->bindValue(2, PostgresArray::of(values));
+    return exec(*batchValuesStatement, QStringLiteral("adding measurement values"));
 }
 
 // A unit recorded by another station stays: the schema's owner corrects one.

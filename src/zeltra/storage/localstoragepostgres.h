@@ -99,6 +99,13 @@ private:
                     bool &inserted);
     bool loadTypeIds();
     bool insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings);
+    // The name's id, the name added when the server has none.
+    bool typeIdOf(const QString &name, qint64 &typeId);
+    // The poll's valid readings, as the three columns of their rows.
+    bool appendValues(qint64 measurementId, const QVector<MeasurementReading> &readings, QVector<qint64> &ids,
+                      QVector<qint64> &types, QVector<double> &values);
+    // Inside a transaction: the polls, then all their values, one statement each.
+    bool storeBatch(const QVector<PendingPoll> &polls, int &stored);
     // Inside a transaction.
     bool storePoll(qint64 deviceId, const MeasurementMetadata &metadata,
                    const QVector<MeasurementReading> &readings, bool &inserted);
@@ -110,6 +117,8 @@ private:
     QHash<QString, qint64> deviceIds;
     std::unique_ptr<QSqlQuery> pollStatement;
     std::unique_ptr<QSqlQuery> valuesStatement;
+    std::unique_ptr<QSqlQuery> batchPollsStatement;
+    std::unique_ptr<QSqlQuery> batchValuesStatement;
     QString lastError;
     Failure failure = Failure::None;
     bool queryFailed = false;
