@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 // zelto-cli against a lab's server as its administrator sets it up: TLS with the lab's own authority,
@@ -23,6 +24,7 @@ private slots:
     void readerExports_data();
     void readerExports();
     void sqlRowsAreExported();
+    void sparseExportReadsItsPolls();
     void exportColumnsAsFromTheFile_data();
     void exportColumnsAsFromTheFile();
     void requireWithoutTlsRefused();
@@ -180,6 +182,32 @@ void TestZeltoCliServer::sqlRowsAreExported()
                      "2025-01-01T23:59:59Z", "--output", home.filePath("day.csv") });
     QVERIFY2(outcome.status == 0, outcome.err.constData());
     QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), 1440);
+}
+
+// Eight polls over a century: the export reads the polls, not every day of the range.
+void TestZeltoCliServer::sparseExportReadsItsPolls()
+{
+    QString error;
+    server.query({ "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'SPARSE')",
+                   "INSERT INTO measurement_type (name) VALUES ('CO2') ON CONFLICT DO NOTHING",
+                   "INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT 946684800000 + n * "
+                   "394000000000, 1, (SELECT id FROM device WHERE serial = 'SPARSE') FROM generate_series(0, 7) n",
+                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, (SELECT id "
+                   "FROM measurement_type WHERE name = 'CO2'), 400 FROM measurement_metadata m JOIN device d ON d.id = "
+                   "m.device_id WHERE d.serial = 'SPARSE'",
+                   "ALTER ROLE zeltra SET log_statement = 'all'" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto logOff = qScopeGuard([this] { server.query({ "ALTER ROLE zeltra RESET log_statement" }); });
+    const int before = server.statementsLogged();
+    Home home;
+    const Outcome outcome = home.run(QString(), { "--database", server.url(), "--json", "export", "--device", "SPARSE",
+                                                  "--from", "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z",
+                                                  "--output", home.filePath("century.csv") });
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), 8);
+    const int sent = server.statementsLogged() - before;
+    QVERIFY2(before >= 0 && sent < 50, qPrintable(QString("%1 statements").arg(sent)));
 }
 
 void TestZeltoCliServer::exportColumnsAsFromTheFile_data()

@@ -44,6 +44,9 @@ public:
     virtual QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                         qint64 deviceId)
         = 0;
+    // The time of the poll skipped polls after the device's first at or after from, in time order; invalid
+    // when fewer are stored. An index seek and a walk of skipped entries: what a slice of polls ends at.
+    virtual QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) = 0;
     // Stores one poll, its header and its valid readings, all or none.
     virtual bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                          const QVector<MeasurementReading> &readings)

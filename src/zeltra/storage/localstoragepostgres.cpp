@@ -550,6 +550,13 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     return devices;
 }
 
+QDateTime LocalStoragePostgres::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
+{
+    return LocalStorageRows::pollTimeAfter(
+        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+        deviceId, from, skipped);
+}
+
 QMap<qint64, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(

@@ -273,6 +273,12 @@ QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &
         deviceId, [&](LocalStorage &store, qint64 id) { return store.loadMeasurements(from, to, id); });
 }
 
+QDateTime LocalStorageRelay::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
+{
+    return readFrom<QDateTime>(
+        deviceId, [&](LocalStorage &store, qint64 id) { return store.pollTimeAfter(id, from, skipped); });
+}
+
 bool LocalStorageRelay::recordUnits(const QString &model, const QMap<QString, QString> &catalogueUnits)
 {
     unitsModel = model;

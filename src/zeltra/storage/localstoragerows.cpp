@@ -66,6 +66,21 @@ bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execu
     return true;
 }
 
+QDateTime LocalStorageRows::pollTimeAfter(QSqlDatabase &database, const Execute &execute, qint64 deviceId,
+                                          const QDateTime &from, int skipped)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select timestamp from measurement_metadata where device_id = ? and timestamp >= ? "
+                                 "order by timestamp limit 1 offset ?"));
+    query.addBindValue(deviceId);
+    query.addBindValue(from.toMSecsSinceEpoch());
+    query.addBindValue(skipped);
+    if (!execute(query, QStringLiteral("finding the end of a slice of polls")) || !query.next())
+        return {};
+    return fromUtcMSecs(query.value(0));
+}
+
 QMap<qint64, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &database,
                                                                    const Execute &execute, qint64 deviceId)
 {

@@ -32,6 +32,9 @@ public:
     static bool insertValues(QSqlDatabase &database, const Execute &execute, qint64 measurementId,
                              const QVector<MeasurementReading> &readings,
                              const QMap<QString, qint64> &typeIds, const AddType &addType);
+    // pollTimeAfter on the tables as both stores name them.
+    static QDateTime pollTimeAfter(QSqlDatabase &database, const Execute &execute, qint64 deviceId,
+                                   const QDateTime &from, int skipped);
     static QMap<qint64, MeasurementMetadata> loadMetadata(QSqlDatabase &database, const Execute &execute,
                                                             qint64 deviceId);
     // From id, model, serial, sw_version, hw_version, first and last poll time.

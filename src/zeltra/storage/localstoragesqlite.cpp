@@ -627,6 +627,13 @@ QMap<qint64, QString> LocalStorageSqlite::loadMeasurementTypes(qint64 deviceId)
     return types;
 }
 
+QDateTime LocalStorageSqlite::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
+{
+    return LocalStorageRows::pollTimeAfter(
+        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        deviceId, from, skipped);
+}
+
 QMap<qint64, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(

@@ -38,6 +38,7 @@ public:
     QMap<qint64, QString> loadMeasurementTypes(qint64 deviceId) override;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 qint64 deviceId) override;
+    QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) override;
     bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(qint64 deviceId, LineSampler &sampler) override;
