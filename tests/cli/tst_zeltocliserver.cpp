@@ -28,6 +28,7 @@ private slots:
     void exportColumnsAsFromTheFile_data();
     void exportColumnsAsFromTheFile();
     void requireWithoutTlsRefused();
+    void labRecipeAsWritten();
 
 private:
     int serverPolls(const QString &serial = QString());
@@ -280,6 +281,78 @@ void TestZeltoCliServer::requireWithoutTlsRefused()
                                   "2025-01-01", "--to", "2025-01-02" });
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.err.contains("SSL"), outcome.err.constData());
+}
+
+namespace
+{
+
+// The code lines of the README's lab server recipe, in their order, as a test machine runs them: its host
+// for db.lab, its own network, port, authority and one password for every '…'.
+QStringList labRecipe(int port, const QString &authority)
+{
+    QFile readme(QStringLiteral(ZELTRA_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int start = text.indexOf("### A lab server with TLS");
+    const QString section = text.mid(start, text.indexOf("\n#", start + 1) - start);
+    QStringList lines;
+    const QRegularExpression code("^ {4,}(\\S.*)$|`(db\\.lab:5432:[^`]*)`", QRegularExpression::MultilineOption);
+    for (auto match = code.globalMatch(section); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        lines << (found.captured(1).isEmpty() ? found.captured(2) : found.captured(1))
+                     .replace("10.0.0.0/8", "127.0.0.1/32")
+                     .replace("db.lab/", QString("localhost:%1/").arg(port))
+                     .replace("db.lab:5432:", QString("localhost:%1:").arg(port))
+                     .replace(QRegularExpression("sslrootcert=[^&' ]*"), "sslrootcert=" + authority)
+                     .replace(QString::fromUtf8("…"), "lab-secret");
+    }
+    return lines;
+}
+
+} // namespace
+
+// The README's recipe as an administrator follows it on a new server: the owner logs in over TLS with its
+// password, makes the schema, and a station stores with its own.
+void TestZeltoCliServer::labRecipeAsWritten()
+{
+    QStringList recipe = labRecipe(0, QString());
+    const auto line = [&recipe](const QString &start) {
+        for (const QString &candidate : qAsConst(recipe)) {
+            if (candidate.startsWith(start))
+                return candidate;
+        }
+        return QString();
+    };
+    const QString hba = line("hostssl ");
+    QVERIFY2(!hba.isEmpty(), qPrintable(recipe.join('\n')));
+    PostgresServer lab { PostgresServer::Network::TcpWithTls, {}, { hba } };
+    QString error;
+    QVERIFY2(lab.start(&error), qPrintable(error));
+    recipe = labRecipe(lab.port(), lab.caFile());
+    // The test's own database stands where the administrator's new one goes.
+    lab.query({ "DROP DATABASE zeltra", line("CREATE ROLE zeltra_owner"), line("CREATE DATABASE") }, &error, "postgres");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    Home home;
+    QFile pgpass(home.filePath("pgpass"));
+    QVERIFY(pgpass.open(QIODevice::WriteOnly));
+    pgpass.write((line("localhost:") + '\n' + line("localhost:").replace("zeltra_owner", "station_hill7") + '\n').toUtf8());
+    pgpass.close();
+    QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    home.setVariable("PGPASSFILE", pgpass.fileName());
+    const QRegularExpressionMatch owner = QRegularExpression("^zelto-cli --database '([^']+)' init-server$")
+                                              .match(line("zelto-cli --database"));
+    QVERIFY2(owner.hasMatch(), qPrintable(recipe.join('\n')));
+    const Outcome init = home.runExactly({ "--database", owner.captured(1), "init-server" });
+    QVERIFY2(init.status == 0, init.err.constData());
+
+    lab.query({ line("CREATE ROLE station_hill7"), line("CREATE ROLE dashboard") }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Outcome measure = home.run(sim, { "--database", line("postgresql://station_hill7@"), "measure", "--count",
+                                            "1", "--store" });
+    QVERIFY2(measure.status == 0, measure.err.constData());
+    QCOMPARE(lab.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 1 });
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCliServer)

@@ -66,9 +66,10 @@ bool appendTo(const QString &path, const QByteArray &text, QIODevice::OpenMode m
 
 } // namespace
 
-PostgresServer::PostgresServer(Network network, const QStringList &tcpRoles)
+PostgresServer::PostgresServer(Network network, const QStringList &tcpRoles, const QStringList &hbaLines)
     : network(network)
     , tcpRoles(tcpRoles)
+    , hbaLines(hbaLines)
 {
 }
 
@@ -163,7 +164,7 @@ QByteArray PostgresServer::dump() const
     return lines.join('\n');
 }
 
-QVariantList PostgresServer::query(const QStringList &statements, QString *errorText) const
+QVariantList PostgresServer::query(const QStringList &statements, QString *errorText, const QString &database) const
 {
     QVariantList column;
     const QString name = QStringLiteral("postgres-server-query");
@@ -172,7 +173,7 @@ QVariantList PostgresServer::query(const QStringList &statements, QString *error
         db.setHostName(socketFolder());
         db.setPort(port());
         db.setUserName(userName());
-        db.setDatabaseName(databaseName());
+        db.setDatabaseName(database.isEmpty() ? databaseName() : database);
         db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
         QString error;
         if (db.open()) {
@@ -316,6 +317,8 @@ bool PostgresServer::configureNetwork(QString *errorText)
     QByteArray hba = "local all all trust\n";
     for (const QString &role : qAsConst(tcpRoles))
         hba += QStringLiteral("%1 all %2 127.0.0.1/32 trust\n").arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role).toUtf8();
+    for (const QString &line : qAsConst(hbaLines))
+        hba += line.toUtf8() + '\n';
     const QByteArray conf = tls ? QStringLiteral("ssl = on\nssl_cert_file = '%1'\nssl_key_file = '%2'\n")
                                       .arg(folder.filePath(QStringLiteral("server.crt")),
                                            folder.filePath(QStringLiteral("server.key")))

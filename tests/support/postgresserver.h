@@ -14,13 +14,15 @@
 //
 // Over TCP it listens on 127.0.0.1 too, at a free port, and takes the roles named in hba only: with
 // TLS over hostssl alone, with its own certificate authority and a certificate for localhost made by
-// openssl (and a second authority that signed nothing, for refusals), without TLS over plain host.
+// openssl (and a second authority that signed nothing, for refusals), without TLS over plain host;
+// then whatever the lines given to it let in, as an administrator's pg_hba.conf would.
 class PostgresServer
 {
 public:
     enum class Network { SocketOnly, Tcp, TcpWithTls };
 
-    explicit PostgresServer(Network network = Network::SocketOnly, const QStringList &tcpRoles = {});
+    explicit PostgresServer(Network network = Network::SocketOnly, const QStringList &tcpRoles = {},
+                            const QStringList &hbaLines = {});
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
     PostgresServer &operator=(const PostgresServer &) = delete;
@@ -50,8 +52,10 @@ public:
     QString logFile() const;
     // The statements sessions sent with log_statement on, or only those that are that statement.
     int statementsLogged(const QString &statement = QString()) const;
-    // Runs statements on a connection of its own; the first column of the last one's rows.
-    QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
+    // Runs statements on a connection of its own, to the test's database unless another is named; the
+    // first column of the last one's rows.
+    QVariantList query(const QStringList &statements, QString *errorText = nullptr,
+                       const QString &database = QString()) const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;
@@ -64,5 +68,6 @@ private:
     bool running = false;
     Network network;
     QStringList tcpRoles;
+    QStringList hbaLines;
     int serverPort = 54329;
 };
