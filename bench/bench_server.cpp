@@ -268,7 +268,8 @@ int main(int argc, char *argv[])
     QFile::copy(year, copy);
     LocalStorageSqlite file;
     LocalStoragePostgres onServer;
-    if (!file.open(copy) || !onServer.open(server.url()))
+    // As the window opens it: the summary of the file the generator wrote is built first.
+    if (!BenchDatabase::openUpToDate(file, copy) || !onServer.open(server.url()))
         return 1;
     const qint64 to = lastPoll.toMSecsSinceEpoch();
     for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
