@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the dashboards' "newest value per station and type" (zeltra.latest_values) on a server of its own
+// Times the dashboards' "newest value per station and type" (zeltra.latest_values), and the README's hourly
+// query on the last month alone and after eleven months before it, on a server of its own
 // holding a year of minute polls of five stations, written by SQL the way an import writes them, so that
 // the server's triggers keep the newest values and the summary; beside it, in the same run, the plain
 // newest time per station through the index, and the same answer read from the raw rows.
@@ -313,7 +314,7 @@ int main(int argc, char *argv[])
                        "count(*) FROM zeltra.measurement_value) || ' values'"));
     count.next();
     out << QStringLiteral("%1 stations, a year of minute polls by SQL: %2 in %3 s, of which init-server "
-                          "summarising all but the last month %4 s\n")
+                          "summarising the year %4 s\n")
                .arg(stations)
                .arg(count.value(0).toString())
                .arg(filling.elapsedMs() / 1000, 0, 'f', 1)

@@ -265,13 +265,15 @@ QPair<double, qint64> exportMs(LocalStorage &store, qint64 deviceId, qint64 from
 void reportExport(const QString &what, const QPair<double, qint64> &measured, const QString &baseline,
                   double baselineMs)
 {
-    out << QStringLiteral("  export %1: %2 ms (%3 rows); %4 %5 ms; %6 x\n")
+    // sqlite3's timer counts whole milliseconds.
+    out << QStringLiteral("  export %1: %2 ms (%3 rows); %4 %5 ms; %6\n")
                .arg(what, -28)
                .arg(measured.first, 0, 'f', 1)
                .arg(measured.second)
                .arg(baseline)
                .arg(baselineMs, 0, 'f', 1)
-               .arg(measured.first / baselineMs, 0, 'f', 2);
+               .arg(baselineMs > 0 ? QString::number(measured.first / baselineMs, 'f', 2) + QStringLiteral(" x")
+                                   : QStringLiteral("below its timer"));
     out.flush();
 }
 
@@ -328,7 +330,7 @@ void benchPush(const QDir &dir, const PostgresServer &server)
         stored[run] = push.storedCount();
     }
     out << QStringLiteral("  push of a month (43200 polls): first %1 ms (%2 stored), again %3 ms (%4 stored); "
-                          "%5 %% of the first\n")
+                          "%5 % of the first\n")
                .arg(ms[0], 0, 'f', 0)
                .arg(stored[0])
                .arg(ms[1], 0, 'f', 0)

@@ -584,32 +584,51 @@ QMap<qint64, QString> LocalStoragePostgres::loadMeasurementTypes(qint64 deviceId
     return types;
 }
 
+namespace
+{
+
+// The numbers of an array's text, such as {1,2,3}.
+QVector<QStringRef> arrayItems(const QString &text)
+{
+    return text.midRef(1, text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                                   qint64 deviceId)
 {
     QVector<MeasurementRecord> records;
+    // The names by id: each poll then carries numbers, not its names' text.
+    if (!loadTypeIds())
+        return records;
+    const MeasurementSummary::TypeNames names = MeasurementSummary::namesOf(typeIds);
     QSqlQuery query(database);
     query.setForwardOnly(true);
+    // One row a poll, its values gathered on the server, as a pivot by psql reads them.
     query.prepare(QStringLiteral(
-        "SELECT m.id, m.\"timestamp\", m.meas_state, t.name, v.value FROM zeltra.measurement_metadata m "
-        "LEFT JOIN zeltra.measurement_value v ON v.measurement_id = m.id "
-        "LEFT JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id "
-        "WHERE m.device_id = :device_id AND m.\"timestamp\" BETWEEN :from AND :to ORDER BY m.id, v.id"));
+        "SELECT m.\"timestamp\", m.meas_state, x.types, x.vals FROM zeltra.measurement_metadata m CROSS JOIN "
+        "LATERAL (SELECT array_agg(v.measurement_type_id ORDER BY v.id) AS types, array_agg(v.value ORDER BY v.id) "
+        "AS vals FROM zeltra.measurement_value v WHERE v.measurement_id = m.id) x "
+        "WHERE m.device_id = :device_id AND m.\"timestamp\" BETWEEN :from AND :to ORDER BY m.id"));
     query.bindValue(QStringLiteral(":device_id"), deviceId);
     query.bindValue(QStringLiteral(":from"), from.toMSecsSinceEpoch());
     query.bindValue(QStringLiteral(":to"), to.toMSecsSinceEpoch());
     if (!exec(query, QStringLiteral("loading measurements")))
         return records;
-    qint64 currentId = 0;
     while (query.next()) {
-        const qint64 id = query.value(0).toLongLong();
-        if (records.isEmpty() || id != currentId) {
-            currentId = id;
-            records.append(
-                { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} });
+        MeasurementRecord record { MeasurementState::fromInt(query.value(1).toUInt()), fromUtcMSecs(query.value(0)),
+                                   {} };
+        const QString typeText = query.value(2).toString();
+        const QString valueText = query.value(3).toString();
+        const QVector<QStringRef> types = arrayItems(typeText);
+        const QVector<QStringRef> values = arrayItems(valueText);
+        for (int i = 0; i < types.size() && i < values.size(); ++i) {
+            const auto name = names.constFind(types.at(i).toLongLong());
+            if (name != names.constEnd())
+                record.readings.append({ *name, true, values.at(i).toDouble() });
         }
-        if (!query.isNull(3))
-            records.last().readings.append({ query.value(3).toString(), true, query.value(4).toDouble() });
+        records.append(std::move(record));
     }
     return records;
 }
