@@ -32,6 +32,7 @@ private slots:
     void outageIsCaughtUpInFewTransactions();
     void serverGoneBetweenReadsLeavesTheFile();
     void idsPastThirtyTwoBits();
+    void newVersionReachesTheServer();
 
 private:
     QVariantList onServer(const QString &statement)
@@ -287,6 +288,32 @@ void TestLocalStorageRelay::idsPastThirtyTwoBits()
     QCOMPARE(records.size(), 4);
     QCOMPARE(records.at(3).readings.at(1).value, 23.0);
     QVERIFY2(server.restart(&error), qPrintable(error));
+}
+
+// The file keeps the device as first stored; the server records the version it comes with each time.
+void TestLocalStorageRelay::newVersionReachesTheServer()
+{
+    const QString file = dir.filePath("versions.db");
+    for (const DeviceDetails &details : { DeviceDetails { "1.0", "A", "VERSION-1", "ZT-500" },
+                                          DeviceDetails { "2.0", "B", "VERSION-1", "ZT-500" } }) {
+        LocalStorageRelay relay(server.url());
+        QVERIFY(relay.open(file));
+        qint64 deviceId = 0;
+        QVERIFY(relay.addDevice(details, deviceId));
+        poll(relay, deviceId, details.swVersion == "1.0" ? 0 : 1);
+        QVERIFY(relay.serverReachable());
+    }
+    QCOMPARE(onServer("select string_agg(v.sw_version || v.hw_version, ' ' order by v.first_seen) from "
+                      "device_version v join device d on d.id = v.device_id where d.serial = 'VERSION-1'"),
+             QVariantList({ "1.0A 2.0B" }));
+    LocalStorageRelay relay(server.url());
+    QVERIFY(relay.open(file));
+    const QVector<StoredDevice> devices = relay.loadDevices();
+    const auto stored = std::find_if(devices.cbegin(), devices.cend(),
+                                     [](const StoredDevice &d) { return d.serial == QLatin1String("VERSION-1"); });
+    QVERIFY(stored != devices.cend());
+    QCOMPARE(stored->swVersion, QString("2.0"));
+    QCOMPARE(relay.file().loadDevices().first().swVersion, QString("1.0"));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageRelay)

@@ -71,8 +71,8 @@ bool LocalStorageRelay::reachServer()
     lastTry.start();
     connected = server.open(url);
     writesRefused = false;
-    if (connected && server.canWrite() && !units.isEmpty())
-        server.recordUnits(unitsModel, units);
+    if (connected && server.canWrite())
+        recordOnServer();
     if (!connected)
         loseServer(server.errorText(), server.openFailure() == LocalStoragePostgres::Failure::Refused);
     return connected;
@@ -182,11 +182,25 @@ LocalStorage *LocalStorageRelay::storeFor(qint64 &deviceId)
     return connected ? static_cast<LocalStorage *>(&server) : nullptr;
 }
 
+// The file keeps a device as first stored; the server learns each version the device comes with.
+void LocalStorageRelay::recordOnServer()
+{
+    qint64 serverId = 0;
+    if (!lastDevice.serial.isEmpty())
+        server.addDevice(lastDevice, serverId);
+    if (!units.isEmpty())
+        server.recordUnits(unitsModel, units);
+}
+
 bool LocalStorageRelay::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     if (!local.addDevice(device, deviceId))
         return false;
     deviceId |= localIdTag;
+    lastDevice = device;
+    qint64 serverId = 0;
+    if (connected && server.canWrite())
+        server.addDevice(device, serverId);
     return true;
 }
 

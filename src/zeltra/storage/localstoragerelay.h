@@ -64,6 +64,8 @@ private:
     bool refuseWrites(const QString &reason);
     bool mayWrite();
     void warn(const QString &reason);
+    // The device last added and the units last recorded, once the server takes writes.
+    void recordOnServer();
     // The file answers a tagged id, the server any other while it answers; nullptr: nobody.
     LocalStorage *storeFor(qint64 &deviceId);
     // False, and the server taken as gone, when it failed a query since the last call: the next reads go
@@ -94,6 +96,7 @@ private:
     bool writesRefused = false;
     QDateTime keptSince;
     qint64 caughtUp = 0;
+    DeviceDetails lastDevice;
     QString unitsModel;
     QMap<QString, QString> units;
 };
