@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 
 namespace
 {
@@ -587,10 +588,20 @@ QMap<qint64, QString> LocalStoragePostgres::loadMeasurementTypes(qint64 deviceId
 namespace
 {
 
-// The numbers of an array's text, such as {1,2,3}.
-QVector<QStringRef> arrayItems(const QString &text)
+// The numbers of an array's text, such as {1,2.5,NULL}, in the C locale's form the server writes; NULL
+// reads 0, as a null value does.
+template<class Number> QVector<Number> arrayItems(const QVariant &array)
 {
-    return text.midRef(1, text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QByteArray text = array.toString().toLatin1();
+    QVector<Number> items;
+    const char *end = text.constData() + std::max(text.size() - 1, 1);
+    for (const char *item = text.constData() + 1; item < end;) {
+        Number number {};
+        std::from_chars(item, end, number);
+        items.append(number);
+        item = std::find(item, end, ',') + 1;
+    }
+    return items;
 }
 
 } // namespace
@@ -619,14 +630,12 @@ QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTim
     while (query.next()) {
         MeasurementRecord record { MeasurementState::fromInt(query.value(1).toUInt()), fromUtcMSecs(query.value(0)),
                                    {} };
-        const QString typeText = query.value(2).toString();
-        const QString valueText = query.value(3).toString();
-        const QVector<QStringRef> types = arrayItems(typeText);
-        const QVector<QStringRef> values = arrayItems(valueText);
+        const QVector<qint64> types = arrayItems<qint64>(query.value(2));
+        const QVector<double> values = arrayItems<double>(query.value(3));
         for (int i = 0; i < types.size() && i < values.size(); ++i) {
-            const auto name = names.constFind(types.at(i).toLongLong());
+            const auto name = names.constFind(types.at(i));
             if (name != names.constEnd())
-                record.readings.append({ *name, true, values.at(i).toDouble() });
+                record.readings.append({ *name, true, values.at(i) });
         }
         records.append(std::move(record));
     }
