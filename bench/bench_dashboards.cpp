@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the dashboards' "newest value per station and type" (zeltra.latest_values) on a server of its own
+// Times the dashboards' "newest value per station and type" (zeltra.latest_values), and the README's hourly
+// query on the last month alone and after eleven months before it, on a server of its own
 // holding a year of minute polls of five stations, written by SQL the way an import writes them, so that
 // the server's triggers keep the newest values and the summary; beside it, in the same run, the plain
 // newest time per station through the index, and the same answer read from the raw rows.
@@ -13,6 +14,7 @@
 #include "support/postgresserver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -22,6 +24,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -49,7 +52,7 @@ const QString rawLatestQuery = QStringLiteral(
     "m.device_id = "
     "d.id AND v.measurement_type_id = t.id AND v.value IS NOT NULL ORDER BY m.\"timestamp\" DESC, v.id DESC "
     "LIMIT "
-    "1) n LEFT JOIN zeltra.measurement_unit u ON u.name = t.name ORDER BY d.serial, t.name");
+    "1) n LEFT JOIN zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name ORDER BY d.serial, t.name");
 // The summary's four-hour intervals of one station against the same from its raw rows.
 const QString summaryCheck = QStringLiteral(
     "SELECT (SELECT count(*) || ' ' || sum(low_value) || ' ' || sum(high_value) || ' ' || sum(last_time) "
@@ -74,9 +77,8 @@ bool addDevicesAndNames(QSqlDatabase &db)
 {
     const QStringList setup {
         "INSERT INTO zeltra.measurement_type (name) VALUES ('CO2'), ('NO2'), ('T'), ('RH')",
-        "INSERT INTO zeltra.measurement_unit (name, unit) VALUES ('CO2', 'ppm'), ('NO2', 'ppm'), ('T', "
-        "'°C'), "
-        "('RH', '%RH')",
+        "INSERT INTO zeltra.measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'ppm'), ('ZT-500', "
+        "'NO2', 'ppm'), ('ZT-500', 'T', '°C'), ('ZT-500', 'RH', '%RH')",
         QStringLiteral("INSERT INTO zeltra.device (model, serial) SELECT 'ZT-500', 'STATION-' || s FROM "
                        "generate_series(1, %1) s")
             .arg(stations),
@@ -121,13 +123,15 @@ bool addPolls(QSqlDatabase &db, int fromDay, int untilDay)
     return true;
 }
 
-// The year but its last month stored as a restored dump stores it, without triggers (neither the summary's
-// nor the foreign keys'), and summarised at once by init-server; the last month with the triggers on, as an
-// import's rows come.
-bool fill(QSqlDatabase &db, const PostgresServer &server, double &rebuildMs)
+// The last month first, with the triggers on, as an import's rows come, and the dashboards timed on it
+// alone; then the eleven months before as a restored dump stores them, without triggers (neither the
+// summary's nor the foreign keys'), and summarised at once by init-server.
+bool fill(QSqlDatabase &db, const PostgresServer &server, double &rebuildMs, const std::function<void()> &lastMonth)
 {
-    if (!addDevicesAndNames(db) || !run(db, QStringLiteral("SET session_replication_role = replica"))
-        || !addPolls(db, 0, days - daysPerChunk)
+    if (!addDevicesAndNames(db) || !addPolls(db, days - daysPerChunk, days) || !run(db, QStringLiteral("ANALYZE")))
+        return false;
+    lastMonth();
+    if (!run(db, QStringLiteral("SET session_replication_role = replica")) || !addPolls(db, 0, days - daysPerChunk)
         || !run(db, QStringLiteral("SET session_replication_role = DEFAULT"))
         || !run(db, QStringLiteral("UPDATE zeltra.schema_version SET version = 1")))
         return false;
@@ -139,7 +143,7 @@ bool fill(QSqlDatabase &db, const PostgresServer &server, double &rebuildMs)
         return false;
     }
     rebuildMs = rebuild.elapsedMs();
-    return addPolls(db, days - daysPerChunk, days) && run(db, QStringLiteral("ANALYZE"));
+    return run(db, QStringLiteral("ANALYZE"));
 }
 
 // Best of ten, every row fetched; the rows as text.
@@ -166,27 +170,92 @@ double bestMs(QSqlDatabase &db, const QString &statement, QString &rows)
     return best;
 }
 
+// The README's query of a dashboard (the hourly query, the store's line of the README), its now the end of
+// the benchmark's year.
+QString readmeQuery(bool onServer)
+{
+    QFile readme(QStringLiteral(ZELTRA_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : readme.readAll().split('\n')) {
+        const QString query = QString::fromUtf8(line.trimmed());
+        if (line.startsWith("    SELECT serial, ") && query.contains(QLatin1String("zeltra.")) == onServer
+            && query.contains(QLatin1String("hour")))
+            return onServer ? QString(query).replace(QLatin1String("now()"), QLatin1String("'2025-01-01T00:00:00Z'::timestamptz"))
+                            : QString(query).replace(QLatin1String("'now'"), QLatin1String("'2025-01-01T00:00:00Z'"));
+    }
+    return QString();
+}
+
+// The hourly query of the README's dashboard through the view, beside the same answer from the base tables
+// through the index on the polls' time: what the week costs, however much history lies before it.
+void timeHourly(QSqlDatabase &db, bool onServer, const QString &what)
+{
+    const QString end = onServer ? QStringLiteral("'2025-01-01T00:00:00Z'::timestamptz - interval '7 days'")
+                                 : QStringLiteral("strftime('%Y-%m-%dT%H:%M:%fZ', '2025-01-01T00:00:00Z', '-7 days')");
+    // The file of bench/benchdatabase.h names its CO2 in lower case.
+    const QString co2 = onServer ? QStringLiteral("CO2") : QStringLiteral("co2");
+    const QString base = onServer
+        ? QStringLiteral("SELECT d.serial, date_trunc('hour', to_timestamp(m.\"timestamp\" / 1000.0)) AS hour, "
+                         "avg(v.value) FROM zeltra.measurement_metadata m JOIN zeltra.measurement_value v ON "
+                         "v.measurement_id = m.id JOIN zeltra.device d ON d.id = m.device_id WHERE "
+                         "v.measurement_type_id = (SELECT id FROM zeltra.measurement_type WHERE name = '%1') AND "
+                         "to_timestamp(m.\"timestamp\" / 1000.0) >= %2 GROUP BY 1, 2 ORDER BY 1, 2")
+        : QStringLiteral("SELECT d.serial, substr(strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, 'unixepoch'), "
+                         "1, 13) || ':00:00Z' AS hour, avg(v.value) FROM measurement_metadata m CROSS JOIN "
+                         "measurement_value v ON v.measurement_id = m.id JOIN device d ON d.id = m.device_id WHERE "
+                         "v.measurement_type_id = (SELECT id FROM measurement_type WHERE name = '%1') AND "
+                         "strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, 'unixepoch') >= %2 GROUP BY 1, 2 "
+                         "ORDER BY 1, 2");
+    QString viewRows;
+    QString baseRows;
+    const double viewMs = bestMs(db, readmeQuery(onServer).replace(QLatin1String("'CO2'"), "'" + co2 + "'"), viewRows);
+    const double baseMs = bestMs(db, base.arg(co2, end), baseRows);
+    out << QStringLiteral("  hourly CO2 of the last week, %1, %2 rows: the README's query %3 ms; the base tables "
+                          "by the time index %4 ms; %5 x that; equal: %6\n")
+               .arg(what)
+               .arg(viewRows.count(QLatin1Char('\n')) + 1)
+               .arg(viewMs, 0, 'f', 2)
+               .arg(baseMs, 0, 'f', 2)
+               .arg(viewMs / baseMs, 0, 'f', 2)
+               .arg(viewRows == baseRows ? "yes" : "NO");
+    out.flush();
+}
+
 // The file's view on the year file of one station, beside its newest time through the index and the
 // newest values read from the raw rows.
+// The year file of one station, or only its last month, opened once by the store, which gives it its views,
+// its indexes and its summary.
+bool makeFile(const QString &path, int polls)
+{
+    const QDateTime lastPoll(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC);
+    if (!BenchDatabase::create(path, lastPoll, polls)) {
+        out << "cannot write " << path << "\n";
+        return false;
+    }
+    LocalStorageSqlite store;
+    return BenchDatabase::openUpToDate(store, path);
+}
+
 void timeFileView()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("year.db"));
-    const QDateTime lastPoll(QDate(2024, 12, 31), QTime(23, 59), Qt::UTC);
-    if (!BenchDatabase::create(path, lastPoll)) {
-        out << "cannot write " << path << "\n";
+    const QString month = dir.filePath(QStringLiteral("month.db"));
+    if (!makeFile(month, 30 * 24 * 60) || !makeFile(path, BenchDatabase::minutesPerYear))
         return;
-    }
     {
-        // Opened once by the store, the file gains its views and its summary.
-        LocalStorageSqlite store;
-        if (!BenchDatabase::openUpToDate(store, path))
-            return;
+        QSqlDatabase monthFile = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("month"));
+        monthFile.setDatabaseName(month);
+        if (monthFile.open())
+            timeHourly(monthFile, false, QStringLiteral("file, the last month alone"));
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("month"));
     QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file"));
     file.setDatabaseName(path);
     if (!file.open())
         return;
+    timeHourly(file, false, QStringLiteral("file, after eleven months"));
     QString latest;
     QString newest;
     QString raw;
@@ -237,7 +306,7 @@ int main(int argc, char *argv[])
     }
     const BenchMeter filling;
     double rebuildMs = 0;
-    if (!fill(db, server, rebuildMs))
+    if (!fill(db, server, rebuildMs, [&db] { timeHourly(db, true, QStringLiteral("server, the last month alone")); }))
         return 1;
     QSqlQuery count(db);
     count.exec(
@@ -245,7 +314,7 @@ int main(int argc, char *argv[])
                        "count(*) FROM zeltra.measurement_value) || ' values'"));
     count.next();
     out << QStringLiteral("%1 stations, a year of minute polls by SQL: %2 in %3 s, of which init-server "
-                          "summarising all but the last month %4 s\n")
+                          "summarising the year %4 s\n")
                .arg(stations)
                .arg(count.value(0).toString())
                .arg(filling.elapsedMs() / 1000, 0, 'f', 1)
@@ -267,6 +336,7 @@ int main(int argc, char *argv[])
                .arg(rawMs, 0, 'f', 2)
                .arg(latestMs / rawMs, 0, 'f', 3);
     out << "  latest_values equals the raw rows' answer: " << (latest == raw ? "yes" : "NO") << "\n";
+    timeHourly(db, true, QStringLiteral("server, after eleven months"));
     for (int station = 1; station <= stations; ++station) {
         QSqlQuery check(db);
         if (!check.exec(summaryCheck.arg(station)) || !check.next() || !check.value(0).toBool()) {

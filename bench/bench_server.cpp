@@ -3,9 +3,12 @@
 // second from concurrent writers, and the graph's day and year (loadLines) on a year of minute polls.
 // Usage: bench_server [DIR]   (DIR keeps the generated year file between runs; a temporary one otherwise)
 
+#include "benchclient.h"
 #include "benchdatabase.h"
 #include "benchmeter.h"
 
+#include "export/measurementexport.h"
+#include "storage/measurementpush.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
@@ -48,7 +51,7 @@ double writeRate(const std::function<std::unique_ptr<LocalStorage>()> &open, int
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back(QThread::create([&, w] {
             const std::unique_ptr<LocalStorage> store = open();
-            unsigned deviceId = 0;
+            qint64 deviceId = 0;
             if (!store || !store->addDevice({ "1.0", "A", QStringLiteral("%1-%2").arg(tag).arg(w), "ZT-500" },
                                             deviceId)) {
                 failures.ref();
@@ -74,7 +77,7 @@ double writeRate(const std::function<std::unique_ptr<LocalStorage>()> &open, int
 double storeRate(const PostgresServer &server, const QString &serial)
 {
     LocalStoragePostgres store;
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     if (!store.open(server.url()) || !store.addDevice({ "1.0", "A", serial, "ZT-500" }, deviceId))
         return 0;
     QElapsedTimer timer;
@@ -149,7 +152,7 @@ void compareWithLibpq(const PostgresServer &server)
 }
 
 // Best of three, and the points drawn.
-QPair<double, int> linesMs(LocalStorage &store, unsigned deviceId, qint64 from, qint64 to)
+QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to)
 {
     double best = 0;
     int points = 0;
@@ -213,6 +216,129 @@ bool fillServer(const QString &file, const PostgresServer &server)
     return error.isEmpty();
 }
 
+// psql --csv writing the range as the export lays it out, a line per poll with one column per type: best of
+// three runs of the whole client, in ms.
+double psqlCsvMs(const PostgresServer &server, qint64 deviceId, qint64 from, qint64 to, const QString &output)
+{
+    QStringList columns { QStringLiteral("m.\"timestamp\"") };
+    for (int type = 1; type <= BenchDatabase::measurementNames().size(); ++type)
+        columns << QStringLiteral("max(CASE WHEN v.measurement_type_id = %1 THEN v.value END)").arg(type);
+    const QString query = QStringLiteral("SELECT %1 FROM zeltra.measurement_metadata m JOIN zeltra.measurement_value v "
+                                         "ON v.measurement_id = m.id WHERE m.device_id = %2 AND m.\"timestamp\" "
+                                         "BETWEEN %3 AND %4 GROUP BY m.id ORDER BY m.id")
+                              .arg(columns.join(QLatin1String(", ")))
+                              .arg(deviceId)
+                              .arg(from)
+                              .arg(to);
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QProcess psql;
+        const BenchMeter meter;
+        psql.start(QStringLiteral("psql"), { QStringLiteral("--csv"), QStringLiteral("-h"), server.socketFolder(),
+                                             QStringLiteral("-p"), QString::number(server.port()),
+                                             QStringLiteral("-U"), server.userName(), server.databaseName(),
+                                             QStringLiteral("-o"), output, QStringLiteral("-c"), query });
+        if (!psql.waitForFinished(-1) || psql.exitCode() != 0)
+            return -1;
+        best = best < 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
+    }
+    return best;
+}
+
+// MeasurementExport of the range to a file, best of three, with the rows it wrote.
+QPair<double, qint64> exportMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to, const QString &output)
+{
+    double best = -1;
+    qint64 rows = 0;
+    for (int run = 0; run < 3; ++run) {
+        MeasurementExport exporter(&store, { deviceId, QDateTime::fromMSecsSinceEpoch(from, Qt::UTC),
+                                             QDateTime::fromMSecsSinceEpoch(to, Qt::UTC),
+                                             BenchDatabase::measurementNames(), {}, {}, output });
+        const BenchMeter meter;
+        exporter.exec();
+        best = best < 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
+        rows = exporter.rowsWritten();
+    }
+    return { best, rows };
+}
+
+void reportExport(const QString &what, const QPair<double, qint64> &measured, const QString &baseline,
+                  double baselineMs)
+{
+    // sqlite3's timer counts whole milliseconds.
+    out << QStringLiteral("  export %1: %2 ms (%3 rows); %4 %5 ms; %6\n")
+               .arg(what, -28)
+               .arg(measured.first, 0, 'f', 1)
+               .arg(measured.second)
+               .arg(baseline)
+               .arg(baselineMs, 0, 'f', 1)
+               .arg(baselineMs > 0 ? QString::number(measured.first / baselineMs, 'f', 2) + QStringLiteral(" x")
+                                   : QStringLiteral("below its timer"));
+    out.flush();
+}
+
+// Eight polls from 2000 to 2100 of a device of its own, in the file and on the server, exported over the
+// century beside sqlite3 -csv and psql --csv of the same pivot.
+void benchSparseExport(const QDir &dir, const PostgresServer &server)
+{
+    const QString path = dir.filePath(QStringLiteral("sparse.db"));
+    QFile::remove(path);
+    LocalStorageSqlite file;
+    LocalStoragePostgres onServer;
+    qint64 fileDevice = 0;
+    qint64 serverDevice = 0;
+    const DeviceDetails sparse { "1.0", "A", QStringLiteral("SPARSE"), "ZT-500" };
+    if (!file.open(path) || !onServer.open(server.url()) || !file.addDevice(sparse, fileDevice)
+        || !onServer.addDevice(sparse, serverDevice))
+        return;
+    const QDateTime first(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int poll = 0; poll < 8; ++poll) {
+        const MeasurementMetadata metadata { MeasurementState::Ready, first.addDays(poll * 4565) };
+        file.addPoll(fileDevice, metadata, eightValues(poll));
+        onServer.addPoll(serverDevice, metadata, eightValues(poll));
+    }
+    const QDateTime end(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC);
+    const QString output = dir.filePath(QStringLiteral("sparse.csv"));
+    const double sqliteMs = BenchClient::csvMs(path, fileDevice, first, end, 8, output);
+    reportExport(QStringLiteral("file, 8 polls 2000-2100"),
+                 exportMs(file, fileDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output),
+                 QStringLiteral("sqlite3 -csv"), sqliteMs);
+    const double psqlMs = psqlCsvMs(server, serverDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output);
+    reportExport(QStringLiteral("server, 8 polls 2000-2100"),
+                 exportMs(onServer, serverDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output),
+                 QStringLiteral("psql --csv"), psqlMs);
+    QFile::remove(output);
+}
+
+// A month of polls the server lacks pushed, then pushed again when it holds them all.
+void benchPush(const QDir &dir, const PostgresServer &server)
+{
+    const QString path = dir.filePath(QStringLiteral("month-2025.db"));
+    if (!QFile::exists(path) && !BenchDatabase::create(path, QDateTime(QDate(2025, 1, 31), QTime(23, 59), Qt::UTC),
+                                                       30 * 24 * 60))
+        return;
+    LocalStorageSqlite file;
+    if (!file.open(path))
+        return;
+    double ms[2] = { 0, 0 };
+    qint64 stored[2] = { 0, 0 };
+    for (int run = 0; run < 2; ++run) {
+        MeasurementPush push(&file, server.url());
+        const BenchMeter meter;
+        push.exec();
+        ms[run] = meter.elapsedMs();
+        stored[run] = push.storedCount();
+    }
+    out << QStringLiteral("  push of a month (43200 polls): first %1 ms (%2 stored), again %3 ms (%4 stored); "
+                          "%5 % of the first\n")
+               .arg(ms[0], 0, 'f', 0)
+               .arg(stored[0])
+               .arg(ms[1], 0, 'f', 0)
+               .arg(stored[1])
+               .arg(100 * ms[1] / ms[0], 0, 'f', 1);
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -268,7 +394,8 @@ int main(int argc, char *argv[])
     QFile::copy(year, copy);
     LocalStorageSqlite file;
     LocalStoragePostgres onServer;
-    if (!file.open(copy) || !onServer.open(server.url()))
+    // As the window opens it: the summary of the file the generator wrote is built first.
+    if (!BenchDatabase::openUpToDate(file, copy) || !onServer.open(server.url()))
         return 1;
     const qint64 to = lastPoll.toMSecsSinceEpoch();
     for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
@@ -284,5 +411,16 @@ int main(int argc, char *argv[])
                    .arg(local.second)
                    .arg(remote.first / local.first, 0, 'f', 2);
     }
+    const QString output = dir.filePath(QStringLiteral("export.csv"));
+    for (const auto &range : { qMakePair(QStringLiteral("a month"), to - 30 * 24 * 3600 * 1000LL + 1),
+                               qMakePair(QStringLiteral("the year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
+        const double psqlMs = psqlCsvMs(server, BenchDatabase::deviceId, range.second, to, output);
+        reportExport(QStringLiteral("server, ") + range.first,
+                     exportMs(onServer, BenchDatabase::deviceId, range.second, to, output), QStringLiteral("psql --csv"),
+                     psqlMs);
+    }
+    QFile::remove(output);
+    benchSparseExport(dir, server);
+    benchPush(dir, server);
     return 0;
 }

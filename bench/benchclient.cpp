@@ -9,7 +9,7 @@
 namespace
 {
 
-QString valueJoin(const QString &columns, unsigned deviceId, const QDateTime &from, const QDateTime &to)
+QString valueJoin(const QString &columns, qint64 deviceId, const QDateTime &from, const QDateTime &to)
 {
     return QStringLiteral("select %1 from measurement_value, measurement_metadata where "
                           "measurement_value.measurement_id = measurement_metadata.id and "
@@ -43,13 +43,13 @@ double BenchClient::bestRunMs(const QString &path, const QString &script, int ru
     return best < 0 ? -1 : best * 1000;
 }
 
-double BenchClient::scanMs(const QString &path, unsigned deviceId, const QDateTime &from, const QDateTime &to)
+double BenchClient::scanMs(const QString &path, qint64 deviceId, const QDateTime &from, const QDateTime &to)
 {
     return bestRunMs(
         path, valueJoin(QStringLiteral("count(*), sum(measurement_value.value)"), deviceId, from, to), 3);
 }
 
-double BenchClient::csvMs(const QString &path, unsigned deviceId, const QDateTime &from, const QDateTime &to,
+double BenchClient::csvMs(const QString &path, qint64 deviceId, const QDateTime &from, const QDateTime &to,
                           int types, const QString &outputPath)
 {
     QStringList columns { QStringLiteral("measurement_metadata.timestamp") };

@@ -30,7 +30,7 @@ bool failed(const QSqlDatabase &db)
     return false;
 }
 
-bool fill(QSqlDatabase &db, const QVector<unsigned> &typeIds, const QDateTime &lastPoll, int polls)
+bool fill(QSqlDatabase &db, const QVector<qint64> &typeIds, const QDateTime &lastPoll, int polls)
 {
     QSqlQuery query(db);
     // Losing the file on a crash is fine here; speed is not.
@@ -92,10 +92,10 @@ bool BenchDatabase::create(const QString &path, const QDateTime &lastPoll, int p
 {
     if (QFile::exists(path) || QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
         return false;
-    QVector<unsigned> typeIds;
+    QVector<qint64> typeIds;
     {
         LocalStorageSqlite storage;
-        unsigned id = 0;
+        qint64 id = 0;
         if (!storage.open(path) || !storage.addDevice({ "1.0", "A", "BENCH0001", "Z200" }, id)
             || id != deviceId)
             return false;

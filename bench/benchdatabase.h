@@ -13,7 +13,7 @@ class BenchDatabase
 public:
     static constexpr int minutesPerYear = 525600;
     // The device every generated poll belongs to.
-    static constexpr unsigned deviceId = 1;
+    static constexpr qint64 deviceId = 1;
 
     // The eight values of every poll.
     static QStringList measurementNames();

@@ -719,6 +719,10 @@ Uhr: %8
         <source>--precision takes 6 (significant digits) or full</source>
         <translation>--precision nimmt 6 (signifikante Stellen) oder full</translation>
     </message>
+    <message>
+        <source>%1: the export is the server&apos;s, without the %2 polls only the local file holds (export them with --database %3)</source>
+        <translation>%1: Der Export enthält die Abfragen des Servers, ohne die %2 Abfragen, die nur die lokale Datei enthält (diese mit --database %3 exportieren)</translation>
+    </message>
 </context>
 <context>
     <name>ExportMeasurementsToCsvDialog</name>

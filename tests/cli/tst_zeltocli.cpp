@@ -63,8 +63,8 @@ bool writeFile(const QString &path, const QByteArray &content)
 bool storeAroundClockChange(const QString &path)
 {
     LocalStorageSqlite storage;
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     if (!storage.open(path) || !storage.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, first)
         || !storage.addDevice({ "2.4.1", "1.0", "Z2", "ZT-500" }, second))
         return false;
@@ -598,7 +598,7 @@ void TestZeltoCli::measureStoresEveryPoll()
                  QString::fromUtf8("\xc2\xb0"
                                    "F"));
         QVERIFY(poll.value("values").toObject().value("T").isDouble());
-        QCOMPARE(poll.value("stored"), QJsonValue(true));
+        QCOMPARE(poll.value("stored"), QJsonValue(QJsonArray { "file" }));
         // The digits the text output shows, not the remainder of the single-precision factor.
         const QRegularExpressionMatch number
             = QRegularExpression("\"values\":\\{[^}]*\"T\":([^,}]+)").match(line);
@@ -641,7 +641,7 @@ void TestZeltoCli::measureTellsOfPollsNotStored()
     const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
     for (const QByteArray &line : lines)
-        QCOMPARE(QJsonDocument::fromJson(line).object().value("stored"), QJsonValue(false));
+        QCOMPARE(QJsonDocument::fromJson(line).object().value("stored"), QJsonValue(QJsonArray()));
     // Each poll at once, with the file and the system's reason.
     const QString expected = QString(" not stored in %1: %2\n").arg(database, reason);
     QVERIFY2(QString::fromUtf8(outcome.err).count(expected) == 2, outcome.err.constData());
@@ -695,7 +695,8 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     writer.waitForFinished();
     const QByteArray err = measure.readAllStandardError();
     QVERIFY2(measure.exitCode() == (stored ? 0 : 1), err.constData());
-    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"), QJsonValue(stored));
+    QCOMPARE(QJsonDocument::fromJson(measure.readLine()).object().value("stored"),
+             QJsonValue(stored ? QJsonArray { "file" } : QJsonArray()));
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata"),
              stored ? QByteArray("2") : QByteArray("1"));
     if (!stored)
@@ -1456,8 +1457,8 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     {
         LocalStoragePostgres schema;
         QVERIFY2(schema.open(server.url()), qPrintable(schema.errorText()));
-        unsigned z1 = 0;
-        unsigned z9 = 0;
+        qint64 z1 = 0;
+        qint64 z9 = 0;
         QVERIFY(schema.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, z1));
         QVERIFY(schema.addDevice({ "2.4.1", "1.0", "Z9", "ZT-500" }, z9));
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1704067200000, Qt::UTC);

@@ -3,8 +3,10 @@
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 // zelto-cli against a lab's server as its administrator sets it up: TLS with the lab's own authority,
@@ -19,11 +21,14 @@ private slots:
     void wrongAddressIsUsageError();
     void stationStores_data();
     void stationStores();
+    void readerExports_data();
     void readerExports();
     void sqlRowsAreExported();
+    void sparseExportReadsItsPolls();
     void exportColumnsAsFromTheFile_data();
     void exportColumnsAsFromTheFile();
     void requireWithoutTlsRefused();
+    void labRecipeAsWritten();
 
 private:
     int serverPolls(const QString &serial = QString());
@@ -93,20 +98,24 @@ void TestZeltoCliServer::stationStores_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QJsonArray>("places");
     const QString verify = QStringLiteral("sslmode=verify-full&sslrootcert=");
     // Nothing listens on port 1: the first address of the list is out of reach.
     const QString closedFirst = QStringLiteral("postgresql://station@127.0.0.1:1,localhost:%1/%2?")
                                     .arg(server.port())
                                     .arg(server.databaseName());
-    QTest::newRow("verified with the lab's authority") << server.tcpUrl("station", verify + server.caFile()) << 0 << "";
+    const QJsonArray file { "file" };
+    const QJsonArray both { "file", "server" };
+    QTest::newRow("verified with the lab's authority")
+        << server.tcpUrl("station", verify + server.caFile()) << 0 << "" << both;
     QTest::newRow("another authority")
-        << server.tcpUrl("station", verify + server.otherCaFile()) << 1 << "certificate verify failed";
-    QTest::newRow("without TLS") << server.tcpUrl("station", "sslmode=disable") << 1 << "no encryption";
-    QTest::newRow("a reader") << server.tcpUrl("reader", verify + server.caFile()) << 1 << "zeltra_writer";
-    QTest::newRow("a closed port, then the lab's server") << closedFirst + verify + server.caFile() << 0 << "";
+        << server.tcpUrl("station", verify + server.otherCaFile()) << 1 << "certificate verify failed" << file;
+    QTest::newRow("without TLS") << server.tcpUrl("station", "sslmode=disable") << 1 << "no encryption" << file;
+    QTest::newRow("a reader") << server.tcpUrl("reader", verify + server.caFile()) << 1 << "zeltra_writer" << file;
+    QTest::newRow("a closed port, then the lab's server") << closedFirst + verify + server.caFile() << 0 << "" << both;
     QTest::newRow("a closed port, then another authority")
-        << closedFirst + verify + server.otherCaFile() << 1 << "certificate verify failed";
-    QTest::newRow("a closed port, then no TLS") << closedFirst + "sslmode=disable" << 1 << "no encryption";
+        << closedFirst + verify + server.otherCaFile() << 1 << "certificate verify failed" << file;
+    QTest::newRow("a closed port, then no TLS") << closedFirst + "sslmode=disable" << 1 << "no encryption" << file;
 }
 
 // Refused for good: exit 1 naming the reason, the polls kept in the local file; nothing half-written.
@@ -115,12 +124,18 @@ void TestZeltoCliServer::stationStores()
     QFETCH(QString, url);
     QFETCH(int, status);
     QFETCH(QString, reason);
+    QFETCH(QJsonArray, places);
     const int before = serverPolls();
     Home home;
     const Outcome outcome = home.run(
-        sim, { "--database", url, "measure", "--count", "2", "--interval", "0.05", "--store" });
+        sim, { "--json", "--database", url, "measure", "--count", "2", "--interval", "0.05", "--store" });
     QVERIFY2(outcome.status == status, outcome.err.constData());
     QVERIFY2(outcome.err.contains(reason.toUtf8()), outcome.err.constData());
+    // The polls' lines, then the refusal's.
+    const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), status == 0 ? 2 : 3);
+    for (int poll = 0; poll < 2; ++poll)
+        QCOMPARE(QJsonDocument::fromJson(lines.at(poll)).object().value("stored"), QJsonValue(places));
     QCOMPARE(serverPolls(), status == 0 ? before + 2 : before);
     QProcess sqlite;
     sqlite.start("sqlite3", { home.filePath("data/zelto-tool/measurements.db"), "select count(*) from measurement_metadata" });
@@ -128,16 +143,32 @@ void TestZeltoCliServer::stationStores()
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("2"));
 }
 
+void TestZeltoCliServer::readerExports_data()
+{
+    QTest::addColumn<int>("keptLocally");
+    QTest::newRow("nothing kept locally") << 0;
+    // Polls a reader's role measured: the server never takes them, the export reads it all the same.
+    QTest::newRow("polls kept locally") << 2;
+}
+
 void TestZeltoCliServer::readerExports()
 {
+    QFETCH(int, keptLocally);
     QVERIFY(serverPolls() >= 2);
     Home home;
-    const Outcome outcome = home.run(
-        QString(), { "--database", server.tcpUrl("reader", "sslmode=verify-full&sslrootcert=" + server.caFile()), "--json",
-                     "export", "--device", serial, "--from", "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z",
-                     "--output", home.filePath("out.csv") });
+    const QString reader = server.tcpUrl("reader", "sslmode=verify-full&sslrootcert=" + server.caFile());
+    if (keptLocally > 0) {
+        const Outcome measure = home.run(
+            sim, { "--database", reader, "measure", "--count", QString::number(keptLocally), "--interval", "0.05", "--store" });
+        QVERIFY2(measure.status == 1 && measure.err.contains("zeltra_writer"), measure.err.constData());
+    }
+    const Outcome outcome
+        = home.run(QString(), { "--database", reader, "--json", "export", "--device", serial, "--from",
+                                "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z", "--output", home.filePath("out.csv") });
     QVERIFY2(outcome.status == 0, outcome.err.constData());
     QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), serverPolls());
+    QCOMPARE(outcome.err.contains(QString("without the %1 polls only the local file holds").arg(keptLocally).toUtf8()),
+             keptLocally > 0);
 }
 
 // Another program's day, written straight into the tables, is exported like the tool's own polls.
@@ -160,6 +191,32 @@ void TestZeltoCliServer::sqlRowsAreExported()
                      "2025-01-01T23:59:59Z", "--output", home.filePath("day.csv") });
     QVERIFY2(outcome.status == 0, outcome.err.constData());
     QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), 1440);
+}
+
+// Eight polls over a century: the export reads the polls, not every day of the range.
+void TestZeltoCliServer::sparseExportReadsItsPolls()
+{
+    QString error;
+    server.query({ "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'SPARSE')",
+                   "INSERT INTO measurement_type (name) VALUES ('CO2') ON CONFLICT DO NOTHING",
+                   "INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT 946684800000 + n * "
+                   "394000000000, 1, (SELECT id FROM device WHERE serial = 'SPARSE') FROM generate_series(0, 7) n",
+                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, (SELECT id "
+                   "FROM measurement_type WHERE name = 'CO2'), 400 FROM measurement_metadata m JOIN device d ON d.id = "
+                   "m.device_id WHERE d.serial = 'SPARSE'",
+                   "ALTER ROLE zeltra SET log_statement = 'all'" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto logOff = qScopeGuard([this] { server.query({ "ALTER ROLE zeltra RESET log_statement" }); });
+    const int before = server.statementsLogged();
+    Home home;
+    const Outcome outcome = home.run(QString(), { "--database", server.url(), "--json", "export", "--device", "SPARSE",
+                                                  "--from", "2000-01-01T00:00:00Z", "--to", "2100-01-01T00:00:00Z",
+                                                  "--output", home.filePath("century.csv") });
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("rows").toInt(), 8);
+    const int sent = server.statementsLogged() - before;
+    QVERIFY2(before >= 0 && sent < 50, qPrintable(QString("%1 statements").arg(sent)));
 }
 
 void TestZeltoCliServer::exportColumnsAsFromTheFile_data()
@@ -232,6 +289,78 @@ void TestZeltoCliServer::requireWithoutTlsRefused()
                                   "2025-01-01", "--to", "2025-01-02" });
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.err.contains("SSL"), outcome.err.constData());
+}
+
+namespace
+{
+
+// The code lines of the README's lab server recipe, in their order, as a test machine runs them: its host
+// for db.lab, its own network, port, authority and one password for every '…'.
+QStringList labRecipe(int port, const QString &authority)
+{
+    QFile readme(QStringLiteral(ZELTRA_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int start = text.indexOf("### A lab server with TLS");
+    const QString section = text.mid(start, text.indexOf("\n#", start + 1) - start);
+    QStringList lines;
+    const QRegularExpression code("^ {4,}(\\S.*)$|`(db\\.lab:5432:[^`]*)`", QRegularExpression::MultilineOption);
+    for (auto match = code.globalMatch(section); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        lines << (found.captured(1).isEmpty() ? found.captured(2) : found.captured(1))
+                     .replace("10.0.0.0/8", "127.0.0.1/32")
+                     .replace("db.lab/", QString("localhost:%1/").arg(port))
+                     .replace("db.lab:5432:", QString("localhost:%1:").arg(port))
+                     .replace(QRegularExpression("sslrootcert=[^&' ]*"), "sslrootcert=" + authority)
+                     .replace(QString::fromUtf8("…"), "lab-secret");
+    }
+    return lines;
+}
+
+} // namespace
+
+// The README's recipe as an administrator follows it on a new server: the owner logs in over TLS with its
+// password, makes the schema, and a station stores with its own.
+void TestZeltoCliServer::labRecipeAsWritten()
+{
+    QStringList recipe = labRecipe(0, QString());
+    const auto line = [&recipe](const QString &start) {
+        for (const QString &candidate : qAsConst(recipe)) {
+            if (candidate.startsWith(start))
+                return candidate;
+        }
+        return QString();
+    };
+    const QString hba = line("hostssl ");
+    QVERIFY2(!hba.isEmpty(), qPrintable(recipe.join('\n')));
+    PostgresServer lab { PostgresServer::Network::TcpWithTls, {}, { hba } };
+    QString error;
+    QVERIFY2(lab.start(&error), qPrintable(error));
+    recipe = labRecipe(lab.port(), lab.caFile());
+    // The test's own database stands where the administrator's new one goes.
+    lab.query({ "DROP DATABASE zeltra", line("CREATE ROLE zeltra_owner"), line("CREATE DATABASE") }, &error, "postgres");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    Home home;
+    QFile pgpass(home.filePath("pgpass"));
+    QVERIFY(pgpass.open(QIODevice::WriteOnly));
+    pgpass.write((line("localhost:") + '\n' + line("localhost:").replace("zeltra_owner", "station_hill7") + '\n').toUtf8());
+    pgpass.close();
+    QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    home.setVariable("PGPASSFILE", pgpass.fileName());
+    const QRegularExpressionMatch owner = QRegularExpression("^zelto-cli --database '([^']+)' init-server$")
+                                              .match(line("zelto-cli --database"));
+    QVERIFY2(owner.hasMatch(), qPrintable(recipe.join('\n')));
+    const Outcome init = home.runExactly({ "--database", owner.captured(1), "init-server" });
+    QVERIFY2(init.status == 0, init.err.constData());
+
+    lab.query({ line("CREATE ROLE station_hill7"), line("CREATE ROLE dashboard") }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Outcome measure = home.run(sim, { "--database", line("postgresql://station_hill7@"), "measure", "--count",
+                                            "1", "--store" });
+    QVERIFY2(measure.status == 0, measure.err.constData());
+    QCOMPARE(lab.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 1 });
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCliServer)

@@ -77,7 +77,7 @@ struct Fixture : ControllerFixture {
 
     bool started = false;
     bool cancelAtOnce = false;
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     ExportSelection selection;
 };
 

@@ -256,7 +256,7 @@ void tst_MaintenanceE2e::exportGivesAlignedColumnsInChosenUnits()
     QVERIFY(s.start());
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     QCOMPARE(devices.size(), 1);
-    const unsigned deviceId = devices.at(0).id;
+    const qint64 deviceId = devices.at(0).id;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto records
         = [&] { return s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), deviceId); };

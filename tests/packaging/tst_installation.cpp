@@ -444,8 +444,8 @@ void tst_Installation::bashCompletion()
     {
         // Two devices, the second with two stored names, the first with one.
         LocalStorageSqlite storage;
-        unsigned first = 0;
-        unsigned second = 0;
+        qint64 first = 0;
+        qint64 second = 0;
         QVERIFY(storage.open(folder.filePath("polls.db")));
         QVERIFY(storage.addDevice({ "2.4.1", "1.0", "Z1", "ZT-500" }, first));
         QVERIFY(storage.addDevice({ "2.4.1", "1.0", "Z2", "ZT-500" }, second));

@@ -15,10 +15,14 @@ private slots:
     void initTestCase();
     void queries_data();
     void queries();
+    void hourlyQueryReadsItsRange_data();
+    void hourlyQueryReadsItsRange();
 
 private:
     static bool fill(LocalStorage &store);
     QStringList run(bool onServer, const QString &query) const;
+    // Hourly polls of both stations for most of a year, ending a day before the week the queries ask.
+    bool addHistory();
 
     PostgresServer server;
     QTemporaryDir dir;
@@ -47,6 +51,7 @@ void TestDashboardViews::initTestCase()
     LocalStorageSqlite file;
     QVERIFY(file.open(dir.filePath("measurements.db")));
     QVERIFY(fill(file));
+    QVERIFY(addHistory());
     QFile readme(QStringLiteral(ZELTRA_README));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     for (const QByteArray &line : readme.readAll().split('\n')) {
@@ -59,17 +64,42 @@ void TestDashboardViews::initTestCase()
 bool TestDashboardViews::fill(LocalStorage &store)
 {
     const QDateTime hour = baseHour();
-    unsigned first = 0;
-    unsigned second = 0;
-    const auto poll = [&](unsigned device, qint64 seconds, double co2) {
+    qint64 first = 0;
+    qint64 second = 0;
+    const auto poll = [&](qint64 device, qint64 seconds, double co2) {
         return store.addPoll(device, { MeasurementState::Ready, hour.addSecs(seconds) },
                              { { "CO2", true, co2 }, { "T", true, co2 / 20 } });
     };
-    return store.recordUnits({ { "CO2", "ppm" }, { "T", "°C" } })
+    return store.recordUnits("ZT-500", { { "CO2", "ppm" }, { "T", "°C" } })
         && store.addDevice({ "1.0", "A", "S1", "ZT-500" }, first) && store.addDevice({ "1.0", "A", "S2", "ZT-500" }, second)
         // Ten days before: outside the week.
         && poll(first, -10 * 24 * 3600, 999) && poll(first, 600, 400) && poll(first, 1200, 410)
         && poll(first, 2 * 3600 + 300, 420) && poll(second, 3600, 500);
+}
+
+bool TestDashboardViews::addHistory()
+{
+    const qint64 end = baseHour().addDays(-8).addSecs(-1800).toMSecsSinceEpoch();
+    const int hours = 290 * 24;
+    const QString polls = QString("INSERT INTO measurement_metadata (timestamp, meas_state, device_id) SELECT "
+                                  "%1 - CAST(n AS bigint) * 3600000, 1, d.id FROM %2, device d ORDER BY n, d.id")
+                              .arg(end);
+    const QString values = "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, "
+                           "t.id, 300 FROM measurement_metadata m, measurement_type t WHERE NOT EXISTS (SELECT 1 FROM "
+                           "measurement_value x WHERE x.measurement_id = m.id) ORDER BY m.id, t.id";
+    QString error;
+    server.query({ "SET search_path = zeltra", polls.arg(QString("generate_series(1, %1) n").arg(hours)),
+                   values, "ANALYZE" },
+                 &error);
+    const QString series = QString("(WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                                   "SELECT n FROM s)")
+                               .arg(hours);
+    QProcess sqlite;
+    sqlite.start("sqlite3", { dir.filePath("measurements.db"), polls.arg(series) + "; " + values });
+    const bool written = sqlite.waitForFinished(60000) && sqlite.exitCode() == 0;
+    if (!error.isEmpty() || !written)
+        qWarning().noquote() << error << sqlite.readAllStandardError();
+    return error.isEmpty() && written;
 }
 
 QStringList TestDashboardViews::run(bool onServer, const QString &query) const
@@ -115,6 +145,27 @@ void TestDashboardViews::queries()
                     .join(' ');
     }
     QCOMPARE(rows, expected);
+}
+
+void TestDashboardViews::hourlyQueryReadsItsRange_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::addColumn<int>("query");
+    // What a scan of all polls or all values looks like in the plan.
+    QTest::addColumn<QRegularExpression>("scan");
+    QTest::newRow("server") << true << 1 << QRegularExpression("Seq Scan on measurement_(metadata|value)");
+    QTest::newRow("file") << false << 3 << QRegularExpression("SCAN [mv]\\b");
+}
+
+// The week asked for is read through the index on the views' time, not from all the history before it.
+void TestDashboardViews::hourlyQueryReadsItsRange()
+{
+    QFETCH(bool, onServer);
+    QFETCH(int, query);
+    QFETCH(QRegularExpression, scan);
+    const QString plan = run(onServer, (onServer ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + readmeQueries.value(query))
+                             .join('\n');
+    QVERIFY2(plan.contains("measurement_metadata_time") && !plan.contains(scan), qPrintable(plan));
 }
 
 QTEST_GUILESS_MAIN(TestDashboardViews)

@@ -35,6 +35,8 @@ private slots:
     void loadMeasurementsAfterClockWentBack();
     void loadDevices();
     void loadMeasurementTypes();
+    void idsPastThirtyTwoBits();
+    void unitsPerModel();
     void linesFollowPolls_data();
     void linesFollowPolls();
 
@@ -43,9 +45,11 @@ private:
     // A new, empty store of the row's kind, open.
     std::unique_ptr<LocalStorage> openStore();
     // A store with data for two devices.
-    std::unique_ptr<LocalStorage> fill(unsigned &first, unsigned &second);
+    std::unique_ptr<LocalStorage> fill(qint64 &first, qint64 &second);
     // The first column of a statement on the store's own tables, read beside the store.
     QVariantList stored(const QString &statement);
+    // Every table's next id set to next, as the store's own counter.
+    bool restartIds(qint64 next);
 
     QTemporaryDir dir;
     PostgresServer server;
@@ -108,7 +112,31 @@ QVariantList TestLocalStorage::stored(const QString &statement)
     return column;
 }
 
-std::unique_ptr<LocalStorage> TestLocalStorage::fill(unsigned &first, unsigned &second)
+bool TestLocalStorage::restartIds(qint64 next)
+{
+    const QStringList tables { "device", "measurement_type", "measurement_metadata", "measurement_value" };
+    QStringList statements;
+    if (onServer()) {
+        for (const QString &table : tables)
+            statements << QString("ALTER SEQUENCE zeltra.%1_id_seq RESTART WITH %2").arg(table).arg(next);
+        QString error;
+        server.query(statements, &error);
+        return error.isEmpty();
+    }
+    bool done = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "counters");
+        db.setDatabaseName(dir.filePath("measurements.db"));
+        QSqlQuery query(db);
+        done = db.open() && query.exec("DELETE FROM sqlite_sequence");
+        for (const QString &table : tables)
+            done = done && query.exec(QString("INSERT INTO sqlite_sequence VALUES ('%1', %2)").arg(table).arg(next - 1));
+    }
+    QSqlDatabase::removeDatabase("counters");
+    return done;
+}
+
+std::unique_ptr<LocalStorage> TestLocalStorage::fill(qint64 &first, qint64 &second)
 {
     auto storage = openStore();
     if (!storage || !storage->addDevice({ "1.0", "A", "S1", "Z200" }, first)
@@ -126,9 +154,9 @@ void TestLocalStorage::addDevice()
 {
     const auto storage = openStore();
     QVERIFY(storage);
-    unsigned first = 0;
-    unsigned second = 0;
-    unsigned again = 0;
+    qint64 first = 0;
+    qint64 second = 0;
+    qint64 again = 0;
     QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, first));
     QVERIFY(storage->addDevice({ "1.0", "A", "S2", "Z200" }, second));
     QVERIFY(first != second);
@@ -145,7 +173,7 @@ void TestLocalStorage::addPollStoresValidReadings()
 {
     const auto storage = openStore();
     QVERIFY(storage);
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
     QVERIFY(storage->addPoll(deviceId, { MeasurementState::OverTemperature, StoredPolls::utc(10) },
                              { StoredPolls::reading("a", 1.5), StoredPolls::reading("b", 2, false), StoredPolls::reading("c", -3) }));
@@ -158,7 +186,7 @@ void TestLocalStorage::timesAreUtc()
 {
     const auto storage = openStore();
     QVERIFY(storage);
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
     const QDateTime local(QDate(2023, 5, 17), QTime(12, 0), Qt::OffsetFromUTC, 2 * 3600);
     QVERIFY(storage->addPoll(deviceId, { MeasurementState::Ready, local }, {}));
@@ -173,8 +201,8 @@ void TestLocalStorage::timesAreUtc()
 
 void TestLocalStorage::loadMeasurements()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     const auto storage = fill(first, second);
     QVERIFY(storage);
 
@@ -199,7 +227,7 @@ void TestLocalStorage::loadMeasurements()
     QCOMPARE(records.size(), 1);
     QCOMPARE(StoredPolls::names(records.at(0)), QStringList({ "co" }));
 
-    const QMap<unsigned, MeasurementMetadata> metadata = storage->loadMeasurementMetadata(first);
+    const QMap<qint64, MeasurementMetadata> metadata = storage->loadMeasurementMetadata(first);
     QCOMPARE(metadata.size(), 3);
     QCOMPARE(metadata.first().timestamp, StoredPolls::utc(10));
     QCOMPARE(metadata.last().timestamp, StoredPolls::utc(12));
@@ -207,8 +235,8 @@ void TestLocalStorage::loadMeasurements()
 
 void TestLocalStorage::loadMeasurementsAfterClockWentBack()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     const auto storage = fill(first, second);
     QVERIFY(storage);
     QVERIFY(storage->addPoll(first, { MeasurementState::Ready, StoredPolls::utc(9) }, { StoredPolls::reading("h", 50), StoredPolls::reading("t", 19) }));
@@ -226,11 +254,11 @@ void TestLocalStorage::loadMeasurementsAfterClockWentBack()
 
 void TestLocalStorage::loadDevices()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     const auto storage = fill(first, second);
     QVERIFY(storage);
-    unsigned third = 0;
+    qint64 third = 0;
     QVERIFY(storage->addDevice({ "3.0", "C", "S3", "Z400" }, third));
     QVERIFY(storage->addPoll(second, { MeasurementState::Ready, StoredPolls::utc(15) }, {}));
 
@@ -253,16 +281,79 @@ void TestLocalStorage::loadDevices()
 
 void TestLocalStorage::loadMeasurementTypes()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     const auto storage = fill(first, second);
     QVERIFY(storage);
-    unsigned typeId = 0;
+    qint64 typeId = 0;
     QVERIFY(storage->addMeasurementType("unused", typeId));
 
     QCOMPARE(storage->loadMeasurementTypes(first).values(), QStringList({ "t", "h" }));
     QCOMPARE(storage->loadMeasurementTypes(second).values(), QStringList({ "co" }));
     QVERIFY(storage->loadMeasurementTypes(99).isEmpty());
+}
+
+// Counters just below 2^32: the polls past it keep their own ids and values, none lands on an older poll.
+void TestLocalStorage::idsPastThirtyTwoBits()
+{
+    const qint64 start = (qint64(1) << 32) - 1;
+    auto storage = openStore();
+    QVERIFY(storage);
+    QVERIFY(restartIds(start));
+    qint64 first = 0;
+    qint64 second = 0;
+    QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, first));
+    QVERIFY(storage->addDevice({ "1.0", "A", "S2", "Z200" }, second));
+    QCOMPARE(stored("select id from device order by id"), QVariantList({ start, start + 1 }));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(storage->addPoll(i == 1 ? second : first, { MeasurementState::Ready, StoredPolls::utc(10 + i) },
+                                 { StoredPolls::reading("t", 20 + i), StoredPolls::reading("h", 40 + i) }));
+    }
+    QCOMPARE(stored("select id from measurement_metadata order by id"), QVariantList({ start, start + 1, start + 2 }));
+    QCOMPARE(stored("select measurement_id from measurement_value order by id"),
+             QVariantList({ start, start, start + 1, start + 1, start + 2, start + 2 }));
+
+    storage.reset();
+    storage = openStore();
+    QVERIFY(storage);
+    QCOMPARE(storage->loadMeasurementMetadata(first).keys(), QList<qint64>({ start, start + 2 }));
+    QCOMPARE(storage->loadMeasurementTypes(first).keys(), QList<qint64>({ start, start + 1 }));
+    const QVector<MeasurementRecord> records = storage->loadMeasurements(StoredPolls::utc(0), StoredPolls::utc(23), first);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(1).timestamp, StoredPolls::utc(12));
+    QCOMPARE(StoredPolls::names(records.at(1)), QStringList({ "t", "h" }));
+    QCOMPARE(records.at(1).readings.at(1).value, 42.0);
+    const QVector<MeasurementRecord> other = storage->loadMeasurements(StoredPolls::utc(0), StoredPolls::utc(23), second);
+    QCOMPARE(other.size(), 1);
+    QCOMPARE(other.at(0).readings.at(0).value, 21.0);
+    QCOMPARE(storage->loadDevices().at(0).id, first);
+    LineSampler sampler(StoredPolls::utc(0).toMSecsSinceEpoch(), StoredPolls::utc(23).toMSecsSinceEpoch(), 100);
+    storage->loadLines(second, sampler);
+    QCOMPARE(sampler.points("h").size(), 1);
+}
+
+// Two models reporting one name in different units: each value in its own model's unit.
+void TestLocalStorage::unitsPerModel()
+{
+    const auto storage = openStore();
+    QVERIFY(storage);
+    qint64 first = 0;
+    qint64 second = 0;
+    QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, first));
+    QVERIFY(storage->addDevice({ "1.0", "A", "S2", "Z300" }, second));
+    QVERIFY(storage->recordUnits("Z200", { { "NO2", "ppm" }, { "T", "°C" } }));
+    QVERIFY(storage->recordUnits("Z300", { { "NO2", "µg/m³" } }));
+    QVERIFY(storage->addPoll(first, { MeasurementState::Ready, StoredPolls::utc(10) },
+                             { StoredPolls::reading("NO2", 0.02), StoredPolls::reading("T", 20) }));
+    QVERIFY(storage->addPoll(second, { MeasurementState::Ready, StoredPolls::utc(10) },
+                             { StoredPolls::reading("NO2", 38), StoredPolls::reading("T", 21) }));
+    const QVariantList expected { "S1 NO2 ppm", "S1 T °C", "S2 NO2 µg/m³", "S2 T -" };
+    QCOMPARE(stored("select serial || ' ' || measurement || ' ' || coalesce(unit, '-') from measurements order by "
+                    "serial, measurement"),
+             expected);
+    QCOMPARE(stored("select serial || ' ' || measurement || ' ' || coalesce(unit, '-') from latest_values order by "
+                    "serial, measurement"),
+             expected);
 }
 
 void TestLocalStorage::linesFollowPolls_data()
@@ -279,8 +370,8 @@ void TestLocalStorage::linesFollowPolls()
     QFETCH(bool, reopen);
     auto storage = openStore();
     QVERIFY(storage);
-    unsigned deviceId = 0;
-    unsigned other = 0;
+    qint64 deviceId = 0;
+    qint64 other = 0;
     QVERIFY(storage->addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
     QVERIFY(storage->addDevice({ "1.0", "A", "S2", "Z200" }, other));
     // 2023-05-01T00:00:00Z

@@ -19,7 +19,7 @@ MeasurementMetadata poll(int minute)
 
 const QVector<MeasurementReading> readings { { "t", true, 21.5 }, { "h", false, 0 } };
 
-QString setDeviceLine(unsigned id, const QString &serial)
+QString setDeviceLine(qint64 id, const QString &serial)
 {
     return QString("void LocalStorageHandler::setDevice(const DeviceDetails&) Device database id is %1 "
                    "current device \"%2\"")
@@ -43,7 +43,7 @@ private slots:
     void boundsNamesBeyondTheCatalogue();
 
 private:
-    QVector<MeasurementRecord> stored(unsigned deviceId)
+    QVector<MeasurementRecord> stored(qint64 deviceId)
     {
         return handler->loadMeasurements(poll(0).timestamp, poll(59).timestamp, deviceId);
     }
@@ -106,7 +106,7 @@ void TestLocalStorageHandler::failedSetDevice()
     handler->setDevice(first);
     storage->close();
     QTest::ignoreMessage(QtWarningMsg, "Failed to add device to local database");
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(4294967295u, "S2")));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(setDeviceLine(-1, "S2")));
     handler->setDevice(second);
 
     QTest::ignoreMessage(QtWarningMsg, "Failed to add device to local database");

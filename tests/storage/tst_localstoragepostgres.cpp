@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragepostgres.h"
+#include "storage/serverschema.h"
 #include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
@@ -46,12 +47,19 @@ private slots:
     void rowsInsertedBySqlAreSummarised();
     void rowsChangedBySqlLeaveTheSummary();
     void olderSchemaIsUpgraded();
+    void stationChangesNothingStored_data();
+    void stationChangesNothingStored();
+    void stationAddsAndRecordsVersions();
+    void schemaIsCommented();
+    void batchKeepsNewestValuesOnce();
     void pollsRoundTrip();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
 
 private:
+    QString stationUrl() const { return server.url().replace("//zeltra@", "//station@"); }
+
     PostgresServer server;
 };
 
@@ -59,6 +67,8 @@ void TestLocalStoragePostgres::initTestCase()
 {
     QString error;
     QVERIFY2(server.start(&error) && server.prepareSchema(&error), qPrintable(error));
+    server.query({ "CREATE ROLE station LOGIN IN ROLE zeltra_writer" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestLocalStoragePostgres::refusedAddresses_data()
@@ -147,7 +157,7 @@ void TestLocalStoragePostgres::rowsInsertedBySqlAreSummarised()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("BY-SQL")), deviceId));
     QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "Temp" }));
     LineFidelity::expectFaithful(store, deviceId, day, day + 24 * 3600 * 1000LL - 1, 30);
@@ -249,7 +259,7 @@ void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("EDITED")), deviceId));
     QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2", "NO2" }));
 
@@ -286,8 +296,21 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
     const QString summary = "SELECT count(*) || ' ' || sum(high_value) || ' ' || sum(last_time) FROM "
                             "zeltra.measurement_summary";
     QString error;
+    const QString rights = "SELECT has_column_privilege('zeltra_writer', 'zeltra.device', 'serial', 'UPDATE') OR "
+                           "has_table_privilege('zeltra_writer', 'zeltra.measurement_unit', 'UPDATE')";
     const QVariantList before = server.query({ summary });
-    server.query({ "DROP TRIGGER values_deleted ON zeltra.measurement_value",
+    // What the version before granted a station.
+    server.query({ "GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer",
+                   "GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer",
+                   "GRANT UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer",
+                   "DROP TABLE zeltra.device_version",
+                   // Units by name alone.
+                   "DROP VIEW zeltra.measurements, zeltra.latest_values",
+                   "DROP TABLE zeltra.measurement_unit",
+                   "CREATE TABLE zeltra.measurement_unit(name text primary key, unit text not null)",
+                   "INSERT INTO zeltra.measurement_unit VALUES ('CO2', 'ppm')",
+                   "DROP INDEX zeltra.measurement_metadata_time",
+                   "DROP TRIGGER values_deleted ON zeltra.measurement_value",
                    "DROP TRIGGER values_updated ON zeltra.measurement_value",
                    "DROP TRIGGER values_truncated ON zeltra.measurement_value",
                    "DROP TRIGGER polls_updated ON zeltra.measurement_metadata",
@@ -297,18 +320,174 @@ void TestLocalStoragePostgres::olderSchemaIsUpgraded()
     LocalStoragePostgres store;
     QString report;
     QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
-    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to 2"));
+    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to %1").arg(ServerSchema::version));
     QCOMPARE(server.query({ added }), QVariantList { 4 });
+    QCOMPARE(server.query({ rights }), QVariantList { false });
+    QCOMPARE(server.query({ "SELECT count(DISTINCT model) = (SELECT count(DISTINCT model) FROM zeltra.device) FROM "
+                            "zeltra.measurement_unit WHERE name = 'CO2' AND unit = 'ppm'" }),
+             QVariantList { true });
+    QCOMPARE(server.query({ "SELECT to_regclass('zeltra.device_version') IS NOT NULL AND "
+                            "to_regclass('zeltra.measurement_metadata_time') IS NOT NULL" }),
+             QVariantList { true });
     QCOMPARE(server.query({ summary }), before);
     QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
     QVERIFY2(report.contains("nothing changed"), qPrintable(report));
+}
+
+void TestLocalStoragePostgres::stationChangesNothingStored_data()
+{
+    QTest::addColumn<QString>("statement");
+    const QStringList statements {
+        "UPDATE device SET serial = 'X'",
+        "UPDATE device SET sw_version = '9.9'",
+        "DELETE FROM device",
+        "INSERT INTO device (serial) VALUES ('FORCED-1') ON CONFLICT (serial) DO UPDATE SET model = 'X'",
+        "UPDATE device_version SET sw_version = '9.9'",
+        "DELETE FROM device_version",
+        "UPDATE measurement_type SET name = 'X'",
+        "DELETE FROM measurement_type",
+        "UPDATE measurement_unit SET unit = 'X'",
+        "DELETE FROM measurement_unit",
+        "INSERT INTO measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'X') ON CONFLICT (model, name) DO "
+        "UPDATE SET unit = 'X'",
+        "UPDATE measurement_metadata SET meas_state = 0",
+        "DELETE FROM measurement_metadata",
+        "UPDATE measurement_value SET value = 0",
+        "DELETE FROM measurement_value",
+        "TRUNCATE measurement_value",
+        "INSERT INTO latest_value SELECT * FROM latest_value",
+        "DELETE FROM latest_value",
+        "DELETE FROM measurement_summary",
+        "UPDATE schema_version SET version = 99",
+        "SELECT setval('measurement_metadata_id_seq', 1)",
+        "CREATE TABLE zeltra.station_own(a integer)",
+        "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT 1",
+        "SELECT summarise_values()",
+    };
+    for (const QString &statement : statements)
+        QTest::newRow(qPrintable(statement)) << statement;
+}
+
+// A station may insert and read; whatever another station stored stays as it is.
+void TestLocalStoragePostgres::stationChangesNothingStored()
+{
+    QFETCH(QString, statement);
+    QString error;
+    server.query({ "SET search_path = zeltra",
+                   "INSERT INTO device (model, serial) VALUES ('ZT-500', 'OTHER') ON CONFLICT DO NOTHING",
+                   "INSERT INTO measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'ppm') ON CONFLICT DO NOTHING" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    server.query({ "SET search_path = zeltra", "SET ROLE station", statement }, &error);
+    QVERIFY2(error.contains("permission denied"), qPrintable(error));
+}
+
+// A station's own device, names and units go in, found again when they are there; a new software
+// version is recorded beside the device, which stays as first stored.
+void TestLocalStoragePostgres::stationAddsAndRecordsVersions()
+{
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    QVERIFY(station.canWrite());
+    qint64 deviceId = 0;
+    QVERIFY(station.addDevice({ "1.0", "A", "VERSIONS-1", "ZT-500" }, deviceId));
+    qint64 again = 0;
+    QVERIFY(station.addDevice({ "1.0", "A", "VERSIONS-1", "ZT-500" }, again));
+    QCOMPARE(again, deviceId);
+    QVERIFY(station.addDevice({ "2.1", "B", "VERSIONS-1", "ZT-500" }, again));
+    QCOMPARE(again, deviceId);
+    QVERIFY(station.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "VERSIONS-NAME", true, 1 } }));
+    QVERIFY(station.recordUnits("ZT-500", { { "VERSIONS-NAME", "ppb" } }));
+    QVERIFY(station.recordUnits("ZT-500", { { "VERSIONS-NAME", "mg/m3" } }));
+    qint64 typeId = 0;
+    QVERIFY(station.addMeasurementType("VERSIONS-NAME", typeId));
+    QCOMPARE(station.loadMeasurementTypes(deviceId).keys(), QList<qint64>({ typeId }));
+
+    QCOMPARE(server.query({ "SELECT sw_version || hw_version FROM zeltra.device WHERE serial = 'VERSIONS-1'" }),
+             QVariantList { "1.0A" });
+    QCOMPARE(server.query({ "SELECT string_agg(v.sw_version || v.hw_version, ' ' ORDER BY v.first_seen) FROM "
+                            "zeltra.device_version v JOIN zeltra.device d ON d.id = v.device_id WHERE d.serial = "
+                            "'VERSIONS-1'" }),
+             QVariantList { "1.0A 2.1B" });
+    QCOMPARE(server.query({ "SELECT unit FROM zeltra.measurement_unit WHERE name = 'VERSIONS-NAME'" }),
+             QVariantList { "ppb" });
+    const QVector<StoredDevice> devices = station.loadDevices();
+    const auto stored = std::find_if(devices.cbegin(), devices.cend(),
+                                     [](const StoredDevice &d) { return d.serial == QLatin1String("VERSIONS-1"); });
+    QVERIFY(stored != devices.cend());
+    QCOMPARE(stored->swVersion + stored->hwVersion, QStringLiteral("2.1B"));
+}
+
+// psql's \\d+ and a dashboard's schema browser say what every table, view and view column holds.
+void TestLocalStoragePostgres::schemaIsCommented()
+{
+    QString error;
+    const QVariantList uncommented = server.query(
+        { "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+          "'zeltra' AND c.relkind IN ('r', 'v') AND obj_description(c.oid, 'pg_class') IS NULL UNION ALL SELECT "
+          "c.relname || '.' || a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN "
+          "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'zeltra' AND c.relkind = 'v' AND a.attnum > "
+          "0 AND NOT a.attisdropped AND col_description(c.oid, a.attnum) IS NULL" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(uncommented, QVariantList());
+}
+
+// A push's batch writes each device's newest values once, not once a poll: the table stays small. Its
+// second push stores nothing and writes nothing.
+void TestLocalStoragePostgres::batchKeepsNewestValuesOnce()
+{
+    QString error;
+    server.query({ "CREATE TABLE public.latest_writes(n integer)",
+                   "CREATE FUNCTION public.count_latest() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO "
+                   "public.latest_writes VALUES (1); RETURN NULL; END $$",
+                   "CREATE TRIGGER count_latest AFTER INSERT OR UPDATE ON zeltra.latest_value FOR EACH ROW EXECUTE "
+                   "PROCEDURE public.count_latest()" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto dropCount = qScopeGuard([this] {
+        server.query({ "DROP TRIGGER count_latest ON zeltra.latest_value", "DROP TABLE public.latest_writes",
+                       "DROP FUNCTION public.count_latest()" });
+    });
+    constexpr int batches = 3;
+    constexpr int perBatch = 200;
+    QVector<QVector<PendingPoll>> push(batches);
+    for (int i = 0; i < batches * perBatch; ++i)
+        push[i / perBatch].append({ i + 1, device(QStringLiteral("BATCH-1")), { MeasurementState::fromInt(1), utc(i) },
+                                    { { "CO2", true, 400.0 + i % 89 }, { "NO2", i % 5 != 0, 0.5 * i }, { "T", true, 20.0 - i % 7 } } });
+    // The same device and time twice in a batch: the first is kept.
+    push[1][10].metadata.timestamp = utc(perBatch + 9);
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    for (int batch = 0; batch < batches; ++batch)
+        QCOMPARE(store.addPendingPolls(push.at(batch)), batch == 1 ? perBatch - 1 : perBatch);
+    const QString writes = "SELECT count(*) FROM public.latest_writes";
+    QVERIFY2(server.query({ writes }).value(0).toInt() <= 3 * batches, qPrintable(server.query({ writes }).value(0).toString()));
+    const QString ofDevice = "FROM zeltra.measurement_value v JOIN zeltra.measurement_metadata m ON m.id = "
+                             "v.measurement_id JOIN zeltra.device d ON d.id = m.device_id WHERE d.serial = 'BATCH-1'";
+    QCOMPARE(server.query({ "SELECT count(*) || ' ' || sum(v.value) " + ofDevice + " AND m.\"timestamp\" = "
+                            + QString::number(utc(perBatch + 9).toMSecsSinceEpoch()) }),
+             QVariantList { QStringLiteral("3 %1").arg(400 + (perBatch + 9) % 89 + 0.5 * (perBatch + 9) + 20 - (perBatch + 9) % 7) });
+    QCOMPARE(server.query({ "SELECT measurement || ' ' || value FROM zeltra.latest_values WHERE serial = 'BATCH-1' "
+                            "ORDER BY measurement" }),
+             QVariantList({ QStringLiteral("CO2 %1").arg(400 + 599 % 89), QStringLiteral("NO2 %1").arg(0.5 * 599),
+                            QStringLiteral("T %1").arg(20 - 599 % 7) }));
+    qint64 deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("BATCH-1")), deviceId));
+    LineFidelity::expectFaithful(store, deviceId, utc(0).toMSecsSinceEpoch(), utc(batches * perBatch).toMSecsSinceEpoch(), 17);
+
+    const QString rows = "SELECT count(*) || ' ' || (" + writes + ") " + ofDevice;
+    const QVariantList before = server.query({ rows });
+    for (int batch = 0; batch < batches; ++batch)
+        QCOMPARE(store.addPendingPolls(push.at(batch)), 0);
+    QCOMPARE(server.query({ rows }), before);
 }
 
 void TestLocalStoragePostgres::pollsRoundTrip()
 {
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("RT-1")), deviceId));
     QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) },
                           { { "CO2", true, 412.5 }, { "NO2", false, 0 }, { "Temp", true, -3.25 } }));
@@ -341,7 +520,7 @@ void TestLocalStoragePostgres::pollTakesFewRoundTrips()
         = qScopeGuard([this] { server.query({ QStringLiteral("ALTER ROLE zeltra RESET log_statement") }); });
     LocalStoragePostgres store;
     QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("RT-2")), deviceId));
     QVector<MeasurementReading> readings;
     for (const char *name : { "CO2", "NO2", "O3", "SO2", "CO", "T", "RH", "P" })
@@ -373,7 +552,7 @@ void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back(QThread::create([this, w, &failures] {
             LocalStoragePostgres store;
-            unsigned deviceId = 0;
+            qint64 deviceId = 0;
             if (!store.open(server.url()) || !store.addDevice(device(QStringLiteral("SHARED")), deviceId)) {
                 failures.ref();
                 return;
@@ -399,7 +578,7 @@ void TestLocalStoragePostgres::concurrentWritersShareDevicesAndNames()
     QCOMPARE(std::count_if(devices.cbegin(), devices.cend(),
                            [](const StoredDevice &d) { return d.serial == QLatin1String("SHARED"); }),
              1);
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("SHARED")), deviceId));
     const QVector<MeasurementRecord> records
         = store.loadMeasurements(utc(0), utc(10 * writers * polls), deviceId);
@@ -415,7 +594,7 @@ void TestLocalStoragePostgres::lostServerFailsThenRecovers()
 {
     LocalStoragePostgres store;
     QVERIFY(store.open(server.url()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(store.addDevice(device(QStringLiteral("LOST")), deviceId));
     server.stop();
     QVERIFY(!store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "CO2", true, 1 } }));

@@ -31,13 +31,15 @@ private slots:
     void serverAwayAtStartGetsEveryPoll();
     void outageIsCaughtUpInFewTransactions();
     void serverGoneBetweenReadsLeavesTheFile();
+    void idsPastThirtyTwoBits();
+    void newVersionReachesTheServer();
 
 private:
     QVariantList onServer(const QString &statement)
     {
         return server.query({ "SET search_path = zeltra", statement });
     }
-    void poll(LocalStorageRelay &relay, unsigned deviceId, int n)
+    void poll(LocalStorageRelay &relay, qint64 deviceId, int n)
     {
         QVERIFY(relay.addPoll(deviceId, { MeasurementState::Ready, minute(n) },
                               { { "CO2", true, 400.0 + n }, { "Temp", true, 20.0 + n } }));
@@ -71,7 +73,7 @@ void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
     {
         // Polls of the time before the server: they stay in the file.
         LocalStorageSqlite before;
-        unsigned id = 0;
+        qint64 id = 0;
         QVERIFY(before.open(dir.filePath("measurements.db")));
         QVERIFY(before.addDevice(station, id));
         QVERIFY(before.addPoll(id, { MeasurementState::Ready, minute(-10) }, { { "CO2", true, 1 } }));
@@ -80,7 +82,7 @@ void TestLocalStorageRelay::serverLostMidRunGetsEveryPollOnce()
     relay->setRetryInterval(0);
     QVERIFY(relay->open(dir.filePath("measurements.db")));
     QVERIFY(relay->serverReachable());
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(relay->addDevice(station, deviceId));
     for (int n = 0; n < 10; ++n)
         poll(*relay, deviceId, n);
@@ -127,7 +129,7 @@ void TestLocalStorageRelay::serverAwayAtStartGetsEveryPoll()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
     QVERIFY(relay.open(file));
     QVERIFY(!relay.serverReachable());
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(relay.addDevice({ "1.0", "A", "AWAY-1", "ZT-500" }, deviceId));
     for (int n = 0; n < 3; ++n)
         poll(relay, deviceId, n);
@@ -146,7 +148,7 @@ void TestLocalStorageRelay::outageIsCaughtUpInFewTransactions()
     LocalStorageRelay relay(server.url());
     relay.setRetryInterval(0);
     QVERIFY(relay.open(dir.filePath("outage.db")));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(relay.addDevice({ "1.0", "A", "OUTAGE-1", "ZT-500" }, deviceId));
     poll(relay, deviceId, 0);
     server.stop();
@@ -199,7 +201,7 @@ void TestLocalStorageRelay::serverGoneBetweenReadsLeavesTheFile()
         LocalStorageRelay relay(server.url());
         relay.setRetryInterval(60000);
         QVERIFY(relay.open(file));
-        unsigned deviceId = 0;
+        qint64 deviceId = 0;
         QVERIFY(relay.addDevice({ "1.0", "A", "READS-1", "ZT-500" }, deviceId));
         for (int n = 0; n < 3; ++n)
             poll(relay, deviceId, n);
@@ -234,6 +236,84 @@ void TestLocalStorageRelay::serverGoneBetweenReadsLeavesTheFile()
     QCOMPARE(devices.size(), 1);
     QVERIFY(devices.first().id & LocalStorageRelay::localIdTag);
     QVERIFY2(server.restart(&error), qPrintable(error));
+}
+
+// Both counters just below 2^32: each poll reaches the server with its own values, and the file's tagged
+// ids still name its own devices.
+void TestLocalStorageRelay::idsPastThirtyTwoBits()
+{
+    const qint64 start = (qint64(1) << 32) - 1;
+    const QString file = dir.filePath("big.db");
+    {
+        LocalStorageSqlite created;
+        QVERIFY(created.open(file));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "counters");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char *table : { "device", "measurement_type", "measurement_metadata", "measurement_value" })
+            QVERIFY(query.exec(QString("INSERT INTO sqlite_sequence VALUES ('%1', %2)").arg(table).arg(start - 1)));
+    }
+    QSqlDatabase::removeDatabase("counters");
+    QString error;
+    server.query({ QString("ALTER SEQUENCE zeltra.measurement_metadata_id_seq RESTART WITH %1").arg(start),
+                   QString("ALTER SEQUENCE zeltra.measurement_value_id_seq RESTART WITH %1").arg(start) },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    LocalStorageRelay relay(server.url());
+    relay.setRetryInterval(60000);
+    QVERIFY(relay.open(file));
+    qint64 deviceId = 0;
+    QVERIFY(relay.addDevice({ "1.0", "A", "BIG-1", "ZT-500" }, deviceId));
+    QCOMPARE(deviceId & ~LocalStorageRelay::localIdTag, start);
+    for (int n = 0; n < 3; ++n)
+        poll(relay, deviceId, n);
+    QVERIFY(relay.serverReachable());
+    QCOMPARE(relay.file().pendingCount(), 0);
+    QCOMPARE(onServer("select string_agg(m.id - " + QString::number(start) + " || ':' || v.value, ' ' order by v.id) "
+                      "from measurement_value v join measurement_metadata m on m.id = v.measurement_id "
+                      "join device d on d.id = m.device_id where d.serial = 'BIG-1'"),
+             QVariantList({ "0:400 0:20 1:401 1:21 2:402 2:22" }));
+
+    server.stop();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    poll(relay, deviceId, 3);
+    const QVector<StoredDevice> devices = relay.loadDevices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.first().id, deviceId);
+    const QVector<MeasurementRecord> records = relay.loadMeasurements(minute(-60), minute(60), deviceId);
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(records.at(3).readings.at(1).value, 23.0);
+    QVERIFY2(server.restart(&error), qPrintable(error));
+}
+
+// The file keeps the device as first stored; the server records the version it comes with each time.
+void TestLocalStorageRelay::newVersionReachesTheServer()
+{
+    const QString file = dir.filePath("versions.db");
+    for (const DeviceDetails &details : { DeviceDetails { "1.0", "A", "VERSION-1", "ZT-500" },
+                                          DeviceDetails { "2.0", "B", "VERSION-1", "ZT-500" } }) {
+        LocalStorageRelay relay(server.url());
+        QVERIFY(relay.open(file));
+        qint64 deviceId = 0;
+        QVERIFY(relay.addDevice(details, deviceId));
+        poll(relay, deviceId, details.swVersion == "1.0" ? 0 : 1);
+        QVERIFY(relay.serverReachable());
+    }
+    QCOMPARE(onServer("select string_agg(v.sw_version || v.hw_version, ' ' order by v.first_seen) from "
+                      "device_version v join device d on d.id = v.device_id where d.serial = 'VERSION-1'"),
+             QVariantList({ "1.0A 2.0B" }));
+    LocalStorageRelay relay(server.url());
+    QVERIFY(relay.open(file));
+    const QVector<StoredDevice> devices = relay.loadDevices();
+    const auto stored = std::find_if(devices.cbegin(), devices.cend(),
+                                     [](const StoredDevice &d) { return d.serial == QLatin1String("VERSION-1"); });
+    QVERIFY(stored != devices.cend());
+    QCOMPARE(stored->swVersion, QString("2.0"));
+    QCOMPARE(relay.file().loadDevices().first().swVersion, QString("1.0"));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageRelay)

@@ -100,7 +100,7 @@ private slots:
 private:
     QString path() const { return dir.filePath("measurements.db"); }
     // A file with data for two devices; the store stays open on it.
-    void fill(LocalStorageSqlite &storage, unsigned &first, unsigned &second);
+    void fill(LocalStorageSqlite &storage, qint64 &first, qint64 &second);
 
     QTemporaryDir dir;
 };
@@ -110,7 +110,7 @@ void TestLocalStorageSqlite::init()
     QFile::remove(path());
 }
 
-void TestLocalStorageSqlite::fill(LocalStorageSqlite &storage, unsigned &first, unsigned &second)
+void TestLocalStorageSqlite::fill(LocalStorageSqlite &storage, qint64 &first, qint64 &second)
 {
     QVERIFY(storage.open(path()));
     QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, first));
@@ -130,7 +130,7 @@ void TestLocalStorageSqlite::fill(LocalStorageSqlite &storage, unsigned &first, 
 void TestLocalStorageSqlite::rowsChangedByAnotherProgramLeaveTheSummary()
 {
     const QDateTime start = StoredPolls::utc(0);
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     {
         LocalStorageSqlite storage;
         QVERIFY(storage.open(path()));
@@ -181,8 +181,8 @@ void TestLocalStorageSqlite::newFile()
                  "and name not like 'measurement_summary%' and name != 'measurement_unit' order by rootpage"),
              expected);
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
-                           "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_metadata_time",
+                           "measurement_summary_types", "measurement_value_measurement" }));
     QVERIFY(storage.loadDevices().isEmpty());
 }
 
@@ -190,7 +190,7 @@ void TestLocalStorageSqlite::reopenKeepsTypeIds()
 {
     {
         LocalStorageSqlite storage;
-        unsigned deviceId = 0;
+        qint64 deviceId = 0;
         QVERIFY(storage.open(path()));
         QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
         QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(10) },
@@ -198,7 +198,7 @@ void TestLocalStorageSqlite::reopenKeepsTypeIds()
     }
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
     QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(11) },
                             { StoredPolls::reading("t", 2), StoredPolls::reading("h", 3) }));
@@ -211,13 +211,25 @@ void TestLocalStorageSqlite::reopenKeepsTypeIds()
 
 void TestLocalStorageSqlite::earlierFileGetsIndexes()
 {
-    sql(path(), tableStatements + QStringList { "insert into device (model, serial) values ('Z200', 'S1')" });
+    // With an earlier version's view, which started from every value.
+    sql(path(), tableStatements
+                    + QStringList { "insert into device (model, serial) values ('Z200', 'S1')",
+                                    "create view measurements as select v.value from measurement_value v",
+                                    "create table measurement_unit(name text primary key, unit text not null)",
+                                    "insert into measurement_unit values ('CO2', 'ppm')" });
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
     QCOMPARE(indexNames(path()),
-             QStringList({ "measurement_metadata_device_timestamp", "measurement_summary_types",
-                           "measurement_value_measurement" }));
+             QStringList({ "measurement_metadata_device_timestamp", "measurement_metadata_time",
+                           "measurement_summary_types", "measurement_value_measurement" }));
     QCOMPARE(storage.loadDevices().size(), 1);
+    QVERIFY(sql(path(), "select sql from sqlite_master where name = 'measurements'")
+                .value(0)
+                .toString()
+                .contains("measurement_metadata m CROSS JOIN measurement_value v"));
+    // Its units by name alone, for every model it holds.
+    QCOMPARE(sql(path(), "select model || ' ' || name || ' ' || unit from measurement_unit"),
+             QVariantList({ "Z200 CO2 ppm" }));
 }
 
 void TestLocalStorageSqlite::foreignFile_data()
@@ -245,7 +257,7 @@ void TestLocalStorageSqlite::foreignFile()
     LocalStorageSqlite storage;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to open local database:"));
     QVERIFY(!storage.open(path()));
-    unsigned id = 0;
+    qint64 id = 0;
     QVERIFY(!storage.addDevice({ "1.0", "A", "S1", "Z200" }, id));
     QVERIFY(!storage.addPoll(1, { MeasurementState::Ready, StoredPolls::utc(10) },
                              { StoredPolls::reading("t", 1) }));
@@ -263,8 +275,8 @@ void TestLocalStorageSqlite::readOnlyFile_data()
 void TestLocalStorageSqlite::readOnlyFile()
 {
     QFETCH(bool, byPermissions);
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     {
         LocalStorageSqlite storage;
         fill(storage, first, second);
@@ -291,7 +303,7 @@ void TestLocalStorageSqlite::readOnlyFile()
     // The operator is told which file refused and why, in SQLite's words.
     QVERIFY2(storage.failureText().startsWith(path() + ": attempt to write a readonly database"),
              qPrintable(storage.failureText()));
-    unsigned id = 0;
+    qint64 id = 0;
     QVERIFY(!storage.addDevice({ "1.0", "C", "S3", "Z200" }, id));
     QCOMPARE(fileHash(path()), before);
     QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
@@ -299,8 +311,8 @@ void TestLocalStorageSqlite::readOnlyFile()
 
 void TestLocalStorageSqlite::damagedFile()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     {
         LocalStorageSqlite storage;
         fill(storage, first, second);
@@ -327,7 +339,7 @@ void TestLocalStorageSqlite::failedPollRollsBack()
 {
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage.addDevice({ "1.0", "A", "S1", "Z200" }, deviceId));
     QVERIFY(storage.addPoll(deviceId, { MeasurementState::Ready, StoredPolls::utc(9) },
                             { StoredPolls::reading("old", 1) }));
@@ -356,7 +368,7 @@ void TestLocalStorageSqlite::failedValuesRollBack()
 {
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
-    unsigned measurementId = 0;
+    qint64 measurementId = 0;
     QVERIFY(storage.addMeasurement(1, { MeasurementState::Ready, StoredPolls::utc(10) }, measurementId));
     failValuesOf666(path());
     storage.addMeasurementValues(measurementId,
@@ -440,8 +452,8 @@ void TestLocalStorageSqlite::writeAheadLogStays()
 // stores.
 void TestLocalStorageSqlite::readerCannotFailAWrite()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     {
         LocalStorageSqlite storage;
         fill(storage, first, second);
@@ -479,8 +491,8 @@ void TestLocalStorageSqlite::readerCannotFailAWrite()
 
 void TestLocalStorageSqlite::sentMarkKeepsOneRow()
 {
-    unsigned first = 0;
-    unsigned second = 0;
+    qint64 first = 0;
+    qint64 second = 0;
     {
         LocalStorageSqlite storage;
         fill(storage, first, second);

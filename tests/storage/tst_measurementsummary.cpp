@@ -53,13 +53,13 @@ void writeEarlierFile(const QString &path, int polls)
             "insert into measurement_value (measurement_id, measurement_type_id, value) values (?, ?, ?)");
         QRandomGenerator random(16);
         for (int i = 0; i < polls; ++i) {
-            for (unsigned device = 1; device <= 2; ++device) {
+            for (qint64 device = 1; device <= 2; ++device) {
                 poll.addBindValue(start + i * minute + (device - 1) * 1000);
                 poll.addBindValue(device);
                 if (!poll.exec())
                     qFatal("%s", qPrintable(poll.lastError().text()));
                 const QVariant id = poll.lastInsertId();
-                for (unsigned type = 1; type <= 3; ++type) {
+                for (qint64 type = 1; type <= 3; ++type) {
                     double v = 10.0 * type + std::sin(i / 300.0 + type);
                     if (random.bounded(97) == 0)
                         v += random.bounded(2) ? 1000 : -1000;
@@ -324,7 +324,7 @@ void TestMeasurementSummary::measurementTypesOfDevice()
     writeEarlierFile(path(), 1440);
     LocalStorageSqlite storage;
     QVERIFY(storage.open(path()));
-    unsigned other = 0;
+    qint64 other = 0;
     QVERIFY(storage.addDevice({ "1.0", "A", "S3", "Z200" }, other));
     QVERIFY(storage.addPoll(other, { MeasurementState::Ready, QDateTime::currentDateTimeUtc() },
                             { { "co", true, 1 }, { "t", true, 2 }, { "o3", false, 0 } }));

@@ -23,7 +23,7 @@ struct Extremes {
 };
 
 // Every value of the range, per line and pixel column.
-QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorage &storage, unsigned deviceId, qint64 from,
+QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorage &storage, qint64 deviceId, qint64 from,
                                                  qint64 to, int columns)
 {
     QHash<QString, QMap<int, Extremes>> extremes;
@@ -39,7 +39,7 @@ QHash<QString, QMap<int, Extremes>> fullExtremes(LocalStorage &storage, unsigned
 
 } // namespace
 
-void LineFidelity::expectFaithful(LocalStorage &storage, unsigned deviceId, qint64 from, qint64 to, int columns)
+void LineFidelity::expectFaithful(LocalStorage &storage, qint64 deviceId, qint64 from, qint64 to, int columns)
 {
     LineSampler sampler(from, to, columns);
     storage.loadLines(deviceId, sampler);

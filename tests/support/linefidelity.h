@@ -11,5 +11,5 @@ class LineFidelity
 public:
     // In every column, each line's lowest and highest point equal those of all its values in the
     // column's span; fails the running test otherwise.
-    static void expectFaithful(LocalStorage &storage, unsigned deviceId, qint64 from, qint64 to, int columns);
+    static void expectFaithful(LocalStorage &storage, qint64 deviceId, qint64 from, qint64 to, int columns);
 };

@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     while (counted && !QFile::exists(arguments.at(4)))
         QThread::usleep(1000);
     LocalStorageSqlite storage;
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     if (!storage.open(arguments.at(1)) || !storage.addDevice({ "1.0", "A", serial, "Z200" }, deviceId))
         return 1;
     QTextStream out(stdout);

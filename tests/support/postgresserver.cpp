@@ -84,9 +84,10 @@ bool appendTo(const QString &path, const QByteArray &text, QIODevice::OpenMode m
 
 } // namespace
 
-PostgresServer::PostgresServer(Network network, const QStringList &tcpRoles)
+PostgresServer::PostgresServer(Network network, const QStringList &tcpRoles, const QStringList &hbaLines)
     : network(network)
     , tcpRoles(tcpRoles)
+    , hbaLines(hbaLines)
 {
 }
 
@@ -181,24 +182,24 @@ QByteArray PostgresServer::dump() const
     return lines.join('\n');
 }
 
-QSqlDatabase PostgresServer::session(const QString &connectionName) const
+QSqlDatabase PostgresServer::session(const QString &connectionName, const QString &database) const
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(socketFolder());
     db.setPort(port());
     db.setUserName(userName());
-    db.setDatabaseName(databaseName());
+    db.setDatabaseName(database.isEmpty() ? databaseName() : database);
     db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
     db.open();
     return db;
 }
 
-QVariantList PostgresServer::query(const QStringList &statements, QString *errorText) const
+QVariantList PostgresServer::query(const QStringList &statements, QString *errorText, const QString &database) const
 {
     QVariantList column;
     const QString name = QStringLiteral("postgres-server-query");
     {
-        QSqlDatabase db = session(name);
+        QSqlDatabase db = session(name, database);
         QString error;
         if (db.isOpen()) {
             QSqlQuery query(db);
@@ -345,6 +346,8 @@ bool PostgresServer::configureNetwork(QString *errorText)
                        .arg(tls ? QStringLiteral("hostssl") : QStringLiteral("host"), role, QLatin1String(loopback))
                        .toUtf8();
     }
+    for (const QString &line : qAsConst(hbaLines))
+        hba += line.toUtf8() + '\n';
     const QByteArray conf = tls ? QStringLiteral("ssl = on\nssl_cert_file = '%1'\nssl_key_file = '%2'\n")
                                       .arg(folder.filePath(QStringLiteral("server.crt")),
                                            folder.filePath(QStringLiteral("server.key")))

@@ -15,13 +15,15 @@
 //
 // Over TCP it listens on both loopbacks too (localhost may name ::1 first), at a port free on both, and takes the roles named in hba only: with
 // TLS over hostssl alone, with its own certificate authority and a certificate for localhost made by
-// openssl (and a second authority that signed nothing, for refusals), without TLS over plain host.
+// openssl (and a second authority that signed nothing, for refusals), without TLS over plain host;
+// then whatever the lines given to it let in, as an administrator's pg_hba.conf would.
 class PostgresServer
 {
 public:
     enum class Network { SocketOnly, Tcp, TcpWithTls };
 
-    explicit PostgresServer(Network network = Network::SocketOnly, const QStringList &tcpRoles = {});
+    explicit PostgresServer(Network network = Network::SocketOnly, const QStringList &tcpRoles = {},
+                            const QStringList &hbaLines = {});
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
     PostgresServer &operator=(const PostgresServer &) = delete;
@@ -51,11 +53,13 @@ public:
     QString logFile() const;
     // The statements sessions sent with log_statement on, or only those that are that statement.
     int statementsLogged(const QString &statement = QString()) const;
-    // Runs statements on a connection of its own; the first column of the last one's rows.
-    QVariantList query(const QStringList &statements, QString *errorText = nullptr) const;
+    // Runs statements on a connection of its own, to the test's database unless another is named; the
+    // first column of the last one's rows.
+    QVariantList query(const QStringList &statements, QString *errorText = nullptr,
+                       const QString &database = QString()) const;
     // The owner's connection over the socket, open unless lastError() says why, under the name given;
     // for a session that must last, as one holding a lock. QSqlDatabase::removeDatabase ends it.
-    QSqlDatabase session(const QString &connectionName) const;
+    QSqlDatabase session(const QString &connectionName, const QString &database = QString()) const;
 
 private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;
@@ -68,5 +72,6 @@ private:
     bool running = false;
     Network network;
     QStringList tcpRoles;
+    QStringList hbaLines;
     int serverPort = 54329;
 };

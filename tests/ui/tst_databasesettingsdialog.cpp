@@ -91,7 +91,7 @@ void TestDatabaseSettingsDialog::firstServerGetsTheEarlierPolls()
     const QString file = folder.filePath("measurements.db");
     {
         LocalStorageSqlite store;
-        unsigned deviceId = 0;
+        qint64 deviceId = 0;
         QVERIFY(store.open(file) && store.addDevice({ "1.0", "A", "W1", "ZT-500" }, deviceId));
         const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
         for (int i = 0; i < 120; ++i)

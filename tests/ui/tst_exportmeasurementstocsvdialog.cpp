@@ -78,7 +78,7 @@ void TestExportMeasurementsToCsvDialog::cleanup()
 void TestExportMeasurementsToCsvDialog::storePoll(const DeviceDetails &device, const QDateTime &time,
                                                   const QStringList &names)
 {
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage->addDevice(device, deviceId));
     QVector<MeasurementReading> readings;
     for (const QString &name : names)
@@ -157,7 +157,7 @@ void TestExportMeasurementsToCsvDialog::changingDeviceRelistsItsTypes()
 void TestExportMeasurementsToCsvDialog::returnsCheckedTypesOnly()
 {
     dialog = openDialog("A100");
-    unsigned idA = 0;
+    qint64 idA = 0;
     QVERIFY(storage->addDevice(deviceA, idA));
     QCOMPARE(dialog->selectedDeviceId(), idA);
     QCOMPARE(dialog->selectedMeasurementTypes(), QStringList({ "T", "O3" }));

@@ -473,7 +473,7 @@ void tst_MainWindow::graphOpensOnLastStoredDay()
     LocalStorageSqlite storage;
     QVERIFY(storage.open(dir.filePath("measurements.db")));
     const DeviceDetails device { "1.0", "A", "A100", "ZT-1" };
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage.addDevice(device, deviceId));
     const QDateTime last(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
     for (int day = 3; day >= 0; --day)

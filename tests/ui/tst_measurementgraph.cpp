@@ -91,7 +91,7 @@ void TestMeasurementGraph::cleanup()
 void TestMeasurementGraph::storePoll(const DeviceDetails &device, const QDateTime &time,
                                      const QVector<MeasurementReading> &readings)
 {
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage->addDevice(device, deviceId));
     QVERIFY(storage->addPoll(deviceId, { MeasurementState::Ready, time }, readings));
 }
@@ -379,7 +379,7 @@ void TestMeasurementGraph::withoutStorageNothingLoads()
 
 void TestMeasurementGraph::zoomReadsTheViewsOwnValues()
 {
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QVERIFY(storage->addDevice(deviceA, deviceId));
     const QDateTime day = start.addDays(1);
     for (int minute = 0; minute < 24 * 60; minute += 2)

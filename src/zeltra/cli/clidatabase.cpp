@@ -22,6 +22,11 @@ QString CliDatabase::path() const
     return given.isEmpty() ? windowFile() : given;
 }
 
+QString CliDatabase::localFile() const
+{
+    return LocalStoragePostgres::isServerUrl(given) ? windowFile() : path();
+}
+
 QString CliDatabase::addressProblem() const
 {
     return LocalStoragePostgres::isServerUrl(given) ? LocalStoragePostgres::urlProblem(given) : QString();
@@ -34,7 +39,7 @@ std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) con
     const QString server = urlGiven ? given
         : given.isEmpty()           ? DatabaseChoice::serverUrl(Settings())
                                     : QString();
-    const QString file = urlGiven ? windowFile() : path();
+    const QString file = localFile();
     if (!create && server.isEmpty() && !QFile::exists(file)) {
         error = tr("No measurement database at %1").arg(file);
         return nullptr;
@@ -56,6 +61,15 @@ QString CliDatabase::refusal(LocalStorage &storage)
 {
     const ServerStatus status = storage.serverStatus();
     return status.state == ServerStatus::State::Refused ? status.reason : QString();
+}
+
+QStringList CliDatabase::places(LocalStorage &storage)
+{
+    // A relay that keeps up has sent every poll of the file, the last one too.
+    QStringList where { QStringLiteral("file") };
+    if (storage.serverStatus().state == ServerStatus::State::Sending)
+        where.append(QStringLiteral("server"));
+    return where;
 }
 
 QString CliDatabase::windowFile()

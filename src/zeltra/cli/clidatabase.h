@@ -18,12 +18,16 @@ public:
 
     // The file, as messages name it.
     QString path() const;
+    // The file the polls are kept in: the one given, else the window's, also beside a server.
+    QString localFile() const;
     // Why the postgresql:// address given cannot be used, such as a password in it; empty when it can.
     QString addressProblem() const;
     // create is false where a missing file is an error. nullptr with the reason in error.
     std::unique_ptr<LocalStorage> open(bool create, QString &error) const;
     // Why the server refused the polls or the connection for good; empty when it did not.
     static QString refusal(LocalStorage &storage);
+    // Where the last poll stored is now: "file", then "server" once the server holds it too.
+    static QStringList places(LocalStorage &storage);
 
 private:
     // The window's, in the folder its preferences name, else in the window's default folder.

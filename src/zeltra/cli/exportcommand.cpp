@@ -61,10 +61,18 @@ int ExportCommand::open(const QString &serial)
     database = context.openDatabase(false, error);
     if (!database)
         return context.output().fail(error);
-    // Exporting the local file's polls instead would look like the server's.
+    // Exporting the local file's polls instead would look like the server's. A server that only
+    // refuses the polls (a reader's role) still answers the reads.
+    const ServerStatus status = database->serverStatus();
     const QString refusal = CliDatabase::refusal(*database);
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty() && status.connection.isEmpty())
         return context.output().fail(refusal);
+    if (!refusal.isEmpty())
+        context.output().note(tr("%1: the export is the server's, without the %2 polls only the local file "
+                                 "holds (export them with --database %3)")
+                                  .arg(refusal)
+                                  .arg(status.keptLocally)
+                                  .arg(context.database().localFile()));
     return findDevice(serial);
 }
 

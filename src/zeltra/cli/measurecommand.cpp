@@ -8,6 +8,7 @@
 #include "storage/localstorage.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -124,7 +125,8 @@ void MeasureCommand::print(const ReadMeasurementsProcedure &read, bool stored)
                        { QStringLiteral("values"), values },
                        { QStringLiteral("units"), unitTexts } };
     if (database)
-        line.insert(QStringLiteral("stored"), stored);
+        line.insert(QStringLiteral("stored"),
+                    QJsonArray::fromStringList(stored ? CliDatabase::places(*database) : QStringList()));
     if (context.output().isJson())
         context.output().printJson(line);
     else

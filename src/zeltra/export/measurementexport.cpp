@@ -14,8 +14,10 @@
 namespace
 {
 
-// Short enough to keep a window responsive between slices, long enough that the reads cost little.
-constexpr qint64 sliceMSecs = 24 * 60 * 60 * 1000;
+// Polls a slice reads: few enough to keep a window responsive between slices and the memory bounded,
+// enough that a slice's two queries cost little beside its rows. A slice ends in time, so that a range
+// without polls costs nothing.
+constexpr int slicePolls = 5000;
 
 // The display name, and the display unit when the request asks for it.
 QString title(const QString &name, const MeasurementExportRequest &request)
@@ -123,7 +125,10 @@ void MeasurementExport::writeSlice()
     if (!writer && !openFile())
         return;
     const qint64 end = request.to.toMSecsSinceEpoch();
-    const qint64 sliceEnd = std::min(end, sliceStart + sliceMSecs - 1);
+    const QDateTime next
+        = storage->pollTimeAfter(request.deviceId, QDateTime::fromMSecsSinceEpoch(sliceStart, Qt::UTC), slicePolls);
+    // Never an empty slice: the polls of one time stamp stay together.
+    const qint64 sliceEnd = next.isValid() ? std::min(end, std::max(sliceStart, next.toMSecsSinceEpoch() - 1)) : end;
     writeRecords(storage->loadMeasurements(QDateTime::fromMSecsSinceEpoch(sliceStart, Qt::UTC),
                                            QDateTime::fromMSecsSinceEpoch(sliceEnd, Qt::UTC),
                                            request.deviceId));

@@ -14,7 +14,7 @@
 class CsvWriter;
 class LocalStorage;
 
-// Writes stored measurements to a CSV file a day of polls at a time, from the event loop, so that a caller
+// Writes stored measurements to a CSV file some thousands of polls at a time, from the event loop, so that a caller
 // can show progress and cancel; the file named is replaced only when every row is written. It succeeds
 // with no rows written, and no file, when the range holds none of the names.
 class MeasurementExport : public Job

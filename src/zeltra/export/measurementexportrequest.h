@@ -14,7 +14,7 @@
 // measurement names, the catalogue and units their titles and values are shown in, and how the file says
 // what it holds: both choices off keep the file as earlier versions wrote it.
 struct MeasurementExportRequest {
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     QDateTime from;
     QDateTime to;
     // The columns, in this order.

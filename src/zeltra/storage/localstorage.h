@@ -26,32 +26,35 @@ public:
     virtual bool open(const QString &databasePath) = 0;
     virtual void close() = 0;
     // Finds the device by its serial number or adds it.
-    virtual bool addDevice(const DeviceDetails &device, unsigned &deviceId) = 0;
-    virtual bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                unsigned &measurementId)
+    virtual bool addDevice(const DeviceDetails &device, qint64 &deviceId) = 0;
+    virtual bool addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                qint64 &measurementId)
         = 0;
-    virtual bool addMeasurementType(const QString &name, unsigned &typeId) = 0;
+    virtual bool addMeasurementType(const QString &name, qint64 &typeId) = 0;
     // Stores the valid readings, all or none.
-    virtual void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+    virtual void addMeasurementValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
         = 0;
     // Newest poll first.
     virtual QVector<StoredDevice> loadDevices() = 0;
     // Keyed by poll id.
-    virtual QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) = 0;
+    virtual QMap<qint64, MeasurementMetadata> loadMeasurementMetadata(qint64 deviceId) = 0;
     // Keyed by type id: every name the device has values for.
-    virtual QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) = 0;
+    virtual QMap<qint64, QString> loadMeasurementTypes(qint64 deviceId) = 0;
     // Polls between from and to, both included, in the order they were stored.
     virtual QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                        unsigned deviceId)
+                                                        qint64 deviceId)
         = 0;
+    // The time of the poll skipped polls after the device's first at or after from, in time order; invalid
+    // when fewer are stored. An index seek and a walk of skipped entries: what a slice of polls ends at.
+    virtual QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) = 0;
     // Stores one poll, its header and its valid readings, all or none.
-    virtual bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+    virtual bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                          const QVector<MeasurementReading> &readings)
         = 0;
     // Feeds the sampler with the device's values in its range, as drawn on its columns.
-    virtual void loadLines(unsigned deviceId, LineSampler &sampler) = 0;
-    // The unit each name's values are stored in, as the catalogue gives it, for the views.
-    virtual bool recordUnits(const QMap<QString, QString> &units) = 0;
+    virtual void loadLines(qint64 deviceId, LineSampler &sampler) = 0;
+    // The unit the model's values of each name are stored in, as the catalogue gives it, for the views.
+    virtual bool recordUnits(const QString &model, const QMap<QString, QString> &units) = 0;
     // How the polls reach a measurement server; a store without one has none.
     virtual ServerStatus serverStatus() { return {}; }
     // Why the last write failed: the store and the system's reason.

@@ -43,17 +43,17 @@ void LocalStorageHandler::setDevice(const DeviceDetails &details)
     namesDropped = false;
     fileDevice();
     if (!units.isEmpty())
-        localStorage->recordUnits(units);
-    qCDebug(lcStorage) << Q_FUNC_INFO << "Device database id is" << static_cast<unsigned>(deviceId)
+        localStorage->recordUnits(device.model, units);
+    qCDebug(lcStorage) << Q_FUNC_INFO << "Device database id is" << deviceId
                        << "current device" << device.serial;
 }
 
 void LocalStorageHandler::fileDevice()
 {
     deviceId = -1;
-    unsigned id = 0;
+    qint64 id = 0;
     if (localStorage->addDevice(device, id))
-        deviceId = static_cast<int>(id);
+        deviceId = id;
     else
         qCWarning(lcStorage) << "Failed to add device to local database";
 }
@@ -72,7 +72,7 @@ LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const Measureme
     QVector<MeasurementReading> bounded = readings;
     const bool dropped = boundNames(bounded);
     // One transaction: a poll is stored with all its values or not at all.
-    if (!localStorage->addPoll(static_cast<unsigned>(deviceId), metadata, bounded)) {
+    if (!localStorage->addPoll(deviceId, metadata, bounded)) {
         failure = localStorage->failureText();
         qCWarning(lcStorage).noquote() << "Failed to add measurements to local database:" << failure;
         return Result::Failed;
@@ -94,7 +94,7 @@ bool LocalStorageHandler::boundNames(QVector<MeasurementReading> &readings)
         bool keep = !reading.valid || knownNames.contains(reading.name) || otherNames.contains(reading.name);
         if (!keep && !otherNamesLoaded) {
             otherNamesLoaded = true;
-            for (const QString &name : localStorage->loadMeasurementTypes(static_cast<unsigned>(deviceId)))
+            for (const QString &name : localStorage->loadMeasurementTypes(deviceId))
                 otherNames.insert(name);
             otherNames -= knownNames;
             keep = otherNames.contains(reading.name);
@@ -117,7 +117,7 @@ QString LocalStorageHandler::failureText() const
 }
 
 QVector<MeasurementRecord> LocalStorageHandler::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                                 unsigned deviceId)
+                                                                 qint64 deviceId)
 {
     return localStorage->loadMeasurements(from, to, deviceId);
 }

@@ -38,7 +38,7 @@ public:
     // Why the last poll failed: the store and the system's reason.
     QString failureText() const;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                unsigned deviceId);
+                                                qint64 deviceId);
     LocalStorage *storage() const;
 
 private:
@@ -50,7 +50,7 @@ private:
     DeviceDetails device;
     bool deviceSet = false;
     // -1 while the device is not filed in the store.
-    int deviceId = -1;
+    qint64 deviceId = -1;
     QSet<QString> knownNames;
     QMap<QString, QString> units;
     // The device's names beyond the catalogue's, read from the store when the first one comes.

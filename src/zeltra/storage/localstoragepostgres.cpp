@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 
 namespace
 {
@@ -26,6 +27,18 @@ const QString valuesInsert
     = QStringLiteral("INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
                      "SELECT CAST(? AS bigint), u.type_id, u.value FROM unnest(CAST(? AS bigint[]), "
                      "CAST(? AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n");
+
+// A batch's polls in one statement, and all their values in another, so that the server's triggers keep the
+// newest values and the summary once a batch, not once a poll. Polls the server holds already return
+// nothing, and a batch the server holds whole costs one statement.
+const QString batchPollsInsert = QStringLiteral(
+    "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) SELECT u.t, u.s, u.d FROM "
+    "unnest(CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS bigint[])) WITH ORDINALITY AS u(t, s, d, n) "
+    "ORDER BY u.n ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id, device_id, \"timestamp\"");
+const QString batchValuesInsert = QStringLiteral(
+    "INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) SELECT u.m, u.t, u.v FROM "
+    "unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS double precision[])) WITH ORDINALITY AS "
+    "u(m, t, v, n) ORDER BY u.n");
 
 QDateTime fromUtcMSecs(const QVariant &value)
 {
@@ -205,6 +218,8 @@ void LocalStoragePostgres::close()
     deviceIds.clear();
     pollStatement.reset();
     valuesStatement.reset();
+    batchPollsStatement.reset();
+    batchValuesStatement.reset();
     database.close();
 }
 
@@ -227,7 +242,7 @@ bool LocalStoragePostgres::loadTypeIds()
     if (!exec(query, QStringLiteral("reading measurement types")))
         return false;
     while (query.next())
-        typeIds.insert(query.value(1).toString(), query.value(0).toUInt());
+        typeIds.insert(query.value(1).toString(), query.value(0).toLongLong());
     return true;
 }
 
@@ -253,11 +268,11 @@ bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
     return false;
 }
 
-bool LocalStoragePostgres::execReturningId(QSqlQuery &query, const QString &description, unsigned &id)
+bool LocalStoragePostgres::execReturningId(QSqlQuery &query, const QString &description, qint64 &id)
 {
     if (!exec(query, description) || !query.next())
         return false;
-    id = query.value(0).toUInt();
+    id = query.value(0).toLongLong();
     return true;
 }
 
@@ -266,19 +281,40 @@ bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
     return LocalStorageRows::inTransaction(database, typeIds, work);
 }
 
-bool LocalStoragePostgres::addDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStoragePostgres::insertOrFind(QSqlQuery &insert, QSqlQuery &find, const QString &description,
+                                        qint64 &id)
 {
-    QSqlQuery query(database);
-    // The no-op update makes RETURNING give the id of a row another tool inserted first.
-    query.prepare(QStringLiteral(
-        "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES (:model, :serial, "
-        ":sw_version, :hw_version) ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING "
-        "id"));
-    query.bindValue(QStringLiteral(":model"), device.model);
-    query.bindValue(QStringLiteral(":serial"), device.serial);
-    query.bindValue(QStringLiteral(":sw_version"), device.swVersion);
-    query.bindValue(QStringLiteral(":hw_version"), device.hwVersion);
-    return execReturningId(query, QStringLiteral("adding device"), deviceId);
+    if (!exec(insert, description))
+        return false;
+    if (insert.next()) {
+        id = insert.value(0).toLongLong();
+        return true;
+    }
+    // Another writer's row: found, never changed.
+    return execReturningId(find, description, id);
+}
+
+bool LocalStoragePostgres::addDevice(const DeviceDetails &device, qint64 &deviceId)
+{
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral("INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES (?, ?, "
+                                  "?, ?) ON CONFLICT (serial) DO NOTHING RETURNING id"));
+    insert.addBindValue(device.model);
+    insert.addBindValue(device.serial);
+    insert.addBindValue(device.swVersion);
+    insert.addBindValue(device.hwVersion);
+    QSqlQuery find(database);
+    find.prepare(QStringLiteral("SELECT id FROM zeltra.device WHERE serial = ?"));
+    find.addBindValue(device.serial);
+    if (!insertOrFind(insert, find, QStringLiteral("adding device"), deviceId))
+        return false;
+    QSqlQuery version(database);
+    version.prepare(QStringLiteral("INSERT INTO zeltra.device_version (device_id, sw_version, hw_version) VALUES "
+                                   "(?, coalesce(?, ''), coalesce(?, '')) ON CONFLICT DO NOTHING"));
+    version.addBindValue(deviceId);
+    version.addBindValue(device.swVersion);
+    version.addBindValue(device.hwVersion);
+    return exec(version, QStringLiteral("recording the device's version"));
 }
 
 bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QString &text)
@@ -294,8 +330,8 @@ bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QSt
     return false;
 }
 
-bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetadata &metadata,
-                                      unsigned &measurementId, bool &inserted)
+bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata &metadata,
+                                      qint64 &measurementId, bool &inserted)
 {
     if (!prepared(pollStatement, pollInsert))
         return false;
@@ -307,44 +343,68 @@ bool LocalStoragePostgres::insertPoll(unsigned deviceId, const MeasurementMetada
         return false;
     inserted = query.next();
     if (inserted)
-        measurementId = query.value(0).toUInt();
+        measurementId = query.value(0).toLongLong();
     return true;
 }
 
-bool LocalStoragePostgres::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                          unsigned &measurementId)
+bool LocalStoragePostgres::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                          qint64 &measurementId)
 {
     bool inserted = false;
     return insertPoll(deviceId, metadata, measurementId, inserted) && inserted;
 }
 
-bool LocalStoragePostgres::addMeasurementType(const QString &name, unsigned &typeId)
+bool LocalStoragePostgres::addMeasurementType(const QString &name, qint64 &typeId)
 {
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_type (name) VALUES (:name) "
-                                 "ON CONFLICT (name) DO UPDATE SET name = excluded.name RETURNING id"));
-    query.bindValue(QStringLiteral(":name"), name);
-    if (!execReturningId(query, QStringLiteral("adding measurement type %1").arg(name), typeId))
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO zeltra.measurement_type (name) VALUES (?) ON CONFLICT (name) DO NOTHING RETURNING id"));
+    insert.addBindValue(name);
+    QSqlQuery find(database);
+    find.prepare(QStringLiteral("SELECT id FROM zeltra.measurement_type WHERE name = ?"));
+    find.addBindValue(name);
+    if (!insertOrFind(insert, find, QStringLiteral("adding measurement type %1").arg(name), typeId))
         return false;
     typeIds.insert(name, typeId);
     return true;
 }
 
-bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+bool LocalStoragePostgres::typeIdOf(const QString &name, qint64 &typeId)
 {
-    QVector<qint64> types;
-    QVector<double> values;
+    const auto known = typeIds.constFind(name);
+    if (known != typeIds.constEnd()) {
+        typeId = *known;
+        return true;
+    }
+    if (addMeasurementType(name, typeId))
+        return true;
+    qCWarning(lcStorage) << "Failed to resolve measurement type" << name;
+    return false;
+}
+
+bool LocalStoragePostgres::appendValues(qint64 measurementId, const QVector<MeasurementReading> &readings,
+                                        QVector<qint64> &ids, QVector<qint64> &types, QVector<double> &values)
+{
     for (const MeasurementReading &reading : readings) {
         if (!reading.valid)
             continue;
-        unsigned typeId = typeIds.value(reading.name);
-        if (!typeIds.contains(reading.name) && !addMeasurementType(reading.name, typeId)) {
-            qCWarning(lcStorage) << "Failed to resolve measurement type" << reading.name;
+        qint64 typeId = 0;
+        if (!typeIdOf(reading.name, typeId))
             return false;
-        }
+        ids.append(measurementId);
         types.append(typeId);
         values.append(reading.value);
     }
+    return true;
+}
+
+bool LocalStoragePostgres::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
+{
+    QVector<qint64> ids;
+    QVector<qint64> types;
+    QVector<double> values;
+    if (!appendValues(measurementId, readings, ids, types, values))
+        return false;
     if (types.isEmpty())
         return true;
     if (!prepared(valuesStatement, valuesInsert))
@@ -356,7 +416,7 @@ bool LocalStoragePostgres::insertValues(unsigned measurementId, const QVector<Me
     return exec(query, QStringLiteral("adding measurement values"));
 }
 
-void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
+void LocalStoragePostgres::addMeasurementValues(qint64 measurementId,
                                                 const QVector<MeasurementReading> &readings)
 {
     inTransaction([&] {
@@ -369,15 +429,15 @@ void LocalStoragePostgres::addMeasurementValues(unsigned measurementId,
         if (!exec(query, QStringLiteral("loading measurement to summarise")))
             return false;
         return !query.next()
-            || summary.addPoll(query.value(0).toUInt(), query.value(1).toLongLong(), measurementId, readings,
+            || summary.addPoll(query.value(0).toLongLong(), query.value(1).toLongLong(), measurementId, readings,
                                typeIds);
     });
 }
 
-bool LocalStoragePostgres::storePoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStoragePostgres::storePoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                      const QVector<MeasurementReading> &readings, bool &inserted)
 {
-    unsigned measurementId = 0;
+    qint64 measurementId = 0;
     inserted = false;
     if (!insertPoll(deviceId, metadata, measurementId, inserted))
         return false;
@@ -387,7 +447,7 @@ bool LocalStoragePostgres::storePoll(unsigned deviceId, const MeasurementMetadat
                                typeIds));
 }
 
-bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStoragePostgres::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                    const QVector<MeasurementReading> &readings)
 {
     bool inserted = false;
@@ -397,38 +457,71 @@ bool LocalStoragePostgres::addPoll(unsigned deviceId, const MeasurementMetadata 
 int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
 {
     int stored = 0;
-    const bool done = inTransaction([&] {
-        stored = 0;
-        for (const PendingPoll &poll : polls) {
-            bool inserted = false;
-            unsigned deviceId = deviceIds.value(poll.device.serial);
-            if (!deviceIds.contains(poll.device.serial)) {
-                if (!addDevice(poll.device, deviceId))
-                    return false;
-                deviceIds.insert(poll.device.serial, deviceId);
-            }
-            if (!storePoll(deviceId, poll.metadata, poll.readings, inserted))
-                return false;
-            stored += inserted ? 1 : 0;
-        }
-        return true;
-    });
+    const bool done = inTransaction([&] { return storeBatch(polls, stored); });
     // A device added in a transaction rolled back is not there.
     if (!done)
         deviceIds.clear();
     return done ? stored : -1;
 }
 
-bool LocalStoragePostgres::recordUnits(const QMap<QString, QString> &units)
+bool LocalStoragePostgres::storeBatch(const QVector<PendingPoll> &polls, int &stored)
+{
+    QVector<qint64> times;
+    QVector<qint64> states;
+    QVector<qint64> devices;
+    for (const PendingPoll &poll : polls) {
+        qint64 deviceId = deviceIds.value(poll.device.serial);
+        if (!deviceIds.contains(poll.device.serial)) {
+            if (!addDevice(poll.device, deviceId))
+                return false;
+            deviceIds.insert(poll.device.serial, deviceId);
+        }
+        times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
+        states.append(static_cast<unsigned>(poll.metadata.state));
+        devices.append(deviceId);
+    }
+    if (!prepared(batchPollsStatement, batchPollsInsert))
+        return false;
+    QSqlQuery &query = *batchPollsStatement;
+    query.bindValue(0, PostgresArray::of(times));
+    query.bindValue(1, PostgresArray::of(states));
+    query.bindValue(2, PostgresArray::of(devices));
+    if (!exec(query, QStringLiteral("adding measurements")))
+        return false;
+    QHash<QPair<qint64, qint64>, qint64> added;
+    while (query.next())
+        added.insert({ query.value(1).toLongLong(), query.value(2).toLongLong() }, query.value(0).toLongLong());
+    stored = added.size();
+    QVector<qint64> ids;
+    QVector<qint64> types;
+    QVector<double> values;
+    for (int i = 0; i < polls.size(); ++i) {
+        // A second poll of the same device and time in the batch was not stored: only the first has an id.
+        const qint64 id = added.take({ devices.at(i), times.at(i) });
+        if (id != 0 && !appendValues(id, polls.at(i).readings, ids, types, values))
+            return false;
+    }
+    if (ids.isEmpty())
+        return true;
+    if (!prepared(batchValuesStatement, batchValuesInsert))
+        return false;
+    batchValuesStatement->bindValue(0, PostgresArray::of(ids));
+    batchValuesStatement->bindValue(1, PostgresArray::of(types));
+    batchValuesStatement->bindValue(2, PostgresArray::of(values));
+    return exec(*batchValuesStatement, QStringLiteral("adding measurement values"));
+}
+
+// A unit recorded by another station stays: the schema's owner corrects one.
+bool LocalStoragePostgres::recordUnits(const QString &model, const QMap<QString, QString> &units)
 {
     return inTransaction([&] {
         QSqlQuery query(database);
-        query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT "
-                                     "(name) DO UPDATE SET unit = excluded.unit WHERE measurement_unit.unit IS "
-                                     "DISTINCT FROM excluded.unit"));
+        query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (model, name, unit) VALUES (coalesce(?, "
+                                     "''), ?, ?) ON CONFLICT (model, name) DO NOTHING"));
         for (auto it = units.cbegin(); it != units.cend(); ++it) {
-            query.bindValue(0, it.key());
-            query.bindValue(1, it.value());
+            query.bindValue(0, model);
+            query.bindValue(1, it.key());
+            query.bindValue(2, it.value());
             if (!exec(query, QStringLiteral("recording the unit of %1").arg(it.key())))
                 return false;
         }
@@ -436,7 +529,7 @@ bool LocalStoragePostgres::recordUnits(const QMap<QString, QString> &units)
     });
 }
 
-void LocalStoragePostgres::loadLines(unsigned deviceId, LineSampler &sampler)
+void LocalStoragePostgres::loadLines(qint64 deviceId, LineSampler &sampler)
 {
     if (summary.isAvailable() && loadTypeIds()
         && summary.sample(deviceId, sampler, MeasurementSummary::namesOf(typeIds)))
@@ -453,10 +546,13 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT id, model, serial, sw_version, hw_version, "
+        QStringLiteral("SELECT id, model, serial, coalesce(nullif(n.sw_version, ''), d.sw_version), "
+                       "coalesce(nullif(n.hw_version, ''), d.hw_version), "
                        "(SELECT min(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id), "
                        "(SELECT max(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id) "
-                       "FROM zeltra.device d ORDER BY 7 DESC NULLS LAST, id"));
+                       "FROM zeltra.device d LEFT JOIN LATERAL (SELECT sw_version, hw_version FROM "
+                       "zeltra.device_version v WHERE v.device_id = d.id ORDER BY first_seen DESC LIMIT 1) n ON "
+                       "true ORDER BY 7 DESC NULLS LAST, id"));
     if (!exec(query, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
@@ -465,19 +561,26 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     return devices;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(unsigned deviceId)
+QDateTime LocalStoragePostgres::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
+{
+    return LocalStorageRows::pollTimeAfter(
+        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+        deviceId, from, skipped);
+}
+
+QMap<qint64, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(
         database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
         deviceId);
 }
 
-QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned deviceId)
+QMap<qint64, QString> LocalStoragePostgres::loadMeasurementTypes(qint64 deviceId)
 {
     // Another tool may have added names since this one read them.
     if (summary.isAvailable() && loadTypeIds())
         return summary.types(deviceId, MeasurementSummary::namesOf(typeIds));
-    QMap<unsigned, QString> types;
+    QMap<qint64, QString> types;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 "
@@ -488,36 +591,63 @@ QMap<unsigned, QString> LocalStoragePostgres::loadMeasurementTypes(unsigned devi
     if (!exec(query, QStringLiteral("loading measurement types")))
         return types;
     while (query.next())
-        types.insert(query.value(0).toUInt(), query.value(1).toString());
+        types.insert(query.value(0).toLongLong(), query.value(1).toString());
     return types;
 }
 
+namespace
+{
+
+// The numbers of an array's text, such as {1,2.5,NULL}, in the C locale's form the server writes; NULL
+// reads 0, as a null value does.
+template<class Number> QVector<Number> arrayItems(const QVariant &array)
+{
+    const QByteArray text = array.toString().toLatin1();
+    QVector<Number> items;
+    const char *end = text.constData() + std::max(text.size() - 1, 1);
+    for (const char *item = text.constData() + 1; item < end;) {
+        Number number {};
+        std::from_chars(item, end, number);
+        items.append(number);
+        item = std::find(item, end, ',') + 1;
+    }
+    return items;
+}
+
+} // namespace
+
 QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                                  unsigned deviceId)
+                                                                  qint64 deviceId)
 {
     QVector<MeasurementRecord> records;
+    // The names by id: each poll then carries numbers, not its names' text.
+    if (!loadTypeIds())
+        return records;
+    const MeasurementSummary::TypeNames names = MeasurementSummary::namesOf(typeIds);
     QSqlQuery query(database);
     query.setForwardOnly(true);
+    // One row a poll, its values gathered on the server, as a pivot by psql reads them.
     query.prepare(QStringLiteral(
-        "SELECT m.id, m.\"timestamp\", m.meas_state, t.name, v.value FROM zeltra.measurement_metadata m "
-        "LEFT JOIN zeltra.measurement_value v ON v.measurement_id = m.id "
-        "LEFT JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id "
-        "WHERE m.device_id = :device_id AND m.\"timestamp\" BETWEEN :from AND :to ORDER BY m.id, v.id"));
+        "SELECT m.\"timestamp\", m.meas_state, x.types, x.vals FROM zeltra.measurement_metadata m CROSS JOIN "
+        "LATERAL (SELECT array_agg(v.measurement_type_id ORDER BY v.id) AS types, array_agg(v.value ORDER BY v.id) "
+        "AS vals FROM zeltra.measurement_value v WHERE v.measurement_id = m.id) x "
+        "WHERE m.device_id = :device_id AND m.\"timestamp\" BETWEEN :from AND :to ORDER BY m.id"));
     query.bindValue(QStringLiteral(":device_id"), deviceId);
     query.bindValue(QStringLiteral(":from"), from.toMSecsSinceEpoch());
     query.bindValue(QStringLiteral(":to"), to.toMSecsSinceEpoch());
     if (!exec(query, QStringLiteral("loading measurements")))
         return records;
-    unsigned currentId = 0;
     while (query.next()) {
-        const unsigned id = query.value(0).toUInt();
-        if (records.isEmpty() || id != currentId) {
-            currentId = id;
-            records.append(
-                { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} });
+        MeasurementRecord record { MeasurementState::fromInt(query.value(1).toUInt()), fromUtcMSecs(query.value(0)),
+                                   {} };
+        const QVector<qint64> types = arrayItems<qint64>(query.value(2));
+        const QVector<double> values = arrayItems<double>(query.value(3));
+        for (int i = 0; i < types.size() && i < values.size(); ++i) {
+            const auto name = names.constFind(types.at(i));
+            if (name != names.constEnd())
+                record.readings.append({ *name, true, values.at(i) });
         }
-        if (!query.isNull(3))
-            records.last().readings.append({ query.value(3).toString(), true, query.value(4).toDouble() });
+        records.append(std::move(record));
     }
     return records;
 }

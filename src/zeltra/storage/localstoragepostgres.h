@@ -50,20 +50,21 @@ public:
     // Creates or upgrades the schema, as its owner; what was done in report, else errorText().
     bool initialise(const QString &url, QString &report);
     void close() override;
-    bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
-    bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                        unsigned &measurementId) override;
-    bool addMeasurementType(const QString &name, unsigned &typeId) override;
-    void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings) override;
+    bool addDevice(const DeviceDetails &device, qint64 &deviceId) override;
+    bool addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                        qint64 &measurementId) override;
+    bool addMeasurementType(const QString &name, qint64 &typeId) override;
+    void addMeasurementValues(qint64 measurementId, const QVector<MeasurementReading> &readings) override;
     QVector<StoredDevice> loadDevices() override;
-    QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) override;
-    QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) override;
+    QMap<qint64, MeasurementMetadata> loadMeasurementMetadata(qint64 deviceId) override;
+    QMap<qint64, QString> loadMeasurementTypes(qint64 deviceId) override;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                unsigned deviceId) override;
-    bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                                qint64 deviceId) override;
+    QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) override;
+    bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
-    void loadLines(unsigned deviceId, LineSampler &sampler) override;
-    bool recordUnits(const QMap<QString, QString> &units) override;
+    void loadLines(qint64 deviceId, LineSampler &sampler) override;
+    bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     QString failureText() const override { return lastError; }
     // Polls of the file, of any devices, in one transaction, each unless the server holds it already, the
     // devices added where missing: how many were stored, or -1 when none was.
@@ -91,23 +92,34 @@ private:
     bool exec(QSqlQuery &query, const QString &description);
     // Prepared once per connection: a poll then sends no PREPARE and no DEALLOCATE.
     bool prepared(std::unique_ptr<QSqlQuery> &query, const QString &text);
-    bool execReturningId(QSqlQuery &query, const QString &description, unsigned &id);
+    bool execReturningId(QSqlQuery &query, const QString &description, qint64 &id);
+    // The id insert returns, or that find returns when the row was there already.
+    bool insertOrFind(QSqlQuery &insert, QSqlQuery &find, const QString &description, qint64 &id);
     // A poll the server holds already (same device and time) is not inserted again: inserted is false.
-    bool insertPoll(unsigned deviceId, const MeasurementMetadata &metadata, unsigned &measurementId,
+    bool insertPoll(qint64 deviceId, const MeasurementMetadata &metadata, qint64 &measurementId,
                     bool &inserted);
     bool loadTypeIds();
-    bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
+    bool insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings);
+    // The name's id, the name added when the server has none.
+    bool typeIdOf(const QString &name, qint64 &typeId);
+    // The poll's valid readings, as the three columns of their rows.
+    bool appendValues(qint64 measurementId, const QVector<MeasurementReading> &readings, QVector<qint64> &ids,
+                      QVector<qint64> &types, QVector<double> &values);
+    // Inside a transaction: the polls, then all their values, one statement each.
+    bool storeBatch(const QVector<PendingPoll> &polls, int &stored);
     // Inside a transaction.
-    bool storePoll(unsigned deviceId, const MeasurementMetadata &metadata,
+    bool storePoll(qint64 deviceId, const MeasurementMetadata &metadata,
                    const QVector<MeasurementReading> &readings, bool &inserted);
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
-    QMap<QString, unsigned> typeIds;
+    QMap<QString, qint64> typeIds;
     // The server's ids of the devices addPendingPolls met, by serial.
-    QHash<QString, unsigned> deviceIds;
+    QHash<QString, qint64> deviceIds;
     std::unique_ptr<QSqlQuery> pollStatement;
     std::unique_ptr<QSqlQuery> valuesStatement;
+    std::unique_ptr<QSqlQuery> batchPollsStatement;
+    std::unique_ptr<QSqlQuery> batchValuesStatement;
     QString lastError;
     Failure failure = Failure::None;
     bool queryFailed = false;

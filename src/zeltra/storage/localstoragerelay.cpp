@@ -71,8 +71,8 @@ bool LocalStorageRelay::reachServer()
     lastTry.start();
     connected = server.open(url);
     writesRefused = false;
-    if (connected && server.canWrite() && !units.isEmpty())
-        server.recordUnits(units);
+    if (connected && server.canWrite())
+        recordOnServer();
     if (!connected)
         loseServer(server.errorText(), server.openFailure() == LocalStoragePostgres::Failure::Refused);
     return connected;
@@ -173,7 +173,7 @@ bool LocalStorageRelay::sendPending()
     return true;
 }
 
-LocalStorage *LocalStorageRelay::storeFor(unsigned &deviceId)
+LocalStorage *LocalStorageRelay::storeFor(qint64 &deviceId)
 {
     if (deviceId & localIdTag) {
         deviceId &= ~localIdTag;
@@ -182,32 +182,46 @@ LocalStorage *LocalStorageRelay::storeFor(unsigned &deviceId)
     return connected ? static_cast<LocalStorage *>(&server) : nullptr;
 }
 
-bool LocalStorageRelay::addDevice(const DeviceDetails &device, unsigned &deviceId)
+// The file keeps a device as first stored; the server learns each version the device comes with.
+void LocalStorageRelay::recordOnServer()
+{
+    qint64 serverId = 0;
+    if (!lastDevice.serial.isEmpty())
+        server.addDevice(lastDevice, serverId);
+    if (!units.isEmpty())
+        server.recordUnits(unitsModel, units);
+}
+
+bool LocalStorageRelay::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     if (!local.addDevice(device, deviceId))
         return false;
     deviceId |= localIdTag;
+    lastDevice = device;
+    qint64 serverId = 0;
+    if (connected && server.canWrite())
+        server.addDevice(device, serverId);
     return true;
 }
 
-bool LocalStorageRelay::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                       unsigned &measurementId)
+bool LocalStorageRelay::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                       qint64 &measurementId)
 {
     return local.addMeasurement(deviceId & ~localIdTag, metadata, measurementId);
 }
 
-bool LocalStorageRelay::addMeasurementType(const QString &name, unsigned &typeId)
+bool LocalStorageRelay::addMeasurementType(const QString &name, qint64 &typeId)
 {
     return local.addMeasurementType(name, typeId);
 }
 
-void LocalStorageRelay::addMeasurementValues(unsigned measurementId,
+void LocalStorageRelay::addMeasurementValues(qint64 measurementId,
                                              const QVector<MeasurementReading> &readings)
 {
     local.addMeasurementValues(measurementId, readings);
 }
 
-bool LocalStorageRelay::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStorageRelay::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                 const QVector<MeasurementReading> &readings)
 {
     if (!local.addPoll(deviceId & ~localIdTag, metadata, readings))
@@ -254,36 +268,43 @@ QVector<StoredDevice> LocalStorageRelay::loadDevices()
     return devices;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStorageRelay::loadMeasurementMetadata(unsigned deviceId)
+QMap<qint64, MeasurementMetadata> LocalStorageRelay::loadMeasurementMetadata(qint64 deviceId)
 {
-    return readFrom<QMap<unsigned, MeasurementMetadata>>(
-        deviceId, [](LocalStorage &store, unsigned id) { return store.loadMeasurementMetadata(id); });
+    return readFrom<QMap<qint64, MeasurementMetadata>>(
+        deviceId, [](LocalStorage &store, qint64 id) { return store.loadMeasurementMetadata(id); });
 }
 
-QMap<unsigned, QString> LocalStorageRelay::loadMeasurementTypes(unsigned deviceId)
+QMap<qint64, QString> LocalStorageRelay::loadMeasurementTypes(qint64 deviceId)
 {
-    return readFrom<QMap<unsigned, QString>>(
-        deviceId, [](LocalStorage &store, unsigned id) { return store.loadMeasurementTypes(id); });
+    return readFrom<QMap<qint64, QString>>(
+        deviceId, [](LocalStorage &store, qint64 id) { return store.loadMeasurementTypes(id); });
 }
 
 QVector<MeasurementRecord> LocalStorageRelay::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                               unsigned deviceId)
+                                                               qint64 deviceId)
 {
     return readFrom<QVector<MeasurementRecord>>(
-        deviceId, [&](LocalStorage &store, unsigned id) { return store.loadMeasurements(from, to, id); });
+        deviceId, [&](LocalStorage &store, qint64 id) { return store.loadMeasurements(from, to, id); });
 }
 
-bool LocalStorageRelay::recordUnits(const QMap<QString, QString> &catalogueUnits)
+QDateTime LocalStorageRelay::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
 {
+    return readFrom<QDateTime>(
+        deviceId, [&](LocalStorage &store, qint64 id) { return store.pollTimeAfter(id, from, skipped); });
+}
+
+bool LocalStorageRelay::recordUnits(const QString &model, const QMap<QString, QString> &catalogueUnits)
+{
+    unitsModel = model;
     units = catalogueUnits;
     if (connected && server.canWrite())
-        server.recordUnits(units);
-    return local.recordUnits(units);
+        server.recordUnits(model, units);
+    return local.recordUnits(model, units);
 }
 
-void LocalStorageRelay::loadLines(unsigned deviceId, LineSampler &sampler)
+void LocalStorageRelay::loadLines(qint64 deviceId, LineSampler &sampler)
 {
-    readFrom<bool>(deviceId, [&](LocalStorage &store, unsigned id) {
+    readFrom<bool>(deviceId, [&](LocalStorage &store, qint64 id) {
         store.loadLines(id, sampler);
         return true;
     });

@@ -18,7 +18,8 @@ class LocalStorageRelay : public LocalStorage
     Q_DECLARE_TR_FUNCTIONS(LocalStorageRelay)
 
 public:
-    static constexpr unsigned localIdTag = 0x80000000u;
+    // Far above any id a server or file hands out, so that both kinds of id stay apart.
+    static constexpr qint64 localIdTag = qint64(1) << 62;
     static constexpr qint64 defaultRetryMSecs = 30000;
 
     explicit LocalStorageRelay(const QString &serverUrl);
@@ -26,20 +27,21 @@ public:
     // Opens the local file; a server out of reach is tried again at later polls.
     bool open(const QString &databasePath) override;
     void close() override;
-    bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
-    bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                        unsigned &measurementId) override;
-    bool addMeasurementType(const QString &name, unsigned &typeId) override;
-    void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings) override;
+    bool addDevice(const DeviceDetails &device, qint64 &deviceId) override;
+    bool addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                        qint64 &measurementId) override;
+    bool addMeasurementType(const QString &name, qint64 &typeId) override;
+    void addMeasurementValues(qint64 measurementId, const QVector<MeasurementReading> &readings) override;
     QVector<StoredDevice> loadDevices() override;
-    QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) override;
-    QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) override;
+    QMap<qint64, MeasurementMetadata> loadMeasurementMetadata(qint64 deviceId) override;
+    QMap<qint64, QString> loadMeasurementTypes(qint64 deviceId) override;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                unsigned deviceId) override;
-    bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                                qint64 deviceId) override;
+    QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) override;
+    bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
-    void loadLines(unsigned deviceId, LineSampler &sampler) override;
-    bool recordUnits(const QMap<QString, QString> &units) override;
+    void loadLines(qint64 deviceId, LineSampler &sampler) override;
+    bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     ServerStatus serverStatus() override;
     // The file's: a poll is stored once the file has it.
     QString failureText() const override;
@@ -62,13 +64,15 @@ private:
     bool refuseWrites(const QString &reason);
     bool mayWrite();
     void warn(const QString &reason);
+    // The device last added and the units last recorded, once the server takes writes.
+    void recordOnServer();
     // The file answers a tagged id, the server any other while it answers; nullptr: nobody.
-    LocalStorage *storeFor(unsigned &deviceId);
+    LocalStorage *storeFor(qint64 &deviceId);
     // False, and the server taken as gone, when it failed a query since the last call: the next reads go
     // to the file.
     bool serverAnswered();
     // Runs a read on the store that holds the device; empty when there is none.
-    template<class Result, class Read> Result readFrom(unsigned deviceId, Read read)
+    template<class Result, class Read> Result readFrom(qint64 deviceId, Read read)
     {
         LocalStorage *store = storeFor(deviceId);
         if (!store)
@@ -92,5 +96,7 @@ private:
     bool writesRefused = false;
     QDateTime keptSince;
     qint64 caughtUp = 0;
+    DeviceDetails lastDevice;
+    QString unitsModel;
     QMap<QString, QString> units;
 };

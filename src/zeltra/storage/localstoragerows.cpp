@@ -16,7 +16,7 @@ QDateTime fromUtcMSecs(const QVariant &value)
 
 } // namespace
 
-bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsigned> &typeIds,
+bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, qint64> &typeIds,
                                      const std::function<bool()> &work, const QString &begin,
                                      QSqlError *failure)
 {
@@ -29,7 +29,7 @@ bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsig
         return false;
     }
     // Cheap: the map is shared until a new type detaches it.
-    const QMap<QString, unsigned> typeIdsBefore = typeIds;
+    const QMap<QString, qint64> typeIdsBefore = typeIds;
     if (work()) {
         if (database.commit())
             return true;
@@ -41,9 +41,9 @@ bool LocalStorageRows::inTransaction(QSqlDatabase &database, QMap<QString, unsig
     return false;
 }
 
-bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execute, unsigned measurementId,
+bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execute, qint64 measurementId,
                                     const QVector<MeasurementReading> &readings,
-                                    const QMap<QString, unsigned> &typeIds, const AddType &addType)
+                                    const QMap<QString, qint64> &typeIds, const AddType &addType)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) "
@@ -52,7 +52,7 @@ bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execu
         if (!reading.valid)
             continue;
         const auto known = typeIds.constFind(reading.name);
-        unsigned typeId = known == typeIds.constEnd() ? 0 : *known;
+        qint64 typeId = known == typeIds.constEnd() ? 0 : *known;
         if (known == typeIds.constEnd() && !addType(reading.name, typeId)) {
             qCWarning(lcStorage) << "Failed to resolve measurement type" << reading.name;
             return false;
@@ -66,10 +66,25 @@ bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execu
     return true;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &database,
-                                                                   const Execute &execute, unsigned deviceId)
+QDateTime LocalStorageRows::pollTimeAfter(QSqlDatabase &database, const Execute &execute, qint64 deviceId,
+                                          const QDateTime &from, int skipped)
 {
-    QMap<unsigned, MeasurementMetadata> metadata;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select timestamp from measurement_metadata where device_id = ? and timestamp >= ? "
+                                 "order by timestamp limit 1 offset ?"));
+    query.addBindValue(deviceId);
+    query.addBindValue(from.toMSecsSinceEpoch());
+    query.addBindValue(skipped);
+    if (!execute(query, QStringLiteral("finding the end of a slice of polls")) || !query.next())
+        return {};
+    return fromUtcMSecs(query.value(0));
+}
+
+QMap<qint64, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &database,
+                                                                   const Execute &execute, qint64 deviceId)
+{
+    QMap<qint64, MeasurementMetadata> metadata;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
@@ -78,7 +93,7 @@ QMap<unsigned, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase 
     if (!execute(query, QStringLiteral("loading measurement metadatas")))
         return metadata;
     while (query.next())
-        metadata.insert(query.value(0).toUInt(),
+        metadata.insert(query.value(0).toLongLong(),
                         { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
     return metadata;
 }
@@ -86,7 +101,7 @@ QMap<unsigned, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase 
 StoredDevice LocalStorageRows::device(const QSqlQuery &query)
 {
     StoredDevice device;
-    device.id = query.value(0).toUInt();
+    device.id = query.value(0).toLongLong();
     device.model = query.value(1).toString();
     device.serial = query.value(2).toString();
     device.swVersion = query.value(3).toString();

@@ -38,6 +38,33 @@ QDateTime fromUtcMSecs(const QVariant &value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
 }
 
+// The view's time, as the index on it has it, so that a dashboard's time range reads only its polls.
+const QString viewTime = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%fZ', timestamp / 1000.0, 'unixepoch')");
+
+// The same views as the server's, for the same dashboard queries; times are ISO 8601 text in UTC.
+QVector<QPair<QString, QString>> views()
+{
+    return {
+        // The polls first (CROSS JOIN keeps SQLite's order), so that a file without statistics still starts
+        // from the time index rather than from every value.
+        { QStringLiteral("measurements"),
+          QStringLiteral("SELECT %1 AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM "
+                         "measurement_metadata m CROSS JOIN measurement_value v ON v.measurement_id = m.id JOIN "
+                         "device d ON d.id = m.device_id JOIN measurement_type t ON t.id = v.measurement_type_id "
+                         "LEFT JOIN measurement_unit u ON u.model = d.model AND u.name = t.name")
+              .arg(QString(viewTime).replace(QLatin1String("timestamp"), QLatin1String("m.timestamp"))) },
+        // The newest interval of the summary holds the newest value: SQLite takes last_value from the row
+        // of max(last_time).
+        { QStringLiteral("latest_values"),
+          QStringLiteral(
+              "SELECT d.serial, d.model, t.name AS measurement, u.unit, strftime('%Y-%m-%dT%H:%M:%fZ', s.last_time / "
+              "1000.0, 'unixepoch') AS time, s.value FROM (SELECT device_id, measurement_type_id, max(last_time) AS "
+              "last_time, last_value AS value FROM measurement_summary WHERE level = 2 GROUP BY device_id, "
+              "measurement_type_id) s JOIN device d ON d.id = s.device_id JOIN measurement_type t ON t.id = "
+              "s.measurement_type_id LEFT JOIN measurement_unit u ON u.model = d.model AND u.name = t.name") },
+    };
+}
+
 } // namespace
 
 LocalStorageSqlite::LocalStorageSqlite()
@@ -84,27 +111,53 @@ bool LocalStorageSqlite::open(const QString &databasePath)
     return true;
 }
 
-// The same views as the server's, for the same dashboard queries; times are ISO 8601 text in UTC.
+// An earlier version's views, which read every value for any time range and took units by name alone,
+// are made again.
+void LocalStorageSqlite::replaceOldViews()
+{
+    for (const auto &view : views()) {
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"));
+        query.addBindValue(view.first);
+        if (query.exec() && query.next() && !query.value(0).toString().endsWith(view.second)) {
+            query.finish();
+            query.exec(QStringLiteral("DROP VIEW ") + view.first);
+        }
+    }
+}
+
+// An earlier version's units by name alone go to every model of the file; its views are gone by then.
+void LocalStorageSqlite::keepUnitsPerModel()
+{
+    static const QList<QPair<QString, QString>> statements = {
+        { QStringLiteral("CREATE TABLE measurement_unit_by_model(model text not null, name text not null, unit "
+                         "text not null, primary key(model, name)) WITHOUT ROWID"),
+          QStringLiteral("creating the units by model") },
+        { QStringLiteral("INSERT INTO measurement_unit_by_model SELECT DISTINCT coalesce(d.model, ''), u.name, "
+                         "u.unit FROM measurement_unit u CROSS JOIN device d"),
+          QStringLiteral("giving each model its units") },
+        { QStringLiteral("DROP TABLE measurement_unit"), QStringLiteral("dropping the units by name") },
+        { QStringLiteral("ALTER TABLE measurement_unit_by_model RENAME TO measurement_unit"),
+          QStringLiteral("renaming the units by model") },
+    };
+    QSqlQuery query(database);
+    if (query.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('measurement_unit') HAVING "
+                                  "count(*) > 0 AND sum(name = 'model') = 0"))
+        && query.next()) {
+        query.finish();
+        inTransaction([this] { return execAll(statements); });
+    }
+}
+
 void LocalStorageSqlite::createViews()
 {
-    static const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_unit(name text primary key, unit text not null) "
-                       "WITHOUT ROWID"),
-        QStringLiteral(
-            "CREATE VIEW IF NOT EXISTS measurements AS SELECT strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, "
-            "'unixepoch') AS time, d.serial, d.model, t.name AS measurement, u.unit, v.value FROM measurement_value v "
-            "JOIN measurement_metadata m ON m.id = v.measurement_id JOIN device d ON d.id = m.device_id JOIN "
-            "measurement_type t ON t.id = v.measurement_type_id LEFT JOIN measurement_unit u ON u.name = t.name"),
-        // The newest interval of the summary holds the newest value: SQLite takes last_value from the row
-        // of max(last_time).
-        QStringLiteral(
-            "CREATE VIEW IF NOT EXISTS latest_values AS SELECT d.serial, d.model, t.name AS measurement, u.unit, "
-            "strftime('%Y-%m-%dT%H:%M:%fZ', s.last_time / 1000.0, 'unixepoch') AS time, s.value FROM (SELECT "
-            "device_id, measurement_type_id, max(last_time) AS last_time, last_value AS value FROM "
-            "measurement_summary WHERE level = 2 GROUP BY device_id, measurement_type_id) s JOIN device d ON d.id "
-            "= s.device_id JOIN measurement_type t ON t.id = s.measurement_type_id LEFT JOIN measurement_unit u ON "
-            "u.name = t.name"),
-    };
+    replaceOldViews();
+    keepUnitsPerModel();
+    QStringList statements { QStringLiteral("CREATE TABLE IF NOT EXISTS measurement_unit(model text not null, name "
+                                            "text not null, unit text not null, primary key(model, name)) "
+                                            "WITHOUT ROWID") };
+    for (const auto &view : views())
+        statements << QStringLiteral("CREATE VIEW IF NOT EXISTS %1 AS %2").arg(view.first, view.second);
     // Without them (a read-only file) the store works as before.
     // Triggers on a summary that is not there would fail another program's changes. One still being
     // upgraded takes them too: an interval they make again is merged with itself by the upgrade.
@@ -118,16 +171,18 @@ void LocalStorageSqlite::createViews()
     }
 }
 
-bool LocalStorageSqlite::recordUnits(const QMap<QString, QString> &units)
+bool LocalStorageSqlite::recordUnits(const QString &model, const QMap<QString, QString> &units)
 {
     if (!database.transaction())
         return false;
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("INSERT INTO measurement_unit (name, unit) VALUES (?, ?) ON CONFLICT (name) DO "
-                                 "UPDATE SET unit = excluded.unit WHERE unit IS NOT excluded.unit"));
+    query.prepare(QStringLiteral("INSERT INTO measurement_unit (model, name, unit) VALUES (coalesce(?, ''), ?, ?) "
+                                 "ON CONFLICT (model, name) DO UPDATE SET unit = excluded.unit WHERE unit IS NOT "
+                                 "excluded.unit"));
     for (auto it = units.cbegin(); it != units.cend(); ++it) {
-        query.bindValue(0, it.key());
-        query.bindValue(1, it.value());
+        query.bindValue(0, model);
+        query.bindValue(1, it.key());
+        query.bindValue(2, it.value());
         if (!execQuery(query, QStringLiteral("recording the unit of %1").arg(it.key()))) {
             database.rollback();
             return false;
@@ -250,6 +305,9 @@ void LocalStorageSqlite::createIndexes()
         { QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
                          "measurement_value(measurement_id)"),
           QStringLiteral("creating measurement value index") },
+        { QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_time ON measurement_metadata(%1)")
+              .arg(viewTime),
+          QStringLiteral("creating the views' time index") },
     };
     // Without them (a read-only file) every query still works, only slower.
     for (const auto &statement : statements) {
@@ -269,11 +327,11 @@ bool LocalStorageSqlite::execQuery(QSqlQuery &query, const QString &description)
     return true;
 }
 
-bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description, unsigned &id)
+bool LocalStorageSqlite::execInsert(QSqlQuery &query, const QString &description, qint64 &id)
 {
     if (!execQuery(query, description))
         return false;
-    id = query.lastInsertId().toUInt();
+    id = query.lastInsertId().toLongLong();
     return true;
 }
 
@@ -290,7 +348,7 @@ bool LocalStorageSqlite::inTransaction(const std::function<bool()> &work)
     return false;
 }
 
-bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageSqlite::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     if (findDevice(device, deviceId))
         return true;
@@ -298,7 +356,7 @@ bool LocalStorageSqlite::addDevice(const DeviceDetails &device, unsigned &device
     return inTransaction([&] { return findDevice(device, deviceId) || insertDevice(device, deviceId); });
 }
 
-bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO device (model, serial, sw_version, hw_version) VALUES (:model, "
@@ -310,19 +368,19 @@ bool LocalStorageSqlite::insertDevice(const DeviceDetails &device, unsigned &dev
     return execInsert(query, QStringLiteral("adding device to local database"), deviceId);
 }
 
-bool LocalStorageSqlite::findDevice(const DeviceDetails &device, unsigned &deviceId)
+bool LocalStorageSqlite::findDevice(const DeviceDetails &device, qint64 &deviceId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("SELECT id FROM device WHERE serial = :serial ORDER BY id LIMIT 1"));
     query.bindValue(QStringLiteral(":serial"), device.serial);
     if (!execQuery(query, QStringLiteral("looking for device %1").arg(device.serial)) || !query.next())
         return false;
-    deviceId = query.value(0).toUInt();
+    deviceId = query.value(0).toLongLong();
     return true;
 }
 
-bool LocalStorageSqlite::addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                                        unsigned &measurementId)
+bool LocalStorageSqlite::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                                        qint64 &measurementId)
 {
     QSqlQuery query(database);
     query.prepare(QStringLiteral("INSERT INTO measurement_metadata (timestamp, meas_state, device_id) VALUES "
@@ -333,7 +391,7 @@ bool LocalStorageSqlite::addMeasurement(unsigned deviceId, const MeasurementMeta
     return execInsert(query, QStringLiteral("adding measurement to local database"), measurementId);
 }
 
-bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeId)
+bool LocalStorageSqlite::addMeasurementType(const QString &name, qint64 &typeId)
 {
     QSqlQuery query(database);
     // Another process may have added it since the cache was read.
@@ -342,7 +400,7 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     if (!execQuery(query, QStringLiteral("looking for measurement type %1").arg(name)))
         return false;
     if (query.next()) {
-        typeId = query.value(0).toUInt();
+        typeId = query.value(0).toLongLong();
         measurementTypeIds[name] = typeId;
         return true;
     }
@@ -354,16 +412,16 @@ bool LocalStorageSqlite::addMeasurementType(const QString &name, unsigned &typeI
     return true;
 }
 
-bool LocalStorageSqlite::insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings)
+bool LocalStorageSqlite::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
 {
     return LocalStorageRows::insertValues(
         database,
         [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
         measurementId, readings, measurementTypeIds,
-        [this](const QString &name, unsigned &typeId) { return addMeasurementType(name, typeId); });
+        [this](const QString &name, qint64 &typeId) { return addMeasurementType(name, typeId); });
 }
 
-void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
+void LocalStorageSqlite::addMeasurementValues(qint64 measurementId,
                                               const QVector<MeasurementReading> &readings)
 {
     inTransaction([&] {
@@ -375,21 +433,21 @@ void LocalStorageSqlite::addMeasurementValues(unsigned measurementId,
         if (!execQuery(query, QStringLiteral("loading measurement to summarise")))
             return false;
         return !query.next()
-            || summarise(query.value(0).toUInt(), query.value(1).toLongLong(), measurementId, readings);
+            || summarise(query.value(0).toLongLong(), query.value(1).toLongLong(), measurementId, readings);
     });
 }
 
-bool LocalStorageSqlite::addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+bool LocalStorageSqlite::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                  const QVector<MeasurementReading> &readings)
 {
     return inTransaction([&] {
-        unsigned measurementId = 0;
+        qint64 measurementId = 0;
         return addMeasurement(deviceId, metadata, measurementId) && insertValues(measurementId, readings)
             && summarise(deviceId, toUtcMSecs(metadata.timestamp), measurementId, readings);
     });
 }
 
-bool LocalStorageSqlite::summarise(unsigned deviceId, qint64 time, unsigned measurementId,
+bool LocalStorageSqlite::summarise(qint64 deviceId, qint64 time, qint64 measurementId,
                                    const QVector<MeasurementReading> &readings)
 {
     return summary.addPoll(deviceId, time, measurementId, readings, measurementTypeIds);
@@ -415,7 +473,7 @@ MeasurementSummary::TypeNames LocalStorageSqlite::typeNames() const
     return MeasurementSummary::namesOf(measurementTypeIds);
 }
 
-void LocalStorageSqlite::loadLines(unsigned deviceId, LineSampler &sampler)
+void LocalStorageSqlite::loadLines(qint64 deviceId, LineSampler &sampler)
 {
     if (summary.isAvailable() && summary.sample(deviceId, sampler, typeNames()))
         return;
@@ -491,7 +549,7 @@ bool LocalStorageSqlite::pollsAfter(qint64 measurementId, int limit, QVector<Pen
             return false;
         }
         while (query.next()) {
-            const auto name = names.constFind(query.value(0).toUInt());
+            const auto name = names.constFind(query.value(0).toLongLong());
             if (name != names.constEnd())
                 poll.readings.append({ *name, true, query.value(1).toDouble() });
         }
@@ -525,7 +583,7 @@ bool LocalStorageSqlite::loadMeasurementTypeCache()
     if (!execQuery(query, QStringLiteral("reading measurement types")))
         return false;
     while (query.next())
-        measurementTypeIds[query.value(1).toString()] = query.value(0).toUInt();
+        measurementTypeIds[query.value(1).toString()] = query.value(0).toLongLong();
     return true;
 }
 
@@ -550,9 +608,9 @@ QVector<StoredDevice> LocalStorageSqlite::loadDevices()
     return devices;
 }
 
-QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned deviceId)
+QMap<qint64, QString> LocalStorageSqlite::loadMeasurementTypes(qint64 deviceId)
 {
-    QMap<unsigned, QString> types;
+    QMap<qint64, QString> types;
     if (summary.isAvailable())
         return summary.types(deviceId, typeNames());
     QSqlQuery query(database);
@@ -565,11 +623,18 @@ QMap<unsigned, QString> LocalStorageSqlite::loadMeasurementTypes(unsigned device
     if (!execQuery(query, QStringLiteral("loading measurement types")))
         return types;
     while (query.next())
-        types.insert(query.value(0).toUInt(), query.value(1).toString());
+        types.insert(query.value(0).toLongLong(), query.value(1).toString());
     return types;
 }
 
-QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(unsigned deviceId)
+QDateTime LocalStorageSqlite::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
+{
+    return LocalStorageRows::pollTimeAfter(
+        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        deviceId, from, skipped);
+}
+
+QMap<qint64, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(
         database,
@@ -578,9 +643,9 @@ QMap<unsigned, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(
 }
 
 QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                                unsigned deviceId)
+                                                                qint64 deviceId)
 {
-    QVector<unsigned> ids;
+    QVector<qint64> ids;
     QVector<MeasurementRecord> records = loadPolls(from, to, deviceId, ids);
     if (!records.isEmpty())
         loadValues(ids, records);
@@ -588,9 +653,9 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadMeasurements(const QDateTime 
 }
 
 QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, const QDateTime &to,
-                                                         unsigned deviceId, QVector<unsigned> &ids)
+                                                         qint64 deviceId, QVector<qint64> &ids)
 {
-    QVector<QPair<unsigned, MeasurementRecord>> polls;
+    QVector<QPair<qint64, MeasurementRecord>> polls;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(
@@ -603,13 +668,13 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, 
         return {};
     while (query.next()) {
         polls.append(
-            { query.value(0).toUInt(),
+            { query.value(0).toLongLong(),
               { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)), {} } });
     }
     // The index yields time order, which is id order unless the clock went back; sorting in SQL would cost
     // a temporary b-tree every time.
-    const auto byId = [](const QPair<unsigned, MeasurementRecord> &a,
-                         const QPair<unsigned, MeasurementRecord> &b) { return a.first < b.first; };
+    const auto byId = [](const QPair<qint64, MeasurementRecord> &a,
+                         const QPair<qint64, MeasurementRecord> &b) { return a.first < b.first; };
     if (!std::is_sorted(polls.cbegin(), polls.cend(), byId))
         std::sort(polls.begin(), polls.end(), byId);
     QVector<MeasurementRecord> records;
@@ -622,7 +687,7 @@ QVector<MeasurementRecord> LocalStorageSqlite::loadPolls(const QDateTime &from, 
     return records;
 }
 
-void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records)
+void LocalStorageSqlite::loadValues(const QVector<qint64> &ids, QVector<MeasurementRecord> &records)
 {
     // Names come from the type cache, which mirrors the type table: every reading shares one copy of its
     // name, and a value without a type row is passed over.
@@ -640,11 +705,11 @@ void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<Measur
         return;
     // A poll's values arrive together: find its record once.
     bool started = false;
-    unsigned currentId = 0;
+    qint64 currentId = 0;
     MeasurementRecord *current = nullptr;
     int lastCount = 0;
     while (query.next()) {
-        const unsigned id = query.value(0).toUInt();
+        const qint64 id = query.value(0).toLongLong();
         if (!started || id != currentId) {
             started = true;
             currentId = id;
@@ -655,7 +720,7 @@ void LocalStorageSqlite::loadValues(const QVector<unsigned> &ids, QVector<Measur
         }
         if (!current)
             continue;
-        const auto name = names.constFind(query.value(1).toUInt());
+        const auto name = names.constFind(query.value(1).toLongLong());
         if (name == names.constEnd())
             continue;
         current->readings.append({ *name, true, query.value(2).toDouble() });

@@ -26,22 +26,23 @@ public:
 
     bool open(const QString &databasePath) override;
     void close() override;
-    bool addDevice(const DeviceDetails &device, unsigned &deviceId) override;
-    bool addMeasurement(unsigned deviceId, const MeasurementMetadata &metadata,
-                        unsigned &measurementId) override;
+    bool addDevice(const DeviceDetails &device, qint64 &deviceId) override;
+    bool addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
+                        qint64 &measurementId) override;
     // The name is looked for in the file first; only inside a write transaction (a poll's) does no other
     // process add it in between.
-    bool addMeasurementType(const QString &name, unsigned &typeId) override;
-    void addMeasurementValues(unsigned measurementId, const QVector<MeasurementReading> &readings) override;
+    bool addMeasurementType(const QString &name, qint64 &typeId) override;
+    void addMeasurementValues(qint64 measurementId, const QVector<MeasurementReading> &readings) override;
     QVector<StoredDevice> loadDevices() override;
-    QMap<unsigned, MeasurementMetadata> loadMeasurementMetadata(unsigned deviceId) override;
-    QMap<unsigned, QString> loadMeasurementTypes(unsigned deviceId) override;
+    QMap<qint64, MeasurementMetadata> loadMeasurementMetadata(qint64 deviceId) override;
+    QMap<qint64, QString> loadMeasurementTypes(qint64 deviceId) override;
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
-                                                unsigned deviceId) override;
-    bool addPoll(unsigned deviceId, const MeasurementMetadata &metadata,
+                                                qint64 deviceId) override;
+    QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) override;
+    bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
-    void loadLines(unsigned deviceId, LineSampler &sampler) override;
-    bool recordUnits(const QMap<QString, QString> &units) override;
+    void loadLines(qint64 deviceId, LineSampler &sampler) override;
+    bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     QString failureText() const override;
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
@@ -71,27 +72,29 @@ private:
     bool hasTables() const;
     void createIndexes();
     void createViews();
+    void replaceOldViews();
+    void keepUnitsPerModel();
     void useWriteAheadLog();
     void noteFailure(const QSqlError &error);
     bool execQuery(QSqlQuery &query, const QString &description);
-    bool execInsert(QSqlQuery &query, const QString &description, unsigned &id);
-    bool findDevice(const DeviceDetails &device, unsigned &deviceId);
-    bool insertDevice(const DeviceDetails &device, unsigned &deviceId);
+    bool execInsert(QSqlQuery &query, const QString &description, qint64 &id);
+    bool findDevice(const DeviceDetails &device, qint64 &deviceId);
+    bool insertDevice(const DeviceDetails &device, qint64 &deviceId);
     bool loadMeasurementTypeCache();
-    bool insertValues(unsigned measurementId, const QVector<MeasurementReading> &readings);
-    bool summarise(unsigned deviceId, qint64 time, unsigned measurementId,
+    bool insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings);
+    bool summarise(qint64 deviceId, qint64 time, qint64 measurementId,
                    const QVector<MeasurementReading> &readings);
     MeasurementSummary::TypeNames typeNames() const;
     // The device's polls in the range without their values, in id order, and their ids.
-    QVector<MeasurementRecord> loadPolls(const QDateTime &from, const QDateTime &to, unsigned deviceId,
-                                         QVector<unsigned> &ids);
+    QVector<MeasurementRecord> loadPolls(const QDateTime &from, const QDateTime &to, qint64 deviceId,
+                                         QVector<qint64> &ids);
     // The values of the polls of ids, into the records at the same places.
-    void loadValues(const QVector<unsigned> &ids, QVector<MeasurementRecord> &records);
+    void loadValues(const QVector<qint64> &ids, QVector<MeasurementRecord> &records);
     // Runs work in one transaction; on failure rolls back and restores the type cache.
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
-    QMap<QString, unsigned> measurementTypeIds;
+    QMap<QString, qint64> measurementTypeIds;
     MeasurementSummary summary;
     QString failure;
 };

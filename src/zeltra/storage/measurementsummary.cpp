@@ -68,10 +68,10 @@ struct Interval {
 };
 
 struct IntervalKey {
-    unsigned deviceId;
+    qint64 deviceId;
     int level;
     qint64 bucket;
-    unsigned typeId;
+    qint64 typeId;
     bool operator==(const IntervalKey &other) const
     {
         return deviceId == other.deviceId && level == other.level && bucket == other.bucket
@@ -372,9 +372,9 @@ bool MeasurementSummary::summariseSlice(qint64 after, qint64 upTo)
         return false;
     QHash<IntervalKey, Interval> intervals;
     while (query.next()) {
-        const unsigned deviceId = query.value(0).toUInt();
+        const qint64 deviceId = query.value(0).toLongLong();
         const qint64 time = query.value(1).toLongLong();
-        const unsigned typeId = query.value(2).toUInt();
+        const qint64 typeId = query.value(2).toLongLong();
         const double value = query.value(3).toDouble();
         for (const Level &level : levels) {
             const IntervalKey key { deviceId, level.number, bucketOf(time, level.length), typeId };
@@ -394,7 +394,7 @@ bool MeasurementSummary::summariseSlice(qint64 after, qint64 upTo)
     return true;
 }
 
-bool MeasurementSummary::addValue(unsigned deviceId, qint64 time, unsigned typeId, double value)
+bool MeasurementSummary::addValue(qint64 deviceId, qint64 time, qint64 typeId, double value)
 {
     for (const Level &level : levels) {
         bindInterval(*upsert, { deviceId, level.number, bucketOf(time, level.length), typeId },
@@ -405,7 +405,7 @@ bool MeasurementSummary::addValue(unsigned deviceId, qint64 time, unsigned typeI
     return true;
 }
 
-bool MeasurementSummary::markSummarised(unsigned measurementId)
+bool MeasurementSummary::markSummarised(qint64 measurementId)
 {
     if (!mark)
         return true;
@@ -413,13 +413,13 @@ bool MeasurementSummary::markSummarised(unsigned measurementId)
     return execute(*mark, QStringLiteral("storing measurement summary state"));
 }
 
-bool MeasurementSummary::addPoll(unsigned deviceId, qint64 time, unsigned measurementId,
+bool MeasurementSummary::addPoll(qint64 deviceId, qint64 time, qint64 measurementId,
                                  const QVector<MeasurementReading> &readings,
-                                 const QMap<QString, unsigned> &typeIds)
+                                 const QMap<QString, qint64> &typeIds)
 {
     if (!available || dialect == Dialect::Postgres)
         return true;
-    QVector<QPair<unsigned, double>> values;
+    QVector<QPair<qint64, double>> values;
     for (const MeasurementReading &reading : readings) {
         const auto typeId = typeIds.constFind(reading.name);
         if (reading.valid && typeId != typeIds.constEnd())
@@ -429,7 +429,7 @@ bool MeasurementSummary::addPoll(unsigned deviceId, qint64 time, unsigned measur
     // wait on each other in a circle.
     std::stable_sort(
         values.begin(), values.end(),
-        [](const QPair<unsigned, double> &a, const QPair<unsigned, double> &b) { return a.first < b.first; });
+        [](const QPair<qint64, double> &a, const QPair<qint64, double> &b) { return a.first < b.first; });
     for (const auto &value : qAsConst(values)) {
         if (!addValue(deviceId, time, value.first, value.second))
             return false;
@@ -437,7 +437,7 @@ bool MeasurementSummary::addPoll(unsigned deviceId, qint64 time, unsigned measur
     return markSummarised(measurementId);
 }
 
-MeasurementSummary::TypeNames MeasurementSummary::namesOf(const QMap<QString, unsigned> &typeIds)
+MeasurementSummary::TypeNames MeasurementSummary::namesOf(const QMap<QString, qint64> &typeIds)
 {
     TypeNames names;
     for (auto it = typeIds.cbegin(); it != typeIds.cend(); ++it)
@@ -445,10 +445,10 @@ MeasurementSummary::TypeNames MeasurementSummary::namesOf(const QMap<QString, un
     return names;
 }
 
-QMap<unsigned, QString> MeasurementSummary::types(unsigned deviceId, const TypeNames &names)
+QMap<qint64, QString> MeasurementSummary::types(qint64 deviceId, const TypeNames &names)
 {
-    QMap<unsigned, QString> types;
-    for (const unsigned id : typeIds(deviceId)) {
+    QMap<qint64, QString> types;
+    for (const qint64 id : typeIds(deviceId)) {
         const auto name = names.constFind(id);
         if (name != names.constEnd())
             types.insert(id, *name);
@@ -465,7 +465,7 @@ void MeasurementSummary::sampleRecords(const QVector<MeasurementRecord> &records
     }
 }
 
-QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
+QVector<qint64> MeasurementSummary::typeIds(qint64 deviceId)
 {
     // In the file a seek per type through the index of the longest intervals' types, instead of reading
     // every interval of the device's history.
@@ -482,7 +482,7 @@ QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
               "> type.id) FROM type WHERE type.id IS NOT NULL) SELECT id FROM type WHERE id IS NOT "
               "NULL")
               .arg(level);
-    QVector<unsigned> ids;
+    QVector<qint64> ids;
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.prepare(statement);
@@ -492,11 +492,11 @@ QVector<unsigned> MeasurementSummary::typeIds(unsigned deviceId)
     if (!execute(query, QStringLiteral("loading measurement types")))
         return ids;
     while (query.next())
-        ids.append(query.value(0).toUInt());
+        ids.append(query.value(0).toLongLong());
     return ids;
 }
 
-bool MeasurementSummary::sample(unsigned deviceId, LineSampler &sampler, const TypeNames &names)
+bool MeasurementSummary::sample(qint64 deviceId, LineSampler &sampler, const TypeNames &names)
 {
     const Spans whole { { sampler.from(), sampler.to() } };
     if (sampler.keepsEveryValue())
@@ -527,7 +527,7 @@ QString MeasurementSummary::spanTable(const Spans &spans)
     return QStringLiteral("WITH span(first, last) AS (VALUES %1) ").arg(rows.join(QLatin1Char(',')));
 }
 
-bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
+bool MeasurementSummary::sampleLevel(qint64 deviceId, int level, const Spans &buckets, LineSampler &sampler,
                                      const TypeNames &names)
 {
     const qint64 length = levels.at(level).length;
@@ -544,7 +544,7 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &
     if (!execute(query, QStringLiteral("loading measurement summary")))
         return false;
     Spans split;
-    QHash<unsigned, int> lines;
+    QHash<qint64, int> lines;
     while (query.next()) {
         const qint64 bucket = query.value(0).toLongLong();
         const qint64 start = bucket * length;
@@ -558,7 +558,7 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &
                 split.append(parts);
             continue;
         }
-        const int line = lineFor(query.value(1).toUInt(), lines, sampler, names);
+        const int line = lineFor(query.value(1).toLongLong(), lines, sampler, names);
         if (line < 0)
             continue;
         for (int column = 2; column < 10; column += 2)
@@ -571,7 +571,7 @@ bool MeasurementSummary::sampleLevel(unsigned deviceId, int level, const Spans &
                       : sampleLevel(deviceId, level - 1, split, sampler, names);
 }
 
-bool MeasurementSummary::sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler,
+bool MeasurementSummary::sampleValues(qint64 deviceId, const Spans &spans, LineSampler &sampler,
                                       const TypeNames &names)
 {
     // SQLite joins in the order written. The server guesses each span holds thousands of polls and would
@@ -596,16 +596,16 @@ bool MeasurementSummary::sampleValues(unsigned deviceId, const Spans &spans, Lin
     query.addBindValue(deviceId);
     if (!execute(query, QStringLiteral("loading measurement values")))
         return false;
-    QHash<unsigned, int> lines;
+    QHash<qint64, int> lines;
     while (query.next()) {
-        const int line = lineFor(query.value(1).toUInt(), lines, sampler, names);
+        const int line = lineFor(query.value(1).toLongLong(), lines, sampler, names);
         if (line >= 0)
             sampler.add(line, query.value(0).toLongLong(), query.value(2).toDouble());
     }
     return true;
 }
 
-int MeasurementSummary::lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler,
+int MeasurementSummary::lineFor(qint64 typeId, QHash<qint64, int> &lines, LineSampler &sampler,
                                 const TypeNames &names)
 {
     auto line = lines.constFind(typeId);

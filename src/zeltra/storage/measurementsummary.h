@@ -21,7 +21,7 @@ class LineSampler;
 class MeasurementSummary
 {
 public:
-    using TypeNames = QHash<unsigned, QString>;
+    using TypeNames = QHash<qint64, QString>;
     using Execute = std::function<bool(QSqlQuery &, const QString &)>;
     // On a server the summary is made with the schema and kept by the server for every writer, so it
     // never lags behind the tables, whoever writes them.
@@ -44,12 +44,12 @@ public:
     bool upgradeSlice(qint64 &lastId, qint64 &newestId);
 
     // Both inside the poll's transaction.
-    bool addValue(unsigned deviceId, qint64 time, unsigned typeId, double value);
-    bool markSummarised(unsigned measurementId);
+    bool addValue(qint64 deviceId, qint64 time, qint64 typeId, double value);
+    bool markSummarised(qint64 measurementId);
     // The poll's valid readings of known names, then its mark; nothing while the summary is not there,
     // nor on a server, which keeps it itself.
-    bool addPoll(unsigned deviceId, qint64 time, unsigned measurementId,
-                 const QVector<MeasurementReading> &readings, const QMap<QString, unsigned> &typeIds);
+    bool addPoll(qint64 deviceId, qint64 time, qint64 measurementId,
+                 const QVector<MeasurementReading> &readings, const QMap<QString, qint64> &typeIds);
 
     // For the server's own upkeep of the summary: how a new interval is merged into a stored one, and
     // the levels as rows (number, length in milliseconds).
@@ -59,16 +59,16 @@ public:
     // changes.
     static QStringList fileCorrectionTriggers();
 
-    static TypeNames namesOf(const QMap<QString, unsigned> &typeIds);
+    static TypeNames namesOf(const QMap<QString, qint64> &typeIds);
     // The names the device has values for, keyed by type id.
-    QMap<unsigned, QString> types(unsigned deviceId, const TypeNames &names);
+    QMap<qint64, QString> types(qint64 deviceId, const TypeNames &names);
     // Every value of the records, for a store without the summary.
     static void sampleRecords(const QVector<MeasurementRecord> &records, LineSampler &sampler);
 
-    QVector<unsigned> typeIds(unsigned deviceId);
+    QVector<qint64> typeIds(qint64 deviceId);
     // Feeds the sampler from the coarsest intervals that fit its columns, and the stored values only where
     // an interval straddles a column's edge or the range's ends.
-    bool sample(unsigned deviceId, LineSampler &sampler, const TypeNames &names);
+    bool sample(qint64 deviceId, LineSampler &sampler, const TypeNames &names);
 
 private:
     struct Level {
@@ -87,10 +87,10 @@ private:
     // First and last, both included: of buckets, or of times.
     using Spans = QVector<QPair<qint64, qint64>>;
     static QString spanTable(const Spans &spans);
-    bool sampleLevel(unsigned deviceId, int level, const Spans &buckets, LineSampler &sampler,
+    bool sampleLevel(qint64 deviceId, int level, const Spans &buckets, LineSampler &sampler,
                      const TypeNames &names);
-    bool sampleValues(unsigned deviceId, const Spans &spans, LineSampler &sampler, const TypeNames &names);
-    static int lineFor(unsigned typeId, QHash<unsigned, int> &lines, LineSampler &sampler,
+    bool sampleValues(qint64 deviceId, const Spans &spans, LineSampler &sampler, const TypeNames &names);
+    static int lineFor(qint64 typeId, QHash<qint64, int> &lines, LineSampler &sampler,
                        const TypeNames &names);
     bool straddles(const LineSampler &sampler, qint64 from, qint64 to) const;
     static qint64 bucketOf(qint64 time, qint64 length);

@@ -29,8 +29,20 @@ QStringList tableStatements()
                        "serial text not null unique, sw_version text, hw_version text)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_type(id bigserial primary key, "
                        "name text not null unique)"),
-        // The unit the values of a name are stored in, as the catalogue gives it.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_unit(name text primary key, unit text not null)"),
+        // The unit the values of a model's name are stored in, as the catalogue gives it.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_unit(model text not null, name text not null, "
+                       "unit text not null, primary key(model, name))"),
+        // An earlier version's units by name alone go to every model stored.
+        QStringLiteral(
+            "DO $$ BEGIN IF NOT EXISTS (SELECT FROM information_schema.columns WHERE table_schema = 'zeltra' "
+            "AND table_name = 'measurement_unit' AND column_name = 'model') THEN "
+            "ALTER TABLE zeltra.measurement_unit ADD COLUMN model text; "
+            "ALTER TABLE zeltra.measurement_unit DROP CONSTRAINT measurement_unit_pkey; "
+            "INSERT INTO zeltra.measurement_unit (model, name, unit) SELECT DISTINCT coalesce(d.model, ''), u.name, "
+            "u.unit FROM zeltra.measurement_unit u CROSS JOIN zeltra.device d WHERE u.model IS NULL; "
+            "DELETE FROM zeltra.measurement_unit WHERE model IS NULL; "
+            "ALTER TABLE zeltra.measurement_unit ALTER COLUMN model SET NOT NULL, ADD PRIMARY KEY (model, name); "
+            "END IF; END $$"),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
             "\"timestamp\" bigint not null, meas_state integer, "
@@ -41,6 +53,10 @@ QStringList tableStatements()
                        "value double precision)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
                        "zeltra.measurement_value(measurement_id)"),
+        // The time of the view zeltra.measurements, as it computes it, so that a dashboard's time range
+        // reads the polls in it rather than every poll ever stored.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_time ON "
+                       "zeltra.measurement_metadata((to_timestamp(\"timestamp\" / 1000.0)))"),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS zeltra.measurement_summary(device_id bigint, level integer, "
             "bucket bigint, measurement_type_id bigint, first_time bigint, first_value double precision, "
@@ -53,6 +69,11 @@ QStringList tableStatements()
                        "\"timestamp\" bigint not null, value double precision, "
                        "primary key(device_id, measurement_type_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.schema_version(version integer not null)"),
+        // A station records a device's versions here, so that it never needs the right to change a device.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.device_version(device_id bigint not null references "
+                       "zeltra.device(id), sw_version text not null, hw_version text not null, "
+                       "first_seen timestamptz not null default now(), "
+                       "primary key(device_id, sw_version, hw_version))"),
     };
 }
 
@@ -64,13 +85,66 @@ QStringList viewStatements()
             "\"time\", d.serial, d.model, t.name AS measurement, u.unit, v.value FROM zeltra.measurement_value v "
             "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = "
             "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id LEFT JOIN "
-            "zeltra.measurement_unit u ON u.name = t.name"),
+            "zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name"),
         QStringLiteral("CREATE OR REPLACE VIEW zeltra.latest_values AS SELECT d.serial, d.model, t.name AS "
                        "measurement, u.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
                        "zeltra.latest_value l JOIN zeltra.device d ON d.id = l.device_id JOIN "
                        "zeltra.measurement_type t ON t.id = l.measurement_type_id LEFT JOIN zeltra.measurement_unit u "
-                       "ON u.name = t.name"),
+                       "ON u.model = d.model AND u.name = t.name"),
     };
+}
+
+// What each table, view and view column holds, for whoever reads the schema in psql (\d+) or a dashboard.
+QStringList commentStatements()
+{
+    struct Comment {
+        const char *kind;
+        const char *name;
+        const char *text;
+    };
+    static const Comment comments[] = {
+        { "TABLE", "device", "One row per transmitter, by serial number; its model and the versions first stored" },
+        { "COLUMN", "device.serial", "The serial number, unique" },
+        { "TABLE", "device_version", "Each software and hardware version a device was seen with, once" },
+        { "COLUMN", "device_version.first_seen", "When the server first stored this version of the device" },
+        { "TABLE", "measurement_type", "One row per measurement name a device reports (CO2, T, RH...)" },
+        { "TABLE", "measurement_unit",
+          "The unit a model's values of a name are stored in, as the device catalogue gives it" },
+        { "TABLE", "measurement_metadata", "One row per poll: its device, time and measurement state" },
+        { "COLUMN", "measurement_metadata.timestamp", "The poll's time, milliseconds since 1970-01-01 UTC" },
+        { "COLUMN", "measurement_metadata.meas_state", "The device's measurement state at the poll (1: ready)" },
+        { "TABLE", "measurement_value", "One row per valid value of a poll, in the unit of measurement_unit" },
+        { "TABLE", "measurement_summary",
+          "Kept by triggers: first, lowest, highest and last value of each device and name per interval, for the "
+          "graph" },
+        { "TABLE", "latest_value", "Kept by triggers: the newest value of each device and name" },
+        { "COLUMN", "latest_value.timestamp", "The newest value's time, milliseconds since 1970-01-01 UTC" },
+        { "TABLE", "schema_version", "The version of this schema, as init-server left it" },
+        { "VIEW", "measurements", "Every stored value with its time, device, name and unit" },
+        { "COLUMN", "measurements.time", "The poll's time (indexed: filter on it as it is)" },
+        { "COLUMN", "measurements.serial", "The device's serial number" },
+        { "COLUMN", "measurements.model", "The device's model" },
+        { "COLUMN", "measurements.measurement", "The measurement's name" },
+        { "COLUMN", "measurements.unit", "The value's unit, empty when the catalogue names none" },
+        { "COLUMN", "measurements.value", "The value as the device reported it" },
+        { "VIEW", "latest_values", "The newest value of each device and measurement" },
+        { "COLUMN", "latest_values.serial", "The device's serial number" },
+        { "COLUMN", "latest_values.model", "The device's model" },
+        { "COLUMN", "latest_values.measurement", "The measurement's name" },
+        { "COLUMN", "latest_values.unit", "The value's unit, empty when the catalogue names none" },
+        { "COLUMN", "latest_values.time", "The newest value's time" },
+        { "COLUMN", "latest_values.value", "The newest value as the device reported it" },
+    };
+    QStringList statements;
+    for (const Comment &comment : comments) {
+        const QStringList parts = QString::fromLatin1(comment.name).split(QLatin1Char('.'));
+        const QString name = parts.size() == 2 ? QStringLiteral("zeltra.%1.\"%2\"").arg(parts.at(0), parts.at(1))
+                                               : QStringLiteral("zeltra.") + parts.at(0);
+        statements << QStringLiteral("COMMENT ON %1 %2 IS '%3'")
+                          .arg(QLatin1String(comment.kind), name,
+                               QString::fromUtf8(comment.text).replace(QLatin1Char('\''), QLatin1String("''")));
+    }
+    return statements;
 }
 
 // The roles are the cluster's, so another database's init-server may have made them already.
@@ -82,14 +156,15 @@ QStringList roleStatements()
                        "CREATE ROLE zeltra_reader NOLOGIN; END IF; "
                        "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_writer') THEN "
                        "CREATE ROLE zeltra_writer NOLOGIN; END IF; END $$"),
+        // What an earlier version granted, among it UPDATE rights that let a station rewrite every device.
+        QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA zeltra FROM zeltra_reader, zeltra_writer"),
+        QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA zeltra FROM zeltra_reader, zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
         QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
-        QStringLiteral("GRANT INSERT ON zeltra.device, zeltra.measurement_type, zeltra.measurement_metadata, "
-                       "zeltra.measurement_value TO zeltra_writer"),
-        // What the inserts' ON CONFLICT … DO UPDATE of an existing device or name touches.
-        QStringLiteral("GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer"),
-        QStringLiteral("GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer"),
-        QStringLiteral("GRANT INSERT, UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer"),
+        // Insert only: what exists is found again with ON CONFLICT DO NOTHING, never updated.
+        QStringLiteral("GRANT INSERT ON zeltra.device, zeltra.device_version, zeltra.measurement_type, "
+                       "zeltra.measurement_unit, zeltra.measurement_metadata, zeltra.measurement_value "
+                       "TO zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SEQUENCE zeltra.device_id_seq, zeltra.measurement_type_id_seq, "
                        "zeltra.measurement_metadata_id_seq, zeltra.measurement_value_id_seq TO zeltra_writer"),
     };
@@ -250,7 +325,8 @@ bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
         QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version),
     };
     const QStringList all
-        = tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + roleStatements();
+        = tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + commentStatements()
+        + roleStatements();
     for (const QString &statement : all) {
         if (!runStatement(database, statement, error))
             return false;

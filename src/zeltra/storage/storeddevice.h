@@ -7,7 +7,7 @@
 
 // A device row read back, with the UTC times of its oldest and newest stored poll (null without polls).
 struct StoredDevice : DeviceDetails {
-    unsigned id = 0;
+    qint64 id = 0;
     QDateTime firstMeasurement;
     QDateTime lastMeasurement;
 };

@@ -72,7 +72,7 @@ void ExportMeasurementsToCsvDialog::showLastDay()
 void ExportMeasurementsToCsvDialog::reloadMeasurementTypes()
 {
     ui->measurementTypeList->clear();
-    const QMap<unsigned, QString> types = storage->loadMeasurementTypes(selectedDeviceId());
+    const QMap<qint64, QString> types = storage->loadMeasurementTypes(selectedDeviceId());
     for (const QString &name : MeasurementTypeUtils::inCatalogueOrder(types.values(), definitions)) {
         auto *item = new QListWidgetItem(MeasurementTypeUtils::displayName(name, definitions),
                                          ui->measurementTypeList);
@@ -82,9 +82,9 @@ void ExportMeasurementsToCsvDialog::reloadMeasurementTypes()
     }
 }
 
-unsigned ExportMeasurementsToCsvDialog::selectedDeviceId() const
+qint64 ExportMeasurementsToCsvDialog::selectedDeviceId() const
 {
-    return ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
+    return ui->deviceComboBox->currentData(DeviceIdRole).toLongLong();
 }
 
 QStringList ExportMeasurementsToCsvDialog::selectedMeasurementTypes() const

@@ -39,7 +39,7 @@ public:
     void selectDeviceBySerial(const DeviceDetails &device);
     void setFileChoices(bool utcTimes, bool unitTitles, bool fullPrecision);
 
-    unsigned selectedDeviceId() const;
+    qint64 selectedDeviceId() const;
     // The names checked, in the list's order.
     QStringList selectedMeasurementTypes() const;
     QDateTime fromTime() const;

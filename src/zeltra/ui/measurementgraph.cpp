@@ -169,7 +169,7 @@ void MeasurementGraph::applySelection(const QStringList &names)
 void MeasurementGraph::showLastDay()
 {
     const auto range
-        = StoredRangeUtils::lastDay(storage, ui->deviceComboBox->currentData(DeviceIdRole).toUInt());
+        = StoredRangeUtils::lastDay(storage, ui->deviceComboBox->currentData(DeviceIdRole).toLongLong());
     setFrom(range.first);
     setTo(range.second);
 }
@@ -195,7 +195,7 @@ void MeasurementGraph::showNewPolls()
 {
     if (updating || !storage || !isVisible())
         return;
-    const unsigned deviceId = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
+    const qint64 deviceId = ui->deviceComboBox->currentData(DeviceIdRole).toLongLong();
     const qint64 end = toTime().toMSecsSinceEpoch();
     if (!sampler || deviceId != sampledDevice || (end > rangeEnd && !ui->chart->isZoomed())) {
         refresh();
@@ -415,7 +415,7 @@ void MeasurementGraph::onViewPaused()
 void MeasurementGraph::load()
 {
     viewSampler.reset();
-    sampledDevice = ui->deviceComboBox->currentData(DeviceIdRole).toUInt();
+    sampledDevice = ui->deviceComboBox->currentData(DeviceIdRole).toLongLong();
     const qint64 from = fromTime().toMSecsSinceEpoch();
     rangeEnd = std::max(from, drawnEnd());
     sampler = std::make_unique<LineSampler>(LineSampler::fitted(from, rangeEnd, ui->chart->plotColumns()));

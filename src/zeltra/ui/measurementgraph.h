@@ -103,7 +103,7 @@ private:
     // The zoomed view's own range, while it differs from the chosen one.
     std::unique_ptr<LineSampler> viewSampler;
     QTimer viewLoad;
-    unsigned sampledDevice = 0;
+    qint64 sampledDevice = 0;
     // The end of the range drawn, which the sampler's columns may pass.
     qint64 rangeEnd = 0;
     QStringList checkedTypes;

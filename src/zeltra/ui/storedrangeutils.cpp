@@ -3,7 +3,7 @@
 
 #include "storage/localstorage.h"
 
-QPair<QDateTime, QDateTime> StoredRangeUtils::lastDay(LocalStorage *storage, unsigned deviceId)
+QPair<QDateTime, QDateTime> StoredRangeUtils::lastDay(LocalStorage *storage, qint64 deviceId)
 {
     QDateTime last = QDateTime::currentDateTimeUtc();
     if (storage) {

@@ -12,5 +12,5 @@ class StoredRangeUtils
 public:
     // The last 24 hours of the device's stored polls, up to its newest; the last 24 hours up to now
     // when it has none.
-    static QPair<QDateTime, QDateTime> lastDay(LocalStorage *storage, unsigned deviceId);
+    static QPair<QDateTime, QDateTime> lastDay(LocalStorage *storage, qint64 deviceId);
 };
