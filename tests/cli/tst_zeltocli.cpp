@@ -23,6 +23,11 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -49,6 +54,41 @@ bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// A file of the test's home with content, such as a firmware image or a backup; empty when it cannot be
+// written.
+QString homeFile(const Home &home, const QString &name, const QByteArray &content)
+{
+    const QString path = home.filePath(name);
+    return writeFile(path, content) ? path : QString();
+}
+
+// The simulator has read everything that reached it once it answers a line of the test's own: then that
+// line is all its transcript may hold.
+bool sentNothing(const SimulatorProcess &sim)
+{
+    const int fd = ::open(QFile::encodeName(sim.portPath()).constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    termios raw {};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    const QByteArray probe("show swver\r\n");
+    QByteArray answer;
+    bool written = ::write(fd, probe.constData(), size_t(probe.size())) == probe.size();
+    pollfd readable { fd, POLLIN, 0 };
+    // The simulator's software version, as it answers the probe.
+    while (written && !answer.contains("2.4.1") && ::poll(&readable, 1, 30000) > 0) {
+        char buffer[256];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        answer.append(buffer, int(got));
+    }
+    ::close(fd);
+    return answer.contains("2.4.1") && sim.received() == probe;
 }
 
 // Two devices through the store, the first across the night the clocks go back in Helsinki: 03:30
@@ -265,7 +305,7 @@ void TestZeltoCli::portThatDoesNotOpenExitsOne()
 {
     QFETCH(QStringList, arguments);
     Home home;
-    QVERIFY(writeFile(home.filePath("fw.bin"), QByteArray(64, 'f')));
+    QVERIFY(!homeFile(home, "fw.bin", QByteArray(64, 'f')).isEmpty());
     const QString port = home.filePath("ttyGone");
     for (QString &argument : arguments) {
         if (argument == "fw.bin")
@@ -320,8 +360,7 @@ void TestZeltoCli::usageErrorsExitTwo()
         QCOMPARE(outcome.out, QByteArray());
     }
     QVERIFY(!QFile::exists(home.filePath("data/zelto-tool/measurements.db")));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sentNothing(sim));
 }
 
 void TestZeltoCli::globalOptionsBeforeOrAfterCommand_data()
@@ -377,8 +416,7 @@ void TestZeltoCli::everyCommandHasItsHelp()
         QVERIFY2(text.contains("\n  " + CommandHelp::optionText(option) + " "), qPrintable(text));
     QVERIFY(text.contains("Example:\n  zelto-cli "));
     QVERIFY(home.runExactly({ "help", "reboot" }).err.contains("Unknown command reboot"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sentNothing(sim));
 }
 
 void TestZeltoCli::debugLinesOnlyWhenAskedFor_data()
@@ -463,8 +501,7 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(outcome.err.contains("line 4: frobnicate is not a parameter of this model"));
     QVERIFY(outcome.err.contains("line 6: co2_gain: lots is not a number"));
     // The profile names its model, so it is judged before the device is even asked.
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sentNothing(sim));
 }
 
 void TestZeltoCli::setWithControlCharacterSendsNothing()
@@ -477,8 +514,7 @@ void TestZeltoCli::setWithControlCharacterSendsNothing()
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("site: the value holds a control character"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sentNothing(sim));
 }
 
 void TestZeltoCli::measureStoresEveryPoll()
@@ -855,15 +891,14 @@ void TestZeltoCli::incompleteBackupSendsNothing()
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
-    const QString backup = home.filePath("short.dat");
-    QVERIFY(writeFile(backup, QByteArray("\x00\x01\x00\x00", 4) + pattern(1000, 1)));
+    const QString backup = homeFile(home, "short.dat", QByteArray("\x00\x01\x00\x00", 4) + pattern(1000, 1));
+    QVERIFY(!backup.isEmpty());
 
     const Outcome outcome = home.run(sim, { "restore", backup });
 
     QCOMPARE(outcome.status, 1);
     QVERIFY(outcome.err.contains("not a complete EEPROM backup"));
-    QTest::qWait(100);
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sentNothing(sim));
 }
 
 void TestZeltoCli::backupOnFullDiskSaysWhy()
@@ -897,9 +932,9 @@ void TestZeltoCli::firmware()
     SimulatorProcess sim;
     QVERIFY(sim.start(options + QStringList { "--reset-delay", "200", "--boot-window", "3000" }));
     Home home;
-    const QString file = home.filePath("firmware.bin");
     const QByteArray image = pattern(640, 11);
-    QVERIFY(writeFile(file, image));
+    const QString file = homeFile(home, "firmware.bin", image);
+    QVERIFY(!file.isEmpty());
 
     const Outcome outcome = home.run(sim, { "firmware", file });
 
@@ -1003,7 +1038,7 @@ void TestZeltoCli::exportWritesStoredPolls()
                     file),
              expected);
     // The device was never asked.
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sentNothing(sim));
 }
 
 void TestZeltoCli::exportRefusesWrongRequests_data()
