@@ -61,7 +61,7 @@ struct Fixture : ControllerFixture {
     // A device answering the identification and the synchronisation.
     void synchronise(const QString &serial = "Z1234")
     {
-        emit handler.connected();
+        deviceAnswers();
         emit handler.dataRead("serial", serial);
         emit handler.dataRead("model", "ZT-100");
         emit handler.allJobsDone();
@@ -411,6 +411,8 @@ void tst_MainWindowController::synchronisesOnConnection()
     Fixture f;
     f.view.aliases = QStringList { "addr", "site" };
     f.handler.currentPortName = "/dev/ttyZ0";
+    emit f.view.connectClicked("/dev/ttyZ0");
+    f.handler.calls.clear();
     emit f.handler.connected();
 
     QCOMPARE(f.handler.calls,
@@ -449,7 +451,7 @@ void tst_MainWindowController::ignoresEditsWhileSynchronising()
 {
     Fixture f;
     emit f.view.valueChanged("avg", "10");
-    emit f.handler.connected();
+    f.deviceAnswers();
     emit f.view.valueChanged("avg", "11");
     QVERIFY(!f.handler.calls.contains("setValue(avg,10)"));
     QVERIFY(!f.handler.calls.contains("setValue(avg,11)"));
@@ -512,7 +514,7 @@ void tst_MainWindowController::disconnects()
 void tst_MainWindowController::disconnectDuringSynchronisationStaysDisconnected()
 {
     Fixture f;
-    emit f.handler.connected();
+    f.deviceAnswers();
     emit f.view.disconnectClicked();
 
     // The synchronisation's reads still finish before the delayed close drops the queue.
@@ -556,7 +558,10 @@ void tst_MainWindowController::reconnectsOnlyToAPortThatCameBack()
 
     f.controller.onReconnectTimer();
     QCOMPARE(f.handler.calls.count("connectToDevice()"), 2);
-    f.synchronise();
+    // The device answers the watch's own connection.
+    emit f.handler.connected();
+    emit f.handler.dataRead("serial", "Z1234");
+    emit f.handler.allJobsDone();
     QVERIFY(f.view.connected);
     QCOMPARE(f.view.statusMessages, QStringList { "Connected to " + port + " again and synchronised" });
     QVERIFY(!reconnect->isActive());

@@ -689,7 +689,7 @@ void tst_MainWindowControllerMaintenance::toldInStatusBar()
     QFETCH(QStringList, told);
     Fixture f;
     f.handler.identified = true;
-    emit f.handler.connected();
+    f.deviceAnswers();
     emit f.handler.allJobsDone();
     f.view.yesNoAnswer = true;
     const QDateTime clock(QDate(2001, 2, 3), QTime(4, 5, 9), Qt::UTC);

@@ -81,7 +81,6 @@ void MainWindowController::connectView()
 void MainWindowController::connectHandler()
 {
     using Handler = SerialPortHandlerInterface;
-    connect(handler, &Handler::connected, this, &MainWindowController::onConnected);
     connect(handler, &Handler::error, this, &MainWindowController::onError);
     connect(handler, &Handler::allJobsDone, this, &MainWindowController::onAllJobsDone);
     connect(handler, &Handler::dataRead, this, &MainWindowController::onDataRead);
@@ -102,9 +101,6 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::jobFailed, this, [this](SerialPortJobType type) {
         if (type == JobReadDate && waitingFor == WaitDialogReason::SettingClock)
             endWaiting();
-        // The facade has told it; a device that does not say what it is cannot be shown.
-        if (type == JobReadModel && synchronizing)
-            refuseDevice(QString());
     });
 }
 

@@ -8,6 +8,7 @@
 #include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
+#include "procedures/connectprocedure.h"
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
@@ -117,6 +118,8 @@ private:
 
     bool attachPort(const QString &portName);
     void beginConnecting(const QString &portName);
+    // Turns the device's debug output off, on a port opened anew or on the one open, then identifies it.
+    void prepareDevice(ConnectProcedure::Port port);
     void endConnecting();
     // Each answer while connecting gives the rest of the synchronisation its bound again.
     void noteConnectProgress();
@@ -157,6 +160,8 @@ private:
     using JobStep = std::function<void(const JobResult &)>;
     // Runs a job under the wait dialog; then has its result, unless it was cancelled.
     void runJob(Job *started, WaitDialogReason reason, const QString &title, bool determinate, JobStep then);
+    // The same without the wait dialog, for work the window goes on beside.
+    void runQuietJob(Job *started, JobStep then);
     // The catalogue entry of the connected device; told and null when there is none.
     const DeviceDefinition *connectedModel();
     void applyProfile(const QString &fileName, const DeviceDefinition &definition,
@@ -220,6 +225,9 @@ private:
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
     // The job that the wait dialog stands for, if any.
     QPointer<Job> job;
+    // Connecting and identifying the device, while they run.
+    QPointer<Job> connecting;
+    QPointer<Job> identifying;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
     // The connected device's catalogue entry, as it names its model; empty until it has.

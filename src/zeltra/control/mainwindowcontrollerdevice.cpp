@@ -4,6 +4,7 @@
 #include "common/logcategories.h"
 #include "preferences/settingsinterface.h"
 #include "procedures/deviceprocedure.h"
+#include "procedures/identifyprocedure.h"
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
@@ -26,7 +27,18 @@ void MainWindowController::beginConnecting(const QString &portName)
     connectRefusal.clear();
     view->setConnecting(portName);
     connectTimer.start();
-    handler->connectToDevice();
+    prepareDevice(ConnectProcedure::Port::Open);
+}
+
+void MainWindowController::prepareDevice(ConnectProcedure::Port port)
+{
+    if (connecting)
+        connecting->cancel();
+    auto *procedure = new ConnectProcedure(handler, port, this);
+    connecting = procedure;
+    connect(procedure, &ConnectProcedure::answered, this, &MainWindowController::onConnected);
+    // A port that does not open and a device that does not answer are told by the facade, in its words.
+    runQuietJob(procedure, [](const JobResult &) { });
 }
 
 void MainWindowController::endConnecting()
@@ -93,18 +105,22 @@ void MainWindowController::onConnected()
     editsSent.clear();
     unstoredPolls = 0;
     storageFailureTold = false;
-    handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));
-    handler->readDeviceModel();
-    onSynchronizeClicked();
+    if (identifying)
+        identifying->cancel();
+    auto *identify = new IdentifyProcedure(handler, view->configurationAliases(), this);
+    identifying = identify;
+    // The values themselves reach the view as the facade reads them, as those of the polls do.
+    runQuietJob(identify, [this, identify](const JobResult &result) {
+        // The facade has told it; a device that does not say what it is cannot be shown.
+        if (result.status == JobResult::NoAnswer && !identify->modelRead())
+            refuseDevice(QString());
+    });
     settings->setValue(QStringLiteral("serial port"), handler->portName());
 }
 
 void MainWindowController::onSynchronizeClicked()
 {
-    QStringList names { QStringLiteral("hwver"), QStringLiteral("swver"),      QStringLiteral("serial"),
-                        QStringLiteral("model"), QStringLiteral("meas_state"), QStringLiteral("health") };
-    names += view->configurationAliases();
-    handler->readValues(names);
+    handler->readValues(IdentifyProcedure::identityNames() + view->configurationAliases());
     handler->readDate();
 }
 
@@ -187,6 +203,10 @@ void MainWindowController::onDisconnectClicked()
     synchronizing = false;
     deviceSilent = false;
     endConnecting();
+    for (Job *preparing : { connecting.data(), identifying.data() }) {
+        if (preparing)
+            preparing->cancel();
+    }
     measurementTimer.stop();
     view->setDeviceClockRunning(false);
     view->setConnected(false);

@@ -159,15 +159,12 @@ void MainWindowController::onEraseLogClicked()
 {
     if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
         return;
-    auto *erase = new EraseLogProcedure(handler, this);
-    connect(erase, &DeviceProcedure::finished, this, [this, erase](const JobResult &result) {
-        erase->deleteLater();
+    runQuietJob(new EraseLogProcedure(handler, this), [this](const JobResult &result) {
         // Any other failure has been told already, by the facade's error or by its log option report.
         if (result.succeeded())
             view->showStatusMessage(tr("Log cleared"));
         tellNoAnswer(tr("Clearing the log"), result);
     });
-    erase->start();
 }
 
 void MainWindowController::onWriteToEepromClicked()
@@ -191,8 +188,7 @@ void MainWindowController::onSynchroniceClockClicked()
     showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
     auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
-    connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const JobResult &result) {
-        setClock->deleteLater();
+    runQuietJob(setClock, [this, setClock](const JobResult &result) {
         // Its clock read, which would close the dialog, is not coming.
         if (!result.succeeded() && waitingFor == WaitDialogReason::SettingClock)
             endWaiting();
@@ -204,7 +200,6 @@ void MainWindowController::onSynchroniceClockClicked()
         view->setConfigurationWritten();
         view->showStatusMessage(tr("Clock set to %1").arg(DisplayTime::text(setClock->deviceClock())));
     });
-    setClock->start();
 }
 
 void MainWindowController::onBackupEepromClicked()

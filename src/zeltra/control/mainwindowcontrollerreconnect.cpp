@@ -64,7 +64,7 @@ void MainWindowController::onAnsweringChanged(bool answering)
         return;
     view->setDeviceAnswering(true, QString());
     reconnecting = true;
-    onConnected();
+    prepareDevice(ConnectProcedure::Port::AlreadyOpen);
 }
 
 QString MainWindowController::silenceText() const
