@@ -98,6 +98,8 @@ private slots:
     void disconnectDuringSynchronisationStaysDisconnected();
     void disconnectsWhenTheLineIsLost();
     void reconnectsOnlyToAPortThatCameBack();
+    void heartbeatOnlyOnAnIdleLine_data();
+    void heartbeatOnlyOnAnIdleLine();
 
     void showsIdentity();
     void showsDeviceHealth_data();
@@ -615,6 +617,49 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(f.view.connected);
     QVERIFY(measurement->isActive());
     QCOMPARE(f.handler.calls.count("readMeasurements()"), 1);
+}
+
+void tst_MainWindowController::heartbeatOnlyOnAnIdleLine_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("idle") << "idle" << true;
+    QTest::newRow("synchronising") << "synchronising" << false;
+    QTest::newRow("operator's job under way") << "job" << false;
+    QTest::newRow("disconnected") << "disconnected" << false;
+}
+
+// The ticks are made by hand; a read of the software version is the heartbeat.
+void tst_MainWindowController::heartbeatOnlyOnAnIdleLine()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, asked);
+    Fixture f;
+    f.synchronise();
+    QTimer *heartbeat = timer(&f.controller, "heartbeatTimer");
+    QVERIFY(heartbeat->isActive());
+    QCOMPARE(heartbeat->interval(), MainWindowController::heartbeatMs);
+    f.handler.calls.clear();
+    if (state == "synchronising") {
+        emit f.handler.connected();
+        f.handler.calls.clear();
+    } else if (state == "disconnected") {
+        emit f.view.disconnectClicked();
+        QVERIFY(!heartbeat->isActive());
+    }
+    if (state == "job") {
+        f.view.emulateWaitDialog = true;
+        f.view.yesNoAnswer = true;
+        f.view.whileWaiting = [&] {
+            f.handler.calls.clear();
+            f.controller.onHeartbeatTimer();
+            emit f.view.waitDialogCancelled(WaitDialogReason::WritingToEeprom);
+        };
+        emit f.view.writeToEepromClicked();
+    } else {
+        f.controller.onHeartbeatTimer();
+    }
+    QCOMPARE(f.handler.calls.contains("readValue(swver)"), asked);
 }
 
 void tst_MainWindowController::showsIdentity()

@@ -23,6 +23,7 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     , availabilityTimer(this)
     , reconnectTimer(this)
     , connectTimer(this)
+    , heartbeatTimer(this)
     , storageHandler(storage)
 {
     // Named children, so the polls can be inspected from outside.
@@ -35,6 +36,8 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     connectTimer.setObjectName(QStringLiteral("connectTimer"));
     connectTimer.setSingleShot(true);
     connectTimer.setInterval(connectBoundMs);
+    heartbeatTimer.setObjectName(QStringLiteral("heartbeatTimer"));
+    heartbeatTimer.setInterval(heartbeatMs);
     connectTimers();
     connectView();
     connectHandler();
@@ -47,6 +50,7 @@ void MainWindowController::connectTimers()
             &MainWindowController::onMeasurementAvailabilityTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
     connect(&connectTimer, &QTimer::timeout, this, &MainWindowController::onConnectTimer);
+    connect(&heartbeatTimer, &QTimer::timeout, this, &MainWindowController::onHeartbeatTimer);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.

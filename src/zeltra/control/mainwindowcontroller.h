@@ -48,6 +48,8 @@ public:
     static constexpr int maxConfigurationItems = 256;
     // Connecting is given up when this long has passed since the device's last useful answer.
     static constexpr int connectBoundMs = 15000;
+    // A device that has said nothing for this long is asked something cheap, to find a hang between polls.
+    static constexpr int heartbeatMs = 5000;
 
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
@@ -97,6 +99,7 @@ public slots:
     void onAnsweringChanged(bool answering);
     void onCancelConnectClicked();
     void onConnectTimer();
+    void onHeartbeatTimer();
 
 private:
     void connectTimers();
@@ -198,6 +201,7 @@ private:
     QTimer availabilityTimer;
     QTimer reconnectTimer;
     QTimer connectTimer;
+    QTimer heartbeatTimer;
     // Why the device's last reply was refused while connecting, if one was.
     QString connectRefusal;
     QString lostPort;
@@ -228,6 +232,7 @@ private:
     // Connecting and identifying the device, while they run.
     QPointer<Job> connecting;
     QPointer<Job> identifying;
+    bool awaitingFirstAnswer = false;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
     // The connected device's catalogue entry, as it names its model; empty until it has.

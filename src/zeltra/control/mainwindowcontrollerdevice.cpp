@@ -38,7 +38,10 @@ void MainWindowController::prepareDevice(ConnectProcedure::Port port)
     connecting = procedure;
     connect(procedure, &ConnectProcedure::answered, this, &MainWindowController::onConnected);
     // A port that does not open and a device that does not answer are told by the facade, in its words.
-    runQuietJob(procedure, [](const JobResult &) { });
+    // The queue's report that it is idle may be on its way from the answer that woke the device: until the
+    // device has taken the first command of this synchronisation, it is not the synchronisation's end.
+    awaitingFirstAnswer = port == ConnectProcedure::Port::AlreadyOpen;
+    runQuietJob(procedure, [this](const JobResult &) { awaitingFirstAnswer = false; });
 }
 
 void MainWindowController::endConnecting()
@@ -126,7 +129,7 @@ void MainWindowController::onSynchronizeClicked()
 
 void MainWindowController::onAllJobsDone()
 {
-    if (!synchronizing)
+    if (!synchronizing || awaitingFirstAnswer)
         return;
     synchronizing = false;
     endConnecting();
@@ -142,6 +145,21 @@ void MainWindowController::startMeasurementPolling()
 {
     onMeasurementTimer();
     measurementTimer.start();
+    heartbeatTimer.start();
+}
+
+// Read only and only on an idle line: never beside an operation of the operator's, a firmware update or a
+// restore, which stop it or hold the wait dialog.
+void MainWindowController::onHeartbeatTimer()
+{
+    // The polls run only for a synchronised device: none after a disconnect or for a firmware update.
+    if (waitingFor != WaitDialogReason::NoReason || synchronizing || !measurementTimer.isActive()
+        || !handler->isConnected())
+        return;
+    const QDateTime last = handler->lastAnswer();
+    if (last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < heartbeatMs && !deviceSilent)
+        return;
+    handler->readValue(QStringLiteral("swver"));
 }
 
 void MainWindowController::onMeasurementTimer()
@@ -203,6 +221,8 @@ void MainWindowController::onDisconnectClicked()
     synchronizing = false;
     deviceSilent = false;
     endConnecting();
+    heartbeatTimer.stop();
+    awaitingFirstAnswer = false;
     for (Job *preparing : { connecting.data(), identifying.data() }) {
         if (preparing)
             preparing->cancel();

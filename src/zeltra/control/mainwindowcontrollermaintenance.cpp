@@ -285,6 +285,7 @@ void MainWindowController::onUpdateFirmwareClicked()
     // No polls may reach the boot loader; the next connection starts them again.
     measurementTimer.stop();
     availabilityTimer.stop();
+    heartbeatTimer.stop();
     // Without an identified device no restart is asked for, so the operator has to restart it.
     const QString title = handler->isConnected() ? tr("Please wait while update starts")
                                                  : tr("Please reboot the device manually");

@@ -396,6 +396,11 @@ void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
 {
     for (QWidget *reading : deviceReadings())
         reading->setEnabled(answering);
+    // What would only wait for a silent device, or edit values it cannot take.
+    for (QWidget *action : { static_cast<QWidget *>(ui->configuration), static_cast<QWidget *>(ui->readLogButton),
+                             static_cast<QWidget *>(ui->eraseLogButton), static_cast<QWidget *>(ui->syncClockButton),
+                             static_cast<QWidget *>(ui->writeToEepromButton) })
+        action->setEnabled(answering);
     if (answering)
         return;
     setDeviceClockRunning(false);
