@@ -1711,6 +1711,34 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>Configuration profiles (*.profile *.txt);;All files (*)</source>
         <translation>Konfigurationsprofile (*.profile *.txt);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>%1: connecting</source>
+        <translation>%1: Verbindung wird aufgebaut</translation>
+    </message>
+    <message>
+        <source>%1: connected</source>
+        <translation>%1: verbunden</translation>
+    </message>
+    <message>
+        <source>%1: not answering since %2</source>
+        <translation>%1: keine Antwort seit %2</translation>
+    </message>
+    <message>
+        <source>%1: not answering</source>
+        <translation>%1: keine Antwort</translation>
+    </message>
+    <message>
+        <source>%1: connection lost; connecting again once it is back</source>
+        <translation>%1: Verbindung verloren; wird wieder aufgebaut, sobald der Anschluss zurück ist</translation>
+    </message>
+    <message>
+        <source>%1: connection lost (%2); connecting again once it is back</source>
+        <translation>%1: Verbindung verloren (%2); wird wieder aufgebaut, sobald der Anschluss zurück ist</translation>
+    </message>
+    <message>
+        <source>%1: disconnected</source>
+        <translation>%1: getrennt</translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>

@@ -98,6 +98,8 @@ private slots:
     void disconnectDuringSynchronisationStaysDisconnected();
     void disconnectsWhenTheLineIsLost();
     void reconnectsOnlyToAPortThatCameBack();
+    void linkStatusFollowsTheLink_data();
+    void linkStatusFollowsTheLink();
     void heartbeatOnlyOnAnIdleLine_data();
     void heartbeatOnlyOnAnIdleLine();
 
@@ -617,6 +619,46 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(f.view.connected);
     QVERIFY(measurement->isActive());
     QCOMPARE(f.handler.calls.count("readMeasurements()"), 1);
+}
+
+void tst_MainWindowController::linkStatusFollowsTheLink_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("problem");
+    QTest::newRow("connecting") << "connect" << "/dev/ttyZ0: connecting" << false;
+    QTest::newRow("synchronised") << "synchronise" << "/dev/ttyZ0: connected" << false;
+    QTest::newRow("silent") << "silent" << "/dev/ttyZ0: not answering" << true;
+    QTest::newRow("lost") << "lost"
+                          << "/dev/ttyZ0: connection lost (Input/output error); connecting again once it is back"
+                          << true;
+    QTest::newRow("lost, then back") << "back" << "/dev/ttyZ0: connected" << false;
+    QTest::newRow("disconnected") << "disconnect" << "/dev/ttyZ0: disconnected" << false;
+}
+
+// A lost line is told in the status bar's line, never in a box when no operation waited for the device.
+void tst_MainWindowController::linkStatusFollowsTheLink()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, link);
+    QFETCH(bool, problem);
+    Fixture f;
+    f.handler.currentPortName = "/dev/ttyZ0";
+    if (event == "connect")
+        emit f.view.connectClicked("/dev/ttyZ0");
+    else
+        f.synchronise();
+    if (event == "silent")
+        emit f.handler.answeringChanged(false);
+    if (event == "lost" || event == "back")
+        emit f.handler.connectionLost("Input/output error");
+    if (event == "back")
+        f.synchronise();
+    if (event == "disconnect")
+        emit f.view.disconnectClicked();
+    QCOMPARE(f.view.linkStatus, link);
+    QCOMPARE(f.view.linkProblem, problem);
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
 }
 
 void tst_MainWindowController::heartbeatOnlyOnAnIdleLine_data()

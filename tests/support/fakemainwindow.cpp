@@ -297,3 +297,9 @@ void FakeMainWindow::setConfigurationWritten()
 {
     valuesSent.clear();
 }
+
+void FakeMainWindow::setLinkStatus(const QString &text, bool problem)
+{
+    linkStatus = text;
+    linkProblem = problem;
+}

@@ -61,6 +61,7 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void setLinkStatus(const QString &text, bool problem) override;
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
@@ -114,6 +115,8 @@ public:
     QString waitTitle;
     int waitProgress = -1;
     QString storageStatus;
+    QString linkStatus;
+    bool linkProblem = false;
     bool storageProblem = false;
     QString serverStatus;
     bool serverProblem = false;

@@ -57,6 +57,7 @@ private slots:
     void keepsEepromControlsHidden();
     void showsDeviceHealth();
     void showsResultsBesideDeviceState();
+    void linkStaysWholeBesideResults();
     void timesReadAlikeInEveryLanguage_data();
     void timesReadAlikeInEveryLanguage();
     void showsDeviceState_data();
@@ -564,6 +565,27 @@ void tst_MainWindow::showsResultsBesideDeviceState()
     QVERIFY(label("storageStatus")->isVisible());
     // For a few seconds only.
     QVERIFY(EventLoopWait::until([&] { return !label("resultStatus")->isVisible(); }, 10000));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+}
+
+// However long the messages beside it, the port and its link are shown whole.
+void tst_MainWindow::linkStaysWholeBesideResults()
+{
+    MainWindow window;
+    window.resize(500, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setConnected(true);
+    window.setDeviceState(MeasurementState::Ready);
+    window.setLinkStatus("/dev/ttyUSB0: connected", false);
+    window.showStatusMessage("Log saved to /home/technician/Documents/a rather long folder name/log.csv (24 entries)");
+    window.setStorageStatus("Measurements are stored again; 2 polls were lost", false);
+    QApplication::processEvents();
+
+    auto *link = window.findChild<QLabel *>("linkStatus");
+    QVERIFY(link->isVisible());
+    QCOMPARE(link->text(), QString("/dev/ttyUSB0: connected"));
+    QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(QString::number(link->width())));
     QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
 }
 

@@ -186,6 +186,9 @@ private:
     void watchLostPort(const QString &port, bool restarted = false);
     void stopReconnecting();
     static bool portPresent(const QString &port);
+    enum class Link { Connecting, Connected, Silent, Lost, Disconnected };
+    // The port and its link in the status bar: the one place a lost line or a silence is told unasked.
+    void showLink(Link link, const QString &reason = QString());
     // "No answer from Z5452902 on /dev/ttyUSB0 since 10:25:13", for a device that stopped answering.
     QString silenceText() const;
     // While the device is silent, a result without an answer says since when.

@@ -26,6 +26,7 @@ void MainWindowController::beginConnecting(const QString &portName)
 {
     connectRefusal.clear();
     view->setConnecting(portName);
+    showLink(Link::Connecting);
     connectTimer.start();
     prepareDevice(ConnectProcedure::Port::Open);
 }
@@ -134,6 +135,7 @@ void MainWindowController::onAllJobsDone()
     synchronizing = false;
     endConnecting();
     view->setConnected(true);
+    showLink(Link::Connected);
     if (std::exchange(reconnecting, false))
         view->showStatusMessage(tr("Connected to %1 again and synchronised").arg(handler->portName()));
     startMeasurementPolling();
@@ -195,8 +197,10 @@ void MainWindowController::onConnectFailed(QString reason)
     if (std::exchange(reconnecting, false)) {
         // The port is back but the device not yet: it is tried again.
         reconnectTimer.start();
+        showLink(Link::Lost);
         return;
     }
+    showLink(Link::Disconnected);
     view->showMessageBox(QMessageBox::Warning, withPortAccessHint(reason));
 }
 
@@ -233,6 +237,7 @@ void MainWindowController::onDisconnectClicked()
     // The delayed close would tear down a connection made before it runs.
     view->setConnectEnabled(false);
     deviceDetails = DeviceDetails();
+    showLink(Link::Disconnected);
     QTimer::singleShot(100, Qt::CoarseTimer, this, &MainWindowController::onDisconnectTimer);
 }
 
@@ -270,9 +275,11 @@ void MainWindowController::onConnectionLost(QString reason)
     const QString port = handler->portName();
     onDisconnectClicked();
     watchLostPort(port);
-    QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
-                                    : tr("The connection on %1 was lost: %2.").arg(port, reason);
-    if (!operation.isEmpty())
-        text = tr("%1 failed. %2").arg(operation, text);
-    view->showMessageBox(QMessageBox::Critical, text);
+    showLink(Link::Lost, reason);
+    // Told in a box only to the operator whose operation it ended: the line says it, and goes by itself.
+    if (operation.isEmpty())
+        return;
+    const QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
+                                          : tr("The connection on %1 was lost: %2.").arg(port, reason);
+    view->showMessageBox(QMessageBox::Critical, tr("%1 failed. %2").arg(operation, text));
 }

@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     // Beside the device's state, which the status bar's message shows.
+    linkStatus = addStatusLabel("linkStatus");
     resultStatus = addStatusLabel("resultStatus");
     lastPollStatus = addStatusLabel("lastPollStatus");
     storageStatus = addStatusLabel("storageStatus");
@@ -417,6 +418,15 @@ void MainWindow::clearDevice()
     ui->measurements->clearValues();
     lastPollStatus->clear();
     lastPollStatus->hide();
+}
+
+// Never squeezed: the other messages give way to it.
+void MainWindow::setLinkStatus(const QString &text, bool problem)
+{
+    linkStatus->setText(text);
+    linkStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : #b35900; }") : QString());
+    linkStatus->setMinimumWidth(linkStatus->sizeHint().width());
+    linkStatus->setVisible(!text.isEmpty());
 }
 
 void MainWindow::setStorageStatus(const QString &text, bool problem)

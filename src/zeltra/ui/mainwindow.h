@@ -71,6 +71,7 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void setLinkStatus(const QString &text, bool problem) override;
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
@@ -156,6 +157,7 @@ private:
     QList<QWidget *> deviceReadings() const;
 
     Ui::MainWindow *ui;
+    QLabel *linkStatus;
     QLabel *resultStatus;
     QLabel *lastPollStatus;
     QLabel *storageStatus;

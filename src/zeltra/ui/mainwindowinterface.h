@@ -90,6 +90,12 @@ public:
         Q_UNUSED(answering)
         Q_UNUSED(warning)
     }
+    // The port and the state of its link, always in view; problem when the device cannot be reached.
+    virtual void setLinkStatus(const QString &text, bool problem)
+    {
+        Q_UNUSED(text)
+        Q_UNUSED(problem)
+    }
     // The device took a configuration value that it keeps only until Write to EEPROM.
     virtual void setConfigurationValueSent(const QString &alias) { Q_UNUSED(alias) }
     // Every configuration value the device took is in its EEPROM now.
