@@ -58,6 +58,9 @@ private slots:
     void showsDeviceHealth();
     void showsResultsBesideDeviceState();
     void linkStaysWholeBesideResults();
+    void unwrittenQuestionWritesOnEnter_data();
+    void unwrittenQuestionWritesOnEnter();
+    void closeGuardKeepsWindowOpen();
     void timesReadAlikeInEveryLanguage_data();
     void timesReadAlikeInEveryLanguage();
     void showsDeviceState_data();
@@ -587,6 +590,54 @@ void tst_MainWindow::linkStaysWholeBesideResults()
     QCOMPARE(link->text(), QString("/dev/ttyUSB0: connected"));
     QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(QString::number(link->width())));
     QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+}
+
+void tst_MainWindow::unwrittenQuestionWritesOnEnter_data()
+{
+    using Answer = MainWindowInterface::UnwrittenAnswer;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Answer::Write);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Answer::Cancel);
+}
+
+// Enter never loses what the operator typed; Escape leaves everything as it was.
+void tst_MainWindow::unwrittenQuestionWritesOnEnter()
+{
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList buttons;
+    QTimer::singleShot(0, &window, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    QCOMPARE(int(window.askAboutUnwritten("Values not written", "2 values...")), answer);
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({ "Cancel", "Go on without", "Write to EEPROM" }));
+}
+
+void tst_MainWindow::closeGuardKeepsWindowOpen()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool mayClose = false;
+    int asked = 0;
+    window.setCloseGuard([&] {
+        ++asked;
+        return mayClose;
+    });
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    mayClose = true;
+    QVERIFY(window.close());
+    QCOMPARE(asked, 2);
 }
 
 void tst_MainWindow::showsDeviceHealth()

@@ -60,7 +60,7 @@ void MainWindowController::connectView()
     connect(source, SIGNAL(synchronizeClicked()), this, SLOT(onSynchronizeClicked()));
     connect(source, SIGNAL(connectClicked(QString)), this, SLOT(onConnectClicked(QString)));
     connect(source, SIGNAL(cancelConnectClicked()), this, SLOT(onCancelConnectClicked()));
-    connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectClicked()));
+    connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectRequested()));
     connect(source, SIGNAL(valueChanged(QString, QString)), this, SLOT(onValueChanged(QString, QString)));
     connect(source, SIGNAL(startReadingLogClicked()), this, SLOT(onStartReadingLogClicked()));
     connect(source, SIGNAL(waitDialogCancelled(WaitDialogReason)), this,
@@ -115,6 +115,7 @@ void MainWindowController::setCatalogueFile(const QString &file)
 
 bool MainWindowController::initialize()
 {
+    view->setCloseGuard([this] { return mayClose(); });
     view->refreshPortList(settings->value(QStringLiteral("serial port")).toString());
     // A missing catalogue only costs the device support, not the program.
     const QString cataloguePath = CatalogueLocator::locate(catalogueFile);

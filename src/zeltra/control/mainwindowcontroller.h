@@ -82,6 +82,8 @@ public slots:
     void onWriteToEepromClicked();
     void onLoadSettingsClicked();
     void onDisconnectClicked();
+    // The operator's Disconnect: values not yet written are asked about first.
+    void onDisconnectRequested();
     void onExportLocalMeasurementsToCsv();
     void onShowGraphClicked();
     void onSynchroniceClockClicked();
@@ -150,8 +152,24 @@ private:
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
                                   const QString &fileKind,
                                   qint64 maxSize = std::numeric_limits<qint64>::max());
+    // The last file under settingsKey, else defaultName in the folder used last, else in the user's
+    // documents or home; with keepLastName false, always defaultName in that folder.
     QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
-                               const QString &filter);
+                               const QString &filter, bool keepLastName = true);
+    QString startFolder(const QString &settingsKey) const;
+    void rememberFile(const QString &settingsKey, const QString &fileName);
+    QString backupFileSuggestion() const;
+    // The serial a backup's name tells, MODEL_SERIAL_DATE.dat, or empty.
+    static QString backupSerial(const QString &fileName);
+    bool confirmBackupOfAnotherDevice(const QString &fileName);
+    // Values the device took but has not written are lost by operation: asks first, then goes on
+    // (having written them, if so answered), or leaves everything as it is.
+    void settleUnwritten(const QString &operation, const std::function<void()> &proceed);
+    bool mayClose();
+    // True when committed; told otherwise.
+    bool onCommitEnded(const JobResult &result);
+    void updateFirmware();
+    void restoreEeprom();
     QByteArray readFirmwareFile();
     void writeEepromBackup(const QString &fileName, const QByteArray &image);
     bool attachPortForFirmwareUpdate();
@@ -238,6 +256,8 @@ private:
     bool awaitingFirstAnswer = false;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
+    // Configuration values the device took and keeps only until they are written to its EEPROM.
+    QSet<QString> unwrittenValues;
     // The connected device's catalogue entry, as it names its model; empty until it has.
     QString deviceModel;
 };

@@ -107,6 +107,8 @@ void MainWindowController::onConnected()
     // Until it has been identified, nothing of another device may stand beside it.
     view->clearDevice();
     editsSent.clear();
+    // What the device holds now is read back: a restart has lost what it had not written.
+    unwrittenValues.clear();
     unstoredPolls = 0;
     storageFailureTold = false;
     if (identifying)
@@ -217,6 +219,11 @@ QString MainWindowController::portAccessHint() const
     return tr("You have no permission to use %1. On Linux, add your user to the group that owns it, %2 "
               "(usually dialout): \"sudo usermod -aG %2 $USER\", then log out and in again.")
         .arg(port.filePath(), group);
+}
+
+void MainWindowController::onDisconnectRequested()
+{
+    settleUnwritten(tr("Disconnecting"), [this] { onDisconnectClicked(); });
 }
 
 void MainWindowController::onDisconnectClicked()

@@ -207,6 +207,8 @@ void MainWindowController::onValueChanged(QString name, QString newValue)
 void MainWindowController::onDataWritten(const QString &name, const QString &value)
 {
     view->setConfigurationValueSent(name);
+    if (view->configurationAliases().contains(name))
+        unwrittenValues.insert(name);
     if (editsSent.remove(name))
         view->showStatusMessage(tr("%1 set to %2").arg(name, value));
 }

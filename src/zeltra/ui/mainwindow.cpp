@@ -361,6 +361,10 @@ void MainWindow::closeAll()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (closeGuard && !closeGuard()) {
+        event->ignore();
+        return;
+    }
     saveGeometryOf(*this, QStringLiteral("main window geometry"));
     closeDialogs();
     QMainWindow::closeEvent(event);
@@ -418,6 +422,25 @@ void MainWindow::clearDevice()
     ui->measurements->clearValues();
     lastPollStatus->clear();
     lastPollStatus->hide();
+}
+
+// Writing them is the default: going on without loses what the operator typed.
+MainWindowInterface::UnwrittenAnswer MainWindow::askAboutUnwritten(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+    QPushButton *write = box.addButton(tr("Write to EEPROM"), QMessageBox::AcceptRole);
+    QPushButton *without = box.addButton(tr("Go on without"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(write);
+    box.exec();
+    if (box.clickedButton() == write)
+        return UnwrittenAnswer::Write;
+    return box.clickedButton() == without ? UnwrittenAnswer::GoOn : UnwrittenAnswer::Cancel;
+}
+
+void MainWindow::setCloseGuard(std::function<bool()> guard)
+{
+    closeGuard = std::move(guard);
 }
 
 // Never squeezed: the other messages give way to it.

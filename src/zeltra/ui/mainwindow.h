@@ -72,6 +72,8 @@ public:
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
     void setLinkStatus(const QString &text, bool problem) override;
+    UnwrittenAnswer askAboutUnwritten(const QString &title, const QString &text) override;
+    void setCloseGuard(std::function<bool()> guard) override;
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
@@ -158,6 +160,7 @@ private:
 
     Ui::MainWindow *ui;
     QLabel *linkStatus;
+    std::function<bool()> closeGuard;
     QLabel *resultStatus;
     QLabel *lastPollStatus;
     QLabel *storageStatus;
