@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,6 +62,8 @@ private slots:
     void unwrittenQuestionWritesOnEnter_data();
     void unwrittenQuestionWritesOnEnter();
     void closeGuardKeepsWindowOpen();
+    void clockShowsNothingWithoutDevice();
+    void firstStartShowsEveryColumn();
     void timesReadAlikeInEveryLanguage_data();
     void timesReadAlikeInEveryLanguage();
     void showsDeviceState_data();
@@ -638,6 +641,47 @@ void tst_MainWindow::closeGuardKeepsWindowOpen()
     mayClose = true;
     QVERIFY(window.close());
     QCOMPARE(asked, 2);
+}
+
+void tst_MainWindow::clockShowsNothingWithoutDevice()
+{
+    MainWindow window;
+    auto *clock = window.findChild<QDateTimeEdit *>("deviceClockDateTimeEdit");
+    QCOMPARE(clock->text().trimmed(), QString());
+    window.setDeviceClock(QDateTime(QDate(2026, 3, 4), QTime(13, 5, 7)));
+    QCOMPARE(clock->text(), QString("2026-03-04 13:05:07"));
+    window.clearDevice();
+    QCOMPARE(clock->text().trimmed(), QString());
+}
+
+// Without a saved size, the window opens wide enough for the catalogue's names and every column.
+void tst_MainWindow::firstStartShowsEveryColumn()
+{
+    FakeSettings preferences;
+    MainWindow window;
+    window.setPreferences(&preferences);
+    QVector<ConfigurationItem> items;
+    // The widest of the sample catalogue's, within what the test platform's 800 pixels of screen can show.
+    for (const char *name : { "Averaging (samples)", "Log interval (min)", "Altitude (m)" })
+        items.append({ "Measurement", QString::fromUtf8(name), "avg", 1, 3600, ConfigurationValueType::Int });
+    window.setConfigurationItems(items);
+    window.setMeasurementTypes({ { "CO2", "Carbon dioxide", MeasurementUnit::Ppm, MeasurementType::Pollutant },
+                                 { "T", "Temperature", MeasurementUnit::Celsius, MeasurementType::AirTemperature } });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (const char *name : { "configuration", "measurements" }) {
+        auto *table = window.findChild<QTableWidget *>(name);
+        const QHeaderView *header = table->horizontalHeader();
+        const QAbstractItemView *view = table;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const int wanted = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+            QVERIFY2(header->sectionSize(column) >= wanted, qPrintable(QStringLiteral("%1 %2").arg(name).arg(column)));
+            QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column)
+                         <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 %2").arg(name).arg(column)));
+        }
+    }
 }
 
 void tst_MainWindow::showsDeviceHealth()

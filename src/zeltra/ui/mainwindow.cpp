@@ -13,10 +13,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMetaEnum>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -47,6 +50,9 @@ MainWindow::MainWindow(QWidget *parent)
     deviceClockTimer.setObjectName(QStringLiteral("deviceClockTimer"));
     deviceClockTimer.setInterval(1000);
     ui->deviceClockDateTimeEdit->setDisplayFormat(DisplayTime::format());
+    // Without a device the clock shows nothing, not the field's earliest date.
+    ui->deviceClockDateTimeEdit->setSpecialValueText(QStringLiteral(" "));
+    ui->deviceClockDateTimeEdit->setDateTime(ui->deviceClockDateTimeEdit->minimumDateTime());
     setConnected(false);
 }
 
@@ -143,7 +149,9 @@ void MainWindow::fitTables()
 {
     for (QTableWidget *table :
          { static_cast<QTableWidget *>(ui->configuration), static_cast<QTableWidget *>(ui->measurements) }) {
-        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        // Every column but the stretched last as wide as what it holds.
+        for (int column = 0; column + 1 < table->columnCount(); ++column)
+            table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         // Their width is what the window leaves them: a stretched last column asks for all there is.
@@ -154,7 +162,39 @@ void MainWindow::fitTables()
 void MainWindow::setPreferences(SettingsInterface *preferences)
 {
     this->preferences = preferences;
-    restoreGeometryOf(*this, QStringLiteral("main window geometry"));
+    sized = restoreGeometryOf(*this, QStringLiteral("main window geometry"));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!std::exchange(sized, true))
+        widenForTables();
+}
+
+void MainWindow::widenForTables()
+{
+    int missing = 0;
+    for (QTableWidget *table :
+         { static_cast<QTableWidget *>(ui->configuration), static_cast<QTableWidget *>(ui->measurements) }) {
+        int needed = table->verticalHeader()->isVisible() ? table->verticalHeader()->width() : 0;
+        const QAbstractItemView *view = table;
+        const QHeaderView *header = table->horizontalHeader();
+        for (int column = 0; column < table->columnCount(); ++column)
+            needed += std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+        // The stretched last column keeps at least its default width, for the values to come.
+        if (table->columnCount() > 0)
+            needed += std::max(0, header->defaultSectionSize()
+                                      - std::max(header->sectionSizeHint(table->columnCount() - 1),
+                                                 view->sizeHintForColumn(table->columnCount() - 1)));
+        needed += 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+        missing = std::max(missing, needed - table->width());
+    }
+    if (missing <= 0)
+        return;
+    const QScreen *place = screen();
+    const int widest = place ? place->availableGeometry().width() - (frameGeometry().width() - width()) : width() + missing;
+    resize(std::min(width() + missing, widest), height());
 }
 
 void MainWindow::saveGeometryOf(const QWidget &widget, const QString &key)
@@ -163,10 +203,9 @@ void MainWindow::saveGeometryOf(const QWidget &widget, const QString &key)
         preferences->setValue(key, widget.saveGeometry());
 }
 
-void MainWindow::restoreGeometryOf(QWidget &widget, const QString &key)
+bool MainWindow::restoreGeometryOf(QWidget &widget, const QString &key)
 {
-    if (preferences)
-        widget.restoreGeometry(preferences->value(key).toByteArray());
+    return preferences && widget.restoreGeometry(preferences->value(key).toByteArray());
 }
 
 void MainWindow::onGraphDialogFinished()
