@@ -18,11 +18,11 @@
 #include "ui/mainwindowinterface.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <memory>
 #include <utility>
 
 QByteArray MainWindowController::readFileWithDialog(const QString &caption, const QString &settingsKey,
@@ -242,18 +242,13 @@ void MainWindowController::settleUnwritten(const QString &operation, const std::
     }
 }
 
-// Quitting waits for the commit asked for: nothing of the window is left to come back to.
+// The window's wait dialog holds the commit asked for until it ends; a commit that ends later only keeps
+// the window open, for the operator to close again.
 bool MainWindowController::mayClose()
 {
-    bool close = false;
-    settleUnwritten(tr("Quitting"), [&close] { close = true; });
-    if (close || waitingFor != WaitDialogReason::WritingToEeprom || !job)
-        return close;
-    const QPointer<Job> commit = job;
-    QEventLoop loop;
-    connect(commit, &Job::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return close;
+    const auto close = std::make_shared<bool>(false);
+    settleUnwritten(tr("Quitting"), [close] { *close = true; });
+    return *close;
 }
 
 void MainWindowController::onSynchroniceClockClicked()
