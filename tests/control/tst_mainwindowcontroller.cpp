@@ -112,6 +112,7 @@ private slots:
     void rejectsUnknownModel();
     void turnsMeasurementsIntoReadings();
     void storesFirstPollUnderDevice();
+    void namesLineGoesWithTheNames();
     void serverOutageShownUntilCaughtUp();
     void serverRefusalToldOnce();
     void appliesDisplayUnits();
@@ -871,6 +872,31 @@ void tst_MainWindowController::storesFirstPollUnderDevice()
     QCOMPARE(records.at(0).readings.size(), 1);
     QCOMPARE(records.at(0).readings.at(0).name, QString("T"));
     QCOMPARE(records.at(0).readings.at(0).value, 21.5);
+}
+
+// Told in the status bar while a poll's names beyond the bound are not stored, and only then.
+void tst_MainWindowController::namesLineGoesWithTheNames()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    f.synchronise("Z42");
+    const auto poll = [&](int from, int count) {
+        QMap<QString, QString> values { { "T", "21" } };
+        for (int i = from; i < from + count; ++i)
+            values.insert(QStringLiteral("x%1").arg(i), "1");
+        emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), values);
+    };
+    const QString told = "Over 64 measurement names unknown to the catalogue: the further ones are shown, not stored";
+
+    poll(0, 70);
+    QCOMPARE(f.view.storageStatus, told);
+    QVERIFY(f.view.storageProblem);
+    poll(0, 2);
+    QCOMPARE(f.view.storageStatus, QString());
+    QVERIFY(!f.view.storageProblem);
+    poll(100, 1);
+    QCOMPARE(f.view.storageStatus, told);
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
 }
 
 // The status bar says how long the server has been away and how many polls wait, until they are sent.

@@ -244,6 +244,8 @@ private:
     int unstoredPolls = 0;
     QDateTime unstoredSince;
     bool storageFailureTold = false;
+    // The status bar says that names beyond the bound are not stored.
+    bool namesLineShown = false;
     ServerStatus::State serverState = ServerStatus::State::None;
     bool serverRefusalTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.

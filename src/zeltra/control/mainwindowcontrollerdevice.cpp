@@ -111,6 +111,7 @@ void MainWindowController::onConnected()
     unwrittenValues.clear();
     unstoredPolls = 0;
     storageFailureTold = false;
+    namesLineShown = false;
     if (identifying)
         identifying->cancel();
     auto *identify = new IdentifyProcedure(handler, view->configurationAliases(), this);
