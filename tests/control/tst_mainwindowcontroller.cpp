@@ -669,6 +669,7 @@ void tst_MainWindowController::heartbeatOnlyOnAnIdleLine_data()
     QTest::newRow("idle") << "idle" << true;
     QTest::newRow("synchronising") << "synchronising" << false;
     QTest::newRow("operator's job under way") << "job" << false;
+    QTest::newRow("log being cleared") << "erase" << false;
     QTest::newRow("disconnected") << "disconnected" << false;
 }
 
@@ -689,6 +690,10 @@ void tst_MainWindowController::heartbeatOnlyOnAnIdleLine()
     } else if (state == "disconnected") {
         emit f.view.disconnectClicked();
         QVERIFY(!heartbeat->isActive());
+    } else if (state == "erase") {
+        f.view.yesNoAnswer = true;
+        emit f.view.eraseLogClicked();
+        f.handler.calls.clear();
     }
     if (state == "job") {
         f.view.emulateWaitDialog = true;

@@ -252,6 +252,8 @@ private:
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
     // The job that the wait dialog stands for, if any.
     QPointer<Job> job;
+    // An operation of the operator's that runs without the wait dialog, while it runs.
+    QPointer<Job> quietOperation;
     // Connecting and identifying the device, while they run.
     QPointer<Job> connecting;
     QPointer<Job> identifying;

@@ -158,8 +158,8 @@ void MainWindowController::startMeasurementPolling()
 void MainWindowController::onHeartbeatTimer()
 {
     // The polls run only for a synchronised device: none after a disconnect or for a firmware update.
-    if (waitingFor != WaitDialogReason::NoReason || synchronizing || !measurementTimer.isActive()
-        || !handler->isConnected())
+    if (waitingFor != WaitDialogReason::NoReason || (quietOperation && quietOperation->isRunning())
+        || synchronizing || !measurementTimer.isActive() || !handler->isConnected())
         return;
     const QDateTime last = handler->lastAnswer();
     if (last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < heartbeatMs && !deviceSilent)

@@ -187,7 +187,8 @@ void MainWindowController::onEraseLogClicked()
 {
     if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
         return;
-    runQuietJob(new EraseLogProcedure(handler, this), [this](const JobResult &result) {
+    quietOperation = new EraseLogProcedure(handler, this);
+    runQuietJob(quietOperation, [this](const JobResult &result) {
         // Any other failure has been told already, by the facade's error or by its log option report.
         if (result.succeeded())
             view->showStatusMessage(tr("Log cleared"));
@@ -257,6 +258,7 @@ void MainWindowController::onSynchroniceClockClicked()
     showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
     auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
+    quietOperation = setClock;
     runQuietJob(setClock, [this, setClock](const JobResult &result) {
         // Its clock read, which would close the dialog, is not coming.
         if (!result.succeeded() && waitingFor == WaitDialogReason::SettingClock)
