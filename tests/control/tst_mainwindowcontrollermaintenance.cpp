@@ -4,7 +4,9 @@
 #include "support/testfiles.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtEndian>
 
@@ -100,6 +102,7 @@ private slots:
     void unwrittenValuesAskedFirst();
     void backupNamedAfterTheDevice_data();
     void backupNamedAfterTheDevice();
+    void fileDialogsOpenInDocumentsOrHome();
     void restoreOfAnotherDevicesBackupAsks_data();
     void restoreOfAnotherDevicesBackupAsks();
 };
@@ -831,6 +834,28 @@ void tst_MainWindowControllerMaintenance::backupNamedAfterTheDevice()
     QCOMPARE(f.view.statusMessages,
              QStringList { "EEPROM backup saved to " + f.path(saved) + " (65540 bytes)" });
     QCOMPARE(f.view.messages, QVector<Message>());
+}
+
+// Never in the program's working folder, which is nothing to the operator; a folder used once is kept.
+void tst_MainWindowControllerMaintenance::fileDialogsOpenInDocumentsOrHome()
+{
+    Fixture f;
+    f.handler.identified = true;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QDir(documents).exists() ? documents : QDir::homePath();
+
+    emit f.view.restoreEepromFromBackupClicked();
+    emit f.view.updateFirmwareClicked();
+    f.view.yesNoAnswer = true;
+    emit f.view.updateFirmwareClicked();
+    QCOMPARE(f.view.dialogStarts, QStringList({ first, first }));
+
+    QVERIFY(TestFiles::writeFile(f.path("fw.bin"), "firmware"));
+    f.view.openFileAnswer = f.path("fw.bin");
+    emit f.view.updateFirmwareClicked();
+    f.view.openFileAnswer.clear();
+    emit f.view.restoreEepromFromBackupClicked();
+    QCOMPARE(f.view.dialogStarts.mid(2), QStringList({ first, f.dir.path() }));
 }
 
 void tst_MainWindowControllerMaintenance::restoreOfAnotherDevicesBackupAsks_data()
