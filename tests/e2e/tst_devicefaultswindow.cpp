@@ -93,6 +93,10 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     for (const char *name : { "readLogButton", "eraseLogButton", "syncClockButton", "writeToEepromButton" })
         QVERIFY2(!s.button(name)->isEnabled(), name);
     QVERIFY(!s.window.findChild<QWidget *>("configuration")->isEnabled());
+    // The hang is told in the status bar alone, beside the port.
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+    const auto *link = s.window.findChild<QLabel *>("linkStatus");
+    QVERIFY2(link->text().startsWith(port + ": not answering since "), qPrintable(link->text()));
 
     QVERIFY(s.simulator.powerCycle());
     QVERIFY(answering.wait(answerTimeoutMs));
@@ -111,6 +115,7 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     QVERIFY(s.window.findChild<QWidget *>("configuration")->isEnabled());
     QVERIFY(s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
     QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+    QCOMPARE(link->text(), port + ": connected");
 }
 
 // Another device on the port after a supported one: nothing of the first stays beside it, and nothing of
