@@ -1236,6 +1236,14 @@ Uhr: %8
         <source>Cancel connecting</source>
         <translation>Verbinden abbrechen</translation>
     </message>
+    <message>
+        <source>Write to EEPROM</source>
+        <translation>Ins EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Go on without</source>
+        <translation>Ohne sie fortfahren</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowController</name>
@@ -1729,6 +1737,61 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Configuration profiles (*.profile *.txt);;All files (*)</source>
         <translation>Konfigurationsprofile (*.profile *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>%1: connecting</source>
+        <translation>%1: Verbindung wird aufgebaut</translation>
+    </message>
+    <message>
+        <source>%1: connected</source>
+        <translation>%1: verbunden</translation>
+    </message>
+    <message>
+        <source>%1: not answering since %2</source>
+        <translation>%1: keine Antwort seit %2</translation>
+    </message>
+    <message>
+        <source>%1: not answering</source>
+        <translation>%1: keine Antwort</translation>
+    </message>
+    <message>
+        <source>%1: connection lost; connecting again once it is back</source>
+        <translation>%1: Verbindung verloren; wird wieder aufgebaut, sobald der Anschluss zurück ist</translation>
+    </message>
+    <message>
+        <source>%1: connection lost (%2); connecting again once it is back</source>
+        <translation>%1: Verbindung verloren (%2); wird wieder aufgebaut, sobald der Anschluss zurück ist</translation>
+    </message>
+    <message>
+        <source>%1: disconnected</source>
+        <translation>%1: getrennt</translation>
+    </message>
+    <message>
+        <source>Disconnecting</source>
+        <translation>Das Trennen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n values sent to the device are not written to its EEPROM: %1 would lose them. Write them first?</source>
+        <translation>
+            <numerusform>%n an das Gerät gesendeter Wert ist nicht in sein EEPROM geschrieben: %1 würde ihn verlieren. Zuerst schreiben?</numerusform>
+            <numerusform>%n an das Gerät gesendete Werte sind nicht in sein EEPROM geschrieben: %1 würde sie verlieren. Zuerst schreiben?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Values not written</source>
+        <translation>Nicht geschriebene Werte</translation>
+    </message>
+    <message>
+        <source>Quitting</source>
+        <translation>Das Beenden</translation>
+    </message>
+    <message>
+        <source>EEPROM backup saved to %1 (%2 bytes)</source>
+        <translation>EEPROM-Sicherung in %1 gespeichert (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>%1 is the backup of the device %2, not of the connected device %3. Restore it to %3 all the same?</source>
+        <translation>%1 ist die Sicherung des Geräts %2, nicht des verbundenen Geräts %3. Trotzdem auf %3 wiederherstellen?</translation>
     </message>
 </context>
 <context>

@@ -58,6 +58,14 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// A file of the test's home with content, such as a firmware image or a backup; empty when it cannot be
+// written.
+QString homeFile(const Home &home, const QString &name, const QByteArray &content)
+{
+    const QString path = home.filePath(name);
+    return writeFile(path, content) ? path : QString();
+}
+
 // Two devices through the store, the first across the night the clocks go back in Helsinki: 03:30
 // summer time, then 03:00 and 03:30 winter time.
 bool storeAroundClockChange(const QString &path)
@@ -281,7 +289,7 @@ void TestZeltoCli::portThatDoesNotOpenExitsOne()
 {
     QFETCH(QStringList, arguments);
     Home home;
-    QVERIFY(writeFile(home.filePath("fw.bin"), QByteArray(64, 'f')));
+    QVERIFY(!homeFile(home, "fw.bin", QByteArray(64, 'f')).isEmpty());
     const QString port = home.filePath("ttyGone");
     for (QString &argument : arguments) {
         if (argument == "fw.bin")
@@ -944,8 +952,8 @@ void TestZeltoCli::incompleteBackupSendsNothing()
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
-    const QString backup = home.filePath("short.dat");
-    QVERIFY(writeFile(backup, QByteArray("\x00\x01\x00\x00", 4) + pattern(1000, 1)));
+    const QString backup = homeFile(home, "short.dat", QByteArray("\x00\x01\x00\x00", 4) + pattern(1000, 1));
+    QVERIFY(!backup.isEmpty());
 
     const Outcome outcome = home.run(sim, { "restore", backup });
 
@@ -985,9 +993,9 @@ void TestZeltoCli::firmware()
     SimulatorProcess sim;
     QVERIFY(sim.start(options + QStringList { "--reset-delay", "200", "--boot-window", "3000" }));
     Home home;
-    const QString file = home.filePath("firmware.bin");
     const QByteArray image = pattern(640, 11);
-    QVERIFY(writeFile(file, image));
+    const QString file = homeFile(home, "firmware.bin", image);
+    QVERIFY(!file.isEmpty());
 
     const Outcome outcome = home.run(sim, { "firmware", file });
 
@@ -1091,7 +1099,7 @@ void TestZeltoCli::exportWritesStoredPolls()
                     file),
              expected);
     // The device was never asked.
-    QVERIFY(sim.received().isEmpty());
+    QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
 void TestZeltoCli::exportRefusesWrongRequests_data()

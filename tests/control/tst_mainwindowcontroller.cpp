@@ -61,7 +61,7 @@ struct Fixture : ControllerFixture {
     // A device answering the identification and the synchronisation.
     void synchronise(const QString &serial = "Z1234")
     {
-        emit handler.connected();
+        deviceAnswers();
         emit handler.dataRead("serial", serial);
         emit handler.dataRead("model", "ZT-100");
         emit handler.allJobsDone();
@@ -98,6 +98,10 @@ private slots:
     void disconnectDuringSynchronisationStaysDisconnected();
     void disconnectsWhenTheLineIsLost();
     void reconnectsOnlyToAPortThatCameBack();
+    void linkStatusFollowsTheLink_data();
+    void linkStatusFollowsTheLink();
+    void heartbeatOnlyOnAnIdleLine_data();
+    void heartbeatOnlyOnAnIdleLine();
 
     void showsIdentity();
     void showsDeviceHealth_data();
@@ -108,6 +112,7 @@ private slots:
     void rejectsUnknownModel();
     void turnsMeasurementsIntoReadings();
     void storesFirstPollUnderDevice();
+    void namesLineGoesWithTheNames();
     void serverOutageShownUntilCaughtUp();
     void serverRefusalToldOnce();
     void appliesDisplayUnits();
@@ -411,6 +416,8 @@ void tst_MainWindowController::synchronisesOnConnection()
     Fixture f;
     f.view.aliases = QStringList { "addr", "site" };
     f.handler.currentPortName = "/dev/ttyZ0";
+    emit f.view.connectClicked("/dev/ttyZ0");
+    f.handler.calls.clear();
     emit f.handler.connected();
 
     QCOMPARE(f.handler.calls,
@@ -449,7 +456,7 @@ void tst_MainWindowController::ignoresEditsWhileSynchronising()
 {
     Fixture f;
     emit f.view.valueChanged("avg", "10");
-    emit f.handler.connected();
+    f.deviceAnswers();
     emit f.view.valueChanged("avg", "11");
     QVERIFY(!f.handler.calls.contains("setValue(avg,10)"));
     QVERIFY(!f.handler.calls.contains("setValue(avg,11)"));
@@ -512,7 +519,7 @@ void tst_MainWindowController::disconnects()
 void tst_MainWindowController::disconnectDuringSynchronisationStaysDisconnected()
 {
     Fixture f;
-    emit f.handler.connected();
+    f.deviceAnswers();
     emit f.view.disconnectClicked();
 
     // The synchronisation's reads still finish before the delayed close drops the queue.
@@ -556,7 +563,10 @@ void tst_MainWindowController::reconnectsOnlyToAPortThatCameBack()
 
     f.controller.onReconnectTimer();
     QCOMPARE(f.handler.calls.count("connectToDevice()"), 2);
-    f.synchronise();
+    // The device answers the watch's own connection.
+    emit f.handler.connected();
+    emit f.handler.dataRead("serial", "Z1234");
+    emit f.handler.allJobsDone();
     QVERIFY(f.view.connected);
     QCOMPARE(f.view.statusMessages, QStringList { "Connected to " + port + " again and synchronised" });
     QVERIFY(!reconnect->isActive());
@@ -610,6 +620,94 @@ void tst_MainWindowController::disconnectsWhenTheLineIsLost()
     QVERIFY(f.view.connected);
     QVERIFY(measurement->isActive());
     QCOMPARE(f.handler.calls.count("readMeasurements()"), 1);
+}
+
+void tst_MainWindowController::linkStatusFollowsTheLink_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("problem");
+    QTest::newRow("connecting") << "connect" << "/dev/ttyZ0: connecting" << false;
+    QTest::newRow("synchronised") << "synchronise" << "/dev/ttyZ0: connected" << false;
+    QTest::newRow("silent") << "silent" << "/dev/ttyZ0: not answering" << true;
+    QTest::newRow("lost") << "lost"
+                          << "/dev/ttyZ0: connection lost (Input/output error); connecting again once it is back"
+                          << true;
+    QTest::newRow("lost, then back") << "back" << "/dev/ttyZ0: connected" << false;
+    QTest::newRow("disconnected") << "disconnect" << "/dev/ttyZ0: disconnected" << false;
+}
+
+// A lost line is told in the status bar's line, never in a box when no operation waited for the device.
+void tst_MainWindowController::linkStatusFollowsTheLink()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, link);
+    QFETCH(bool, problem);
+    Fixture f;
+    f.handler.currentPortName = "/dev/ttyZ0";
+    if (event == "connect")
+        emit f.view.connectClicked("/dev/ttyZ0");
+    else
+        f.synchronise();
+    if (event == "silent")
+        emit f.handler.answeringChanged(false);
+    if (event == "lost" || event == "back")
+        emit f.handler.connectionLost("Input/output error");
+    if (event == "back")
+        f.synchronise();
+    if (event == "disconnect")
+        emit f.view.disconnectClicked();
+    QCOMPARE(f.view.linkStatus, link);
+    QCOMPARE(f.view.linkProblem, problem);
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
+}
+
+void tst_MainWindowController::heartbeatOnlyOnAnIdleLine_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("idle") << "idle" << true;
+    QTest::newRow("synchronising") << "synchronising" << false;
+    QTest::newRow("operator's job under way") << "job" << false;
+    QTest::newRow("log being cleared") << "erase" << false;
+    QTest::newRow("disconnected") << "disconnected" << false;
+}
+
+// The ticks are made by hand; a read of the software version is the heartbeat.
+void tst_MainWindowController::heartbeatOnlyOnAnIdleLine()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, asked);
+    Fixture f;
+    f.synchronise();
+    QTimer *heartbeat = timer(&f.controller, "heartbeatTimer");
+    QVERIFY(heartbeat->isActive());
+    QCOMPARE(heartbeat->interval(), MainWindowController::heartbeatMs);
+    f.handler.calls.clear();
+    if (state == "synchronising") {
+        emit f.handler.connected();
+        f.handler.calls.clear();
+    } else if (state == "disconnected") {
+        emit f.view.disconnectClicked();
+        QVERIFY(!heartbeat->isActive());
+    } else if (state == "erase") {
+        f.view.yesNoAnswer = true;
+        emit f.view.eraseLogClicked();
+        f.handler.calls.clear();
+    }
+    if (state == "job") {
+        f.view.emulateWaitDialog = true;
+        f.view.yesNoAnswer = true;
+        f.view.whileWaiting = [&] {
+            f.handler.calls.clear();
+            f.controller.onHeartbeatTimer();
+            emit f.view.waitDialogCancelled(WaitDialogReason::WritingToEeprom);
+        };
+        emit f.view.writeToEepromClicked();
+    } else {
+        f.controller.onHeartbeatTimer();
+    }
+    QCOMPARE(f.handler.calls.contains("readValue(swver)"), asked);
 }
 
 void tst_MainWindowController::showsIdentity()
@@ -779,6 +877,31 @@ void tst_MainWindowController::storesFirstPollUnderDevice()
     QCOMPARE(records.at(0).readings.size(), 1);
     QCOMPARE(records.at(0).readings.at(0).name, QString("T"));
     QCOMPARE(records.at(0).readings.at(0).value, 21.5);
+}
+
+// Told in the status bar while a poll's names beyond the bound are not stored, and only then.
+void tst_MainWindowController::namesLineGoesWithTheNames()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    f.synchronise("Z42");
+    const auto poll = [&](int from, int count) {
+        QMap<QString, QString> values { { "T", "21" } };
+        for (int i = from; i < from + count; ++i)
+            values.insert(QStringLiteral("x%1").arg(i), "1");
+        emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), values);
+    };
+    const QString told = "Over 64 measurement names unknown to the catalogue: the further ones are shown, not stored";
+
+    poll(0, 70);
+    QCOMPARE(f.view.storageStatus, told);
+    QVERIFY(f.view.storageProblem);
+    poll(0, 2);
+    QCOMPARE(f.view.storageStatus, QString());
+    QVERIFY(!f.view.storageProblem);
+    poll(100, 1);
+    QCOMPARE(f.view.storageStatus, told);
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
 }
 
 // The status bar says how long the server has been away and how many polls wait, until they are sent.

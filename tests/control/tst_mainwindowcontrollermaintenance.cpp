@@ -4,7 +4,9 @@
 #include "support/testfiles.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtEndian>
 
@@ -46,6 +48,8 @@ Message information(const QString &text)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MainWindowInterface::UnwrittenAnswer)
 
 // A controller over the view and facade doubles; the view's wait dialog reports every close,
 // as the window's does.
@@ -94,6 +98,13 @@ private slots:
 
     void toldInStatusBar_data();
     void toldInStatusBar();
+    void unwrittenValuesAskedFirst_data();
+    void unwrittenValuesAskedFirst();
+    void backupNamedAfterTheDevice_data();
+    void backupNamedAfterTheDevice();
+    void fileDialogsOpenInDocumentsOrHome();
+    void restoreOfAnotherDevicesBackupAsks_data();
+    void restoreOfAnotherDevicesBackupAsks();
 };
 
 void tst_MainWindowControllerMaintenance::initTestCase()
@@ -689,7 +700,7 @@ void tst_MainWindowControllerMaintenance::toldInStatusBar()
     QFETCH(QStringList, told);
     Fixture f;
     f.handler.identified = true;
-    emit f.handler.connected();
+    f.deviceAnswers();
     emit f.handler.allJobsDone();
     f.view.yesNoAnswer = true;
     const QDateTime clock(QDate(2001, 2, 3), QTime(4, 5, 9), Qt::UTC);
@@ -721,6 +732,160 @@ void tst_MainWindowControllerMaintenance::toldInStatusBar()
     }
     QCOMPARE(f.view.statusMessages, told);
     QCOMPARE(f.view.messages, QVector<Message>());
+}
+
+void tst_MainWindowControllerMaintenance::unwrittenValuesAskedFirst_data()
+{
+    using Answer = MainWindowInterface::UnwrittenAnswer;
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("written");
+    for (const QString operation : { "firmware", "restore", "disconnect", "quit" }) {
+        QTest::addRow("%s, written first", qPrintable(operation)) << operation << Answer::Write << true << true;
+        QTest::addRow("%s, without", qPrintable(operation)) << operation << Answer::GoOn << true << false;
+        QTest::addRow("%s, cancelled", qPrintable(operation)) << operation << Answer::Cancel << false << false;
+    }
+    QTest::newRow("firmware, commit not answered") << "firmware" << Answer::Write << false << false;
+}
+
+void tst_MainWindowControllerMaintenance::unwrittenValuesAskedFirst()
+{
+    QFETCH(QString, operation);
+    QFETCH(MainWindowInterface::UnwrittenAnswer, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, written);
+    Fixture f;
+    QVERIFY(f.controller.initialize());
+    f.handler.identified = true;
+    f.view.aliases = QStringList { "site", "altitude" };
+    emit f.handler.dataWritten("site", "Hill 7");
+    emit f.handler.dataWritten("altitude", "120");
+    emit f.handler.dataWritten("site", "Hill 8");
+    f.view.unwrittenAnswer = answer;
+    const bool commitAnswered = QString(QTest::currentDataTag()) != "firmware, commit not answered";
+    f.view.whileWaiting = [&] {
+        if (commitAnswered)
+            emit f.handler.actionFinished(ActionEepromWritten, QVariant());
+        else
+            emit f.handler.jobFailed(JobWriteToEeprom);
+    };
+    f.view.messages.clear();
+    f.view.calls.clear();
+
+    bool closes = false;
+    if (operation == "firmware")
+        emit f.view.updateFirmwareClicked();
+    else if (operation == "restore")
+        emit f.view.restoreEepromFromBackupClicked();
+    else if (operation == "disconnect")
+        emit f.view.disconnectClicked();
+    else
+        closes = f.view.closeGuard();
+
+    QCOMPARE(f.view.unwrittenQuestions.size(), 1);
+    const QString name = operation == "firmware" ? "The firmware update"
+        : operation == "restore"                 ? "Restoring the EEPROM backup"
+        : operation == "disconnect"              ? "Disconnecting"
+                                                 : "Quitting";
+    QCOMPARE(f.view.unwrittenQuestions.at(0), "2 values sent to the device are not written to its EEPROM: " + name
+                                                  + " would lose them. Write them first?");
+    QCOMPARE(f.handler.calls.contains("writeToEeprom()"), answer == MainWindowInterface::UnwrittenAnswer::Write);
+    QCOMPARE(f.view.valuesSent.isEmpty(), written);
+    // The operation's own first step: its question, its file dialog, the disconnect, the close.
+    if (operation == "firmware")
+        QCOMPARE(f.view.calls.contains("askYesNo"), goesOn);
+    else if (operation == "restore")
+        QCOMPARE(f.view.calls.contains("getOpenFileName"), goesOn);
+    else if (operation == "disconnect")
+        QCOMPARE(!f.view.connectEnabled, goesOn);
+    else
+        QCOMPARE(closes, goesOn);
+}
+
+void tst_MainWindowControllerMaintenance::backupNamedAfterTheDevice_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("without extension") << "backup" << "backup.dat";
+    QTest::newRow("with extension") << "backup.dat" << "backup.dat";
+    QTest::newRow("another extension") << "backup.bin" << "backup.bin";
+}
+
+// The dialog opens on MODEL_SERIAL_DATE.dat in the folder used last; the result says where and how big.
+void tst_MainWindowControllerMaintenance::backupNamedAfterTheDevice()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    Fixture f;
+    f.handler.identified = true;
+    emit f.handler.dataRead("serial", "Z5000001");
+    emit f.handler.dataRead("model", "ZT-500");
+    f.settings.setValue("last folder", f.dir.path());
+    f.view.saveFileAnswer = f.path(typed);
+    f.view.whileWaiting = [&] { emit f.handler.actionFinished(ActionEepromBackedUp, image()); };
+
+    emit f.view.backupEepromClicked();
+
+    QCOMPARE(f.view.dialogStarts,
+             QStringList { f.path("ZT-500_Z5000001_" + QDate::currentDate().toString(Qt::ISODate) + ".dat") });
+    QVERIFY(TestFiles::readAll(f.path(saved)) == backup(imageSize, image()));
+    QCOMPARE(f.settings.value("eeprom filename").toString(), f.path(saved));
+    QCOMPARE(f.view.statusMessages,
+             QStringList { "EEPROM backup saved to " + f.path(saved) + " (65540 bytes)" });
+    QCOMPARE(f.view.messages, QVector<Message>());
+}
+
+// Never in the program's working folder, which is nothing to the operator; a folder used once is kept.
+void tst_MainWindowControllerMaintenance::fileDialogsOpenInDocumentsOrHome()
+{
+    Fixture f;
+    f.handler.identified = true;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QDir(documents).exists() ? documents : QDir::homePath();
+
+    emit f.view.restoreEepromFromBackupClicked();
+    emit f.view.updateFirmwareClicked();
+    f.view.yesNoAnswer = true;
+    emit f.view.updateFirmwareClicked();
+    QCOMPARE(f.view.dialogStarts, QStringList({ first, first }));
+
+    QVERIFY(TestFiles::writeFile(f.path("fw.bin"), "firmware"));
+    f.view.openFileAnswer = f.path("fw.bin");
+    emit f.view.updateFirmwareClicked();
+    f.view.openFileAnswer.clear();
+    emit f.view.restoreEepromFromBackupClicked();
+    QCOMPARE(f.view.dialogStarts.mid(2), QStringList({ first, f.dir.path() }));
+}
+
+void tst_MainWindowControllerMaintenance::restoreOfAnotherDevicesBackupAsks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("another device's") << "ZT-500_Z7000002_2026-12-30.dat" << true;
+    QTest::newRow("this device's") << "ZT-500_Z5000001_2026-12-30.dat" << false;
+    QTest::newRow("a name that tells none") << "backup.dat" << false;
+}
+
+void tst_MainWindowControllerMaintenance::restoreOfAnotherDevicesBackupAsks()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, asked);
+    Fixture f;
+    f.handler.identified = true;
+    emit f.handler.dataRead("serial", "Z5000001");
+    QVERIFY(TestFiles::writeFile(f.path(file), backup(imageSize, image())));
+    f.view.openFileAnswer = f.path(file);
+    f.view.yesNoAnswer = false;
+
+    emit f.view.restoreEepromFromBackupClicked();
+
+    // Every question is answered No: nothing is restored.
+    QVERIFY(f.handler.calls.isEmpty());
+    const QString question = f.path(file) + " is the backup of the device Z7000002, not of the connected device "
+                                            "Z5000001. Restore it to Z5000001 all the same?";
+    QCOMPARE(f.view.questions.contains(question), asked);
+    QCOMPARE(f.view.questions.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowControllerMaintenance)

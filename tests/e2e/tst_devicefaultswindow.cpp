@@ -72,8 +72,9 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     yesToQuestions = true;
 
     QSignalSpy answering(&s.handler, &SerialPortHandlerInterface::answeringChanged);
+    // No poll comes before the wait gives up: only the heartbeat between polls can find the hang.
+    s.controller.findChild<QTimer *>("measurementTimer")->setInterval(3600000);
     QVERIFY(s.simulator.hang());
-    s.controller.findChild<QTimer *>("measurementTimer")->setInterval(300);
     QVERIFY(answering.wait(answerTimeoutMs));
     QCOMPARE(answering.at(0).at(0).toBool(), false);
 
@@ -88,10 +89,14 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     // Still connected: the polls go on and find out when it answers again.
     QVERIFY(s.connected());
 
-    // An operation started meanwhile fails at once, in the same words.
-    s.button("writeToEepromButton")->click();
-    QVERIFY2(messages.size() == 2, qPrintable(messages.join(" | ")));
-    QCOMPARE(messages.at(1), "Writing the settings to EEPROM failed: " + warning);
+    // Nothing that would only wait for the silent device can be started meanwhile.
+    for (const char *name : { "readLogButton", "eraseLogButton", "syncClockButton", "writeToEepromButton" })
+        QVERIFY2(!s.button(name)->isEnabled(), name);
+    QVERIFY(!s.window.findChild<QWidget *>("configuration")->isEnabled());
+    // The hang is told in the status bar alone, beside the port.
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+    const auto *link = s.window.findChild<QLabel *>("linkStatus");
+    QVERIFY2(link->text().startsWith(port + ": not answering since "), qPrintable(link->text()));
 
     QVERIFY(s.simulator.powerCycle());
     QVERIFY(answering.wait(answerTimeoutMs));
@@ -105,8 +110,12 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
              "Connected to " + port + " again and synchronised");
     QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
+    for (const char *name : { "readLogButton", "eraseLogButton", "syncClockButton", "writeToEepromButton" })
+        QVERIFY2(s.button(name)->isEnabled(), name);
+    QVERIFY(s.window.findChild<QWidget *>("configuration")->isEnabled());
     QVERIFY(s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
     QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+    QCOMPARE(link->text(), port + ": connected");
 }
 
 // Another device on the port after a supported one: nothing of the first stays beside it, and nothing of

@@ -79,17 +79,17 @@ void TestDeviceFirmware::updateDeliversImage()
     stack.handler.rebootAndWaitForResetNotice();
     stack.handler.updateFirmware(firmware);
     QVERIFY(EventLoopWait::until(
-        [&] { return log.events.contains("actionFinished(7,100)") || log.events.contains("allJobsDone()"); },
+        [&] { return log.events.contains("actionFinished(ActionFirmwareSent,100)") || log.events.contains("allJobsDone()"); },
         timeoutMs));
 
     // Only a device told the size answers the last piece with the end, and only a short last piece tells it.
     const bool endsOnLastPiece = options.contains("--firmware-size") || size % 16 != 0;
     const int pieces = (size + 15) / 16 + (endsOnLastPiece ? 0 : 1);
-    QStringList expected { "actionFinished(4,)", "actionFinished(6,)" };
+    QStringList expected { "actionFinished(ActionResetNoticed,)", "actionFinished(ActionBootloaderReady,)" };
     for (int piece = 1; piece < pieces; ++piece)
         expected.append(
-            QStringLiteral("actionFinished(5,%1)").arg(QString::number(100.0 * piece * 16 / size)));
-    expected.append("actionFinished(7,100)");
+            QStringLiteral("actionFinished(ActionFirmwareBlockSent,%1)").arg(QString::number(100.0 * piece * 16 / size)));
+    expected.append("actionFinished(ActionFirmwareSent,100)");
     QCOMPARE(log.events.mid(0, expected.size()), expected);
     QVERIFY(sim.stop());
     QVERIFY(sim.dump("firmware.bin") == firmware);
@@ -128,9 +128,9 @@ void TestDeviceFirmware::failedUpdateSaysWhy()
     stack.handler.updateFirmware(firmware);
     QVERIFY(EventLoopWait::until([&] { return log.events.contains("allJobsDone()"); }, timeoutMs));
 
-    QStringList expected { "actionFinished(4,)", "actionFinished(6,)" };
+    QStringList expected { "actionFinished(ActionResetNoticed,)", "actionFinished(ActionBootloaderReady,)" };
     for (int piece = 1; piece <= accepted; ++piece)
-        expected.append(QStringLiteral("actionFinished(5,%1)").arg(piece * 5));
+        expected.append(QStringLiteral("actionFinished(ActionFirmwareBlockSent,%1)").arg(piece * 5));
     expected << "firmwareUpdateFailed(" + reason + ")"
              << "allJobsDone()";
     QCOMPARE(log.events, expected);

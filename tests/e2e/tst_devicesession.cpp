@@ -227,8 +227,8 @@ void TestDeviceSession::commitSurvivesRestart()
 
     // The committed value is still there after the restart; the one set afterwards is gone.
     QCOMPARE(log.events,
-             QStringList({ "dataWritten(averaging,7)", "actionFinished(0,)", "dataWritten(altitude,999)",
-                           "actionFinished(3,)", "dataRead(averaging,7)", "dataRead(altitude,120)",
+             QStringList({ "dataWritten(averaging,7)", "actionFinished(ActionEepromWritten,)", "dataWritten(altitude,999)",
+                           "actionFinished(ActionDeviceRestarted,)", "dataRead(averaging,7)", "dataRead(altitude,120)",
                            "allJobsDone()" }));
     QVERIFY(sim.stop());
 }

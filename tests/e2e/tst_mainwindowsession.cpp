@@ -120,10 +120,9 @@ private slots:
     void floatEditorSendsWhatWasTyped();
 
 private:
-    // The session whose lost line the test expects to be told of, with what the window showed then.
+    // The session whose lost line may be told of in a box, which it must not be.
     const WindowSession *losingLine = nullptr;
     QStringList lostLineMessages;
-    bool connectedAtMessage = false;
     bool collectWarnings = false;
     QStringList warnings;
     QVector<QPair<QString, Qt::TextFormat>> criticals;
@@ -133,7 +132,6 @@ void tst_MainWindowSession::init()
 {
     losingLine = nullptr;
     lostLineMessages.clear();
-    connectedAtMessage = false;
     collectWarnings = false;
     warnings.clear();
     criticals.clear();
@@ -156,7 +154,6 @@ bool tst_MainWindowSession::answerModal(QWidget *modal)
     if (!losingLine || !box || box->icon() != QMessageBox::Critical || !box->text().startsWith(lostPrefix))
         return false;
     lostLineMessages << box->text();
-    connectedAtMessage = losingLine->connected();
     box->accept();
     return true;
 }
@@ -241,19 +238,22 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     losingLine = &s;
     QSignalSpy portErrors(port.data(), &SerialPortInterface::error);
     QVERIFY(s.simulator.stop());
-    QVERIFY(EventLoopWait::until([&] { return !lostLineMessages.isEmpty(); }, answerTimeoutMs));
+    const auto *link = s.window.findChild<QLabel *>("linkStatus");
+    QVERIFY(EventLoopWait::until([&] { return link->text().startsWith(line + ": connection lost"); },
+                                 answerTimeoutMs));
     QCOMPARE(portErrors.count(), 1);
-    // The system's reason, when it gives one.
+    // The system's reason, when it gives one, in the status bar's line and in no box.
     const QString reason = portErrors.at(0).at(0).toString();
-    QCOMPARE(lostLineMessages,
-             QStringList { lostPrefix + line + " was lost" + (reason.isEmpty() ? "" : ": " + reason) + "." });
-    QVERIFY(!connectedAtMessage);
+    QCOMPARE(link->text(),
+             line + ": connection lost" + (reason.isEmpty() ? "" : " (" + reason + ")")
+                 + "; connecting again once it is back");
+    QVERIFY(lostLineMessages.isEmpty());
+    QVERIFY(!s.connected());
     QVERIFY(!port->isOpen());
     QVERIFY(!measurement->isActive());
     QVERIFY(!s.controller.findChild<QTimer *>("availabilityTimer")->isActive());
     QVERIFY(s.button("connectButton")->isVisible());
     QVERIFY(EventLoopWait::until([&] { return s.button("connectButton")->isEnabled(); }));
-    QCOMPARE(lostLineMessages.size(), 1);
 
     // The line back under its name: Connect opens the same transport again and synchronises.
     QVERIFY(s.simulator.start({ "--link", line }));
@@ -262,7 +262,8 @@ void tst_MainWindowSession::lostLineShowsDisconnected()
     QCOMPARE(s.queue->serialPort(), port);
     QVERIFY(port->isOpen());
     QVERIFY(measurement->isActive());
-    QCOMPARE(lostLineMessages.size(), 1);
+    QCOMPARE(link->text(), line + ": connected");
+    QVERIFY(lostLineMessages.isEmpty());
 }
 
 void tst_MainWindowSession::reconnectsWhenPortReturns()
@@ -278,7 +279,9 @@ void tst_MainWindowSession::reconnectsWhenPortReturns()
 
     losingLine = &s;
     QVERIFY(s.simulator.stop());
-    QVERIFY(EventLoopWait::until([&] { return !lostLineMessages.isEmpty(); }, answerTimeoutMs));
+    const auto *link = s.window.findChild<QLabel *>("linkStatus");
+    QVERIFY(EventLoopWait::until([&] { return link->text().startsWith(line + ": connection lost"); },
+                                 answerTimeoutMs));
     QVERIFY(!s.connected());
     // Greyed while there is no device, not cleared.
     QVERIFY(!s.window.findChild<QWidget *>("serialNumber")->isEnabled());
@@ -291,7 +294,9 @@ void tst_MainWindowSession::reconnectsWhenPortReturns()
              "Connected to " + line + " again and synchronised");
     QVERIFY(s.window.findChild<QWidget *>("serialNumber")->isEnabled());
     QVERIFY(s.controller.findChild<QTimer *>("measurementTimer")->isActive());
-    QCOMPARE(lostLineMessages.size(), 1);
+    // The line went by itself, and no box was left over the window that connected again.
+    QCOMPARE(link->text(), line + ": connected");
+    QVERIFY(lostLineMessages.isEmpty());
     // Resynchronised: the values were read from the device again.
     QCOMPARE(s.simulator.received().count("show site"), 1);
 }

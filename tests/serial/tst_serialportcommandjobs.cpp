@@ -94,13 +94,13 @@ void TestSerialPortCommandJobs::commandAndReply_data()
     QTest::newRow("log count") << JobFactory([](auto *port) { return new SerialPortJobReadLog(port); }) << 4
                                << 500 << "\r\nlog --count\r\n"
                                << QStringList { "$ log --count\r\ncount=3", prompt }
-                               << QStringList { "valueRead(1,true)", "valueRead(2,3)", "finished()" }
+                               << QStringList { "valueRead(ValueLogAvailable,true)", "valueRead(ValueLogCount,3)", "finished()" }
                                << false;
     QTest::newRow("log count without log option")
         << JobFactory([](auto *port) { return new SerialPortJobReadLog(port); }) << 4 << 500
         << "\r\nlog --count\r\n"
         << QStringList { "No LOG option installed!", prompt }
-        << QStringList { "valueRead(1,false)", "finished()" } << false;
+        << QStringList { "valueRead(ValueLogAvailable,false)", "finished()" } << false;
     QTest::newRow("log titles") << JobFactory([](auto *port) {
         return new SerialPortJobReadLogValue(port, 0);
     }) << 5 << 500 << "\r\nlog --read=0\r\n"
@@ -117,30 +117,30 @@ void TestSerialPortCommandJobs::commandAndReply_data()
         << "write --really\r\n"
         << QStringList { "Writing current configuration to non-volatile memory... 1024 bytes written!",
                          prompt }
-        << QStringList { "actionFinished(0,)", "finished()" } << false;
+        << QStringList { "actionFinished(ActionEepromWritten,)", "finished()" } << false;
     QTest::newRow("erase log") << JobFactory([](auto *port) { return new SerialPortJobEraseLog(port); }) << 7
                                << 500 << "log --erase\r\n"
                                << QStringList { "Log erased!", prompt }
-                               << QStringList { "actionFinished(2,)", "finished()" } << false;
+                               << QStringList { "actionFinished(ActionLogErased,)", "finished()" } << false;
     QTest::newRow("erase log without log option")
         << JobFactory([](auto *port) { return new SerialPortJobEraseLog(port); }) << 7 << 500
         << "log --erase\r\n"
         << QStringList { "No LOG option installed!", prompt }
-        << QStringList { "valueRead(1,false)", "finished()" } << false;
+        << QStringList { "valueRead(ValueLogAvailable,false)", "finished()" } << false;
     QTest::newRow("set date") << JobFactory([](auto *port) {
         return new SerialPortJobSetDate(port, QDateTime({ 2018, 11, 8 }, { 7, 1, 39 }, Qt::UTC));
     }) << 8 << 500 << "\r\ndate 2018-11-08T07:01:39\r\n"
                               << QStringList { "Date updated to 2018-11-08T07:01:40", "\r\n" }
-                              << QStringList { "actionFinished(1,2018-11-08T07:01:40Z)", "finished()" }
+                              << QStringList { "actionFinished(ActionClockSet,2018-11-08T07:01:40Z)", "finished()" }
                               << false;
     QTest::newRow("read date") << JobFactory([](auto *port) { return new SerialPortJobReadDate(port); }) << 9
                                << 500 << "\r\ndate\r\n"
                                << QStringList { "$ date\r\n2020-01-02T03:04:05", prompt }
-                               << QStringList { "valueRead(0,2020-01-02T03:04:05Z)", "finished()" } << false;
+                               << QStringList { "valueRead(ValueDeviceClock,2020-01-02T03:04:05Z)", "finished()" } << false;
     QTest::newRow("read model") << JobFactory([](auto *port) { return new SerialPortJobReadModel(port); })
                                 << 10 << 500 << "\r\nshow unit\r\n"
                                 << QStringList { "Model: ZT-100\r\n", "Serial: 42" }
-                                << QStringList { "valueRead(3,ZT-100)", "finished()" } << false;
+                                << QStringList { "valueRead(ValueDeviceModel,ZT-100)", "finished()" } << false;
     QTest::newRow("factory reset") << JobFactory([](auto *port) {
         return new SerialPortJobFactoryReset(port);
     }) << 11 << 60000 << "\r\ninitconf --really\r\n"
@@ -151,7 +151,7 @@ void TestSerialPortCommandJobs::commandAndReply_data()
     QTest::newRow("reboot until the reset notice") << JobFactory([](auto *port) {
         return new SerialPortJobReboot(port, SerialPortJobReboot::WaitForResetNotice);
     }) << 12 << 30000 << "reboot --really\r\n" << QStringList { "Reseting device in 5 seconds\r\n" }
-                                                   << QStringList { "actionFinished(4,)", "finished()" }
+                                                   << QStringList { "actionFinished(ActionResetNoticed,)", "finished()" }
                                                    << false;
     QTest::newRow("reboot until the banner")
         << JobFactory(
@@ -160,7 +160,7 @@ void TestSerialPortCommandJobs::commandAndReply_data()
         << QStringList { "Reseting device in 5 seconds\r\n",
                          "Performing selftest...\r\nRAM OK\r\nAll tests passed.\r\nKeldane Zeltra ZT-100\r\n"
                          "Compiled on Jan  1 2020\r\nCopyright 2020 Keldane\r\n" }
-        << QStringList { "actionFinished(3,)", "finished()" } << false;
+        << QStringList { "actionFinished(ActionDeviceRestarted,)", "finished()" } << false;
 }
 
 void TestSerialPortCommandJobs::commandAndReply()

@@ -216,15 +216,15 @@ void TestSerialPortHandler::queuedSignalsArriveFromTheEventLoop_data()
                                   << "show: meas=\"co2=400\"\r\n$ "
                                   << QStringList { "measurementsRead(co2=400)", allDone };
     QTest::newRow("device clock") << HandlerCall([](auto &h) { h.readDate(); }) << "2020-01-02T03:04:05\r\n$ "
-                                  << QStringList { "valueRead(0,2020-01-02T03:04:05Z)", allDone };
+                                  << QStringList { "valueRead(ValueDeviceClock,2020-01-02T03:04:05Z)", allDone };
     QTest::newRow("device model") << HandlerCall([](auto &h) { h.readDeviceModel(); })
                                   << "Model: ZT-100\r\nSerial: 1"
-                                  << QStringList { "valueRead(3,ZT-100)", allDone };
+                                  << QStringList { "valueRead(ValueDeviceModel,ZT-100)", allDone };
     QTest::newRow("log availability, count kept back")
         << HandlerCall([](auto &h) { h.readLog(); }) << "No LOG option installed!\r\n$ "
-        << QStringList { "valueRead(1,false)", allDone };
+        << QStringList { "valueRead(ValueLogAvailable,false)", allDone };
     QTest::newRow("erase log") << HandlerCall([](auto &h) { h.eraseLog(); }) << "Log erased!\r\n$ "
-                               << QStringList { "actionFinished(2,)", allDone };
+                               << QStringList { "actionFinished(ActionLogErased,)", allDone };
     QTest::newRow("job error") << HandlerCall([](auto &h) { h.setDate(QDateTime()); }) << QString()
                                << QStringList { "error(Set device clock failed: Unable to set time, invalid "
                                                 "timestamp given: )" };
@@ -253,12 +253,12 @@ void TestSerialPortHandler::logRead_data()
     QTest::addColumn<QStringList>("events");
     const QString titles = "time,co2,t";
     QTest::newRow("no entries") << 0 << QList<int> {}
-                                << QStringList { "valueRead(1,true)", "logRead(" + titles + ",)" };
+                                << QStringList { "valueRead(ValueLogAvailable,true)", "logRead(" + titles + ",)" };
     QTest::newRow("one entry") << 1 << QList<int> {}
-                               << QStringList { "valueRead(1,true)", "logReadProgress(100)",
+                               << QStringList { "valueRead(ValueLogAvailable,true)", "logReadProgress(100)",
                                                 "logRead(" + titles + ",2019-03-04T13:01:00Z/1.5,40)" };
     const QStringList three {
-        "valueRead(1,true)", "logReadProgress(0)", "logReadProgress(50)", "logReadProgress(100)",
+        "valueRead(ValueLogAvailable,true)", "logReadProgress(0)", "logReadProgress(50)", "logReadProgress(100)",
         "logRead(" + titles
             + ",2019-03-04T13:01:00Z/1.5,40|2019-03-04T13:02:00Z/2.5,40|2019-03-04T13:03:00Z/"
               "3.5,40)"
@@ -343,12 +343,12 @@ void TestSerialPortHandler::implausibleLogCountIsRefused()
     handler->readLog();
     EventLoopWait::until([&] {
         return log->events
-            == QStringList { "valueRead(1,true)",
+            == QStringList { "valueRead(ValueLogAvailable,true)",
                              "error(The device reported 100000 log entries, more than a log can hold)",
                              "allJobsDone()" };
     });
     QCOMPARE(log->events,
-             (QStringList { "valueRead(1,true)",
+             (QStringList { "valueRead(ValueLogAvailable,true)",
                             "error(The device reported 100000 log entries, more than a log can hold)",
                             "allJobsDone()" }));
     QCOMPARE(port->texts(), QStringList { "\r\nlog --count\r\n" });
@@ -365,8 +365,8 @@ void TestSerialPortHandler::backupAssemblesTheImage()
     QCOMPARE(port->texts().last(), QString("\r\neeprom --read_block 1023\r\n"));
     // The image is complete inside the last block's report, before its progress passes the queue.
     QCOMPARE(log->events.mid(1022),
-             (QStringList { "actionFinished(10,99)", "actionFinished(8,65536 bytes)",
-                            "actionFinished(10,100)", "allJobsDone()" }));
+             (QStringList { "actionFinished(ActionEepromBlockRead,99)", "actionFinished(ActionEepromBackedUp,65536 bytes)",
+                            "actionFinished(ActionEepromBlockRead,100)", "allJobsDone()" }));
     const QByteArray image = actions.at(1023).at(1).toByteArray();
     QCOMPARE(image.size(), 65536);
     QCOMPARE(image.mid(320, 64), eepromBlock(5));
@@ -382,7 +382,7 @@ void TestSerialPortHandler::backupFailureCancelsTheRest()
     port->setResponder([this](const FakeSerialPort::Write &write) {
         return write.text == "\r\nshow after\r\n" ? QString("show: after=1\r\n$ ") : device.answer(write);
     });
-    QVERIFY(EventLoopWait::until([&] { return log->events.contains("actionFailed(8)"); }, 20000));
+    QVERIFY(EventLoopWait::until([&] { return log->events.contains("actionFailed(ActionEepromBackedUp)"); }, 20000));
     EventLoopWait::until([&] { return log->events.last() == QString("allJobsDone()"); });
     QCOMPARE(log->events.last(), QString("allJobsDone()"));
     QCOMPARE(log->events.filter("actionFinished(8").size(), 0);
@@ -403,7 +403,7 @@ void TestSerialPortHandler::restoreWritesEveryBlock()
     QCOMPARE(port->writes.at(3).data, image.mid(64, 64));
     QCOMPARE(port->writes.last().data, image.right(64));
     QCOMPARE(log->events.mid(1023),
-             (QStringList { "actionFinished(9,)", "actionFinished(11,100)", "allJobsDone()" }));
+             (QStringList { "actionFinished(ActionEepromRestored,)", "actionFinished(ActionEepromBlockWritten,100)", "allJobsDone()" }));
 }
 
 void TestSerialPortHandler::restoreRefusesAnImageOfTheWrongSize_data()
@@ -421,7 +421,7 @@ void TestSerialPortHandler::restoreRefusesAnImageOfTheWrongSize()
     connectDevice();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to restore an EEPROM image"));
     handler->restoreEeprom(QByteArray(size, 'x'));
-    QCOMPARE(log->events, QStringList { "actionFailed(9)" });
+    QCOMPARE(log->events, QStringList { "actionFailed(ActionEepromRestored)" });
     QVERIFY(port->writes.isEmpty());
 }
 

@@ -108,8 +108,8 @@ void TestSerialPortQueue::runsJobsInOrderStartingTheNextInsideFinished()
     QCOMPARE(port->lastText(), QString("\r\nshow c\r\n"));
     port->feed(valueReply("c", "3"));
     QCOMPARE(log->events,
-             (QStringList { "dataRead(a,1)", "jobFinished(1)", "dataRead(b,2)", "jobFinished(1)",
-                            "dataRead(c,3)", "jobFinished(1)", "allJobsDone()" }));
+             (QStringList { "dataRead(a,1)", "jobFinished(JobReadValue)", "dataRead(b,2)", "jobFinished(JobReadValue)",
+                            "dataRead(c,3)", "jobFinished(JobReadValue)", "allJobsDone()" }));
 }
 
 void TestSerialPortQueue::endOfJob_data()
@@ -129,8 +129,8 @@ void TestSerialPortQueue::endOfJob_data()
         { "finishes",
           [](auto *port) { return readValue(port, "x"); },
           valueReply("x", "5"),
-          { "dataRead(x,5)", "jobFinished(1)" } },
-        { "fails", [](auto *port) { return firmwareBlock(port); }, "!", { "jobFailed(14)" } },
+          { "dataRead(x,5)", "jobFinished(JobReadValue)" } },
+        { "fails", [](auto *port) { return firmwareBlock(port); }, "!", { "jobFailed(JobTransmitFirmwareBlock)" } },
         { "errors",
           [](auto *port) { return QSharedPointer<SerialPortJobSetDate>::create(port, QDateTime()); },
           QString(),
@@ -158,7 +158,7 @@ void TestSerialPortQueue::endOfJob()
     if (!reply.isEmpty())
         port->feed(reply);
 
-    QStringList expected = QStringList { "dataRead(lead,0)", "jobFinished(1)" } + events;
+    QStringList expected = QStringList { "dataRead(lead,0)", "jobFinished(JobReadValue)" } + events;
     const bool finished = events.last().startsWith("jobFinished");
     if (!nextPending && finished)
         expected << "allJobsDone()";
@@ -169,14 +169,14 @@ void TestSerialPortQueue::endOfJob()
     QCOMPARE(port->lastText(), QString("\r\nshow next\r\n"));
     port->feed(valueReply("next", "2"));
     QCOMPARE(log->events.mid(expected.size()),
-             (QStringList { "dataRead(next,2)", "jobFinished(1)", "allJobsDone()" }));
+             (QStringList { "dataRead(next,2)", "jobFinished(JobReadValue)", "allJobsDone()" }));
 }
 
 void TestSerialPortQueue::finishedConnectJobIsNotTheEndOfWork()
 {
     queue->addJob(QSharedPointer<SerialPortJobConnect>::create(port));
     port->feed("$ show swver\r\nshow: swver=2.0\r\n$ ");
-    QCOMPARE(log->events, QStringList { "jobFinished(0)" });
+    QCOMPARE(log->events, QStringList { "jobFinished(JobConnect)" });
 }
 
 void TestSerialPortQueue::timeOutsRestartThenFail()
@@ -194,7 +194,7 @@ void TestSerialPortQueue::timeOutsRestartThenFail()
     EventLoopWait::until([&] { return port->lastText() == QString("\r\nshow next\r\n"); });
     QCOMPARE(port->lastText(), QString("\r\nshow next\r\n"));
     QCOMPARE(port->texts().count("\r\nshow slow\r\n"), 5);
-    QCOMPARE(log->events, QStringList { "jobFailed(1)" });
+    QCOMPARE(log->events, QStringList { "jobFailed(JobReadValue)" });
 }
 
 void TestSerialPortQueue::timeOutWithoutRestartFailsAtOnce()
@@ -213,7 +213,7 @@ void TestSerialPortQueue::timeOutWithoutRestartFailsAtOnce()
     QCOMPARE(port->lastText(), QString("\r\nshow next\r\n"));
     QCOMPARE(port->writes.first().data, QByteArray(16, 'f'));
     QCOMPARE(port->writes.size(), 2);
-    QCOMPARE(log->events, QStringList { "jobFailed(14)" });
+    QCOMPARE(log->events, QStringList { "jobFailed(JobTransmitFirmwareBlock)" });
 }
 
 void TestSerialPortQueue::removeJobsLeavesOtherRunningJobAlone()
@@ -232,7 +232,7 @@ void TestSerialPortQueue::removeJobsLeavesOtherRunningJobAlone()
 
     port->feed("BOOT");
     QCOMPARE(port->texts(), QStringList { "b" });
-    QCOMPARE(log->events, (QStringList { "actionFinished(6,)", "jobFinished(13)", "allJobsDone()" }));
+    QCOMPARE(log->events, (QStringList { "actionFinished(ActionBootloaderReady,)", "jobFinished(JobUpdateFirmware)", "allJobsDone()" }));
 }
 
 void TestSerialPortQueue::removeJobsTakesTheRunningJob()
@@ -279,7 +279,7 @@ void TestSerialPortQueue::receiverRemovesTheFailedJobAndTheNextKeepsRunning()
     QCOMPARE(port->lastText(), QString("\r\nshow next\r\n"));
     port->feed(valueReply("next", "2"));
     QCOMPARE(log->events,
-             (QStringList { "jobFailed(14)", "dataRead(next,2)", "jobFinished(1)", "allJobsDone()" }));
+             (QStringList { "jobFailed(JobTransmitFirmwareBlock)", "dataRead(next,2)", "jobFinished(JobReadValue)", "allJobsDone()" }));
 }
 
 void TestSerialPortQueue::nullJobIsIgnored()

@@ -56,7 +56,7 @@ void TestSerialPortTransferJobs::readEepromBlock()
     port.feed("$ eeprom --read_block 7\r\n" + QString::fromLatin1(block.toHex()));
     port.feed("\r\nDone\r\n");
     QCOMPARE(log.events,
-             (QStringList { "eepromBlockRead(7,64 bytes)", "actionFinished(10,42)", "finished()" }));
+             (QStringList { "eepromBlockRead(7,64 bytes)", "actionFinished(ActionEepromBlockRead,42)", "finished()" }));
     QCOMPARE(blocks.first().at(1).toByteArray(), block);
 }
 
@@ -89,7 +89,7 @@ void TestSerialPortTransferJobs::damagedEepromDumpIsAskedAgain()
     port.feed("$ eeprom --read_block 3\r\n" + QString::fromLatin1(sampleBlock().toHex()) + "\r\nDone\r\n");
     QCOMPARE(
         log.events,
-        (QStringList { "timedOut()", "eepromBlockRead(3,64 bytes)", "actionFinished(10,0)", "finished()" }));
+        (QStringList { "timedOut()", "eepromBlockRead(3,64 bytes)", "actionFinished(ActionEepromBlockRead,0)", "finished()" }));
 }
 
 void TestSerialPortTransferJobs::writeEepromBlockSendsCommandAndBytesAtOnce()
@@ -113,7 +113,7 @@ void TestSerialPortTransferJobs::writeEepromBlockSendsCommandAndBytesAtOnce()
     QVERIFY(log.events.isEmpty());
     port.feed("Done\r\n");
     QCOMPARE(log.events,
-             (QStringList { "eepromBlockWritten(1023)", "actionFinished(11,100)", "finished()" }));
+             (QStringList { "eepromBlockWritten(1023)", "actionFinished(ActionEepromBlockWritten,100)", "finished()" }));
 }
 
 void TestSerialPortTransferJobs::updateFirmwareWaitsForTheBootLoader()
@@ -132,17 +132,17 @@ void TestSerialPortTransferJobs::updateFirmwareWaitsForTheBootLoader()
     QVERIFY(port.writes.isEmpty());
     port.feed("t");
     QCOMPARE(port.texts(), QStringList { "b" });
-    QCOMPARE(log.events, (QStringList { "actionFinished(6,)", "finished()" }));
+    QCOMPARE(log.events, (QStringList { "actionFinished(ActionBootloaderReady,)", "finished()" }));
 }
 
 void TestSerialPortTransferJobs::transmitFirmwareBlock_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("accepted") << "*" << QStringList { "actionFinished(5,48.4848)", "finished()" };
-    QTest::newRow("refused") << "!" << QStringList { "failed(14)" };
+    QTest::newRow("accepted") << "*" << QStringList { "actionFinished(ActionFirmwareBlockSent,48.4848)", "finished()" };
+    QTest::newRow("refused") << "!" << QStringList { "failed(JobTransmitFirmwareBlock)" };
     QTest::newRow("transfer complete")
-        << ".\r\nFirmware OK" << QStringList { "actionFinished(7,100)", "finished()" };
+        << ".\r\nFirmware OK" << QStringList { "actionFinished(ActionFirmwareSent,100)", "finished()" };
     QTest::newRow("two acknowledgements") << "**" << QStringList {};
     QTest::newRow("acknowledgement and more") << "*\r\n" << QStringList {};
 }
@@ -190,8 +190,8 @@ void TestSerialPortTransferJobs::endOfFirmwareWaitsForConfirmation_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("confirmed") << ".\r\n" << QStringList { "actionFinished(7,100)", "finished()" };
-    QTest::newRow("refused") << "!" << QStringList { "failed(14)" };
+    QTest::newRow("confirmed") << ".\r\n" << QStringList { "actionFinished(ActionFirmwareSent,100)", "finished()" };
+    QTest::newRow("refused") << "!" << QStringList { "failed(JobTransmitFirmwareBlock)" };
     // Nothing is left to accept.
     QTest::newRow("acknowledgement") << "*" << QStringList {};
 }

@@ -12,3 +12,11 @@ QString ControllerFixture::path(const QString &name) const
 {
     return name.isEmpty() ? QString() : dir.filePath(name);
 }
+
+void ControllerFixture::deviceAnswers()
+{
+    if (handler.currentPortName.isEmpty())
+        handler.currentPortName = QStringLiteral("/dev/ttyZ0");
+    emit view.connectClicked(handler.currentPortName);
+    emit handler.connected();
+}

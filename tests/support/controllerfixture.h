@@ -22,6 +22,8 @@ struct ControllerFixture {
 
     // A file in the fixture's folder; no name stays no name, as from a cancelled file dialog.
     QString path(const QString &name) const;
+    // Connect pressed on the facade's port (a made-up one without), and the device answers.
+    void deviceAnswers();
 
     QTemporaryDir dir;
     FakeMainWindow view;

@@ -24,15 +24,17 @@ void FakeMainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
     messages.append({ icon, text });
 }
 
-QString FakeMainWindow::getSaveFileName(const QString &, const QString &, const QString &)
+QString FakeMainWindow::getSaveFileName(const QString &, const QString &directory, const QString &)
 {
     calls << QStringLiteral("getSaveFileName");
+    dialogStarts << directory;
     return saveFileAnswer;
 }
 
-QString FakeMainWindow::getOpenFileName(const QString &, const QString &, const QString &)
+QString FakeMainWindow::getOpenFileName(const QString &, const QString &directory, const QString &)
 {
     calls << QStringLiteral("getOpenFileName");
+    dialogStarts << directory;
     return openFileAnswer;
 }
 
@@ -193,9 +195,10 @@ void FakeMainWindow::showWaitDialog(const QString &call, WaitDialogReason reason
         whileWaiting();
 }
 
-bool FakeMainWindow::askYesNo(const QString &, const QString &)
+bool FakeMainWindow::askYesNo(const QString &, const QString &text)
 {
     calls << QStringLiteral("askYesNo");
+    questions << text;
     return yesNoAnswer;
 }
 
@@ -296,4 +299,16 @@ void FakeMainWindow::setConfigurationValueSent(const QString &alias)
 void FakeMainWindow::setConfigurationWritten()
 {
     valuesSent.clear();
+}
+
+void FakeMainWindow::setLinkStatus(const QString &text, bool problem)
+{
+    linkStatus = text;
+    linkProblem = problem;
+}
+
+MainWindowInterface::UnwrittenAnswer FakeMainWindow::askAboutUnwritten(const QString &, const QString &text)
+{
+    unwrittenQuestions << text;
+    return unwrittenAnswer;
 }

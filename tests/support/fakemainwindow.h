@@ -61,6 +61,9 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void setLinkStatus(const QString &text, bool problem) override;
+    UnwrittenAnswer askAboutUnwritten(const QString &title, const QString &text) override;
+    void setCloseGuard(std::function<bool()> guard) override { closeGuard = std::move(guard); }
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
@@ -114,6 +117,8 @@ public:
     QString waitTitle;
     int waitProgress = -1;
     QString storageStatus;
+    QString linkStatus;
+    bool linkProblem = false;
     bool storageProblem = false;
     QString serverStatus;
     bool serverProblem = false;
@@ -123,6 +128,14 @@ public:
     QString databaseFile;
     // The configuration values marked as waiting for Write to EEPROM.
     QStringList valuesSent;
+    // askAboutUnwritten answers this and records its text.
+    UnwrittenAnswer unwrittenAnswer = UnwrittenAnswer::GoOn;
+    QStringList unwrittenQuestions;
+    // Every askYesNo text, in order.
+    QStringList questions;
+    std::function<bool()> closeGuard;
+    // The folder or file each file dialog opened on, in order.
+    QStringList dialogStarts;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakeserialporthandler.h"
 
+FakeSerialPortHandler::FakeSerialPortHandler(QObject *parent)
+    : SerialPortHandlerInterface(parent)
+{
+    connect(this, &SerialPortHandlerInterface::connected, this, [this] { identified = true; });
+}
+
 void FakeSerialPortHandler::setSerialPort(QSharedPointer<SerialPortInterface> port)
 {
     calls << QStringLiteral("setSerialPort(%1)").arg(port ? port->portName() : QString());

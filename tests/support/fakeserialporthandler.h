@@ -10,7 +10,8 @@ class FakeSerialPortHandler : public SerialPortHandlerInterface
 {
     Q_OBJECT
 public:
-    using SerialPortHandlerInterface::SerialPortHandlerInterface;
+    // As the facade, it holds an identified device once it reports it connected.
+    explicit FakeSerialPortHandler(QObject *parent = nullptr);
 
     void setSerialPort(QSharedPointer<SerialPortInterface> port) override;
     void readValue(const QString &name) override;

@@ -5,6 +5,8 @@
 #include "serial/serialportjobinterface.h"
 #include "serial/serialportqueueinterface.h"
 
+#include <QMetaEnum>
+
 namespace
 {
 
@@ -45,6 +47,12 @@ QString text(const QVariant &value)
     }
 }
 
+// The enumerator's name, such as "ActionEepromWritten".
+template<class Enum> QString text(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(value));
+}
+
 } // namespace
 
 template<class T> void SignalLog::watchResults(T *object)
@@ -61,10 +69,10 @@ template<class T> void SignalLog::watchResults(T *object)
                 add("measurementsRead", { text(values) });
             });
     connect(object, &T::actionFinished, this, [this](SerialPortActionType action, const QVariant &result) {
-        add("actionFinished", { QString::number(action), text(result) });
+        add("actionFinished", { text(action), text(result) });
     });
     connect(object, &T::valueRead, this, [this](SerialPortValueType type, const QVariant &value) {
-        add("valueRead", { QString::number(type), text(value) });
+        add("valueRead", { text(type), text(value) });
     });
 }
 
@@ -91,7 +99,7 @@ void SignalLog::watch(SerialPortJobInterface *job)
     connect(job, &Job::timedOut, this, [this] { add("timedOut"); });
     connect(job, &Job::finished, this, [this] { add("finished"); });
     connect(job, &Job::failed, this,
-            [this](SerialPortJobType type) { add("failed", { QString::number(type) }); });
+            [this](SerialPortJobType type) { add("failed", { text(type) }); });
 }
 
 void SignalLog::watch(SerialPortQueueInterface *queue)
@@ -101,9 +109,9 @@ void SignalLog::watch(SerialPortQueueInterface *queue)
     watchBlocksAndLog(queue);
     connect(queue, &Queue::allJobsDone, this, [this] { add("allJobsDone"); });
     connect(queue, &Queue::jobFinished, this,
-            [this](SerialPortJobType type) { add("jobFinished", { QString::number(type) }); });
+            [this](SerialPortJobType type) { add("jobFinished", { text(type) }); });
     connect(queue, &Queue::jobFailed, this,
-            [this](SerialPortJobType type) { add("jobFailed", { QString::number(type) }); });
+            [this](SerialPortJobType type) { add("jobFailed", { text(type) }); });
 }
 
 void SignalLog::watch(SerialPortHandlerInterface *handler)
@@ -125,7 +133,7 @@ void SignalLog::watch(SerialPortHandlerInterface *handler)
             [this](int percentage) { add("logReadProgress", { QString::number(percentage) }); });
     connect(handler, &Handler::allJobsDone, this, [this] { add("allJobsDone"); });
     connect(handler, &Handler::actionFailed, this,
-            [this](SerialPortActionType action) { add("actionFailed", { QString::number(action) }); });
+            [this](SerialPortActionType action) { add("actionFailed", { text(action) }); });
     connect(handler, &Handler::connectionLost, this,
             [this](const QString &reason) { add("connectionLost", { reason }); });
     connect(handler, &Handler::firmwareUpdateFailed, this,

@@ -11,7 +11,7 @@ class SerialPortQueueInterface;
 class SerialPortHandlerInterface;
 
 // Records the signals of the device layers, across signals and in the order they came,
-// as texts such as "valueRead(1,true)" (enumerations as numbers).
+// as texts such as "valueRead(ValueLogAvailable,true)".
 class SignalLog : public QObject
 {
     Q_OBJECT

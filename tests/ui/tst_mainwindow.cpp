@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,6 +58,12 @@ private slots:
     void keepsEepromControlsHidden();
     void showsDeviceHealth();
     void showsResultsBesideDeviceState();
+    void linkStaysWholeBesideResults();
+    void unwrittenQuestionWritesOnEnter_data();
+    void unwrittenQuestionWritesOnEnter();
+    void closeGuardKeepsWindowOpen();
+    void clockShowsNothingWithoutDevice();
+    void firstStartShowsEveryColumn();
     void timesReadAlikeInEveryLanguage_data();
     void timesReadAlikeInEveryLanguage();
     void showsDeviceState_data();
@@ -565,6 +572,116 @@ void tst_MainWindow::showsResultsBesideDeviceState()
     // For a few seconds only.
     QVERIFY(EventLoopWait::until([&] { return !label("resultStatus")->isVisible(); }, 10000));
     QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+}
+
+// However long the messages beside it, the port and its link are shown whole.
+void tst_MainWindow::linkStaysWholeBesideResults()
+{
+    MainWindow window;
+    window.resize(500, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setConnected(true);
+    window.setDeviceState(MeasurementState::Ready);
+    window.setLinkStatus("/dev/ttyUSB0: connected", false);
+    window.showStatusMessage("Log saved to /home/technician/Documents/a rather long folder name/log.csv (24 entries)");
+    window.setStorageStatus("Measurements are stored again; 2 polls were lost", false);
+    QApplication::processEvents();
+
+    auto *link = window.findChild<QLabel *>("linkStatus");
+    QVERIFY(link->isVisible());
+    QCOMPARE(link->text(), QString("/dev/ttyUSB0: connected"));
+    QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(QString::number(link->width())));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+}
+
+void tst_MainWindow::unwrittenQuestionWritesOnEnter_data()
+{
+    using Answer = MainWindowInterface::UnwrittenAnswer;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Answer::Write);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Answer::Cancel);
+}
+
+// Enter never loses what the operator typed; Escape leaves everything as it was.
+void tst_MainWindow::unwrittenQuestionWritesOnEnter()
+{
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList buttons;
+    QTimer::singleShot(0, &window, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    QCOMPARE(int(window.askAboutUnwritten("Values not written", "2 values...")), answer);
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({ "Cancel", "Go on without", "Write to EEPROM" }));
+}
+
+void tst_MainWindow::closeGuardKeepsWindowOpen()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool mayClose = false;
+    int asked = 0;
+    window.setCloseGuard([&] {
+        ++asked;
+        return mayClose;
+    });
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    mayClose = true;
+    QVERIFY(window.close());
+    QCOMPARE(asked, 2);
+}
+
+void tst_MainWindow::clockShowsNothingWithoutDevice()
+{
+    MainWindow window;
+    auto *clock = window.findChild<QDateTimeEdit *>("deviceClockDateTimeEdit");
+    QCOMPARE(clock->text().trimmed(), QString());
+    window.setDeviceClock(QDateTime(QDate(2026, 3, 4), QTime(13, 5, 7)));
+    QCOMPARE(clock->text(), QString("2026-03-04 13:05:07"));
+    window.clearDevice();
+    QCOMPARE(clock->text().trimmed(), QString());
+}
+
+// Without a saved size, the window opens wide enough for the catalogue's names and every column.
+void tst_MainWindow::firstStartShowsEveryColumn()
+{
+    FakeSettings preferences;
+    MainWindow window;
+    window.setPreferences(&preferences);
+    QVector<ConfigurationItem> items;
+    // The widest of the sample catalogue's, within what the test platform's 800 pixels of screen can show.
+    for (const char *name : { "Averaging (samples)", "Log interval (min)", "Altitude (m)" })
+        items.append({ "Measurement", QString::fromUtf8(name), "avg", 1, 3600, ConfigurationValueType::Int });
+    window.setConfigurationItems(items);
+    window.setMeasurementTypes({ { "CO2", "Carbon dioxide", MeasurementUnit::Ppm, MeasurementType::Pollutant },
+                                 { "T", "Temperature", MeasurementUnit::Celsius, MeasurementType::AirTemperature } });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (const char *name : { "configuration", "measurements" }) {
+        auto *table = window.findChild<QTableWidget *>(name);
+        const QHeaderView *header = table->horizontalHeader();
+        const QAbstractItemView *view = table;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const int wanted = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+            QVERIFY2(header->sectionSize(column) >= wanted, qPrintable(QStringLiteral("%1 %2").arg(name).arg(column)));
+            QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column)
+                         <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 %2").arg(name).arg(column)));
+        }
+    }
 }
 
 void tst_MainWindow::showsDeviceHealth()

@@ -166,11 +166,11 @@ void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
     QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->currentText(), QStringLiteral("ZT-1 - A100"));
     QVERIFY(dialog->findChild<QListWidget *>("list")->isEnabled());
     QCOMPARE(listed(), QStringList({ "Temperature (°C)+", "Ozone (ppm)-", "X1 -" }));
-    QCOMPARE(listItem("T")->foreground().color(), TypeColors::colorOf("T"));
+    QCOMPARE(listItem("T")->foreground().color(), TypeColors().colorOf("T"));
     QCOMPARE(lines().size(), 1);
     QCOMPARE(lines().first().name, QStringLiteral("Temperature"));
     QCOMPARE(lines().first().unit, QStringLiteral("°C"));
-    QCOMPARE(lines().first().color, TypeColors::colorOf("T"));
+    QCOMPARE(lines().first().color, TypeColors().colorOf("T"));
     const QVector<QPointF> expected { { double(start.toMSecsSinceEpoch()), 10.0 },
                                       { double(start.addSecs(60).toMSecsSinceEpoch()), 15.0 },
                                       { double(start.addSecs(120).toMSecsSinceEpoch()), 20.0 } };

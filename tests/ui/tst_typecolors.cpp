@@ -13,6 +13,7 @@ private slots:
     void deviceNamesKeepTheirColour_data();
     void deviceNamesKeepTheirColour();
     void otherNamesTakeThePaletteInTurn();
+    void ownersKeepTheirOwnTurns();
 };
 
 void TestTypeColors::deviceNamesKeepTheirColour_data()
@@ -29,21 +30,34 @@ void TestTypeColors::deviceNamesKeepTheirColour()
 {
     QFETCH(QString, name);
     QFETCH(int, index);
-    QCOMPARE(TypeColors::colorOf(name), GraphPalette::lines().at(index));
+    QCOMPARE(TypeColors().colorOf(name), GraphPalette::lines().at(index));
 }
 
 void TestTypeColors::otherNamesTakeThePaletteInTurn()
 {
     const QVector<QColor> &palette = GraphPalette::lines();
-    QCOMPARE(TypeColors::colorOf("Z1"), palette.at(0));
-    QCOMPARE(TypeColors::colorOf("Z2"), palette.at(1));
-    QCOMPARE(TypeColors::colorOf("Z1"), palette.at(0));
+    TypeColors colors;
+    QCOMPARE(colors.colorOf("Z1"), palette.at(0));
+    QCOMPARE(colors.colorOf("Z2"), palette.at(1));
+    QCOMPARE(colors.colorOf("Z1"), palette.at(0));
     // A device's own name takes no turn.
-    TypeColors::colorOf("A3");
-    QCOMPARE(TypeColors::colorOf("Z3"), palette.at(2));
+    colors.colorOf("A3");
+    QCOMPARE(colors.colorOf("Z3"), palette.at(2));
     for (int i = 3; i < palette.size(); ++i)
-        TypeColors::colorOf(QStringLiteral("Y%1").arg(i));
-    QCOMPARE(TypeColors::colorOf("Z9"), palette.at(0));
+        colors.colorOf(QStringLiteral("Y%1").arg(i));
+    QCOMPARE(colors.colorOf("Z9"), palette.at(0));
+}
+
+// Two graphs open one after the other start their own names from the palette's first colour.
+void TestTypeColors::ownersKeepTheirOwnTurns()
+{
+    const QVector<QColor> &palette = GraphPalette::lines();
+    TypeColors first;
+    QCOMPARE(first.colorOf("Z1"), palette.at(0));
+    QCOMPARE(first.colorOf("Z2"), palette.at(1));
+    TypeColors second;
+    QCOMPARE(second.colorOf("Z2"), palette.at(0));
+    QCOMPARE(first.colorOf("Z3"), palette.at(2));
 }
 
 QTEST_GUILESS_MAIN(TestTypeColors)

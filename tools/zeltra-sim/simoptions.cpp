@@ -7,7 +7,8 @@
 namespace
 {
 
-bool readInt(const QCommandLineParser &parser, const QString &name, qint64 min, qint64 max, qint64 &out,
+template<class Number>
+bool readInt(const QCommandLineParser &parser, const QString &name, qint64 min, qint64 max, Number &out,
              QString &error)
 {
     if (!parser.isSet(name))
@@ -18,7 +19,7 @@ bool readInt(const QCommandLineParser &parser, const QString &name, qint64 min, 
         error = QStringLiteral("--%1 takes a whole number from %2 to %3").arg(name).arg(min).arg(max);
         return false;
     }
-    out = value;
+    out = Number(value);
     return true;
 }
 
@@ -36,16 +37,10 @@ bool readRate(const QCommandLineParser &parser, const QString &name, double &out
     return true;
 }
 
-} // namespace
-
-bool SimOptions::parse(const QStringList &arguments, QString &error)
+// Where the port is told and what is recorded, and how the line behaves.
+QList<QCommandLineOption> lineOptions()
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "A simulated Zeltra transmitter on a pseudo-terminal. Prints the port's path on the first line."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QList<QCommandLineOption> options {
+    return {
         { QStringLiteral("link"), QStringLiteral("Also make a symbolic link to the port at <path>."),
           QStringLiteral("path") },
         { QStringLiteral("port-file"), QStringLiteral("Also write the port's path to <file>."),
@@ -88,6 +83,13 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("piece-pace"),
           QStringLiteral("Take <ms> over each firmware piece before answering it (default 0)."),
           QStringLiteral("ms") },
+    };
+}
+
+// What the simulated device is and how it misbehaves.
+QList<QCommandLineOption> deviceOptions()
+{
+    return {
         { QStringLiteral("no-log"), QStringLiteral("Device without the log option.") },
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
         { QStringLiteral("drift"),
@@ -116,7 +118,19 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         { QStringLiteral("flood-only"), QStringLiteral("Flood only the answer to <command>, such as \"date\"."),
           QStringLiteral("command") },
     };
-    parser.addOptions(options);
+}
+
+} // namespace
+
+bool SimOptions::parse(const QStringList &arguments, QString &error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated Zeltra transmitter on a pseudo-terminal. Prints the port's path on the first line."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions(lineOptions());
+    parser.addOptions(deviceOptions());
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -135,6 +149,12 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst());
         return false;
     }
+    readTexts(parser);
+    return readNumbers(parser, error);
+}
+
+void SimOptions::readTexts(const QCommandLineParser &parser)
+{
     linkPath = parser.value(QStringLiteral("link"));
     portFile = parser.value(QStringLiteral("port-file"));
     dumpDir = parser.value(QStringLiteral("dump-dir"));
@@ -150,46 +170,28 @@ bool SimOptions::parse(const QStringList &arguments, QString &error)
         model = parser.value(QStringLiteral("model"));
     serial = parser.value(QStringLiteral("serial"));
     floodOnly = parser.value(QStringLiteral("flood-only"));
+}
 
-    qint64 seedValue = seed, baudValue = baud, latency = latencyMs, refuse = refusePiece, size = firmwareSize;
-    qint64 reset = resetDelayMs, window = bootWindowMs, entries = logEntries, state = measurementState;
-    qint64 invented = inventNames, flooding = flood, flash = flashRate, pace = piecePaceMs;
-    qint64 badLine = badEntry, decimals = floatDecimals, answered = silentAfter;
-    const bool ok = readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seedValue, error)
+bool SimOptions::readNumbers(const QCommandLineParser &parser, QString &error)
+{
+    return readInt(parser, QStringLiteral("seed"), 0, 0xffffffffLL, seed, error)
         && readInt(parser, QStringLiteral("parent"), 1, 0x7fffffffLL, parentPid, error)
-        && readInt(parser, QStringLiteral("baud"), 300, 10000000, baudValue, error)
-        && readInt(parser, QStringLiteral("latency"), 0, 600000, latency, error)
-        && readInt(parser, QStringLiteral("refuse-piece"), 0, 1LL << 30, refuse, error)
-        && readInt(parser, QStringLiteral("firmware-size"), 1, 1LL << 30, size, error)
-        && readInt(parser, QStringLiteral("flash-rate"), 0, 1LL << 30, flash, error)
-        && readInt(parser, QStringLiteral("piece-pace"), 0, 60000, pace, error)
-        && readInt(parser, QStringLiteral("reset-delay"), 0, 600000, reset, error)
-        && readInt(parser, QStringLiteral("boot-window"), 0, 600000, window, error)
-        && readInt(parser, QStringLiteral("log-entries"), 0, 99999, entries, error)
-        && readInt(parser, QStringLiteral("meas-state"), 0, 4, state, error)
-        && readInt(parser, QStringLiteral("invent-names"), 0, 10000, invented, error)
-        && readInt(parser, QStringLiteral("bad-entry"), 0, 99999, badLine, error)
-        && readInt(parser, QStringLiteral("silent-after"), 0, 1LL << 30, answered, error)
-        && readInt(parser, QStringLiteral("float-decimals"), 0, 6, decimals, error)
-        && readInt(parser, QStringLiteral("flood"), 0, 1LL << 30, flooding, error)
+        && readInt(parser, QStringLiteral("baud"), 300, 10000000, baud, error)
+        && readInt(parser, QStringLiteral("latency"), 0, 600000, latencyMs, error)
+        && readInt(parser, QStringLiteral("refuse-piece"), 0, 1LL << 30, refusePiece, error)
+        && readInt(parser, QStringLiteral("firmware-size"), 1, 1LL << 30, firmwareSize, error)
+        && readInt(parser, QStringLiteral("flash-rate"), 0, 1LL << 30, flashRate, error)
+        && readInt(parser, QStringLiteral("piece-pace"), 0, 60000, piecePaceMs, error)
+        && readInt(parser, QStringLiteral("reset-delay"), 0, 600000, resetDelayMs, error)
+        && readInt(parser, QStringLiteral("boot-window"), 0, 600000, bootWindowMs, error)
+        && readInt(parser, QStringLiteral("log-entries"), 0, 99999, logEntries, error)
+        && readInt(parser, QStringLiteral("meas-state"), 0, 4, measurementState, error)
+        && readInt(parser, QStringLiteral("invent-names"), 0, 10000, inventNames, error)
+        && readInt(parser, QStringLiteral("bad-entry"), 0, 99999, badEntry, error)
+        && readInt(parser, QStringLiteral("silent-after"), 0, 1LL << 30, silentAfter, error)
+        && readInt(parser, QStringLiteral("float-decimals"), 0, 6, floatDecimals, error)
+        && readInt(parser, QStringLiteral("flood"), 0, 1LL << 30, flood, error)
         && readRate(parser, QStringLiteral("bad-crc"), badChecksumRate, error)
         && readRate(parser, QStringLiteral("drop"), dropRate, error)
         && readRate(parser, QStringLiteral("noise"), noiseRate, error);
-    seed = quint32(seedValue);
-    baud = int(baudValue);
-    latencyMs = int(latency);
-    refusePiece = int(refuse);
-    firmwareSize = size;
-    flashRate = int(flash);
-    piecePaceMs = int(pace);
-    resetDelayMs = int(reset);
-    bootWindowMs = int(window);
-    logEntries = int(entries);
-    measurementState = int(state);
-    inventNames = int(invented);
-    badEntry = int(badLine);
-    silentAfter = int(answered);
-    floatDecimals = int(decimals);
-    flood = int(flooding);
-    return ok;
 }

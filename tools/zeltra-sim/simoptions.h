@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QCommandLineParser;
+
 // Command-line options. Every fault and realism option is off by default, but for the flash's pace.
 struct SimOptions {
     QString linkPath;
@@ -54,4 +56,8 @@ struct SimOptions {
 
     // Returns false with a message for the user on a bad option or a request for help.
     bool parse(const QStringList &arguments, QString &error);
+
+private:
+    void readTexts(const QCommandLineParser &parser);
+    bool readNumbers(const QCommandLineParser &parser, QString &error);
 };

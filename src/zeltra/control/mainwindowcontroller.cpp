@@ -23,6 +23,7 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     , availabilityTimer(this)
     , reconnectTimer(this)
     , connectTimer(this)
+    , heartbeatTimer(this)
     , storageHandler(storage)
 {
     // Named children, so the polls can be inspected from outside.
@@ -35,6 +36,8 @@ MainWindowController::MainWindowController(MainWindowInterface *view, SerialPort
     connectTimer.setObjectName(QStringLiteral("connectTimer"));
     connectTimer.setSingleShot(true);
     connectTimer.setInterval(connectBoundMs);
+    heartbeatTimer.setObjectName(QStringLiteral("heartbeatTimer"));
+    heartbeatTimer.setInterval(heartbeatMs);
     connectTimers();
     connectView();
     connectHandler();
@@ -47,6 +50,7 @@ void MainWindowController::connectTimers()
             &MainWindowController::onMeasurementAvailabilityTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
     connect(&connectTimer, &QTimer::timeout, this, &MainWindowController::onConnectTimer);
+    connect(&heartbeatTimer, &QTimer::timeout, this, &MainWindowController::onHeartbeatTimer);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.
@@ -56,7 +60,7 @@ void MainWindowController::connectView()
     connect(source, SIGNAL(synchronizeClicked()), this, SLOT(onSynchronizeClicked()));
     connect(source, SIGNAL(connectClicked(QString)), this, SLOT(onConnectClicked(QString)));
     connect(source, SIGNAL(cancelConnectClicked()), this, SLOT(onCancelConnectClicked()));
-    connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectClicked()));
+    connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectRequested()));
     connect(source, SIGNAL(valueChanged(QString, QString)), this, SLOT(onValueChanged(QString, QString)));
     connect(source, SIGNAL(startReadingLogClicked()), this, SLOT(onStartReadingLogClicked()));
     connect(source, SIGNAL(waitDialogCancelled(WaitDialogReason)), this,
@@ -81,7 +85,6 @@ void MainWindowController::connectView()
 void MainWindowController::connectHandler()
 {
     using Handler = SerialPortHandlerInterface;
-    connect(handler, &Handler::connected, this, &MainWindowController::onConnected);
     connect(handler, &Handler::error, this, &MainWindowController::onError);
     connect(handler, &Handler::allJobsDone, this, &MainWindowController::onAllJobsDone);
     connect(handler, &Handler::dataRead, this, &MainWindowController::onDataRead);
@@ -102,9 +105,6 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::jobFailed, this, [this](SerialPortJobType type) {
         if (type == JobReadDate && waitingFor == WaitDialogReason::SettingClock)
             endWaiting();
-        // The facade has told it; a device that does not say what it is cannot be shown.
-        if (type == JobReadModel && synchronizing)
-            refuseDevice(QString());
     });
 }
 
@@ -115,6 +115,7 @@ void MainWindowController::setCatalogueFile(const QString &file)
 
 bool MainWindowController::initialize()
 {
+    view->setCloseGuard([this] { return mayClose(); });
     view->refreshPortList(settings->value(QStringLiteral("serial port")).toString());
     // A missing catalogue only costs the device support, not the program.
     const QString cataloguePath = CatalogueLocator::locate(catalogueFile);

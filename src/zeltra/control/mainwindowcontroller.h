@@ -8,6 +8,7 @@
 #include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
+#include "procedures/connectprocedure.h"
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
@@ -47,6 +48,8 @@ public:
     static constexpr int maxConfigurationItems = 256;
     // Connecting is given up when this long has passed since the device's last useful answer.
     static constexpr int connectBoundMs = 15000;
+    // A device that has said nothing for this long is asked something cheap, to find a hang between polls.
+    static constexpr int heartbeatMs = 5000;
 
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
@@ -79,6 +82,8 @@ public slots:
     void onWriteToEepromClicked();
     void onLoadSettingsClicked();
     void onDisconnectClicked();
+    // The operator's Disconnect: values not yet written are asked about first.
+    void onDisconnectRequested();
     void onExportLocalMeasurementsToCsv();
     void onShowGraphClicked();
     void onSynchroniceClockClicked();
@@ -96,6 +101,7 @@ public slots:
     void onAnsweringChanged(bool answering);
     void onCancelConnectClicked();
     void onConnectTimer();
+    void onHeartbeatTimer();
 
 private:
     void connectTimers();
@@ -117,6 +123,8 @@ private:
 
     bool attachPort(const QString &portName);
     void beginConnecting(const QString &portName);
+    // Turns the device's debug output off, on a port opened anew or on the one open, then identifies it.
+    void prepareDevice(ConnectProcedure::Port port);
     void endConnecting();
     // Each answer while connecting gives the rest of the synchronisation its bound again.
     void noteConnectProgress();
@@ -144,8 +152,24 @@ private:
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
                                   const QString &fileKind,
                                   qint64 maxSize = std::numeric_limits<qint64>::max());
+    // The last file under settingsKey, else defaultName in the folder used last, else in the user's
+    // documents or home; with keepLastName false, always defaultName in that folder.
     QString chooseSaveFileName(const QString &defaultName, const QString &settingsKey, const QString &caption,
-                               const QString &filter);
+                               const QString &filter, bool keepLastName = true);
+    QString startFolder(const QString &settingsKey) const;
+    void rememberFile(const QString &settingsKey, const QString &fileName);
+    QString backupFileSuggestion() const;
+    // The serial a backup's name tells, MODEL_SERIAL_DATE.dat, or empty.
+    static QString backupSerial(const QString &fileName);
+    bool confirmBackupOfAnotherDevice(const QString &fileName);
+    // Values the device took but has not written are lost by operation: asks first, then goes on
+    // (having written them, if so answered), or leaves everything as it is.
+    void settleUnwritten(const QString &operation, const std::function<void()> &proceed);
+    bool mayClose();
+    // True when committed; told otherwise.
+    bool onCommitEnded(const JobResult &result);
+    void updateFirmware();
+    void restoreEeprom();
     QByteArray readFirmwareFile();
     void writeEepromBackup(const QString &fileName, const QByteArray &image);
     bool attachPortForFirmwareUpdate();
@@ -157,6 +181,8 @@ private:
     using JobStep = std::function<void(const JobResult &)>;
     // Runs a job under the wait dialog; then has its result, unless it was cancelled.
     void runJob(Job *started, WaitDialogReason reason, const QString &title, bool determinate, JobStep then);
+    // The same without the wait dialog, for work the window goes on beside.
+    void runQuietJob(Job *started, JobStep then);
     // The catalogue entry of the connected device; told and null when there is none.
     const DeviceDefinition *connectedModel();
     void applyProfile(const QString &fileName, const DeviceDefinition &definition,
@@ -178,6 +204,9 @@ private:
     void watchLostPort(const QString &port, bool restarted = false);
     void stopReconnecting();
     static bool portPresent(const QString &port);
+    enum class Link { Connecting, Connected, Silent, Lost, Disconnected };
+    // The port and its link in the status bar: the one place a lost line or a silence is told unasked.
+    void showLink(Link link, const QString &reason = QString());
     // "No answer from Z5452902 on /dev/ttyUSB0 since 10:25:13", for a device that stopped answering.
     QString silenceText() const;
     // While the device is silent, a result without an answer says since when.
@@ -193,6 +222,7 @@ private:
     QTimer availabilityTimer;
     QTimer reconnectTimer;
     QTimer connectTimer;
+    QTimer heartbeatTimer;
     // Why the device's last reply was refused while connecting, if one was.
     QString connectRefusal;
     QString lostPort;
@@ -214,14 +244,24 @@ private:
     int unstoredPolls = 0;
     QDateTime unstoredSince;
     bool storageFailureTold = false;
+    // The status bar says that names beyond the bound are not stored.
+    bool namesLineShown = false;
     ServerStatus::State serverState = ServerStatus::State::None;
     bool serverRefusalTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.
     WaitDialogReason waitingFor = WaitDialogReason::NoReason;
     // The job that the wait dialog stands for, if any.
     QPointer<Job> job;
+    // An operation of the operator's that runs without the wait dialog, while it runs.
+    QPointer<Job> quietOperation;
+    // Connecting and identifying the device, while they run.
+    QPointer<Job> connecting;
+    QPointer<Job> identifying;
+    bool awaitingFirstAnswer = false;
     // Configuration edits sent and not yet confirmed by the device.
     QSet<QString> editsSent;
+    // Configuration values the device took and keeps only until they are written to its EEPROM.
+    QSet<QString> unwrittenValues;
     // The connected device's catalogue entry, as it names its model; empty until it has.
     QString deviceModel;
 };

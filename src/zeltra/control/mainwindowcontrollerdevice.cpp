@@ -4,6 +4,7 @@
 #include "common/logcategories.h"
 #include "preferences/settingsinterface.h"
 #include "procedures/deviceprocedure.h"
+#include "procedures/identifyprocedure.h"
 #include "serial/serialport.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
@@ -25,8 +26,23 @@ void MainWindowController::beginConnecting(const QString &portName)
 {
     connectRefusal.clear();
     view->setConnecting(portName);
+    showLink(Link::Connecting);
     connectTimer.start();
-    handler->connectToDevice();
+    prepareDevice(ConnectProcedure::Port::Open);
+}
+
+void MainWindowController::prepareDevice(ConnectProcedure::Port port)
+{
+    if (connecting)
+        connecting->cancel();
+    auto *procedure = new ConnectProcedure(handler, port, this);
+    connecting = procedure;
+    connect(procedure, &ConnectProcedure::answered, this, &MainWindowController::onConnected);
+    // A port that does not open and a device that does not answer are told by the facade, in its words.
+    // The queue's report that it is idle may be on its way from the answer that woke the device: until the
+    // device has taken the first command of this synchronisation, it is not the synchronisation's end.
+    awaitingFirstAnswer = port == ConnectProcedure::Port::AlreadyOpen;
+    runQuietJob(procedure, [this](const JobResult &) { awaitingFirstAnswer = false; });
 }
 
 void MainWindowController::endConnecting()
@@ -91,30 +107,38 @@ void MainWindowController::onConnected()
     // Until it has been identified, nothing of another device may stand beside it.
     view->clearDevice();
     editsSent.clear();
+    // What the device holds now is read back: a restart has lost what it had not written.
+    unwrittenValues.clear();
     unstoredPolls = 0;
     storageFailureTold = false;
-    handler->setValue(QStringLiteral("debug"), QStringLiteral("0"));
-    handler->readDeviceModel();
-    onSynchronizeClicked();
+    namesLineShown = false;
+    if (identifying)
+        identifying->cancel();
+    auto *identify = new IdentifyProcedure(handler, view->configurationAliases(), this);
+    identifying = identify;
+    // The values themselves reach the view as the facade reads them, as those of the polls do.
+    runQuietJob(identify, [this, identify](const JobResult &result) {
+        // The facade has told it; a device that does not say what it is cannot be shown.
+        if (result.status == JobResult::NoAnswer && !identify->modelRead())
+            refuseDevice(QString());
+    });
     settings->setValue(QStringLiteral("serial port"), handler->portName());
 }
 
 void MainWindowController::onSynchronizeClicked()
 {
-    QStringList names { QStringLiteral("hwver"), QStringLiteral("swver"),      QStringLiteral("serial"),
-                        QStringLiteral("model"), QStringLiteral("meas_state"), QStringLiteral("health") };
-    names += view->configurationAliases();
-    handler->readValues(names);
+    handler->readValues(IdentifyProcedure::identityNames() + view->configurationAliases());
     handler->readDate();
 }
 
 void MainWindowController::onAllJobsDone()
 {
-    if (!synchronizing)
+    if (!synchronizing || awaitingFirstAnswer)
         return;
     synchronizing = false;
     endConnecting();
     view->setConnected(true);
+    showLink(Link::Connected);
     if (std::exchange(reconnecting, false))
         view->showStatusMessage(tr("Connected to %1 again and synchronised").arg(handler->portName()));
     startMeasurementPolling();
@@ -126,6 +150,21 @@ void MainWindowController::startMeasurementPolling()
 {
     onMeasurementTimer();
     measurementTimer.start();
+    heartbeatTimer.start();
+}
+
+// Read only and only on an idle line: never beside an operation of the operator's, a firmware update or a
+// restore, which stop it or hold the wait dialog.
+void MainWindowController::onHeartbeatTimer()
+{
+    // The polls run only for a synchronised device: none after a disconnect or for a firmware update.
+    if (waitingFor != WaitDialogReason::NoReason || (quietOperation && quietOperation->isRunning())
+        || synchronizing || !measurementTimer.isActive() || !handler->isConnected())
+        return;
+    const QDateTime last = handler->lastAnswer();
+    if (last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < heartbeatMs && !deviceSilent)
+        return;
+    handler->readValue(QStringLiteral("swver"));
 }
 
 void MainWindowController::onMeasurementTimer()
@@ -161,8 +200,10 @@ void MainWindowController::onConnectFailed(QString reason)
     if (std::exchange(reconnecting, false)) {
         // The port is back but the device not yet: it is tried again.
         reconnectTimer.start();
+        showLink(Link::Lost);
         return;
     }
+    showLink(Link::Disconnected);
     view->showMessageBox(QMessageBox::Warning, withPortAccessHint(reason));
 }
 
@@ -181,18 +222,30 @@ QString MainWindowController::portAccessHint() const
         .arg(port.filePath(), group);
 }
 
+void MainWindowController::onDisconnectRequested()
+{
+    settleUnwritten(tr("Disconnecting"), [this] { onDisconnectClicked(); });
+}
+
 void MainWindowController::onDisconnectClicked()
 {
     // A synchronisation cut short must not finish later and mark the closed port connected.
     synchronizing = false;
     deviceSilent = false;
     endConnecting();
+    heartbeatTimer.stop();
+    awaitingFirstAnswer = false;
+    for (Job *preparing : { connecting.data(), identifying.data() }) {
+        if (preparing)
+            preparing->cancel();
+    }
     measurementTimer.stop();
     view->setDeviceClockRunning(false);
     view->setConnected(false);
     // The delayed close would tear down a connection made before it runs.
     view->setConnectEnabled(false);
     deviceDetails = DeviceDetails();
+    showLink(Link::Disconnected);
     QTimer::singleShot(100, Qt::CoarseTimer, this, &MainWindowController::onDisconnectTimer);
 }
 
@@ -230,9 +283,11 @@ void MainWindowController::onConnectionLost(QString reason)
     const QString port = handler->portName();
     onDisconnectClicked();
     watchLostPort(port);
-    QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
-                                    : tr("The connection on %1 was lost: %2.").arg(port, reason);
-    if (!operation.isEmpty())
-        text = tr("%1 failed. %2").arg(operation, text);
-    view->showMessageBox(QMessageBox::Critical, text);
+    showLink(Link::Lost, reason);
+    // Told in a box only to the operator whose operation it ended: the line says it, and goes by itself.
+    if (operation.isEmpty())
+        return;
+    const QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
+                                          : tr("The connection on %1 was lost: %2.").arg(port, reason);
+    view->showMessageBox(QMessageBox::Critical, tr("%1 failed. %2").arg(operation, text));
 }

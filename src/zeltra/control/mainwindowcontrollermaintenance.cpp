@@ -17,15 +17,20 @@
 #include "serial/serialportjobtransmitfirmwareblock.h"
 #include "ui/mainwindowinterface.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
+#include <memory>
 #include <utility>
 
 QByteArray MainWindowController::readFileWithDialog(const QString &caption, const QString &settingsKey,
                                                     const QString &filter, const QString &fileKind,
                                                     qint64 maxSize)
 {
-    const QString fileName = view->getOpenFileName(caption, settings->value(settingsKey).toString(), filter);
+    const QString last = settings->value(settingsKey).toString();
+    const QString fileName = view->getOpenFileName(caption, last.isEmpty() ? startFolder(settingsKey) : last, filter);
     if (fileName.isEmpty())
         return QByteArray();
     QFile file(fileName);
@@ -49,18 +54,41 @@ QByteArray MainWindowController::readFileWithDialog(const QString &caption, cons
         qCDebug(lcControl) << fileKind << "file is empty" << fileName;
         view->showMessageBox(QMessageBox::Warning, tr("Selected %1 is empty!").arg(fileKind));
     }
-    settings->setValue(settingsKey, fileName);
+    rememberFile(settingsKey, fileName);
     return content;
 }
 
 QString MainWindowController::chooseSaveFileName(const QString &defaultName, const QString &settingsKey,
-                                                 const QString &caption, const QString &filter)
+                                                 const QString &caption, const QString &filter, bool keepLastName)
 {
-    const QString fileName
-        = view->getSaveFileName(caption, settings->value(settingsKey, defaultName).toString(), filter);
+    const QString last = settings->value(settingsKey).toString();
+    const QString start
+        = keepLastName && !last.isEmpty() ? last : QDir(startFolder(settingsKey)).filePath(defaultName);
+    const QString fileName = view->getSaveFileName(caption, start, filter);
     if (!fileName.isEmpty())
-        settings->setValue(settingsKey, fileName);
+        rememberFile(settingsKey, fileName);
     return fileName;
+}
+
+// Never the program's working folder, which is nothing to the operator.
+QString MainWindowController::startFolder(const QString &settingsKey) const
+{
+    const QString last = settings->value(settingsKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).absoluteDir().exists())
+        return QFileInfo(last).absolutePath();
+    const QString folder = settings->value(QStringLiteral("last folder")).toString();
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
+}
+
+void MainWindowController::rememberFile(const QString &settingsKey, const QString &fileName)
+{
+    settings->setValue(settingsKey, fileName);
+    settings->setValue(QStringLiteral("last folder"), QFileInfo(fileName).absolutePath());
 }
 
 void MainWindowController::showWaitDialog(WaitDialogReason reason, const QString &title, bool determinate)
@@ -159,15 +187,13 @@ void MainWindowController::onEraseLogClicked()
 {
     if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
         return;
-    auto *erase = new EraseLogProcedure(handler, this);
-    connect(erase, &DeviceProcedure::finished, this, [this, erase](const JobResult &result) {
-        erase->deleteLater();
+    quietOperation = new EraseLogProcedure(handler, this);
+    runQuietJob(quietOperation, [this](const JobResult &result) {
         // Any other failure has been told already, by the facade's error or by its log option report.
         if (result.succeeded())
             view->showStatusMessage(tr("Log cleared"));
         tellNoAnswer(tr("Clearing the log"), result);
     });
-    erase->start();
 }
 
 void MainWindowController::onWriteToEepromClicked()
@@ -176,13 +202,54 @@ void MainWindowController::onWriteToEepromClicked()
         return;
     // Any other failure has been told already, by the facade's error.
     runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
-           tr("Writing data to eeprom, please wait"), false, [this](const JobResult &result) {
-               if (result.succeeded()) {
-                   view->setConfigurationWritten();
-                   view->showStatusMessage(tr("Configuration written to EEPROM"));
-               }
-               tellNoAnswer(operationName(WaitDialogReason::WritingToEeprom), result);
-           });
+           tr("Writing data to eeprom, please wait"), false,
+           [this](const JobResult &result) { onCommitEnded(result); });
+}
+
+bool MainWindowController::onCommitEnded(const JobResult &result)
+{
+    tellNoAnswer(operationName(WaitDialogReason::WritingToEeprom), result);
+    if (!result.succeeded())
+        return false;
+    unwrittenValues.clear();
+    view->setConfigurationWritten();
+    view->showStatusMessage(tr("Configuration written to EEPROM"));
+    return true;
+}
+
+void MainWindowController::settleUnwritten(const QString &operation, const std::function<void()> &proceed)
+{
+    if (unwrittenValues.isEmpty()) {
+        proceed();
+        return;
+    }
+    const QString text = tr("%n values sent to the device are not written to its EEPROM: %1 would lose them. "
+                            "Write them first?",
+                            nullptr, unwrittenValues.size())
+                             .arg(operation);
+    switch (view->askAboutUnwritten(tr("Values not written"), text)) {
+    case MainWindowInterface::UnwrittenAnswer::Cancel:
+        return;
+    case MainWindowInterface::UnwrittenAnswer::GoOn:
+        proceed();
+        return;
+    case MainWindowInterface::UnwrittenAnswer::Write:
+        runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
+               tr("Writing data to eeprom, please wait"), false, [this, proceed](const JobResult &result) {
+                   if (onCommitEnded(result))
+                       proceed();
+               });
+        return;
+    }
+}
+
+// The window's wait dialog holds the commit asked for until it ends; a commit that ends later only keeps
+// the window open, for the operator to close again.
+bool MainWindowController::mayClose()
+{
+    const auto close = std::make_shared<bool>(false);
+    settleUnwritten(tr("Quitting"), [close] { *close = true; });
+    return *close;
 }
 
 void MainWindowController::onSynchroniceClockClicked()
@@ -191,8 +258,8 @@ void MainWindowController::onSynchroniceClockClicked()
     showWaitDialog(WaitDialogReason::SettingClock, tr("Setting device clock, please wait"), false);
     // Taken only now: the jobs queued ahead of it would make an earlier time stale.
     auto *setClock = new SetClockProcedure(handler, QDateTime::currentDateTimeUtc(), this);
-    connect(setClock, &DeviceProcedure::finished, this, [this, setClock](const JobResult &result) {
-        setClock->deleteLater();
+    quietOperation = setClock;
+    runQuietJob(setClock, [this, setClock](const JobResult &result) {
         // Its clock read, which would close the dialog, is not coming.
         if (!result.succeeded() && waitingFor == WaitDialogReason::SettingClock)
             endWaiting();
@@ -201,19 +268,22 @@ void MainWindowController::onSynchroniceClockClicked()
         if (!result.succeeded())
             return;
         // Setting the clock writes the EEPROM, with every value sent before it.
+        unwrittenValues.clear();
         view->setConfigurationWritten();
         view->showStatusMessage(tr("Clock set to %1").arg(DisplayTime::text(setClock->deviceClock())));
     });
-    setClock->start();
 }
 
 void MainWindowController::onBackupEepromClicked()
 {
-    const QString fileName
-        = chooseSaveFileName(QString(), QStringLiteral("eeprom filename"),
-                             tr("Select where to write eeprom backup"), QStringLiteral("*.dat"));
+    QString fileName = chooseSaveFileName(backupFileSuggestion(), QStringLiteral("eeprom filename"),
+                                          tr("Select where to write eeprom backup"), QStringLiteral("*.dat"), false);
     if (fileName.isEmpty())
         return;
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += QStringLiteral(".dat");
+        rememberFile(QStringLiteral("eeprom filename"), fileName);
+    }
     auto *backup = new EepromBackupProcedure(handler, this);
     // An error has been told already, by the facade.
     runJob(backup, WaitDialogReason::BackingUpEeprom,
@@ -228,16 +298,48 @@ void MainWindowController::onBackupEepromClicked()
            });
 }
 
+// MODEL_SERIAL_DATE.dat, in characters any file system takes.
+QString MainWindowController::backupFileSuggestion() const
+{
+    const QString model = deviceDetails.model.isEmpty() ? deviceModel : deviceDetails.model;
+    QString name = QStringLiteral("%1_%2_%3.dat")
+                       .arg(model.isEmpty() ? QStringLiteral("device") : model,
+                            deviceDetails.serial.isEmpty() ? QStringLiteral("unknown") : deviceDetails.serial,
+                            QDate::currentDate().toString(Qt::ISODate));
+    for (QChar &character : name) {
+        if (!character.isLetterOrNumber() && character != QLatin1Char('.') && character != QLatin1Char('-')
+            && character != QLatin1Char('_'))
+            character = QLatin1Char('-');
+    }
+    return name;
+}
+
+QString MainWindowController::backupSerial(const QString &fileName)
+{
+    const QStringList parts = QFileInfo(fileName).completeBaseName().split(QLatin1Char('_'));
+    if (parts.size() < 3 || !QDate::fromString(parts.constLast(), Qt::ISODate).isValid())
+        return QString();
+    return parts.at(parts.size() - 2);
+}
+
 void MainWindowController::writeEepromBackup(const QString &fileName, const QByteArray &image)
 {
     QString errorText;
-    if (EepromBackupFile::write(fileName, image, &errorText))
+    if (EepromBackupFile::write(fileName, image, &errorText)) {
+        view->showStatusMessage(
+            tr("EEPROM backup saved to %1 (%2 bytes)").arg(fileName).arg(QFileInfo(fileName).size()));
         return;
+    }
     qCWarning(lcControl) << errorText;
     view->showMessageBox(QMessageBox::Warning, errorText);
 }
 
 void MainWindowController::onRestoreEepromClicked()
+{
+    settleUnwritten(operationName(WaitDialogReason::RestoringEeprom), [this] { restoreEeprom(); });
+}
+
+void MainWindowController::restoreEeprom()
 {
     const QByteArray backupFile
         = readFileWithDialog(tr("Select eeprom backup file"), QStringLiteral("eeprom filename"),
@@ -251,6 +353,8 @@ void MainWindowController::onRestoreEepromClicked()
     }
     // Read back afterwards: only a comparison tells that the device holds exactly the file.
     const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
+    if (!confirmBackupOfAnotherDevice(fileName))
+        return;
     if (!view->askYesNo(tr("Restore EEPROM"),
                         tr("Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.")
                             .arg(fileName, deviceDetails.serial, handler->portName())))
@@ -258,6 +362,17 @@ void MainWindowController::onRestoreEepromClicked()
     runJob(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
            tr("Waiting for eeprom backup to be written to device from file"), true,
            [this, fileName](const JobResult &result) { onEepromRestored(fileName, result); });
+}
+
+bool MainWindowController::confirmBackupOfAnotherDevice(const QString &fileName)
+{
+    const QString serial = backupSerial(fileName);
+    if (serial.isEmpty() || deviceDetails.serial.isEmpty() || serial == deviceDetails.serial)
+        return true;
+    return view->askYesNo(tr("Restore EEPROM"),
+                          tr("%1 is the backup of the device %2, not of the connected device %3. Restore it to "
+                             "%3 all the same?")
+                              .arg(fileName, serial, deviceDetails.serial));
 }
 
 void MainWindowController::onEepromRestored(const QString &fileName, const JobResult &result)
@@ -275,6 +390,11 @@ void MainWindowController::onEepromRestored(const QString &fileName, const JobRe
 
 void MainWindowController::onUpdateFirmwareClicked()
 {
+    settleUnwritten(operationName(WaitDialogReason::UpdatingFirmware), [this] { updateFirmware(); });
+}
+
+void MainWindowController::updateFirmware()
+{
     if (!view->askYesNo(tr("Are you sure?"),
                         tr("Choosing invalid firmware or aborting firmware may render "
                            "the device unusable. Are you sure you wish to continue?")))
@@ -290,6 +410,7 @@ void MainWindowController::onUpdateFirmwareClicked()
     // No polls may reach the boot loader; the next connection starts them again.
     measurementTimer.stop();
     availabilityTimer.stop();
+    heartbeatTimer.stop();
     // Without an identified device no restart is asked for, so the operator has to restart it.
     const QString title = handler->isConnected() ? tr("Please wait while update starts")
                                                  : tr("Please reboot the device manually");

@@ -10,20 +10,29 @@ void MainWindowController::runJob(Job *started, WaitDialogReason reason, const Q
     waitingFor = reason;
     job = started;
     connect(started, &Job::progress, this, [this](int percent) { view->setWaitDialogProgress(percent); });
-    connect(started, &Job::finished, this, [this, started, reason, then](const JobResult &result) {
-        // Deleted later: this runs inside the job's own signal. Over already, whenever that is.
-        started->deleteLater();
+    // Over already, whenever the job is deleted.
+    connect(started, &Job::finished, this, [this, started] {
         if (job == started)
             job = nullptr;
-        if (result.status == JobResult::Cancelled)
-            return;
-        if (waitingFor == reason)
-            endWaiting();
-        then(inDeviceWords(result));
     });
     // Started first: the wait dialog may run its own event loop until the job ends. Work refused at its
     // start shows only its result.
-    started->start();
+    runQuietJob(started, [this, reason, then](const JobResult &result) {
+        if (waitingFor == reason)
+            endWaiting();
+        then(result);
+    });
     if (started->isRunning())
         showWaitDialog(reason, title, determinate);
+}
+
+void MainWindowController::runQuietJob(Job *started, JobStep then)
+{
+    connect(started, &Job::finished, this, [this, started, then](const JobResult &result) {
+        // Deleted later: this runs inside the job's own signal.
+        started->deleteLater();
+        if (result.status != JobResult::Cancelled)
+            then(inDeviceWords(result));
+    });
+    started->start();
 }

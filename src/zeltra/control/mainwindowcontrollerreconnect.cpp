@@ -58,13 +58,47 @@ void MainWindowController::onAnsweringChanged(bool answering)
     if (!answering) {
         deviceSilent = true;
         view->setDeviceAnswering(false, silenceText());
+        showLink(Link::Silent);
         return;
     }
     if (!std::exchange(deviceSilent, false))
         return;
     view->setDeviceAnswering(true, QString());
     reconnecting = true;
-    onConnected();
+    prepareDevice(ConnectProcedure::Port::AlreadyOpen);
+}
+
+void MainWindowController::showLink(Link link, const QString &reason)
+{
+    const QString port = handler->portName();
+    if (port.isEmpty()) {
+        view->setLinkStatus(QString(), false);
+        return;
+    }
+    switch (link) {
+    case Link::Connecting:
+        view->setLinkStatus(tr("%1: connecting").arg(port), false);
+        break;
+    case Link::Connected:
+        view->setLinkStatus(tr("%1: connected").arg(port), false);
+        break;
+    case Link::Silent: {
+        const QDateTime last = handler->lastAnswer();
+        view->setLinkStatus(last.isValid() ? tr("%1: not answering since %2").arg(port, DisplayTime::text(last))
+                                           : tr("%1: not answering").arg(port),
+                            true);
+        break;
+    }
+    case Link::Lost:
+        view->setLinkStatus(reason.isEmpty()
+                                ? tr("%1: connection lost; connecting again once it is back").arg(port)
+                                : tr("%1: connection lost (%2); connecting again once it is back").arg(port, reason),
+                            true);
+        break;
+    case Link::Disconnected:
+        view->setLinkStatus(tr("%1: disconnected").arg(port), false);
+        break;
+    }
 }
 
 QString MainWindowController::silenceText() const

@@ -171,13 +171,17 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
                                false);
         unstoredPolls = 0;
     }
-    // Told beside the device state, not in a box: nothing unattended may wait for an answer.
-    if (result == LocalStorageHandler::Result::StoredWithoutNewNames) {
-        view->setStorageStatus(
-            tr("Over %1 measurement names unknown to the catalogue: the further ones are shown, not stored")
-                .arg(LocalStorageHandler::maxOtherNames),
-            true);
-    }
+    // Told beside the device state, not in a box: nothing unattended may wait for an answer. Gone once
+    // the device reports no more names than are stored.
+    if (storageHandler.lastPollDroppedNames() == namesLineShown)
+        return;
+    namesLineShown = storageHandler.lastPollDroppedNames();
+    view->setStorageStatus(
+        namesLineShown
+            ? tr("Over %1 measurement names unknown to the catalogue: the further ones are shown, not stored")
+                  .arg(LocalStorageHandler::maxOtherNames)
+            : QString(),
+        namesLineShown);
 }
 
 void MainWindowController::onPollutantUnitIndexChanged(int index)
@@ -207,6 +211,8 @@ void MainWindowController::onValueChanged(QString name, QString newValue)
 void MainWindowController::onDataWritten(const QString &name, const QString &value)
 {
     view->setConfigurationValueSent(name);
+    if (view->configurationAliases().contains(name))
+        unwrittenValues.insert(name);
     if (editsSent.remove(name))
         view->showStatusMessage(tr("%1 set to %2").arg(name, value));
 }

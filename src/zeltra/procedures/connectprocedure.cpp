@@ -15,10 +15,15 @@ ConnectProcedure::ConnectProcedure(SerialPortHandlerInterface *handler, QObject 
 {
 }
 
+ConnectProcedure::ConnectProcedure(SerialPortHandlerInterface *handler, Port port, QObject *parent)
+    : ConnectProcedure(handler, parent)
+{
+    this->port = port;
+}
+
 void ConnectProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
-    listen(&Handler::connected, [this] { handler->setValue(debugName, QStringLiteral("0")); });
     listen(&Handler::dataWritten, [this](const QString &name) {
         if (name == debugName)
             succeed();
@@ -29,7 +34,18 @@ void ConnectProcedure::beginOnDevice()
         if (opening)
             fail(reason);
     });
+    if (port == Port::AlreadyOpen) {
+        quietenDevice();
+        return;
+    }
+    listen(&Handler::connected, &ConnectProcedure::quietenDevice);
     opening = true;
     handler->connectToDevice();
     opening = false;
+}
+
+void ConnectProcedure::quietenDevice()
+{
+    handler->setValue(debugName, QStringLiteral("0"));
+    emit answered();
 }

@@ -10,20 +10,33 @@ IdentifyProcedure::IdentifyProcedure(SerialPortHandlerInterface *handler, QObjec
 {
 }
 
+IdentifyProcedure::IdentifyProcedure(SerialPortHandlerInterface *handler, const QStringList &alsoRead,
+                                     QObject *parent)
+    : IdentifyProcedure(handler, parent)
+{
+    this->alsoRead = alsoRead;
+}
+
+const QStringList &IdentifyProcedure::identityNames()
+{
+    static const QStringList names {
+        QStringLiteral("hwver"), QStringLiteral("swver"),      QStringLiteral("serial"),
+        QStringLiteral("model"), QStringLiteral("meas_state"), QStringLiteral("health")
+    };
+    return names;
+}
+
 void IdentifyProcedure::beginOnDevice()
 {
     using Handler = SerialPortHandlerInterface;
     result = DeviceIdentity();
     unitRead = clockRead = false;
-    const QStringList names {
-        QStringLiteral("hwver"), QStringLiteral("swver"),      QStringLiteral("serial"),
-        QStringLiteral("model"), QStringLiteral("meas_state"), QStringLiteral("health")
-    };
-    pending = QSet<QString>(names.cbegin(), names.cend());
+    pending = QSet<QString>(identityNames().cbegin(), identityNames().cend());
     listen(&Handler::dataRead, &IdentifyProcedure::onDataRead);
     listen(&Handler::valueRead, &IdentifyProcedure::onValueRead);
-    handler->readValues(names);
+    // The model first: nothing else of a device the catalogue does not know is worth reading.
     handler->readDeviceModel();
+    handler->readValues(identityNames() + alsoRead);
     handler->readDate();
 }
 

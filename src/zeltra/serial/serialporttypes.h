@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QMetaType>
+#include <QObject>
 
-// Numeric values are part of the protocol vocabulary: keep them fixed.
+// Numeric values are part of the protocol vocabulary: keep them fixed. In a namespace of their own so
+// that their names can be read back (QMetaEnum); used unqualified everywhere.
+namespace SerialPortTypes
+{
+Q_NAMESPACE
 
 enum SerialPortJobType {
     JobConnect = 0,
@@ -24,6 +28,7 @@ enum SerialPortJobType {
     JobReadEepromBlock = 15,
     JobWriteEepromBlock = 16,
 };
+Q_ENUM_NS(SerialPortJobType)
 
 enum SerialPortValueType {
     ValueDeviceClock = 0,
@@ -31,6 +36,7 @@ enum SerialPortValueType {
     ValueLogCount = 2,
     ValueDeviceModel = 3,
 };
+Q_ENUM_NS(SerialPortValueType)
 
 enum SerialPortActionType {
     ActionEepromWritten = 0,
@@ -46,7 +52,9 @@ enum SerialPortActionType {
     ActionEepromBlockRead = 10,
     ActionEepromBlockWritten = 11,
 };
+Q_ENUM_NS(SerialPortActionType)
 
-Q_DECLARE_METATYPE(SerialPortJobType)
-Q_DECLARE_METATYPE(SerialPortValueType)
-Q_DECLARE_METATYPE(SerialPortActionType)
+
+} // namespace SerialPortTypes
+
+using namespace SerialPortTypes;

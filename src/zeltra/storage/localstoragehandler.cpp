@@ -77,6 +77,7 @@ LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const Measureme
         qCWarning(lcStorage).noquote() << "Failed to add measurements to local database:" << failure;
         return Result::Failed;
     }
+    droppedLastPoll = dropped;
     if (!dropped || namesDropped)
         return Result::Stored;
     namesDropped = true;

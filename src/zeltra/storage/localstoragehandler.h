@@ -40,6 +40,8 @@ public:
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 qint64 deviceId);
     LocalStorage *storage() const;
+    // The last poll stored lost the readings of names beyond the bound.
+    bool lastPollDroppedNames() const { return droppedLastPoll; }
 
 private:
     void fileDevice();
@@ -57,5 +59,6 @@ private:
     QSet<QString> otherNames;
     bool otherNamesLoaded = false;
     bool namesDropped = false;
+    bool droppedLastPoll = false;
     QString failure;
 };

@@ -13,10 +13,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMetaEnum>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -25,6 +28,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     // Beside the device's state, which the status bar's message shows.
+    linkStatus = addStatusLabel("linkStatus");
     resultStatus = addStatusLabel("resultStatus");
     lastPollStatus = addStatusLabel("lastPollStatus");
     storageStatus = addStatusLabel("storageStatus");
@@ -46,6 +50,9 @@ MainWindow::MainWindow(QWidget *parent)
     deviceClockTimer.setObjectName(QStringLiteral("deviceClockTimer"));
     deviceClockTimer.setInterval(1000);
     ui->deviceClockDateTimeEdit->setDisplayFormat(DisplayTime::format());
+    // Without a device the clock shows nothing, not the field's earliest date.
+    ui->deviceClockDateTimeEdit->setSpecialValueText(QStringLiteral(" "));
+    ui->deviceClockDateTimeEdit->setDateTime(ui->deviceClockDateTimeEdit->minimumDateTime());
     setConnected(false);
 }
 
@@ -142,7 +149,9 @@ void MainWindow::fitTables()
 {
     for (QTableWidget *table :
          { static_cast<QTableWidget *>(ui->configuration), static_cast<QTableWidget *>(ui->measurements) }) {
-        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        // Every column but the stretched last as wide as what it holds.
+        for (int column = 0; column + 1 < table->columnCount(); ++column)
+            table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         // Their width is what the window leaves them: a stretched last column asks for all there is.
@@ -153,7 +162,39 @@ void MainWindow::fitTables()
 void MainWindow::setPreferences(SettingsInterface *preferences)
 {
     this->preferences = preferences;
-    restoreGeometryOf(*this, QStringLiteral("main window geometry"));
+    sized = restoreGeometryOf(*this, QStringLiteral("main window geometry"));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!std::exchange(sized, true))
+        widenForTables();
+}
+
+void MainWindow::widenForTables()
+{
+    int missing = 0;
+    for (QTableWidget *table :
+         { static_cast<QTableWidget *>(ui->configuration), static_cast<QTableWidget *>(ui->measurements) }) {
+        int needed = table->verticalHeader()->isVisible() ? table->verticalHeader()->width() : 0;
+        const QAbstractItemView *view = table;
+        const QHeaderView *header = table->horizontalHeader();
+        for (int column = 0; column < table->columnCount(); ++column)
+            needed += std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+        // The stretched last column keeps at least its default width, for the values to come.
+        if (table->columnCount() > 0)
+            needed += std::max(0, header->defaultSectionSize()
+                                      - std::max(header->sectionSizeHint(table->columnCount() - 1),
+                                                 view->sizeHintForColumn(table->columnCount() - 1)));
+        needed += 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+        missing = std::max(missing, needed - table->width());
+    }
+    if (missing <= 0)
+        return;
+    const QScreen *place = screen();
+    const int widest = place ? place->availableGeometry().width() - (frameGeometry().width() - width()) : width() + missing;
+    resize(std::min(width() + missing, widest), height());
 }
 
 void MainWindow::saveGeometryOf(const QWidget &widget, const QString &key)
@@ -162,10 +203,9 @@ void MainWindow::saveGeometryOf(const QWidget &widget, const QString &key)
         preferences->setValue(key, widget.saveGeometry());
 }
 
-void MainWindow::restoreGeometryOf(QWidget &widget, const QString &key)
+bool MainWindow::restoreGeometryOf(QWidget &widget, const QString &key)
 {
-    if (preferences)
-        widget.restoreGeometry(preferences->value(key).toByteArray());
+    return preferences && widget.restoreGeometry(preferences->value(key).toByteArray());
 }
 
 void MainWindow::onGraphDialogFinished()
@@ -360,6 +400,10 @@ void MainWindow::closeAll()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (closeGuard && !closeGuard()) {
+        event->ignore();
+        return;
+    }
     saveGeometryOf(*this, QStringLiteral("main window geometry"));
     closeDialogs();
     QMainWindow::closeEvent(event);
@@ -396,6 +440,11 @@ void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
 {
     for (QWidget *reading : deviceReadings())
         reading->setEnabled(answering);
+    // What would only wait for a silent device, or edit values it cannot take.
+    for (QWidget *action : { static_cast<QWidget *>(ui->configuration), static_cast<QWidget *>(ui->readLogButton),
+                             static_cast<QWidget *>(ui->eraseLogButton), static_cast<QWidget *>(ui->syncClockButton),
+                             static_cast<QWidget *>(ui->writeToEepromButton) })
+        action->setEnabled(answering);
     if (answering)
         return;
     setDeviceClockRunning(false);
@@ -412,6 +461,34 @@ void MainWindow::clearDevice()
     ui->measurements->clearValues();
     lastPollStatus->clear();
     lastPollStatus->hide();
+}
+
+// Writing them is the default: going on without loses what the operator typed.
+MainWindowInterface::UnwrittenAnswer MainWindow::askAboutUnwritten(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+    QPushButton *write = box.addButton(tr("Write to EEPROM"), QMessageBox::AcceptRole);
+    QPushButton *without = box.addButton(tr("Go on without"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(write);
+    box.exec();
+    if (box.clickedButton() == write)
+        return UnwrittenAnswer::Write;
+    return box.clickedButton() == without ? UnwrittenAnswer::GoOn : UnwrittenAnswer::Cancel;
+}
+
+void MainWindow::setCloseGuard(std::function<bool()> guard)
+{
+    closeGuard = std::move(guard);
+}
+
+// Never squeezed: the other messages give way to it.
+void MainWindow::setLinkStatus(const QString &text, bool problem)
+{
+    linkStatus->setText(text);
+    linkStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : #b35900; }") : QString());
+    linkStatus->setMinimumWidth(linkStatus->sizeHint().width());
+    linkStatus->setVisible(!text.isEmpty());
 }
 
 void MainWindow::setStorageStatus(const QString &text, bool problem)

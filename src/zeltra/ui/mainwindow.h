@@ -71,6 +71,9 @@ public:
     void setDisplayUnits(const DisplayUnits &units) override;
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
+    void setLinkStatus(const QString &text, bool problem) override;
+    UnwrittenAnswer askAboutUnwritten(const QString &title, const QString &text) override;
+    void setCloseGuard(std::function<bool()> guard) override;
     void showStatusMessage(const QString &text) override;
     void setCatalogueFile(const QString &path) override;
     void setDatabaseFile(const QString &path) override;
@@ -115,6 +118,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -150,12 +154,19 @@ private:
     static QString typedPortKey();
     void placeWaitDialog(const QString &title);
     void saveGeometryOf(const QWidget &widget, const QString &key);
-    void restoreGeometryOf(QWidget &widget, const QString &key);
+    // Wide enough for every column of both tables, as far as the screen allows.
+    void widenForTables();
+    // False when nothing was saved, or nothing that restores.
+    bool restoreGeometryOf(QWidget &widget, const QString &key);
     QLabel *addStatusLabel(const char *name);
     // What the device showed last: greyed, not cleared, while it is not there or not answering.
     QList<QWidget *> deviceReadings() const;
 
     Ui::MainWindow *ui;
+    QLabel *linkStatus;
+    std::function<bool()> closeGuard;
+    // Shown before, or at a size the operator left it at: its width is theirs.
+    bool sized = false;
     QLabel *resultStatus;
     QLabel *lastPollStatus;
     QLabel *storageStatus;

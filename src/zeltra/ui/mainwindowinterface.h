@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The view the controller drives; the window's signals carry the operator's intents.
 class MainWindowInterface
 {
@@ -90,6 +92,23 @@ public:
         Q_UNUSED(answering)
         Q_UNUSED(warning)
     }
+    // The port and the state of its link, always in view; problem when the device cannot be reached.
+    virtual void setLinkStatus(const QString &text, bool problem)
+    {
+        Q_UNUSED(text)
+        Q_UNUSED(problem)
+    }
+    // What to do with values the device took but has not written to its EEPROM, before an operation
+    // that would lose them.
+    enum class UnwrittenAnswer { Write, GoOn, Cancel };
+    virtual UnwrittenAnswer askAboutUnwritten(const QString &title, const QString &text)
+    {
+        Q_UNUSED(title)
+        Q_UNUSED(text)
+        return UnwrittenAnswer::GoOn;
+    }
+    // Asked when the operator closes the window; false keeps it open.
+    virtual void setCloseGuard(std::function<bool()> guard) { Q_UNUSED(guard) }
     // The device took a configuration value that it keeps only until Write to EEPROM.
     virtual void setConfigurationValueSent(const QString &alias) { Q_UNUSED(alias) }
     // Every configuration value the device took is in its EEPROM now.

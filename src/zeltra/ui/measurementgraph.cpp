@@ -10,7 +10,6 @@
 #include "graph/valueaxis.h"
 #include "storage/localstorage.h"
 #include "ui/storedrangeutils.h"
-#include "ui/typecolors.h"
 
 #include <QScopedValueRollback>
 #include <QShowEvent>
@@ -453,7 +452,7 @@ void MeasurementGraph::fillTypeList()
     const QStringList names = listedTypes();
     for (const QString &name : names) {
         auto *item = new QListWidgetItem(typeText(name));
-        item->setForeground(TypeColors::colorOf(name));
+        item->setForeground(typeColors.colorOf(name));
         item->setData(NameRole, name);
         item->setCheckState(checkedTypes.contains(name) ? Qt::Checked : Qt::Unchecked);
         ui->list->addItem(item);
@@ -488,7 +487,7 @@ void MeasurementGraph::reloadGraph()
         const bool known = MeasurementTypeUtils::findMeasurement(name, definitions, definition);
         GraphSeries line { MeasurementTypeUtils::displayName(name, definitions),
                            MeasurementTypeUtils::unitText(name, definitions, units),
-                           TypeColors::colorOf(name),
+                           typeColors.colorOf(name),
                            {} };
         const QVector<LinePoint> points = shown->points(name);
         line.points.reserve(points.size());

@@ -6,6 +6,7 @@
 #include "graph/valueaxis.h"
 #include "storage/devicedetails.h"
 #include "storage/linesampler.h"
+#include "ui/typecolors.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -111,6 +112,8 @@ private:
     ValueRanges manualRanges;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
+    // Each dialog its own: two graphs, or two tests, never share the names' turns.
+    TypeColors typeColors;
     bool updating = true;
     // Shown, and its values not read yet.
     bool loadPending = false;

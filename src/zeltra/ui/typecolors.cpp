@@ -3,31 +3,21 @@
 
 #include "graph/graphpalette.h"
 
-#include <QHash>
-
-namespace
-{
-
 // The device's own names keep their colour from run to run; each is its position in the palette.
-QHash<QString, int> &table()
-{
-    static QHash<QString, int> indexes {
+TypeColors::TypeColors()
+    : indexes {
         { QStringLiteral("A0"), 0 }, { QStringLiteral("A1"), 1 }, { QStringLiteral("A2"), 2 },
         { QStringLiteral("A3"), 3 }, { QStringLiteral("A4"), 4 }, { QStringLiteral("A5"), 5 },
         { QStringLiteral("A6"), 6 }, { QStringLiteral("A7"), 7 }, { QStringLiteral("W0"), 1 },
         { QStringLiteral("W1"), 2 }, { QStringLiteral("W2"), 3 }, { QStringLiteral("W3"), 4 },
         { QStringLiteral("W4"), 5 }, { QStringLiteral("W5"), 6 }, { QStringLiteral("P0"), 7 },
         { QStringLiteral("P1"), 0 },
-    };
-    return indexes;
-}
-
+    }
+{
 }
 
 QColor TypeColors::colorOf(const QString &name)
 {
-    static int nextGenerated = 0;
-    QHash<QString, int> &indexes = table();
     auto it = indexes.find(name);
     if (it == indexes.end())
         it = indexes.insert(name, nextGenerated++);
