@@ -3,6 +3,7 @@
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 #include "ui/configurationeditor.h"
+#include "ui/logviewdialog.h"
 #include "ui/waitdialog.h"
 
 #include "support/testfiles.h"
@@ -201,7 +202,8 @@ void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.simulator.received().mid(sentBefore).contains("write --really"));
-    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), QString("Configuration written to EEPROM"));
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             QString("Configuration written to EEPROM"));
 }
 
 void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain_data()
@@ -238,10 +240,9 @@ void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
     WindowSession s;
     QVERIFY(s.start());
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
-    fileAnswers << s.dir.filePath("log.csv");
     s.button("readLogButton")->click();
     QVERIFY(!waitDialog()->isVisible());
-    QVERIFY(fileAnswers.isEmpty());
+    QVERIFY(EventLoopWait::until([&] { return s.window.findChild<LogViewDialog *>()->isVisible(); }));
 
     // The clock read of the synchronisation closes the dialog once more, long after the read.
     QSignalSpy read(&s.handler, &SerialPortHandlerInterface::dataRead);
@@ -275,7 +276,6 @@ void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
     WindowSession s;
     QVERIFY(s.start({ "--bad-entry", "5" }));
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
-    yesToQuestions = true;
     const QString saved = s.dir.filePath("partial.csv");
     fileAnswers << saved;
 
@@ -283,9 +283,13 @@ void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.button("readLogButton")->isEnabled());
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).startsWith("Log entry 5 of 24 could not be read"), qPrintable(messages.at(0)));
-    QVERIFY2(messages.at(0).contains("Save the 4 entries read before it?"), qPrintable(messages.at(0)));
+    QVERIFY(messages.isEmpty());
+    auto *log = s.window.findChild<LogViewDialog *>();
+    QVERIFY(EventLoopWait::until([&] { return log->isVisible(); }));
+    const QString told = log->findChild<QLabel *>("logSummary")->text();
+    QVERIFY2(told.startsWith("The read ended after 4 entries: Log entry 5 of 24 could not be read"),
+             qPrintable(told));
+    log->findChild<QPushButton *>("saveLogButton")->click();
     // The titles and the four entries before the one that failed.
     QCOMPARE(TestFiles::readAll(saved).count('\n'), 5);
     QVERIFY(!s.queue->hasJob(JobReadLogValue));
@@ -390,9 +394,10 @@ void tst_MaintenanceWindowE2e::restoreAsksNamingDevice()
 
     s.window.findChild<QAction *>("actionEepromRestore")->trigger();
 
-    QCOMPARE(asked, QStringList({ "Restore " + file + " to the device " + s.field("serialNumber") + " on "
-                                      + s.simulator.portPath() + "? Its whole EEPROM will be overwritten.",
-                                  "&No" }));
+    QCOMPARE(asked,
+             QStringList({ "Restore " + file + " to the device " + s.field("serialNumber") + " on "
+                               + s.simulator.portPath() + "? Its whole EEPROM will be overwritten.",
+                           "&No" }));
     QVERIFY(s.simulator.stop());
     QVERIFY(!s.simulator.received().contains("eeprom --write_block"));
 }
@@ -441,11 +446,13 @@ void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
 
     EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(stopQuestions, QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
+    QCOMPARE(stopQuestions,
+             QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
     QVERIFY(!waitDialog()->isVisible());
     if (!stop) {
-        QCOMPARE(messages.at(0), "The EEPROM was restored from " + file
-                                     + " and read back: the device now holds exactly the file.");
+        QCOMPARE(messages.at(0),
+                 "The EEPROM was restored from " + file
+                     + " and read back: the device now holds exactly the file.");
         return;
     }
     QRegExp told(QRegExp::escape("The restore was stopped after ") + "(\\d+)"
@@ -516,10 +523,11 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
 
     EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.at(0), QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
-                                     "left with an incomplete image (3 of 20 pieces) and must be updated again "
-                                     "before it runs: start the update again and switch the device off and on "
-                                     "when asked."));
+    QCOMPARE(messages.at(0),
+             QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
+                     "left with an incomplete image (3 of 20 pieces) and must be updated again "
+                     "before it runs: start the update again and switch the device off and on "
+                     "when asked."));
     // The polls stopped for the update, so the window must not show a connected device.
     QVERIFY(!s.connected());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
@@ -566,6 +574,11 @@ void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
     action->trigger();
 
     QVERIFY(EventLoopWait::until([&] { return !waitDialog()->isVisible(); }, answerTimeoutMs));
+    if (operation == "actionReadLog") {
+        auto *log = s.window.findChild<LogViewDialog *>();
+        QVERIFY(EventLoopWait::until([&] { return log->isVisible(); }));
+        log->findChild<QPushButton *>("saveLogButton")->click();
+    }
     QVERIFY(EventLoopWait::until([&] { return fileAnswers.isEmpty(); }, answerTimeoutMs));
     QCOMPARE(s.window.statusBar()->currentMessage(), ready);
 }
@@ -667,14 +680,16 @@ void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
 
     EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(stopQuestions, QStringList { "Stop the firmware update? The device will be left with an incomplete "
-                                          "image and must be updated again before it runs. [&No]" });
+    QCOMPARE(stopQuestions,
+             QStringList { "Stop the firmware update? The device will be left with an incomplete "
+                           "image and must be updated again before it runs. [&No]" });
     if (stop) {
-        QRegExp told(QRegExp::escape("The firmware update was stopped. The device is left with an incomplete "
-                                     "image (")
-                     + "(\\d+)"
-                     + QRegExp::escape(" of 250 pieces) and must be updated again before it runs: start the update "
-                                       "again and switch the device off and on when asked."));
+        QRegExp told(
+            QRegExp::escape("The firmware update was stopped. The device is left with an incomplete "
+                            "image (")
+            + "(\\d+)"
+            + QRegExp::escape(" of 250 pieces) and must be updated again before it runs: start the update "
+                              "again and switch the device off and on when asked."));
         QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
         QVERIFY(told.cap(1).toInt() >= 25 && told.cap(1).toInt() < 250);
         QVERIFY(!s.connected());

@@ -6,10 +6,11 @@
 #include <QVector>
 
 // One entry of the device log; entries travel beside a list of column titles.
-struct LogValue
-{
+struct LogValue {
     QVector<double> values;
     QDateTime time;
+    // Answers with a wrong CRC before the one that passed.
+    int checksumRepeats = 0;
 };
 
 Q_DECLARE_TYPEINFO(LogValue, Q_MOVABLE_TYPE);

@@ -129,18 +129,16 @@ void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const Jo
         if (logData.isEmpty())
             view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
         else
-            saveLog(read.titles(), logData);
+            view->showLog(read.titles(), logData, QString());
     } else if (logData.isEmpty()) {
         if (!read.lacksLogOption())
             view->showMessageBox(QMessageBox::Warning, result.errorText);
-    } else if (view->askYesNo(tr("Log read failed"),
-                              tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size())
-                                  .arg(result.errorText))) {
-        saveLog(read.titles(), logData);
+    } else {
+        view->showLog(read.titles(), logData, result.errorText);
     }
 }
 
-void MainWindowController::saveLog(const QStringList &titles, const QVector<LogValue> &logData)
+void MainWindowController::onSaveLogClicked(const QStringList &titles, const QVector<LogValue> &logData)
 {
     const QString fileName = chooseSaveFileName(QStringLiteral("log.csv"), QStringLiteral("log filename"),
                                                 tr("Select where to save log to"), tr("CSV files (*.csv)"));
@@ -342,8 +340,9 @@ void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &
     }
     // Any other failure has been told already, by the facade's error.
     if (!update.updateFailure().isEmpty())
-        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1\n\n%2")
-                                                       .arg(update.updateFailure(), update.deviceState()));
+        view->showMessageBox(
+            QMessageBox::Warning,
+            tr("Firmware update failed: %1\n\n%2").arg(update.updateFailure(), update.deviceState()));
 }
 
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant)
@@ -444,10 +443,11 @@ void MainWindowController::stopRestore()
                                  .arg(EepromRestoreProcedure::blockCount)
                                  .arg(deviceDetails.serial, fileName));
     else
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
-                                "not known whether the device holds exactly %2.")
-                                 .arg(deviceDetails.serial, fileName));
+        view->showMessageBox(
+            QMessageBox::Warning,
+            tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
+               "not known whether the device holds exactly %2.")
+                .arg(deviceDetails.serial, fileName));
 }
 
 void MainWindowController::stopFirmwareUpdate()

@@ -21,6 +21,7 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , logDialog(this)
     , deviceClockTimer(this)
 {
     ui->setupUi(this);
@@ -36,6 +37,8 @@ MainWindow::MainWindow(QWidget *parent)
     resultTimer.setInterval(6000);
     connect(&resultTimer, &QTimer::timeout, resultStatus, &QWidget::hide);
     connect(ui->statusBar, &QStatusBar::messageChanged, this, &MainWindow::onStatusMessageChanged);
+    connect(&logDialog, &LogViewDialog::saveClicked, this,
+            [this] { emit saveLogClicked(logDialog.log().titles(), logDialog.log().entries()); });
     connectControls();
     connectMenu();
     connectActionText = ui->actionConnect->text();
@@ -204,15 +207,15 @@ void MainWindow::onMeasurementDatabaseTriggered()
 void MainWindow::onAboutTriggered()
 {
     const QString none = tr("none");
-    QMessageBox::about(this, tr("About Zelto Tool"),
-                       tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
-                               .arg(QApplication::applicationVersion().toHtmlEscaped(),
-                                    QString::fromLatin1(qVersion()),
-                                    catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
-                                    databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped())
-                           + (serverConnection.isEmpty()
-                                  ? QString()
-                                  : tr("<p>Measurement server: %1</p>").arg(serverConnection.toHtmlEscaped())));
+    QMessageBox::about(
+        this, tr("About Zelto Tool"),
+        tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
+                .arg(QApplication::applicationVersion().toHtmlEscaped(), QString::fromLatin1(qVersion()),
+                     catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
+                     databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped())
+            + (serverConnection.isEmpty()
+                   ? QString()
+                   : tr("<p>Measurement server: %1</p>").arg(serverConnection.toHtmlEscaped())));
 }
 
 void MainWindow::closeWaitDialog()
@@ -349,6 +352,7 @@ QStringList MainWindow::configurationAliases()
 void MainWindow::closeDialogs()
 {
     graphDialog.close();
+    logDialog.close();
     waitDialog.close();
 }
 
@@ -388,8 +392,9 @@ void MainWindow::setConnected(bool connected)
 
 QList<QWidget *> MainWindow::deviceReadings() const
 {
-    return { ui->serialNumber, ui->modelNumber,   ui->swVersion,    ui->hwVersion,
-             ui->deviceHealth, ui->deviceClockDateTimeEdit, ui->measurements, lastPollStatus };
+    return { ui->serialNumber, ui->modelNumber,  ui->swVersion,
+             ui->hwVersion,    ui->deviceHealth, ui->deviceClockDateTimeEdit,
+             ui->measurements, lastPollStatus };
 }
 
 void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
@@ -404,7 +409,8 @@ void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
 
 void MainWindow::clearDevice()
 {
-    for (QLineEdit *field : { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion, ui->deviceHealth })
+    for (QLineEdit *field :
+         { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion, ui->deviceHealth })
         field->clear();
     setDeviceClockRunning(false);
     ui->deviceClockDateTimeEdit->setDateTime(ui->deviceClockDateTimeEdit->minimumDateTime());
@@ -692,6 +698,14 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     graphDialog.applySelection(settings.measurementTypes);
     restoreGeometryOf(graphDialog, QStringLiteral("graph dialog geometry"));
     graphDialog.show();
+}
+
+void MainWindow::showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &problem)
+{
+    logDialog.setLog(titles, entries, problem);
+    logDialog.show();
+    logDialog.raise();
+    logDialog.activateWindow();
 }
 
 void MainWindow::setDeviceClockRunning(bool running)
