@@ -2,8 +2,7 @@
 #include "ui/logtablemodel.h"
 
 #include "common/displaytime.h"
-
-#include <QLocale>
+#include "common/localnumber.h"
 
 #include <algorithm>
 
@@ -54,8 +53,7 @@ QString LogTableModel::text(const LogValue &entry, int column) const
         return entry.checksumRepeats == 0 ? tr("correct")
                                           : tr("correct, read %1 times").arg(entry.checksumRepeats + 1);
     }
-    return column <= entry.values.size() ? QLocale().toString(entry.values.at(column - 1), 'g', 6)
-                                         : QString();
+    return column <= entry.values.size() ? LocalNumber::text(entry.values.at(column - 1)) : QString();
 }
 
 QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int role) const
