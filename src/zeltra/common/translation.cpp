@@ -40,8 +40,9 @@ void Translation::install(QCoreApplication *application)
 
 void Translation::useLanguage(const QLocale &language)
 {
-    // The user's own formats where they are of the language.
-    if (QLocale().language() != language.language())
+    // The user's own formats where they are of the language; C's are English's.
+    const QLocale::Language own = QLocale().language();
+    if (own != language.language() && !(own == QLocale::C && language.language() == QLocale::English))
         QLocale::setDefault(language);
 }
 
