@@ -202,8 +202,7 @@ void tst_MaintenanceWindowE2e::commitsConfigurationOnYes()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.simulator.received().mid(sentBefore).contains("write --really"));
-    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
-             QString("Configuration written to EEPROM"));
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), QString("Configuration written to EEPROM"));
 }
 
 void tst_MaintenanceWindowE2e::cancelledLogReadEnablesReadAgain_data()
@@ -394,10 +393,9 @@ void tst_MaintenanceWindowE2e::restoreAsksNamingDevice()
 
     s.window.findChild<QAction *>("actionEepromRestore")->trigger();
 
-    QCOMPARE(asked,
-             QStringList({ "Restore " + file + " to the device " + s.field("serialNumber") + " on "
-                               + s.simulator.portPath() + "? Its whole EEPROM will be overwritten.",
-                           "&No" }));
+    QCOMPARE(asked, QStringList({ "Restore " + file + " to the device " + s.field("serialNumber") + " on "
+                                      + s.simulator.portPath() + "? Its whole EEPROM will be overwritten.",
+                                  "&No" }));
     QVERIFY(s.simulator.stop());
     QVERIFY(!s.simulator.received().contains("eeprom --write_block"));
 }
@@ -446,13 +444,11 @@ void tst_MaintenanceWindowE2e::stoppingRestoreAsksAndTellsBlocks()
 
     EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(stopQuestions,
-             QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
+    QCOMPARE(stopQuestions, QStringList { "Stop the restore? The EEPROM will be left partly written. [&No]" });
     QVERIFY(!waitDialog()->isVisible());
     if (!stop) {
-        QCOMPARE(messages.at(0),
-                 "The EEPROM was restored from " + file
-                     + " and read back: the device now holds exactly the file.");
+        QCOMPARE(messages.at(0), "The EEPROM was restored from " + file
+                                     + " and read back: the device now holds exactly the file.");
         return;
     }
     QRegExp told(QRegExp::escape("The restore was stopped after ") + "(\\d+)"
@@ -523,11 +519,10 @@ void tst_MaintenanceWindowE2e::refusedFirmwareLeavesWindowDisconnected()
 
     EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.at(0),
-             QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
-                     "left with an incomplete image (3 of 20 pieces) and must be updated again "
-                     "before it runs: start the update again and switch the device off and on "
-                     "when asked."));
+    QCOMPARE(messages.at(0), QString("Firmware update failed: The device refused piece 4 of 20.\n\nThe device is "
+                                     "left with an incomplete image (3 of 20 pieces) and must be updated again "
+                                     "before it runs: start the update again and switch the device off and on "
+                                     "when asked."));
     // The polls stopped for the update, so the window must not show a connected device.
     QVERIFY(!s.connected());
     QVERIFY(!s.controller.findChild<QTimer *>("measurementTimer")->isActive());
@@ -680,16 +675,14 @@ void tst_MaintenanceWindowE2e::stoppingFirmwareUpdateAsksAndTellsState()
 
     EventLoopWait::until([&] { return messages.size() == 1; }, answerTimeoutMs);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(stopQuestions,
-             QStringList { "Stop the firmware update? The device will be left with an incomplete "
-                           "image and must be updated again before it runs. [&No]" });
+    QCOMPARE(stopQuestions, QStringList { "Stop the firmware update? The device will be left with an incomplete "
+                                          "image and must be updated again before it runs. [&No]" });
     if (stop) {
-        QRegExp told(
-            QRegExp::escape("The firmware update was stopped. The device is left with an incomplete "
-                            "image (")
-            + "(\\d+)"
-            + QRegExp::escape(" of 250 pieces) and must be updated again before it runs: start the update "
-                              "again and switch the device off and on when asked."));
+        QRegExp told(QRegExp::escape("The firmware update was stopped. The device is left with an incomplete "
+                                     "image (")
+                     + "(\\d+)"
+                     + QRegExp::escape(" of 250 pieces) and must be updated again before it runs: start the update "
+                                       "again and switch the device off and on when asked."));
         QVERIFY2(told.exactMatch(messages.at(0)), qPrintable(messages.at(0)));
         QVERIFY(told.cap(1).toInt() >= 25 && told.cap(1).toInt() < 250);
         QVERIFY(!s.connected());

@@ -6,7 +6,8 @@
 #include <QVector>
 
 // One entry of the device log; entries travel beside a list of column titles.
-struct LogValue {
+struct LogValue
+{
     QVector<double> values;
     QDateTime time;
     // Answers with a wrong CRC before the one that passed.

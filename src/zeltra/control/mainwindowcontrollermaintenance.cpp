@@ -340,9 +340,8 @@ void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &
     }
     // Any other failure has been told already, by the facade's error.
     if (!update.updateFailure().isEmpty())
-        view->showMessageBox(
-            QMessageBox::Warning,
-            tr("Firmware update failed: %1\n\n%2").arg(update.updateFailure(), update.deviceState()));
+        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1\n\n%2")
+                                                       .arg(update.updateFailure(), update.deviceState()));
 }
 
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant)
@@ -443,11 +442,10 @@ void MainWindowController::stopRestore()
                                  .arg(EepromRestoreProcedure::blockCount)
                                  .arg(deviceDetails.serial, fileName));
     else
-        view->showMessageBox(
-            QMessageBox::Warning,
-            tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
-               "not known whether the device holds exactly %2.")
-                .arg(deviceDetails.serial, fileName));
+        view->showMessageBox(QMessageBox::Warning,
+                             tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
+                                "not known whether the device holds exactly %2.")
+                                 .arg(deviceDetails.serial, fileName));
 }
 
 void MainWindowController::stopFirmwareUpdate()

@@ -207,15 +207,15 @@ void MainWindow::onMeasurementDatabaseTriggered()
 void MainWindow::onAboutTriggered()
 {
     const QString none = tr("none");
-    QMessageBox::about(
-        this, tr("About Zelto Tool"),
-        tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
-                .arg(QApplication::applicationVersion().toHtmlEscaped(), QString::fromLatin1(qVersion()),
-                     catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
-                     databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped())
-            + (serverConnection.isEmpty()
-                   ? QString()
-                   : tr("<p>Measurement server: %1</p>").arg(serverConnection.toHtmlEscaped())));
+    QMessageBox::about(this, tr("About Zelto Tool"),
+                       tr("<p><b>Zelto Tool %1</b></p><p>Qt %2</p><p>Catalogue: %3<br>Database: %4</p>")
+                               .arg(QApplication::applicationVersion().toHtmlEscaped(),
+                                    QString::fromLatin1(qVersion()),
+                                    catalogueFile.isEmpty() ? none : catalogueFile.toHtmlEscaped(),
+                                    databaseFile.isEmpty() ? none : databaseFile.toHtmlEscaped())
+                           + (serverConnection.isEmpty()
+                                  ? QString()
+                                  : tr("<p>Measurement server: %1</p>").arg(serverConnection.toHtmlEscaped())));
 }
 
 void MainWindow::closeWaitDialog()
@@ -392,9 +392,8 @@ void MainWindow::setConnected(bool connected)
 
 QList<QWidget *> MainWindow::deviceReadings() const
 {
-    return { ui->serialNumber, ui->modelNumber,  ui->swVersion,
-             ui->hwVersion,    ui->deviceHealth, ui->deviceClockDateTimeEdit,
-             ui->measurements, lastPollStatus };
+    return { ui->serialNumber, ui->modelNumber,   ui->swVersion,    ui->hwVersion,
+             ui->deviceHealth, ui->deviceClockDateTimeEdit, ui->measurements, lastPollStatus };
 }
 
 void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
@@ -409,8 +408,7 @@ void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
 
 void MainWindow::clearDevice()
 {
-    for (QLineEdit *field :
-         { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion, ui->deviceHealth })
+    for (QLineEdit *field : { ui->serialNumber, ui->modelNumber, ui->swVersion, ui->hwVersion, ui->deviceHealth })
         field->clear();
     setDeviceClockRunning(false);
     ui->deviceClockDateTimeEdit->setDateTime(ui->deviceClockDateTimeEdit->minimumDateTime());
