@@ -899,6 +899,50 @@ Uhr: %8
     </message>
 </context>
 <context>
+    <name>LogTableModel</name>
+    <message>
+        <source>correct</source>
+        <translation>korrekt</translation>
+    </message>
+    <message>
+        <source>correct, read %1 times</source>
+        <translation>korrekt, %1-mal gelesen</translation>
+    </message>
+    <message>
+        <source>CRC</source>
+        <translation>CRC</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+</context>
+<context>
+    <name>LogViewDialog</name>
+    <message>
+        <source>Device log</source>
+        <translation>Geräteprotokoll</translation>
+    </message>
+    <message>
+        <source>Save as CSV…</source>
+        <translation>Als CSV speichern…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n log entries</source>
+        <translation>
+            <numerusform>%n Protokolleintrag</numerusform>
+            <numerusform>%n Protokolleinträge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The read ended after %n entries: %1</source>
+        <translation>
+            <numerusform>Das Lesen endete nach %n Eintrag: %1</numerusform>
+            <numerusform>Das Lesen endete nach %n Einträgen: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Zelto Tool</source>
@@ -1388,23 +1432,6 @@ Uhr: %8
     <message>
         <source>Log is empty</source>
         <translation>Das Protokoll ist leer</translation>
-    </message>
-    <message>
-        <source>Log read failed</source>
-        <translation>Das Lesen des Protokolls ist fehlgeschlagen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1
-
-Save the %n entries read before it?</source>
-        <translation>
-            <numerusform>%1
-
-Den %n vorher gelesenen Eintrag speichern?</numerusform>
-            <numerusform>%1
-
-Die %n vorher gelesenen Einträge speichern?</numerusform>
-        </translation>
     </message>
     <message>
         <source>Select where to save log to</source>

@@ -89,6 +89,8 @@ void TestDeviceLog::wholeLogEqualsDeviceLog()
     for (int i = 0; i < entries.size(); ++i) {
         QCOMPARE(entries.at(i).time, expected.entries.at(i).time);
         QCOMPARE(entries.at(i).values, expected.entries.at(i).values);
+        // The simulator damages only the first answer to each entry.
+        QCOMPARE(entries.at(i).checksumRepeats, checksumErrors ? 1 : 0);
     }
     QCOMPARE(progress.last().at(0).toInt(), 100);
     QVERIFY(sim.stop());

@@ -3,6 +3,7 @@
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 #include "ui/configurationeditor.h"
+#include "ui/logviewdialog.h"
 #include "ui/waitdialog.h"
 
 #include "support/testfiles.h"
@@ -238,10 +239,9 @@ void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
     WindowSession s;
     QVERIFY(s.start());
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
-    fileAnswers << s.dir.filePath("log.csv");
     s.button("readLogButton")->click();
     QVERIFY(!waitDialog()->isVisible());
-    QVERIFY(fileAnswers.isEmpty());
+    QVERIFY(EventLoopWait::until([&] { return s.window.findChild<LogViewDialog *>()->isVisible(); }));
 
     // The clock read of the synchronisation closes the dialog once more, long after the read.
     QSignalSpy read(&s.handler, &SerialPortHandlerInterface::dataRead);
@@ -275,7 +275,6 @@ void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
     WindowSession s;
     QVERIFY(s.start({ "--bad-entry", "5" }));
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
-    yesToQuestions = true;
     const QString saved = s.dir.filePath("partial.csv");
     fileAnswers << saved;
 
@@ -283,9 +282,13 @@ void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.button("readLogButton")->isEnabled());
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).startsWith("Log entry 5 of 24 could not be read"), qPrintable(messages.at(0)));
-    QVERIFY2(messages.at(0).contains("Save the 4 entries read before it?"), qPrintable(messages.at(0)));
+    QVERIFY(messages.isEmpty());
+    auto *log = s.window.findChild<LogViewDialog *>();
+    QVERIFY(EventLoopWait::until([&] { return log->isVisible(); }));
+    const QString told = log->findChild<QLabel *>("logSummary")->text();
+    QVERIFY2(told.startsWith("The read ended after 4 entries: Log entry 5 of 24 could not be read"),
+             qPrintable(told));
+    log->findChild<QPushButton *>("saveLogButton")->click();
     // The titles and the four entries before the one that failed.
     QCOMPARE(TestFiles::readAll(saved).count('\n'), 5);
     QVERIFY(!s.queue->hasJob(JobReadLogValue));
@@ -566,6 +569,11 @@ void tst_MaintenanceWindowE2e::deviceStateOutlastsMenuOperation()
     action->trigger();
 
     QVERIFY(EventLoopWait::until([&] { return !waitDialog()->isVisible(); }, answerTimeoutMs));
+    if (operation == "actionReadLog") {
+        auto *log = s.window.findChild<LogViewDialog *>();
+        QVERIFY(EventLoopWait::until([&] { return log->isVisible(); }));
+        log->findChild<QPushButton *>("saveLogButton")->click();
+    }
     QVERIFY(EventLoopWait::until([&] { return fileAnswers.isEmpty(); }, answerTimeoutMs));
     QCOMPARE(s.window.statusBar()->currentMessage(), ready);
 }

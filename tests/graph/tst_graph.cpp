@@ -23,6 +23,7 @@ private slots:
     void wheelZoomsAroundThePointer();
     void dragPansAndBandZooms();
     void homeAndDoubleClickReset();
+    void toolTipNamesTheNearestPoint_data();
     void toolTipNamesTheNearestPoint();
     void paletteStandsOutFromTheBackground();
     void denseLineKeepsItsSpikes();
@@ -229,16 +230,31 @@ void TestGraph::homeAndDoubleClickReset()
     QCOMPARE(graph->viewTo(), to + hour);
 }
 
+void TestGraph::toolTipNamesTheNearestPoint_data()
+{
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("C") << QLocale::c() << 45.5 << "45.5";
+    // The decimal comma, and no group separator that would read as one.
+    QTest::newRow("German") << QLocale(QLocale::German) << 1045.5 << "1045,5";
+}
+
 void TestGraph::toolTipNamesTheNearestPoint()
 {
+    QFETCH(QLocale, language);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QLocale::setDefault(language);
     showDay({ { "Temperature", "°C", Qt::black, { { from + 6 * hour, 10.0 }, { from + 7 * hour, 30.0 } } },
-              { "Humidity", "%RH", Qt::black, { { from + 6 * hour, 45.5 } } } });
+              { "Humidity", "%RH", Qt::black, { { from + 6 * hour, value } } } });
     const ValueAxis &humidity = graph->valueAxes().at(1);
-    const double fraction = (humidity.maximum - 45.5) / (humidity.maximum - humidity.minimum);
+    const double fraction = (humidity.maximum - value) / (humidity.maximum - humidity.minimum);
     const QString time = QDateTime::fromMSecsSinceEpoch(from + 6 * hour).toString("yyyy-MM-dd HH:mm:ss");
 
-    QCOMPARE(graph->toolTipAt(at(from + 6 * hour, fraction) + QPoint(3, 2)),
-             time + QStringLiteral("\nHumidity: ") + QLocale().toString(45.5) + QStringLiteral(" %RH"));
+    const QString tip = graph->toolTipAt(at(from + 6 * hour, fraction) + QPoint(3, 2));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(tip, time + QStringLiteral("\nHumidity: ") + shown + QStringLiteral(" %RH"));
     QCOMPARE(graph->toolTipAt(at(from + 18 * hour)), QString());
 }
 

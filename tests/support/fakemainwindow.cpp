@@ -202,6 +202,16 @@ bool FakeMainWindow::askYesNo(const QString &, const QString &text)
     return yesNoAnswer;
 }
 
+void FakeMainWindow::showLog(const QStringList &titles, const QVector<LogValue> &entries,
+                             const QString &problem)
+{
+    calls << QStringLiteral("showLog");
+    shownLog = entries;
+    shownLogProblem = problem;
+    if (saveShownLog)
+        emit saveLogClicked(titles, entries);
+}
+
 void FakeMainWindow::setWaitDialogProgress(int percent)
 {
     calls << QStringLiteral("setWaitDialogProgress");

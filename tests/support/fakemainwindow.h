@@ -49,6 +49,8 @@ public:
     void showProgressWaitDialog(WaitDialogReason reason, const QString &title) override;
     void showBusyWaitDialog(WaitDialogReason reason, const QString &title) override;
     bool askYesNo(const QString &title, const QString &text) override;
+    void showLog(const QStringList &titles, const QVector<LogValue> &entries,
+                 const QString &problem) override;
     void setWaitDialogProgress(int percent) override;
     bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                     const QVector<MeasurementDefinition> &definitions,
@@ -85,6 +87,8 @@ public:
     bool exportAccepted = false;
     ExportSelection exportAnswer;
     GraphSettings graphAnswer;
+    // The operator presses Save as CSV in the log view as soon as it shows.
+    bool saveShownLog = true;
 
     // What the view was told last.
     QVector<Message> messages;
@@ -136,6 +140,8 @@ public:
     std::function<bool()> closeGuard;
     // The folder or file each file dialog opened on, in order.
     QStringList dialogStarts;
+    QVector<LogValue> shownLog;
+    QString shownLogProblem;
 
     // The window's wait dialog, for tests that need it: every close reports the last reason
     // through waitDialogCancelled (a close inside that report only returns), and a show while
@@ -156,6 +162,7 @@ signals:
     void disconnectClicked();
     void valueChanged(QString name, QString newValue);
     void startReadingLogClicked();
+    void saveLogClicked(QStringList titles, QVector<LogValue> entries);
     void showGraphClicked();
     void waitDialogCancelled(WaitDialogReason reason);
     void eraseLogClicked();

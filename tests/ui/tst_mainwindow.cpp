@@ -150,7 +150,7 @@ void tst_MainWindow::buttonsRaiseSignals()
         names << QString::fromLatin1(method.methodSignature());
         spies.push_back(std::make_unique<QSignalSpy>(&window, ("2" + method.methodSignature()).constData()));
     }
-    QCOMPARE(names.size(), 20);
+    QCOMPARE(names.size(), 21);
 
     if (QPushButton *pushButton = window.findChild<QPushButton *>(control)) {
         pushButton->click();

@@ -10,6 +10,8 @@ struct LogValue
 {
     QVector<double> values;
     QDateTime time;
+    // Answers with a wrong CRC before the one that passed.
+    int checksumRepeats = 0;
 };
 
 Q_DECLARE_TYPEINFO(LogValue, Q_MOVABLE_TYPE);

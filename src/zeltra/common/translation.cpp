@@ -11,15 +11,16 @@
 namespace
 {
 
-bool load(QCoreApplication *application, const QString &name, const QString &folder)
+// The language of the translation loaded; empty when none was.
+QString load(QCoreApplication *application, const QString &name, const QString &folder)
 {
     auto *translator = new QTranslator(application);
     if (translator->load(QLocale(), name, QStringLiteral("_"), folder)) {
         QCoreApplication::installTranslator(translator);
-        return true;
+        return translator->language();
     }
     delete translator;
-    return false;
+    return QString();
 }
 
 } // namespace
@@ -28,9 +29,21 @@ void Translation::install(QCoreApplication *application)
 {
     load(application, QStringLiteral("qtbase"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
     for (const QString &folder : folders()) {
-        if (load(application, QStringLiteral("zelto-tool"), folder))
+        const QString language = load(application, QStringLiteral("zelto-tool"), folder);
+        if (!language.isEmpty()) {
+            useLanguage(QLocale(language));
             return;
+        }
     }
+    useLanguage(QLocale(QLocale::English));
+}
+
+void Translation::useLanguage(const QLocale &language)
+{
+    // The user's own formats where they are of the language; C's are English's.
+    const QLocale::Language own = QLocale().language();
+    if (own != language.language() && !(own == QLocale::C && language.language() == QLocale::English))
+        QLocale::setDefault(language);
 }
 
 QStringList Translation::folders()

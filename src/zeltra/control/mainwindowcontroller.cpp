@@ -63,6 +63,8 @@ void MainWindowController::connectView()
     connect(source, SIGNAL(disconnectClicked()), this, SLOT(onDisconnectRequested()));
     connect(source, SIGNAL(valueChanged(QString, QString)), this, SLOT(onValueChanged(QString, QString)));
     connect(source, SIGNAL(startReadingLogClicked()), this, SLOT(onStartReadingLogClicked()));
+    connect(source, SIGNAL(saveLogClicked(QStringList, QVector<LogValue>)), this,
+            SLOT(onSaveLogClicked(QStringList, QVector<LogValue>)));
     connect(source, SIGNAL(waitDialogCancelled(WaitDialogReason)), this,
             SLOT(onWaitDialogCancelled(WaitDialogReason)));
     connect(source, SIGNAL(eraseLogClicked()), this, SLOT(onEraseLogClicked()));

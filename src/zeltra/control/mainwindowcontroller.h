@@ -77,6 +77,7 @@ public slots:
     void onPollutantUnitIndexChanged(int index);
     void onTemperatureUnitIndexChanged(int index);
     void onStartReadingLogClicked();
+    void onSaveLogClicked(const QStringList &titles, const QVector<LogValue> &logData);
     void onWaitDialogCancelled(WaitDialogReason reason);
     void onEraseLogClicked();
     void onWriteToEepromClicked();
@@ -148,7 +149,6 @@ private:
     void finishLogRead();
     static QString operationName(WaitDialogReason reason);
 
-    void saveLog(const QStringList &titles, const QVector<LogValue> &logData);
     QByteArray readFileWithDialog(const QString &caption, const QString &settingsKey, const QString &filter,
                                   const QString &fileKind,
                                   qint64 maxSize = std::numeric_limits<qint64>::max());

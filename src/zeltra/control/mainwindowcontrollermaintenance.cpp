@@ -157,18 +157,16 @@ void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const Jo
         if (logData.isEmpty())
             view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
         else
-            saveLog(read.titles(), logData);
+            view->showLog(read.titles(), logData, QString());
     } else if (logData.isEmpty()) {
         if (!read.lacksLogOption())
             view->showMessageBox(QMessageBox::Warning, result.errorText);
-    } else if (view->askYesNo(tr("Log read failed"),
-                              tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size())
-                                  .arg(result.errorText))) {
-        saveLog(read.titles(), logData);
+    } else {
+        view->showLog(read.titles(), logData, result.errorText);
     }
 }
 
-void MainWindowController::saveLog(const QStringList &titles, const QVector<LogValue> &logData)
+void MainWindowController::onSaveLogClicked(const QStringList &titles, const QVector<LogValue> &logData)
 {
     const QString fileName = chooseSaveFileName(QStringLiteral("log.csv"), QStringLiteral("log filename"),
                                                 tr("Select where to save log to"), tr("CSV files (*.csv)"));

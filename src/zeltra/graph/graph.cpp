@@ -2,6 +2,7 @@
 #include "graph/graph.h"
 
 #include "common/displaytime.h"
+#include "common/localnumber.h"
 #include "graph/graphpalette.h"
 #include "graph/timeaxisutils.h"
 #include "graph/valueaxes.h"
@@ -9,7 +10,6 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -47,7 +47,7 @@ void fillLine(QPainter &painter, const QPoint &from, const QPoint &to, const QCo
 
 QString valueText(double value)
 {
-    return QLocale().toString(value, 'g', 6);
+    return LocalNumber::text(value);
 }
 
 auto timeOrder()

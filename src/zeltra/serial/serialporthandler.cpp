@@ -413,13 +413,13 @@ void SerialPortHandler::onValueRead(SerialPortValueType type, QVariant value)
     }
 }
 
-void SerialPortHandler::onLogValueRead(int index, QVector<double> values, QDateTime time)
+void SerialPortHandler::onLogValueRead(int index, QVector<double> values, QDateTime time, int checksumRepeats)
 {
     if (!isReadingLog())
         return;
     qCDebug(lcSerial) << Q_FUNC_INFO << "Got log value" << index << "which contains" << values.size()
                       << "entries";
-    logValues.append({ values, time });
+    logValues.append({ values, time, checksumRepeats });
     checkIfLogRead();
 }
 

@@ -51,7 +51,7 @@ public slots:
 
 private slots:
     void onValueRead(SerialPortValueType type, QVariant value);
-    void onLogValueRead(int index, QVector<double> values, QDateTime time);
+    void onLogValueRead(int index, QVector<double> values, QDateTime time, int checksumRepeats);
     void onLogTitlesRead(QStringList titles);
     void onJobFinished(SerialPortJobType type);
     void onJobFailed(SerialPortJobType type);

@@ -41,7 +41,7 @@ signals:
     void dataWritten(QString name, QString value);
     void dataRead(QString name, QString value);
     void measurementsRead(QDateTime timestamp, QMap<QString, QString> values);
-    void logValueRead(int index, QVector<double> values, QDateTime time);
+    void logValueRead(int index, QVector<double> values, QDateTime time, int checksumRepeats);
     void eepromBlockRead(ushort blockIndex, QByteArray data);
     void eepromBlockWritten(ushort blockIndex);
     void logTitlesRead(QStringList titles);

@@ -28,12 +28,13 @@ void SerialPortJobReadLogValue::processReply(const QString &reply)
         if (index == 0)
             emit logTitlesRead(titles);
         else
-            emit logValueRead(index, values, time);
+            emit logValueRead(index, values, time, checksumRepeats);
         emit finished();
         break;
     case LogParseResult::ChecksumMismatch:
         // Left in front of the repeated answer, the damaged one would be matched again.
         clearReceivedText();
+        ++checksumRepeats;
         restart();
         break;
     case LogParseResult::Incomplete:

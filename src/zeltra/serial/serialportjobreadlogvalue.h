@@ -16,4 +16,5 @@ protected:
 
 private:
     int index;
+    int checksumRepeats = 0;
 };

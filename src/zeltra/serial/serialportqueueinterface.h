@@ -40,7 +40,7 @@ signals:
     void measurementsRead(QDateTime timestamp, QMap<QString, QString> values);
     void allJobsDone();
     void jobFinished(SerialPortJobType type);
-    void logValueRead(int index, QVector<double> values, QDateTime time);
+    void logValueRead(int index, QVector<double> values, QDateTime time, int checksumRepeats);
     void logTitlesRead(QStringList titles);
     void actionFinished(SerialPortActionType action, QVariant result);
     void valueRead(SerialPortValueType type, QVariant value);

@@ -3,6 +3,7 @@
 
 #include "catalogue/configurationprofile.h"
 #include "catalogue/configurationvaluetype.h"
+#include "common/localnumber.h"
 
 #include <QLineEdit>
 
@@ -19,6 +20,16 @@ QString ConfigurationItemDelegate::limitsText(const ConfigurationItem &item)
 {
     const QString limits = ConfigurationProfile::limits(item);
     return limits.isEmpty() ? limits : tr("Allowed: %1").arg(limits);
+}
+
+QString ConfigurationItemDelegate::shownText(const ConfigurationItem &item, const QString &deviceText)
+{
+    return item.type == ConfigurationValueType::Float ? LocalNumber::shown(deviceText) : deviceText;
+}
+
+QString ConfigurationItemDelegate::deviceText(const ConfigurationItem &item, const QString &shownText)
+{
+    return item.type == ConfigurationValueType::Float ? LocalNumber::toDevice(shownText) : shownText;
 }
 
 QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -43,7 +54,7 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
 
 void ConfigurationItemDelegate::showCheck(QLineEdit *editor, const ConfigurationItem &item)
 {
-    const QString error = ConfigurationProfile::limitError(item, editor->text());
+    const QString error = ConfigurationProfile::limitError(item, deviceText(item, editor->text()));
     editor->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("QLineEdit { color: red; }"));
     editor->setToolTip(error.isEmpty() ? limitsText(item)
                                        : tr("\"%1\" %2 and is not sent to the device.\n%3")

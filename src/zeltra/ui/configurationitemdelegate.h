@@ -26,6 +26,9 @@ public:
     static ConfigurationItem itemAt(const QModelIndex &index);
     // What the catalogue takes, for a tool tip; empty when it sets no limit.
     static QString limitsText(const ConfigurationItem &item);
+    // A number shows in the language's form and is sent with a point.
+    static QString shownText(const ConfigurationItem &item, const QString &deviceText);
+    static QString deviceText(const ConfigurationItem &item, const QString &shownText);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

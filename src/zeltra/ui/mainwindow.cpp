@@ -24,6 +24,7 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , logDialog(this)
     , deviceClockTimer(this)
 {
     ui->setupUi(this);
@@ -40,6 +41,8 @@ MainWindow::MainWindow(QWidget *parent)
     resultTimer.setInterval(6000);
     connect(&resultTimer, &QTimer::timeout, resultStatus, &QWidget::hide);
     connect(ui->statusBar, &QStatusBar::messageChanged, this, &MainWindow::onStatusMessageChanged);
+    connect(&logDialog, &LogViewDialog::saveClicked, this,
+            [this] { emit saveLogClicked(logDialog.log().titles(), logDialog.log().entries()); });
     connectControls();
     connectMenu();
     connectActionText = ui->actionConnect->text();
@@ -389,6 +392,7 @@ QStringList MainWindow::configurationAliases()
 void MainWindow::closeDialogs()
 {
     graphDialog.close();
+    logDialog.close();
     waitDialog.close();
 }
 
@@ -769,6 +773,14 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     graphDialog.applySelection(settings.measurementTypes);
     restoreGeometryOf(graphDialog, QStringLiteral("graph dialog geometry"));
     graphDialog.show();
+}
+
+void MainWindow::showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &problem)
+{
+    logDialog.setLog(titles, entries, problem);
+    logDialog.show();
+    logDialog.raise();
+    logDialog.activateWindow();
 }
 
 void MainWindow::setDeviceClockRunning(bool running)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/logviewdialog.h"
 #include "ui/mainwindowinterface.h"
 #include "ui/measurementgraph.h"
 #include "ui/waitdialog.h"
@@ -60,6 +61,8 @@ public:
     void showBusyWaitDialog(WaitDialogReason reason, const QString &title) override;
     bool askYesNo(const QString &title, const QString &text) override;
     void setWaitDialogProgress(int percent) override;
+    void showLog(const QStringList &titles, const QVector<LogValue> &entries,
+                 const QString &problem) override;
     bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                     const QVector<MeasurementDefinition> &definitions,
                                     ExportSelection &out) override;
@@ -101,6 +104,7 @@ signals:
     void disconnectClicked();
     void valueChanged(QString name, QString newValue);
     void startReadingLogClicked();
+    void saveLogClicked(QStringList titles, QVector<LogValue> entries);
     void showGraphClicked();
     void waitDialogCancelled(WaitDialogReason reason);
     void eraseLogClicked();
@@ -174,6 +178,7 @@ private:
     QTimer resultTimer;
     WaitDialog waitDialog;
     MeasurementGraph graphDialog;
+    LogViewDialog logDialog;
     QTimer deviceClockTimer;
     WaitDialogReason waitReason = WaitDialogReason::NoReason;
     SettingsInterface *preferences = nullptr;

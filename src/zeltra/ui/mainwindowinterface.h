@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalogue/configurationitem.h"
 #include "common/displayunits.h"
+#include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
 #include "storage/devicedetails.h"
 #include "storage/localstorage.h"
-#include "catalogue/configurationitem.h"
 #include "ui/exportselection.h"
 #include "ui/graphsettings.h"
 #include "ui/waitdialogreason.h"
@@ -60,6 +61,9 @@ public:
     virtual void showProgressWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual void showBusyWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual bool askYesNo(const QString &title, const QString &text) = 0;
+    // problem: why the read ended before the whole log; empty when it did not.
+    virtual void showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &problem)
+        = 0;
     virtual void setWaitDialogProgress(int percent) = 0;
     // The dialog starts from the file choices in out; false when cancelled, out unchanged.
     virtual bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/measurementtable.h"
 
+#include "common/localnumber.h"
 #include "common/measurementtypeutils.h"
 
 MeasurementTable::MeasurementTable(QWidget *parent)
@@ -91,7 +92,7 @@ void MeasurementTable::formatValue(QTableWidgetItem *cell) const
     // Always from the raw value, so switching units back and forth accumulates no error.
     QString value = raw;
     if (type != MeasurementType::Undefined && !raw.isEmpty() && raw != na)
-        value = QStringLiteral("%1").arg(
+        value = LocalNumber::text(
             MeasurementTypeUtils::convertByType(raw.toDouble(), type, unit, multiplier, units));
 
     if (value.isEmpty() || value == na) {
