@@ -1711,6 +1711,20 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>Configuration profiles (*.profile *.txt);;All files (*)</source>
         <translation>Konfigurationsprofile (*.profile *.txt);;Alle Dateien (*)</translation>
     </message>
+    <message numerus="yes">
+        <source>%n polls held back: %1; they are stored once the other program lets go</source>
+        <translation>
+            <numerusform>%n Messung zurückgehalten: %1; sie wird gespeichert, sobald das andere Programm die Datei freigibt</numerusform>
+            <numerusform>%n Messungen zurückgehalten: %1; sie werden gespeichert, sobald das andere Programm die Datei freigibt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n held polls stored late</source>
+        <translation>
+            <numerusform>%n zurückgehaltene Messung verspätet gespeichert</numerusform>
+            <numerusform>%n zurückgehaltene Messungen verspätet gespeichert</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>
@@ -1729,6 +1743,38 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Poll of %1 not stored in %2</source>
         <translation>Messung von %1 nicht gespeichert in %2</translation>
+    </message>
+    <message>
+        <source>Poll of %1 held back: %2; it is stored once the other program lets go</source>
+        <translation>Messung von %1 zurückgehalten: %2; sie wird gespeichert, sobald das andere Programm die Datei freigibt</translation>
+    </message>
+    <message numerus="yes">
+        <source>Waiting to store %n held polls (stop to give them up)</source>
+        <translation>
+            <numerusform>Warte darauf, %n zurückgehaltene Messung zu speichern (Abbrechen gibt sie auf)</numerusform>
+            <numerusform>Warte darauf, %n zurückgehaltene Messungen zu speichern (Abbrechen gibt sie auf)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polls stored late</source>
+        <translation>
+            <numerusform>%n Messung verspätet gespeichert</numerusform>
+            <numerusform>%n Messungen verspätet gespeichert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n held polls not stored in %1</source>
+        <translation>
+            <numerusform>%n zurückgehaltene Messung nicht gespeichert in %1</numerusform>
+            <numerusform>%n zurückgehaltene Messungen nicht gespeichert in %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n held polls not stored</source>
+        <translation>
+            <numerusform>%n zurückgehaltene Messung nicht gespeichert</numerusform>
+            <numerusform>%n zurückgehaltene Messungen nicht gespeichert</numerusform>
+        </translation>
     </message>
 </context>
 <context>

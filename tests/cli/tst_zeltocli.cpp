@@ -138,6 +138,8 @@ private slots:
     void measureTellsOfPollsNotStored();
     void measureWaitsForABusyWriter_data();
     void measureWaitsForABusyWriter();
+    void measureHoldsPollsWhileLocked_data();
+    void measureHoldsPollsWhileLocked();
     void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
@@ -565,7 +567,6 @@ void TestZeltoCli::measureWaitsForABusyWriter_data()
     // The second poll waits some 7 s: longer than the 5 s a busy file was waited for before, shorter than
     // the interval.
     QTest::newRow("held into the wait, less than the interval") << 17.0 << "10" << true;
-    QTest::newRow("held longer than the wait") << 60.0 << "2" << false;
 }
 
 // Another writer holding the file's write lock is waited for up to the poll interval, at least five
@@ -613,6 +614,73 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     if (!stored)
         QVERIFY2(err.contains(QString(" not stored in %1: database is locked\n").arg(database).toUtf8()),
                  err.constData());
+}
+
+void TestZeltoCli::measureHoldsPollsWhileLocked_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("lock freed") << true;
+    QTest::newRow("stopped while locked") << false;
+}
+
+// Polls that waited in vain for another program's write lock are kept in memory and written, in order,
+// once it lets go; the command ends when they are stored.
+void TestZeltoCli::measureHoldsPollsWhileLocked()
+{
+    QFETCH(bool, released);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("locked.db");
+    QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
+    QProcess writer;
+    writer.start("python3", { "-c",
+                              "import sqlite3,sys\n"
+                              "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                              "c.execute('BEGIN IMMEDIATE')\n"
+                              "print('locked',flush=True)\n"
+                              "sys.stdin.readline()\n"
+                              "c.execute('COMMIT')",
+                              database });
+    QVERIFY(writer.waitForStarted());
+    while (!writer.canReadLine())
+        QVERIFY(writer.waitForReadyRead(timeoutMs));
+    QCOMPARE(writer.readLine(), QByteArray("locked\n"));
+
+    home.setVariable("ZELTRA_LOCK_WAIT_MS", "0");
+    QProcess measure;
+    measure.setReadChannel(QProcess::StandardError);
+    home.start(measure, sim,
+               { "--json", "--database", database, "measure", "--count", "3", "--interval", "0.1", "--store" });
+    QByteArray err;
+    while (!err.contains("held back: ")) {
+        while (!measure.canReadLine())
+            QVERIFY2(measure.waitForReadyRead(timeoutMs), err.constData());
+        err += measure.readLine();
+    }
+    QVERIFY2(err.contains(QString(": %1: database is locked; it is stored once").arg(database).toUtf8()),
+             err.constData());
+    if (released) {
+        writer.write("\n");
+        QVERIFY(writer.waitForBytesWritten(timeoutMs));
+    } else {
+        measure.terminate();
+    }
+    QVERIFY(measure.waitForFinished(timeoutMs));
+    err += measure.readAllStandardError();
+    writer.write("\n");
+    QVERIFY(writer.waitForFinished(timeoutMs));
+    QVERIFY2(measure.exitCode() == (released ? 0 : 1), err.constData());
+    QCOMPARE(QJsonDocument::fromJson(measure.readAllStandardOutput().split('\n').first())
+                 .object()
+                 .value("held"),
+             QJsonValue(true));
+    QVERIFY2(err.contains(released ? " stored late\n" : "held polls not stored\n"), err.constData());
+    const QByteArray polls = sqlite(database, "select count(*) from measurement_metadata");
+    QCOMPARE(polls, released ? QByteArray("4") : QByteArray("1"));
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata a join measurement_metadata b on "
+                              "b.id > a.id where b.timestamp < a.timestamp"),
+             QByteArray("0"));
 }
 
 // Two tools, each at its own transmitter, polling into one server at once.

@@ -47,6 +47,8 @@ void MainWindowController::connectTimers()
             &MainWindowController::onMeasurementAvailabilityTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
     connect(&connectTimer, &QTimer::timeout, this, &MainWindowController::onConnectTimer);
+    connect(&heldPollsTimer, &QTimer::timeout, this, &MainWindowController::onHeldPollsTimer);
+    heldPollsTimer.setInterval(heldPollsRetryMSecs);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.

@@ -47,6 +47,7 @@ public:
     static constexpr int maxConfigurationItems = 256;
     // Connecting is given up when this long has passed since the device's last useful answer.
     static constexpr int connectBoundMs = 15000;
+    static constexpr int heldPollsRetryMSecs = 10000;
 
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
@@ -96,6 +97,7 @@ public slots:
     void onAnsweringChanged(bool answering);
     void onCancelConnectClicked();
     void onConnectTimer();
+    void onHeldPollsTimer();
 
 private:
     void connectTimers();
@@ -129,6 +131,8 @@ private:
 
     void updateMeasurementState(const QString &text);
     void reportStorage(LocalStorageHandler::Result result);
+    void reportLateStore(const LocalStorageHandler::LateStore &late);
+    void tellPollsLost(int polls);
     // The measurement server's state in the status bar, a refusal once in a box too.
     void reportServer();
     void updateDeviceHealth(const QString &text);
@@ -193,6 +197,8 @@ private:
     QTimer availabilityTimer;
     QTimer reconnectTimer;
     QTimer connectTimer;
+    // Tries the polls held back by another program's lock again between the polls.
+    QTimer heldPollsTimer;
     // Why the device's last reply was refused while connecting, if one was.
     QString connectRefusal;
     QString lostPort;
@@ -214,6 +220,8 @@ private:
     int unstoredPolls = 0;
     QDateTime unstoredSince;
     bool storageFailureTold = false;
+    // Held polls stored since the lock first held one back.
+    int storedLate = 0;
     ServerStatus::State serverState = ServerStatus::State::None;
     bool serverRefusalTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.

@@ -193,6 +193,11 @@ QString LocalStorageSqlite::failureText() const
     return failure;
 }
 
+bool LocalStorageSqlite::failedOnLock() const
+{
+    return lockFailure;
+}
+
 void LocalStorageSqlite::setBusyWait(int msecs)
 {
     QSqlQuery query(database);
@@ -204,6 +209,9 @@ void LocalStorageSqlite::noteFailure(const QSqlError &error)
     // SQLite's own words ("database or disk is full") rather than the driver's.
     const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     failure = database.databaseName() + QStringLiteral(": ") + reason.trimmed();
+    // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    lockFailure = code == 5 || code == 6;
 }
 
 bool LocalStorageSqlite::createTables()

@@ -43,6 +43,7 @@ public:
     void loadLines(unsigned deviceId, LineSampler &sampler) override;
     bool recordUnits(const QMap<QString, QString> &units) override;
     QString failureText() const override;
+    bool failedOnLock() const override;
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
     // For the upgrade: the next slice of polls into the summary (lastId the last one summarised since,
@@ -94,4 +95,5 @@ private:
     QMap<QString, unsigned> measurementTypeIds;
     MeasurementSummary summary;
     QString failure;
+    bool lockFailure = false;
 };
