@@ -852,6 +852,10 @@ Uhr: %8
         <source>%1 as %2, encrypted (%3), %4</source>
         <translation>%1 als %2, verschlüsselt (%3), %4</translation>
     </message>
+    <message>
+        <source>The measurement server %1 cannot be used: Qt&apos;s PostgreSQL driver is not installed (the package libqt5sql5-psql)</source>
+        <translation>Der Messserver %1 kann nicht genutzt werden: Qts PostgreSQL-Treiber ist nicht installiert (das Paket libqt5sql5-psql)</translation>
+    </message>
 </context>
 <context>
     <name>LocalStorageRelay</name>
@@ -870,6 +874,17 @@ Uhr: %8
     <message>
         <source>the role may only read; a station&apos;s role needs zeltra_writer</source>
         <translation>Die Rolle darf nur lesen; die Rolle einer Station braucht zeltra_writer</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStorageSqlite</name>
+    <message>
+        <source>not a measurement database</source>
+        <translation>keine Messdatenbank</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written (%1), and SQLite keeps the -wal and -shm files of the file&apos;s log there</source>
+        <translation>in seinen Ordner kann nicht geschrieben werden (%1), und SQLite legt dort die -wal- und -shm-Dateien des Protokolls der Datei ab</translation>
     </message>
 </context>
 <context>
@@ -1875,10 +1890,6 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>No measurement database at %1</source>
         <translation>Keine Messdatenbank unter %1</translation>
-    </message>
-    <message>
-        <source>Unable to open the measurement database %1</source>
-        <translation>Die Messdatenbank %1 kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>%1 polls stored on the server, %2 it held already

@@ -15,6 +15,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -167,6 +168,7 @@ private slots:
     void pushSendsEveryPollOnceWhereverKilled();
     void pushRefusesWrongRequests_data();
     void pushRefusesWrongRequests();
+    void namesTheMissingServerDriver();
 };
 
 void TestZeltoCli::info_data()
@@ -1275,6 +1277,31 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     QVERIFY(process.readAllStandardError().contains("Stopped"));
     QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
     QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::Files), QStringList { "export.csv" });
+}
+
+// Without Qt's PostgreSQL driver (here hidden by a folder holding only the SQLite one), the package to
+// install is named.
+void TestZeltoCli::namesTheMissingServerDriver()
+{
+    Home home;
+    const QString drivers = QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/sqldrivers";
+    QTemporaryDir sqliteOnly;
+    QVERIFY(QFile::copy(drivers + "/libqsqlite.so", sqliteOnly.filePath("libqsqlite.so")));
+    if (QProcess::execute("unshare", { "-m", "mount", "--bind", sqliteOnly.path(), drivers }) != 0)
+        QSKIP("no mount namespace of its own here");
+    const QString file = home.filePath("polls.db");
+    QVERIFY(EarlierDatabase::writeMinutePolls(file, 1));
+
+    const Outcome outcome
+        = home.runUnder({ "unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+                          "sh", sqliteOnly.path(), drivers },
+                        { "--database", file, "push", "postgresql://station@127.0.0.1:1/zeltra" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.endsWith(
+                 "The measurement server 127.0.0.1:1/zeltra cannot be used: Qt's PostgreSQL driver "
+                 "is not installed (the package libqt5sql5-psql)\n"),
+             outcome.err.constData());
 }
 
 // The server holds some of the file's polls already, and another station's; a push killed mid-way and run

@@ -66,11 +66,14 @@ public:
         return runExactly(QStringList { "--port", port, "--catalogue", sampleCatalogue() } + arguments);
     }
     // Without the test's own --port and --catalogue in front.
-    Outcome runExactly(const QStringList &arguments) const
+    Outcome runExactly(const QStringList &arguments) const { return runUnder({}, arguments); }
+    // Started by another command (unshare, a shell), which is given the program and its arguments last.
+    Outcome runUnder(const QStringList &command, const QStringList &arguments) const
     {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(cliPath(), arguments);
+        const QStringList whole = command + QStringList { cliPath() } + arguments;
+        process.start(whole.first(), whole.mid(1));
         Outcome outcome;
         if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
             return outcome;

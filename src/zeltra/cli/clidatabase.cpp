@@ -46,10 +46,16 @@ std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) con
     else
         store = std::make_unique<LocalStorageRelay>(server);
     if (!store->open(file)) {
-        error = tr("Unable to open the measurement database %1").arg(file);
+        error = openFailure(*store, file);
         return nullptr;
     }
     return store;
+}
+
+QString CliDatabase::openFailure(const LocalStorage &storage, const QString &file)
+{
+    const QString failure = storage.failureText();
+    return tr("Unable to open the measurement database %1").arg(failure.isEmpty() ? file : failure);
 }
 
 QString CliDatabase::refusal(LocalStorage &storage)

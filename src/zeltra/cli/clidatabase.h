@@ -24,6 +24,8 @@ public:
     std::unique_ptr<LocalStorage> open(bool create, QString &error) const;
     // Why the server refused the polls or the connection for good; empty when it did not.
     static QString refusal(LocalStorage &storage);
+    // Why the store at file did not open, with the system's or the folder's reason when it gave one.
+    static QString openFailure(const LocalStorage &storage, const QString &file);
 
 private:
     // The window's, in the folder its preferences name, else in the window's default folder.

@@ -259,9 +259,9 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
         return true;
     }
     if (warnOnFailure) {
-        view->showMessageBox(
-            QMessageBox::Critical,
-            tr("Unable to write measures to %1. Please choose another directory.").arg(directory));
+        view->showMessageBox(QMessageBox::Critical,
+                             tr("Unable to write measures to %1. Please choose another directory.")
+                                 .arg(storageHandler.storage()->failureText()));
     }
     return false;
 }

@@ -65,7 +65,10 @@ public:
 
 private:
     bool createFile(const QString &databasePath);
+    bool openFile(const QString &databasePath);
     static QString place(const QString &made, const QString &databasePath);
+    // Why the file's folder cannot be written; empty when it can.
+    static QString folderProblem(const QString &databasePath);
     bool createTables();
     // Each statement with what it does, until one fails.
     bool execAll(const QList<QPair<QString, QString>> &statements);
@@ -95,5 +98,6 @@ private:
     QMap<QString, unsigned> measurementTypeIds;
     MeasurementSummary summary;
     QString failure;
+    QString failureReason;
     bool lockFailure = false;
 };
