@@ -508,6 +508,13 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     </message>
 </context>
 <context>
+    <name>DatabaseChoice</name>
+    <message>
+        <source>The stored measurement server address %1 held a password and is dropped; put the password in ~/.pgpass or PGPASSWORD and choose the server again</source>
+        <translation>Die gespeicherte Adresse des Messservers %1 enthielt ein Passwort und wird verworfen; legen Sie das Passwort in ~/.pgpass oder PGPASSWORD ab und wählen Sie den Server erneut</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseSettingsDialog</name>
     <message>
         <source>Local file</source>

@@ -109,6 +109,7 @@ private slots:
     void loggerServiceRuns();
     void commandLine_data();
     void commandLine();
+    void startsFromAnywhereOnTheInstalledCatalogue_data();
     void startsFromAnywhereOnTheInstalledCatalogue();
     void passesOverAnotherProgramsSettings();
     void speaksTheUsersLanguage_data();
@@ -550,8 +551,17 @@ void tst_Installation::commandLine()
         QVERIFY2(result.err.contains(text), qPrintable(text + " not in\n" + result.err));
 }
 
+void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue_data()
+{
+    QTest::addColumn<QString>("storedServer");
+    QTest::newRow("fresh account") << QString();
+    // Dropped at reading with a warning, never waited on in a box.
+    QTest::newRow("stored server address with a password") << "postgresql://station:secret@127.0.0.1:1/zeltra";
+}
+
 void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
 {
+    QFETCH(QString, storedServer);
     SimulatorProcess simulator;
     QVERIFY(simulator.start());
     const QTemporaryDir empty;
@@ -559,6 +569,13 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     QProcessEnvironment environment = freshEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+    const QString preferencesFile
+        = environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Keldane/Zelto tool.conf");
+    if (!storedServer.isEmpty()) {
+        QSettings stored(preferencesFile, QSettings::IniFormat);
+        stored.setValue(QStringLiteral("measurement database"), QStringLiteral("server"));
+        stored.setValue(QStringLiteral("measurement server"), storedServer);
+    }
 
     const Result result = run(staged("bin/zelto-tool"),
                               { QStringLiteral("--port"), simulator.portPath(), QStringLiteral("--connect"),
@@ -568,6 +585,10 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     QVERIFY(QFileInfo(screenshot).size() > 0);
     // A normal run says nothing of its own on stderr.
     QVERIFY2(!result.err.contains(QStringLiteral("zeltra.")), qPrintable(result.err));
+    QCOMPARE(result.err.count(QStringLiteral("held a password")), storedServer.isEmpty() ? 0 : 1);
+    QFile written(preferencesFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("secret"));
 
     // The configuration of the installed catalogue's model was read from the device.
     const QByteArray received = simulator.received();
@@ -588,9 +609,7 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("installed"));
 
-    const QSettings preferences(environment.value(QStringLiteral("XDG_CONFIG_HOME"))
-                                    + QStringLiteral("/Keldane/Zelto tool.conf"),
-                                QSettings::IniFormat);
+    const QSettings preferences(preferencesFile, QSettings::IniFormat);
     QCOMPARE(preferences.value(QStringLiteral("local storage path")).toString(), dataFolder);
     QVERIFY(QDir(empty.path()).isEmpty());
 }

@@ -31,8 +31,9 @@ QString CliDatabase::addressProblem() const
 std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) const
 {
     const bool urlGiven = LocalStoragePostgres::isServerUrl(given);
+    Settings preferences;
     const QString server = urlGiven ? given
-        : given.isEmpty()           ? DatabaseChoice::serverUrl(Settings())
+        : given.isEmpty()           ? DatabaseChoice::serverUrl(preferences)
                                     : QString();
     const QString file = urlGiven ? windowFile() : path();
     if (!create && server.isEmpty() && !QFile::exists(file)) {

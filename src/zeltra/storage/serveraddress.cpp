@@ -116,8 +116,9 @@ ServerAddress::ServerAddress(const QString &location)
     urlUser = url.userName();
     urlDatabase = url.path().mid(1);
     query = QUrlQuery(url);
-    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
-        || query.hasQueryItem(QStringLiteral("sslpassword"))) {
+    password = !url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
+        || query.hasQueryItem(QStringLiteral("sslpassword"));
+    if (password) {
         error = tr("The server address holds a password: put it in ~/.pgpass or PGPASSWORD instead");
         return;
     }
@@ -151,6 +152,11 @@ QString ServerAddress::checkParameter(const QString &name, const QString &value)
                   "PostgreSQL driver cannot pass on")
             .arg(name);
     return QString();
+}
+
+bool ServerAddress::holdsPassword() const
+{
+    return password;
 }
 
 QString ServerAddress::problem() const

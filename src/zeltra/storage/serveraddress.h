@@ -20,6 +20,7 @@ public:
 
     // Why the address cannot be used as it is, naming the part; empty when it can.
     QString problem() const;
+    bool holdsPassword() const;
     // A socket folder when the query names one.
     QString host() const;
     int port() const;
@@ -37,6 +38,7 @@ private:
 
     QString location;
     QString error;
+    bool password = false;
     QString urlHost;
     int urlPort = 5432;
     QString urlUser;
