@@ -301,10 +301,6 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>gespeicherte Messwerte als CSV</translation>
     </message>
     <message>
-        <source>Writes the stored polls of one device from --from to --to, both included, as the window&apos;s CSV; no device needed. A time without an offset is local.</source>
-        <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit.</translation>
-    </message>
-    <message>
         <source>the catalogue&apos;s configuration aliases</source>
         <translation>die Konfigurationsaliase des Katalogs</translation>
     </message>
@@ -359,6 +355,14 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     <message>
         <source>six significant digits, or every digit of each value and times with milliseconds</source>
         <translation>sechs signifikante Stellen, oder jede Stelle jedes Werts und Zeiten mit Millisekunden</translation>
+    </message>
+    <message>
+        <source>local time stamps with their UTC offset, such as 2024-10-27T02:30:00+02:00</source>
+        <translation>Ortszeit-Zeitstempel mit ihrem Versatz zu UTC, etwa 2024-10-27T02:30:00+02:00</translation>
+    </message>
+    <message>
+        <source>Writes the stored polls of one device from --from to --to, both included, as the window&apos;s CSV; no device needed. A time without an offset is local: one the clocks skip is refused, an hour that comes twice is taken whole (--from its first instant, --to its last).</source>
+        <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit: eine, die bei der Zeitumstellung übersprungen wird, wird abgelehnt, eine Stunde, die zweimal vorkommt, wird ganz genommen (--from ihr erster Augenblick, --to ihr letzter).</translation>
     </message>
 </context>
 <context>
@@ -710,6 +714,10 @@ Uhr: %8
     <message>
         <source>--precision takes 6 (significant digits) or full</source>
         <translation>--precision nimmt 6 (signifikante Stellen) oder full</translation>
+    </message>
+    <message>
+        <source>--utc and --local-offset exclude each other</source>
+        <translation>--utc und --local-offset schließen einander aus</translation>
     </message>
 </context>
 <context>
@@ -2184,6 +2192,13 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>The stored measurements were prepared for the graph, but cannot be used (%1)</source>
         <translation>Die gespeicherten Messwerte wurden für das Diagramm vorbereitet, können aber nicht verwendet werden (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>TimeInput</name>
+    <message>
+        <source>%1 does not exist in the time zone %2: the clocks skip it; give the time with its offset, such as %3</source>
+        <translation>%1 gibt es in der Zeitzone %2 nicht: die Uhren überspringen diese Zeit; geben Sie die Zeit mit ihrem Versatz an, etwa %3</translation>
     </message>
 </context>
 <context>

@@ -1032,6 +1032,19 @@ void TestZeltoCli::exportWritesStoredPolls_data()
         "--device", "Z1", "--from", "2024-10-27T03:00:00+02:00", "--to", "2024-10-27T01:00:00Z",
         "--types",  "T",  "--utc"
     } << true << QByteArray("Timestamp|Temperature\n2024-10-27T01:00:00Z 1729990800 21");
+    // The hour the clocks go back, given in local time, is taken whole: from its first 03:00 to its last 03:30.
+    QTest::newRow("the doubled hour, local") << QStringList {
+        "--device", "Z1", "--from", "2024-10-27T03:00:00", "--to", "2024-10-27T03:30:00", "--types", "T", "--utc"
+    } << true << QByteArray("Timestamp|Temperature\n"
+                            "2024-10-27T00:30:00Z 1729989000 20\n"
+                            "2024-10-27T01:00:00Z 1729990800 21\n"
+                            "2024-10-27T01:30:00Z 1729992600 22");
+    // Local times that a reader places right.
+    QTest::newRow("local times with their offset") << night + QStringList { "--local-offset", "--types", "T" } << true
+                                                   << QByteArray("Timestamp|Temperature\n"
+                                                                 "2024-10-27T03:30:00+03:00 1729989000 20\n"
+                                                                 "2024-10-27T03:00:00+02:00 1729990800 21\n"
+                                                                 "2024-10-27T03:30:00+02:00 1729992600 22");
 }
 
 void TestZeltoCli::exportWritesStoredPolls()
@@ -1106,6 +1119,11 @@ void TestZeltoCli::exportRefusesWrongRequests_data()
         << QStringList { "--device", "Z1", "--from", "2025-01-01T00:00:00Z", "--to", "2025-01-02T00:00:00Z" }
         << 1 << "No measurements of device Z1 from 2025-01-01T00:00:00Z to 2025-01-02T00:00:00Z";
     QTest::newRow("no database") << "missing.db" << first << 1 << "No measurement database at missing.db";
+    QTest::newRow("a local time the clocks skip")
+        << QString() << QStringList { "--device", "Z1", "--from", "2024-03-31T03:30:00", "--to", "2024-10-28T00:00:00Z" }
+        << 2 << "2024-03-31T03:30:00 does not exist in the time zone Europe/Helsinki: the clocks skip it";
+    QTest::newRow("utc and offsets") << QString() << first + QStringList { "--utc", "--local-offset" } << 2
+                                     << "--utc and --local-offset exclude each other";
 }
 
 void TestZeltoCli::exportRefusesWrongRequests()
@@ -1117,6 +1135,7 @@ void TestZeltoCli::exportRefusesWrongRequests()
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
+    home.setTimeZone("Europe/Helsinki");
     const QString filled = home.filePath("polls.db");
     QVERIFY(storeAroundClockChange(filled));
     const QString file = home.filePath("export.csv");

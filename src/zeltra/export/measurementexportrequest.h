@@ -24,6 +24,8 @@ struct MeasurementExportRequest {
     QString fileName;
     // Time stamps in UTC with their Z, instead of local times without an offset.
     bool utcTimes = false;
+    // Local times with their UTC offset: unambiguous across the clock changes.
+    bool localOffsets = false;
     // The display unit after each column title: "CO2 (ppm)".
     bool unitTitles = false;
     // Each value exactly, in the shortest text that reads back as the same number, and times with

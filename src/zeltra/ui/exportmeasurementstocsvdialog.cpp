@@ -2,6 +2,7 @@
 #include "ui/exportmeasurementstocsvdialog.h"
 
 #include "common/displaytime.h"
+#include "common/timeinput.h"
 #include "ui_exportmeasurementstocsvdialog.h"
 
 #include "common/measurementtypeutils.h"
@@ -100,12 +101,12 @@ QStringList ExportMeasurementsToCsvDialog::selectedMeasurementTypes() const
 
 QDateTime ExportMeasurementsToCsvDialog::fromTime() const
 {
-    return ui->exportDateTimeFrom->dateTime().toUTC();
+    return TimeInput::fromLocal(ui->exportDateTimeFrom->dateTime(), TimeInput::End::First);
 }
 
 QDateTime ExportMeasurementsToCsvDialog::toTime() const
 {
-    return ui->exportDateTimeTo->dateTime().toUTC();
+    return TimeInput::fromLocal(ui->exportDateTimeTo->dateTime(), TimeInput::End::Last);
 }
 
 void ExportMeasurementsToCsvDialog::setFileChoices(bool utcTimes, bool unitTitles, bool fullPrecision)
