@@ -117,6 +117,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <source>%1 (default %2)</source>
         <translation>%1 (Vorgabe %2)</translation>
     </message>
+    <message>
+        <source>zelto-cli [OPTIONS]</source>
+        <translation>zelto-cli [OPTIONEN]</translation>
+    </message>
 </context>
 <context>
     <name>CommandTable</name>

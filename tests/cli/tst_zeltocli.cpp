@@ -169,6 +169,8 @@ private slots:
     void pushRefusesWrongRequests_data();
     void pushRefusesWrongRequests();
     void namesTheMissingServerDriver();
+    void speaksGermanWhereItWasBuilt_data();
+    void speaksGermanWhereItWasBuilt();
 };
 
 void TestZeltoCli::info_data()
@@ -1296,6 +1298,35 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     QVERIFY(process.readAllStandardError().contains("Stopped"));
     QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
     QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::Files), QStringList { "export.csv" });
+}
+
+void TestZeltoCli::speaksGermanWhereItWasBuilt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("help") << QStringList { "--help" } << 0 << "Aufruf: zelto-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n";
+    QTest::newRow("a command's synopsis") << QStringList { "help", "export" } << 0
+                                          << "Aufruf: zelto-cli [OPTIONEN] export --from ISO --to ISO ";
+    QTest::newRow("usage error") << QStringList { "push" } << 2 << "Aufruf: zelto-cli [OPTIONEN] push URL\n";
+}
+
+// The program as built, never installed, in a German session.
+void TestZeltoCli::speaksGermanWhereItWasBuilt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    Home home;
+    home.setVariable("LANGUAGE", "de");
+    home.setVariable("LANG", "C.UTF-8");
+    home.setVariable("XDG_DATA_DIRS", home.filePath("nothing"));
+
+    const Outcome outcome = home.runExactly(arguments);
+
+    QCOMPARE(outcome.status, status);
+    const QString said = QString::fromUtf8(outcome.out + outcome.err);
+    QVERIFY2(said.contains(text), qPrintable(said));
 }
 
 // Without Qt's PostgreSQL driver (here hidden by a folder holding only the SQLite one), the package to

@@ -2,24 +2,20 @@
 #include "common/translation.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTranslator>
 
 namespace
 {
 
-bool load(QCoreApplication *application, const QString &name, const QString &folder)
+void load(QCoreApplication *application, const QString &name, const QString &folder)
 {
     auto *translator = new QTranslator(application);
-    if (translator->load(QLocale(), name, QStringLiteral("_"), folder)) {
+    if (translator->load(QLocale(), name, QStringLiteral("_"), folder))
         QCoreApplication::installTranslator(translator);
-        return true;
-    }
-    delete translator;
-    return false;
+    else
+        delete translator;
 }
 
 } // namespace
@@ -27,18 +23,5 @@ bool load(QCoreApplication *application, const QString &name, const QString &fol
 void Translation::install(QCoreApplication *application)
 {
     load(application, QStringLiteral("qtbase"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    for (const QString &folder : folders()) {
-        if (load(application, QStringLiteral("zelto-tool"), folder))
-            return;
-    }
-}
-
-QStringList Translation::folders()
-{
-    const QString relative = QStringLiteral("zelto-tool/translations");
-    QStringList folders { QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                          + QStringLiteral("/../share/") + relative) };
-    folders += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, relative,
-                                         QStandardPaths::LocateDirectory);
-    return folders;
+    load(application, QStringLiteral("zelto-tool"), QStringLiteral(":/translations"));
 }
