@@ -24,8 +24,6 @@ struct MeasurementExportRequest {
     QString fileName;
     // Time stamps in UTC with their Z, instead of local times without an offset.
     bool utcTimes = false;
-    // Local times with their UTC offset: unambiguous across the clock changes.
-    bool localOffsets = false;
     // The display unit after each column title: "CO2 (ppm)".
     bool unitTitles = false;
     // Each value exactly, in the shortest text that reads back as the same number, and times with
@@ -33,4 +31,6 @@ struct MeasurementExportRequest {
     bool fullPrecision = false;
     // Instead of the file, an open device such as standard output, which takes the rows as they are read.
     QIODevice *device = nullptr;
+    // Local times with their UTC offset: unambiguous across the clock changes.
+    bool localOffsets = false;
 };
