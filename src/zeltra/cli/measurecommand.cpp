@@ -68,8 +68,8 @@ int MeasureCommand::prepare(bool store)
         // A file held by another writer is waited for up to the next poll, at least as long as ever.
         bool fixed = false;
         const int wait = qEnvironmentVariableIntValue("ZELTRA_LOCK_WAIT_MS", &fixed);
-        database->setBusyWait(fixed ? wait : std::max(5000, int(interval * 1000)));
         storage = LocalStorageHandler(database.get());
+        storage.setLockWait(fixed ? wait : std::max(5000, int(interval * 1000)));
         storage.setUnits(LocalStorageHandler::unitsOf(definition.measurements));
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }

@@ -105,7 +105,7 @@ void MainWindowController::onMeasurementsRead(QDateTime timestamp, QMap<QString,
         readings.append({ it.key(), valid, valid ? it.value().toDouble() : 0.0 });
     }
     view->showMeasurements(metadata, readings);
-    reportLateStore(storageHandler.storeHeld());
+    reportLateStore(storageHandler.storeHeld(false));
     reportStorage(storageHandler.addMeasurements(metadata, readings));
     reportServer();
 }
@@ -174,7 +174,7 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
 
 void MainWindowController::onHeldPollsTimer()
 {
-    reportLateStore(storageHandler.storeHeld());
+    reportLateStore(storageHandler.storeHeld(false));
 }
 
 void MainWindowController::reportLateStore(const LocalStorageHandler::LateStore &late)

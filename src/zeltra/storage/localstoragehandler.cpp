@@ -132,9 +132,13 @@ LocalStorageHandler::Result LocalStorageHandler::hold(const MeasurementMetadata 
     return Result::Held;
 }
 
-LocalStorageHandler::LateStore LocalStorageHandler::storeHeld()
+LocalStorageHandler::LateStore LocalStorageHandler::storeHeld(bool waitForLock)
 {
     LateStore late;
+    if (held.isEmpty())
+        return late;
+    if (!waitForLock)
+        localStorage->setBusyWait(0);
     while (!held.isEmpty()) {
         const HeldPoll &poll = held.first();
         if (localStorage->addPoll(poll.deviceId, poll.metadata, poll.readings)) {
@@ -149,9 +153,17 @@ LocalStorageHandler::LateStore LocalStorageHandler::storeHeld()
         late.lost = held.size();
         held.clear();
     }
+    if (!waitForLock)
+        localStorage->setBusyWait(lockWait);
     if (held.isEmpty())
         boundTold = false;
     return late;
+}
+
+void LocalStorageHandler::setLockWait(int msecs)
+{
+    lockWait = msecs;
+    localStorage->setBusyWait(msecs);
 }
 
 int LocalStorageHandler::heldCount() const

@@ -50,8 +50,11 @@ public:
     // Why the last poll failed or was held back: the store and the system's reason.
     QString failureText() const;
     // Writes the held polls, oldest first, until the lock stops one; called before each new poll (which
-    // waits behind any still held) and on a timer.
-    LateStore storeHeld();
+    // waits behind any still held) and on a timer. Without waiting, the lock is only looked at, so that a
+    // window is not held up.
+    LateStore storeHeld(bool waitForLock = true);
+    // How long a poll waits for another program's lock: SQLite's driver's default unless set.
+    void setLockWait(int msecs);
     int heldCount() const;
     void setHeldBound(int polls);
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
@@ -84,5 +87,6 @@ private:
     QString failure;
     QList<HeldPoll> held;
     int heldBound = defaultHeldBound;
+    int lockWait = 5000;
     bool boundTold = false;
 };
