@@ -141,6 +141,8 @@ private slots:
     void measureWaitsForABusyWriter();
     void measureHoldsPollsWhileLocked_data();
     void measureHoldsPollsWhileLocked();
+    void measureNamesWhyTheFileCannotBeOpened_data();
+    void measureNamesWhyTheFileCannotBeOpened();
     void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
@@ -685,6 +687,43 @@ void TestZeltoCli::measureHoldsPollsWhileLocked()
     QCOMPARE(sqlite(database, "select count(*) from measurement_metadata a join measurement_metadata b on "
                               "b.id > a.id where b.timestamp < a.timestamp"),
              QByteArray("0"));
+}
+
+void TestZeltoCli::measureNamesWhyTheFileCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new file, full disk") << false << true << "database or disk is full";
+    QTest::newRow("measurement file, read-only folder")
+        << true << false << "its folder cannot be written (Read-only file system)";
+}
+
+// The system's or the folder's reason, and nothing half-made left behind.
+void TestZeltoCli::measureNamesWhyTheFileCannotBeOpened()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, full);
+    QFETCH(QString, reason);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    SmallFileSystem disk(1024);
+    if (!disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    const QString database = disk.filePath("polls.db");
+    if (existing)
+        QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
+    QVERIFY(full ? disk.fill() : disk.makeReadOnly());
+    const QStringList before = QDir(disk.filePath("")).entryList(QDir::Files | QDir::Hidden);
+
+    const Outcome outcome = home.run(sim, { "--database", database, "measure", "--count", "1", "--store" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains(
+                 QString("\nUnable to open the measurement database %1: %2").arg(database, reason).toUtf8()),
+             outcome.err.constData());
+    QCOMPARE(QDir(disk.filePath("")).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 // Two tools, each at its own transmitter, polling into one server at once.
