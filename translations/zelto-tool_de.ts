@@ -762,6 +762,10 @@ Uhr: %8
         <source>&amp;Full precision: every digit of each value, times with milliseconds</source>
         <translation>&amp;Volle Genauigkeit: jede Stelle jedes Werts, Zeiten mit Millisekunden</translation>
     </message>
+    <message>
+        <source>Local time stamps with their UTC &amp;offset, as in 2024-10-27T02:30:00+02:00</source>
+        <translation>&amp;Ortszeit-Zeitstempel mit ihrem Versatz zu UTC, wie in 2024-10-27T02:30:00+02:00</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateProcedure</name>

@@ -34,6 +34,8 @@ private slots:
     void emptyDatabaseGivesNoDevice();
     void fileChoices_data();
     void fileChoices();
+    void localOffsetsOnlyWithLocalTimes_data();
+    void localOffsetsOnlyWithLocalTimes();
     void buttonsAcceptOrReject_data();
     void buttonsAcceptOrReject();
 
@@ -309,6 +311,28 @@ void TestExportMeasurementsToCsvDialog::fileChoices()
     QCOMPARE(dialog->unitTitles(), units);
     QCOMPARE(dialog->fullPrecision(), full);
     QCOMPARE(dialog->findChild<QCheckBox *>("utcTimesCheckBox")->isChecked(), utc);
+}
+
+void TestExportMeasurementsToCsvDialog::localOffsetsOnlyWithLocalTimes_data()
+{
+    QTest::addColumn<QStringList>("clicked");
+    QTest::addColumn<bool>("offsets");
+    QTest::newRow("off unless ticked") << QStringList() << false;
+    QTest::newRow("ticked") << QStringList { "localOffsetsCheckBox" } << true;
+    QTest::newRow("then UTC") << QStringList { "localOffsetsCheckBox", "utcTimesCheckBox" } << false;
+    QTest::newRow("UTC first") << QStringList { "utcTimesCheckBox", "localOffsetsCheckBox" } << false;
+    QTest::newRow("UTC and back") << QStringList { "localOffsetsCheckBox", "utcTimesCheckBox", "utcTimesCheckBox" }
+                                  << true;
+}
+
+void TestExportMeasurementsToCsvDialog::localOffsetsOnlyWithLocalTimes()
+{
+    QFETCH(QStringList, clicked);
+    QFETCH(bool, offsets);
+    dialog = openDialog("A100");
+    for (const QString &name : clicked)
+        dialog->findChild<QCheckBox *>(name)->click();
+    QCOMPARE(dialog->localOffsets(), offsets);
 }
 
 void TestExportMeasurementsToCsvDialog::buttonsAcceptOrReject_data()

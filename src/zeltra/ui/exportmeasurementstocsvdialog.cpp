@@ -19,6 +19,7 @@ ExportMeasurementsToCsvDialog::ExportMeasurementsToCsvDialog(LocalStorage *stora
     ui->exportDateTimeTo->setDisplayFormat(DisplayTime::format());
     connect(ui->deviceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ExportMeasurementsToCsvDialog::onDeviceChanged);
+    connect(ui->utcTimesCheckBox, &QCheckBox::toggled, ui->localOffsetsCheckBox, &QCheckBox::setDisabled);
     const QDateTime now = QDateTime::currentDateTime();
     ui->exportDateTimeFrom->setDateTime(now);
     ui->exportDateTimeTo->setDateTime(now);
@@ -129,4 +130,14 @@ bool ExportMeasurementsToCsvDialog::unitTitles() const
 bool ExportMeasurementsToCsvDialog::fullPrecision() const
 {
     return ui->fullPrecisionCheckBox->isChecked();
+}
+
+void ExportMeasurementsToCsvDialog::setLocalOffsets(bool offsets)
+{
+    ui->localOffsetsCheckBox->setChecked(offsets);
+}
+
+bool ExportMeasurementsToCsvDialog::localOffsets() const
+{
+    return ui->localOffsetsCheckBox->isEnabled() && ui->localOffsetsCheckBox->isChecked();
 }
