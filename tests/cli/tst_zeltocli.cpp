@@ -1161,7 +1161,8 @@ void TestZeltoCli::exportRefusesWrongRequests_data()
         << 1 << "No measurements of device Z1 from 2025-01-01T00:00:00Z to 2025-01-02T00:00:00Z";
     QTest::newRow("no database") << "missing.db" << first << 1 << "No measurement database at missing.db";
     QTest::newRow("a local time the clocks skip")
-        << QString() << QStringList { "--device", "Z1", "--from", "2024-03-31T03:30:00", "--to", "2024-10-28T00:00:00Z" }
+        << QString()
+        << QStringList { "--device", "Z1", "--from", "2024-03-31T03:30:00", "--to", "2024-10-28T00:00:00Z" }
         << 2 << "2024-03-31T03:30:00 does not exist in the time zone Europe/Helsinki: the clocks skip it";
     QTest::newRow("utc and offsets") << QString() << first + QStringList { "--utc", "--local-offset" } << 2
                                      << "--utc and --local-offset exclude each other";

@@ -90,7 +90,8 @@ int MeasureCommand::poll(bool first)
     if (const int status = context.device().run(read))
         return status;
     storeHeld(false);
-    print(read, database ? store({ state, read.timestamp() }, read.readings()) : LocalStorageHandler::Result::Failed);
+    print(read,
+          database ? store({ state, read.timestamp() }, read.readings()) : LocalStorageHandler::Result::Failed);
     return CliOutput::Done;
 }
 
