@@ -670,6 +670,10 @@ void tst_Installation::speaksTheUsersLanguage_data()
         << QStringList { "Konfigurations- und Datenwerkzeug für Zeltra-Luftgütetransmitter.",
                          "Gerätekatalog: ", "Diese Hilfe zeigen und beenden.", "Aufruf: ", "Optionen:" }
         << help << 0;
+    QTest::newRow("a command's synopsis in German")
+        << "de_DE.UTF-8"
+        << "zelto-cli" << QStringList { "Aufruf: zelto-cli [OPTIONEN] export --from ISO" }
+        << QStringList { QStringLiteral("help"), QStringLiteral("export") } << 0;
     QTest::newRow("German of Austria") << "de_AT.UTF-8"
                                        << "zelto-cli" << QStringList { "Aufruf: zelto-cli" } << help << 0;
     QTest::newRow("English in the C locale")
