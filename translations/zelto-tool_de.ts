@@ -124,6 +124,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <source>%1 (default %2)</source>
         <translation>%1 (Vorgabe %2)</translation>
     </message>
+    <message>
+        <source>zelto-cli [OPTIONS]</source>
+        <translation>zelto-cli [OPTIONEN]</translation>
+    </message>
 </context>
 <context>
     <name>CommandTable</name>
@@ -308,10 +312,6 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>gespeicherte Messwerte als CSV</translation>
     </message>
     <message>
-        <source>Writes the stored polls of one device from --from to --to, both included, as the window&apos;s CSV; no device needed. A time without an offset is local.</source>
-        <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit.</translation>
-    </message>
-    <message>
         <source>the catalogue&apos;s configuration aliases</source>
         <translation>die Konfigurationsaliase des Katalogs</translation>
     </message>
@@ -374,6 +374,14 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     <message>
         <source>Lists every device the measurement database holds, one a line: its serial number, model and stored measurement names, apart by tabs, the names by commas; no device needed.</source>
         <translation>Listet jedes Gerät der Messdatenbank auf, eines je Zeile: seine Seriennummer, sein Modell und seine gespeicherten Messgrößen, durch Tabulatoren getrennt, die Messgrößen durch Kommas; kein Gerät nötig.</translation>
+    </message>
+    <message>
+        <source>local time stamps with their UTC offset, such as 2024-10-27T02:30:00+02:00</source>
+        <translation>Ortszeit-Zeitstempel mit ihrem Versatz zu UTC, etwa 2024-10-27T02:30:00+02:00</translation>
+    </message>
+    <message>
+        <source>Writes the stored polls of one device from --from to --to, both included, as the window&apos;s CSV; no device needed. A time without an offset is local: one the clocks skip is refused, an hour that comes twice is taken whole (--from its first instant, --to its last).</source>
+        <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit: eine, die bei der Zeitumstellung übersprungen wird, wird abgelehnt, eine Stunde, die zweimal vorkommt, wird ganz genommen (--from ihr erster Augenblick, --to ihr letzter).</translation>
     </message>
 </context>
 <context>
@@ -520,6 +528,13 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
             <numerusform>höchstens %n Zeichen</numerusform>
             <numerusform>höchstens %n Zeichen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseChoice</name>
+    <message>
+        <source>The stored measurement server address %1 held a password and is dropped; put the password in ~/.pgpass or PGPASSWORD and choose the server again</source>
+        <translation>Die gespeicherte Adresse des Messservers %1 enthielt ein Passwort und wird verworfen; legen Sie das Passwort in ~/.pgpass oder PGPASSWORD ab und wählen Sie den Server erneut</translation>
     </message>
 </context>
 <context>
@@ -723,6 +738,10 @@ Uhr: %8
         <source>%1: the export is the server&apos;s, without the %2 polls only the local file holds (export them with --database %3)</source>
         <translation>%1: Der Export enthält die Abfragen des Servers, ohne die %2 Abfragen, die nur die lokale Datei enthält (diese mit --database %3 exportieren)</translation>
     </message>
+    <message>
+        <source>--utc and --local-offset exclude each other</source>
+        <translation>--utc und --local-offset schließen einander aus</translation>
+    </message>
 </context>
 <context>
     <name>ExportMeasurementsToCsvDialog</name>
@@ -761,6 +780,10 @@ Uhr: %8
     <message>
         <source>&amp;Full precision: every digit of each value, times with milliseconds</source>
         <translation>&amp;Volle Genauigkeit: jede Stelle jedes Werts, Zeiten mit Millisekunden</translation>
+    </message>
+    <message>
+        <source>Local time stamps with their UTC &amp;offset, as in 2024-10-27T02:30:00+02:00</source>
+        <translation>&amp;Ortszeit-Zeitstempel mit ihrem Versatz zu UTC, wie in 2024-10-27T02:30:00+02:00</translation>
     </message>
 </context>
 <context>
@@ -871,6 +894,10 @@ Uhr: %8
         <source>%1 as %2, encrypted (%3), %4</source>
         <translation>%1 als %2, verschlüsselt (%3), %4</translation>
     </message>
+    <message>
+        <source>The measurement server %1 cannot be used: Qt&apos;s PostgreSQL driver is not installed (the package libqt5sql5-psql)</source>
+        <translation>Der Messserver %1 kann nicht genutzt werden: Qts PostgreSQL-Treiber ist nicht installiert (das Paket libqt5sql5-psql)</translation>
+    </message>
 </context>
 <context>
     <name>LocalStorageRelay</name>
@@ -889,6 +916,17 @@ Uhr: %8
     <message>
         <source>the role may only read; a station&apos;s role needs zeltra_writer</source>
         <translation>Die Rolle darf nur lesen; die Rolle einer Station braucht zeltra_writer</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStorageSqlite</name>
+    <message>
+        <source>not a measurement database</source>
+        <translation>keine Messdatenbank</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written (%1), and SQLite keeps the -wal and -shm files of the file&apos;s log there</source>
+        <translation>in seinen Ordner kann nicht geschrieben werden (%1), und SQLite legt dort die -wal- und -shm-Dateien des Protokolls der Datei ab</translation>
     </message>
 </context>
 <context>
@@ -1820,6 +1858,20 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>%1 is the backup of the device %2, not of the connected device %3. Restore it to %3 all the same?</source>
         <translation>%1 ist die Sicherung des Geräts %2, nicht des verbundenen Geräts %3. Trotzdem auf %3 wiederherstellen?</translation>
     </message>
+    <message numerus="yes">
+        <source>%n polls held back: %1; they are stored once the other program lets go</source>
+        <translation>
+            <numerusform>%n Messung zurückgehalten: %1; sie wird gespeichert, sobald das andere Programm die Datei freigibt</numerusform>
+            <numerusform>%n Messungen zurückgehalten: %1; sie werden gespeichert, sobald das andere Programm die Datei freigibt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n held polls stored late</source>
+        <translation>
+            <numerusform>%n zurückgehaltene Messung verspätet gespeichert</numerusform>
+            <numerusform>%n zurückgehaltene Messungen verspätet gespeichert</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>
@@ -1838,6 +1890,38 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Poll of %1 not stored in %2</source>
         <translation>Messung von %1 nicht gespeichert in %2</translation>
+    </message>
+    <message>
+        <source>Poll of %1 held back: %2; it is stored once the other program lets go</source>
+        <translation>Messung von %1 zurückgehalten: %2; sie wird gespeichert, sobald das andere Programm die Datei freigibt</translation>
+    </message>
+    <message numerus="yes">
+        <source>Waiting to store %n held polls (stop to give them up)</source>
+        <translation>
+            <numerusform>Warte darauf, %n zurückgehaltene Messung zu speichern (Abbrechen gibt sie auf)</numerusform>
+            <numerusform>Warte darauf, %n zurückgehaltene Messungen zu speichern (Abbrechen gibt sie auf)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polls stored late</source>
+        <translation>
+            <numerusform>%n Messung verspätet gespeichert</numerusform>
+            <numerusform>%n Messungen verspätet gespeichert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n held polls not stored in %1</source>
+        <translation>
+            <numerusform>%n zurückgehaltene Messung nicht gespeichert in %1</numerusform>
+            <numerusform>%n zurückgehaltene Messungen nicht gespeichert in %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n held polls not stored</source>
+        <translation>
+            <numerusform>%n zurückgehaltene Messung nicht gespeichert</numerusform>
+            <numerusform>%n zurückgehaltene Messungen nicht gespeichert</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1938,10 +2022,6 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>No measurement database at %1</source>
         <translation>Keine Messdatenbank unter %1</translation>
-    </message>
-    <message>
-        <source>Unable to open the measurement database %1</source>
-        <translation>Die Messdatenbank %1 kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>%1 polls stored on the server, %2 it held already
@@ -2237,6 +2317,13 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>The stored measurements were prepared for the graph, but cannot be used (%1)</source>
         <translation>Die gespeicherten Messwerte wurden für das Diagramm vorbereitet, können aber nicht verwendet werden (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>TimeInput</name>
+    <message>
+        <source>%1 does not exist in the time zone %2: the clocks skip it; give the time with its offset, such as %3</source>
+        <translation>%1 gibt es in der Zeitzone %2 nicht: die Uhren überspringen diese Zeit; geben Sie die Zeit mit ihrem Versatz an, etwa %3</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -156,6 +157,10 @@ private slots:
     void measureTellsOfPollsNotStored();
     void measureWaitsForABusyWriter_data();
     void measureWaitsForABusyWriter();
+    void measureHoldsPollsWhileLocked_data();
+    void measureHoldsPollsWhileLocked();
+    void measureNamesWhyTheFileCannotBeOpened_data();
+    void measureNamesWhyTheFileCannotBeOpened();
     void twoStationsStoreOnOneServer();
     void measureAsksForStateUntilReady();
     void measureEndsCleanlyOnSignal_data();
@@ -189,6 +194,9 @@ private slots:
     void pushSendsEveryPollOnceWhereverKilled();
     void pushRefusesWrongRequests_data();
     void pushRefusesWrongRequests();
+    void namesTheMissingServerDriver();
+    void speaksGermanWhereItWasBuilt_data();
+    void speaksGermanWhereItWasBuilt();
 };
 
 void TestZeltoCli::info_data()
@@ -665,7 +673,6 @@ void TestZeltoCli::measureWaitsForABusyWriter_data()
     // The lock is taken before the tool starts: held 7 s, it outlasts the 5 s a busy file was waited for
     // before, and frees within the interval however long the tool took to start.
     QTest::newRow("held into the wait, less than the interval") << 7.0 << "10" << true;
-    QTest::newRow("held longer than the wait") << 600.0 << "2" << false;
 }
 
 // Another writer holding the file's write lock is waited for up to the poll interval, at least five
@@ -710,6 +717,110 @@ void TestZeltoCli::measureWaitsForABusyWriter()
     if (!stored)
         QVERIFY2(err.contains(QString(" not stored in %1: database is locked\n").arg(database).toUtf8()),
                  err.constData());
+}
+
+void TestZeltoCli::measureHoldsPollsWhileLocked_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("lock freed") << true;
+    QTest::newRow("stopped while locked") << false;
+}
+
+// Polls that waited in vain for another program's write lock are kept in memory and written, in order,
+// once it lets go; the command ends when they are stored.
+void TestZeltoCli::measureHoldsPollsWhileLocked()
+{
+    QFETCH(bool, released);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    const QString database = home.filePath("locked.db");
+    QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
+    QProcess writer;
+    writer.start("python3", { "-c",
+                              "import sqlite3,sys\n"
+                              "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                              "c.execute('BEGIN IMMEDIATE')\n"
+                              "print('locked',flush=True)\n"
+                              "sys.stdin.readline()\n"
+                              "c.execute('COMMIT')",
+                              database });
+    QVERIFY(writer.waitForStarted());
+    while (!writer.canReadLine())
+        QVERIFY(writer.waitForReadyRead(timeoutMs));
+    QCOMPARE(writer.readLine(), QByteArray("locked\n"));
+
+    home.setVariable("ZELTRA_LOCK_WAIT_MS", "0");
+    QProcess measure;
+    measure.setReadChannel(QProcess::StandardError);
+    home.start(measure, sim,
+               { "--json", "--database", database, "measure", "--count", "3", "--interval", "0.1", "--store" });
+    QByteArray err;
+    while (!err.contains("held back: ")) {
+        while (!measure.canReadLine())
+            QVERIFY2(measure.waitForReadyRead(timeoutMs), err.constData());
+        err += measure.readLine();
+    }
+    QVERIFY2(err.contains(QString(": %1: database is locked; it is stored once").arg(database).toUtf8()),
+             err.constData());
+    if (released) {
+        writer.write("\n");
+        QVERIFY(writer.waitForBytesWritten(timeoutMs));
+    } else {
+        measure.terminate();
+    }
+    QVERIFY(measure.waitForFinished(timeoutMs));
+    err += measure.readAllStandardError();
+    writer.write("\n");
+    QVERIFY(writer.waitForFinished(timeoutMs));
+    QVERIFY2(measure.exitCode() == (released ? 0 : 1), err.constData());
+    QCOMPARE(QJsonDocument::fromJson(measure.readAllStandardOutput().split('\n').first())
+                 .object()
+                 .value("held"),
+             QJsonValue(true));
+    QVERIFY2(err.contains(released ? " stored late\n" : "held polls not stored\n"), err.constData());
+    const QByteArray polls = sqlite(database, "select count(*) from measurement_metadata");
+    QCOMPARE(polls, released ? QByteArray("4") : QByteArray("1"));
+    QCOMPARE(sqlite(database, "select count(*) from measurement_metadata a join measurement_metadata b on "
+                              "b.id > a.id where b.timestamp < a.timestamp"),
+             QByteArray("0"));
+}
+
+void TestZeltoCli::measureNamesWhyTheFileCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new file, full disk") << false << true << "database or disk is full";
+    QTest::newRow("measurement file, read-only folder")
+        << true << false << "its folder cannot be written (Read-only file system)";
+}
+
+// The system's or the folder's reason, and nothing half-made left behind.
+void TestZeltoCli::measureNamesWhyTheFileCannotBeOpened()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, full);
+    QFETCH(QString, reason);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    Home home;
+    SmallFileSystem disk(1024);
+    if (!disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    const QString database = disk.filePath("polls.db");
+    if (existing)
+        QCOMPARE(home.run(sim, { "--database", database, "measure", "--count", "1", "--store" }).status, 0);
+    QVERIFY(full ? disk.fill() : disk.makeReadOnly());
+    const QStringList before = QDir(disk.filePath("")).entryList(QDir::Files | QDir::Hidden);
+
+    const Outcome outcome = home.run(sim, { "--database", database, "measure", "--count", "1", "--store" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.contains(
+                 QString("\nUnable to open the measurement database %1: %2").arg(database, reason).toUtf8()),
+             outcome.err.constData());
+    QCOMPARE(QDir(disk.filePath("")).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 // Two tools, each at its own transmitter, polling into one server at once.
@@ -1058,6 +1169,19 @@ void TestZeltoCli::exportWritesStoredPolls_data()
         "--device", "Z1", "--from", "2024-10-27T03:00:00+02:00", "--to", "2024-10-27T01:00:00Z",
         "--types",  "T",  "--utc"
     } << true << QByteArray("Timestamp|Temperature\n2024-10-27T01:00:00Z 1729990800 21");
+    // The hour the clocks go back, given in local time, is taken whole: from its first 03:00 to its last 03:30.
+    QTest::newRow("the doubled hour, local") << QStringList {
+        "--device", "Z1", "--from", "2024-10-27T03:00:00", "--to", "2024-10-27T03:30:00", "--types", "T", "--utc"
+    } << true << QByteArray("Timestamp|Temperature\n"
+                            "2024-10-27T00:30:00Z 1729989000 20\n"
+                            "2024-10-27T01:00:00Z 1729990800 21\n"
+                            "2024-10-27T01:30:00Z 1729992600 22");
+    // Local times that a reader places right.
+    QTest::newRow("local times with their offset") << night + QStringList { "--local-offset", "--types", "T" } << true
+                                                   << QByteArray("Timestamp|Temperature\n"
+                                                                 "2024-10-27T03:30:00+03:00 1729989000 20\n"
+                                                                 "2024-10-27T03:00:00+02:00 1729990800 21\n"
+                                                                 "2024-10-27T03:30:00+02:00 1729992600 22");
 }
 
 void TestZeltoCli::exportWritesStoredPolls()
@@ -1132,6 +1256,12 @@ void TestZeltoCli::exportRefusesWrongRequests_data()
         << QStringList { "--device", "Z1", "--from", "2025-01-01T00:00:00Z", "--to", "2025-01-02T00:00:00Z" }
         << 1 << "No measurements of device Z1 from 2025-01-01T00:00:00Z to 2025-01-02T00:00:00Z";
     QTest::newRow("no database") << "missing.db" << first << 1 << "No measurement database at missing.db";
+    QTest::newRow("a local time the clocks skip")
+        << QString()
+        << QStringList { "--device", "Z1", "--from", "2024-03-31T03:30:00", "--to", "2024-10-28T00:00:00Z" }
+        << 2 << "2024-03-31T03:30:00 does not exist in the time zone Europe/Helsinki: the clocks skip it";
+    QTest::newRow("utc and offsets") << QString() << first + QStringList { "--utc", "--local-offset" } << 2
+                                     << "--utc and --local-offset exclude each other";
 }
 
 void TestZeltoCli::exportRefusesWrongRequests()
@@ -1143,6 +1273,7 @@ void TestZeltoCli::exportRefusesWrongRequests()
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
+    home.setTimeZone("Europe/Helsinki");
     const QString filled = home.filePath("polls.db");
     QVERIFY(storeAroundClockChange(filled));
     const QString file = home.filePath("export.csv");
@@ -1449,6 +1580,60 @@ void TestZeltoCli::fileSizeLimitExitsOne()
     QVERIFY2(process.exitCode() == 1, err);
     QVERIFY2(err.contains("File too large"), err);
     QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
+}
+
+void TestZeltoCli::speaksGermanWhereItWasBuilt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("help") << QStringList { "--help" } << 0 << "Aufruf: zelto-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n";
+    QTest::newRow("a command's synopsis") << QStringList { "help", "export" } << 0
+                                          << "Aufruf: zelto-cli [OPTIONEN] export --from ISO --to ISO ";
+    QTest::newRow("usage error") << QStringList { "push" } << 2 << "Aufruf: zelto-cli [OPTIONEN] push URL\n";
+}
+
+// The program as built, never installed, in a German session.
+void TestZeltoCli::speaksGermanWhereItWasBuilt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    Home home;
+    home.setVariable("LANGUAGE", "de");
+    home.setVariable("LANG", "C.UTF-8");
+    home.setVariable("XDG_DATA_DIRS", home.filePath("nothing"));
+
+    const Outcome outcome = home.runExactly(arguments);
+
+    QCOMPARE(outcome.status, status);
+    const QString said = QString::fromUtf8(outcome.out + outcome.err);
+    QVERIFY2(said.contains(text), qPrintable(said));
+}
+
+// Without Qt's PostgreSQL driver (here hidden by a folder holding only the SQLite one), the package to
+// install is named.
+void TestZeltoCli::namesTheMissingServerDriver()
+{
+    Home home;
+    const QString drivers = QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/sqldrivers";
+    QTemporaryDir sqliteOnly;
+    QVERIFY(QFile::copy(drivers + "/libqsqlite.so", sqliteOnly.filePath("libqsqlite.so")));
+    if (QProcess::execute("unshare", { "-m", "mount", "--bind", sqliteOnly.path(), drivers }) != 0)
+        QSKIP("no mount namespace of its own here");
+    const QString file = home.filePath("polls.db");
+    QVERIFY(EarlierDatabase::writeMinutePolls(file, 1));
+
+    const Outcome outcome
+        = home.runUnder({ "unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+                          "sh", sqliteOnly.path(), drivers },
+                        { "--database", file, "push", "postgresql://station@127.0.0.1:1/zeltra" });
+
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.endsWith(
+                 "The measurement server 127.0.0.1:1/zeltra cannot be used: Qt's PostgreSQL driver "
+                 "is not installed (the package libqt5sql5-psql)\n"),
+             outcome.err.constData());
 }
 
 // The server holds some of the file's polls already, and another station's; a push killed mid-way and run

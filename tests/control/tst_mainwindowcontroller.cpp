@@ -210,7 +210,10 @@ void tst_MainWindowController::startsWithStorageDirectory()
     if (chosen.contains("gone"))
         QCOMPARE(
             f.view.messages.last().second,
-            QString("Unable to write measures to %1. Please choose another directory.").arg(path("gone")));
+            QString(
+                "Unable to write measures to %1/measurements.db: No such file or directory. Please choose "
+                "another directory.")
+                .arg(path("gone")));
     if (!runs) {
         QCOMPARE(
             f.view.messages.last().second,

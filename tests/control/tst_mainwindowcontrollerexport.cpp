@@ -212,6 +212,17 @@ void tst_MainWindowControllerExport::fileChoicesRemembered()
     QVERIFY(f.view.exportOffered.fullPrecision);
     QCOMPARE(f.settings.value("export utc time stamps").toBool(), true);
     QCOMPARE(f.settings.value("export unit titles").toBool(), false);
+
+    // Local times with their offset, two hours east.
+    f.view.exportAccepted = true;
+    chosen.utcTimes = false;
+    chosen.localOffsets = true;
+    f.exportAnswering(chosen);
+    QVERIFY(TestFiles::readAll(f.view.saveFileAnswer).contains("\n2019-03-04T13:05:00.000+02:00,"));
+    f.view.exportAccepted = false;
+    f.exportAnswering(f.selection);
+    QVERIFY(f.view.exportOffered.localOffsets);
+    QCOMPARE(f.settings.value("export local offsets").toBool(), true);
 }
 
 void tst_MainWindowControllerExport::reportsNothingFound_data()

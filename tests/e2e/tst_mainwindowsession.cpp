@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 
 namespace
 {
@@ -105,6 +106,7 @@ private slots:
     void reconnectsWhenPortReturns();
     void sendsOnlyTheOperatorsEdits();
     void toldWhilePollsCannotBeStored();
+    void holdsPollsWhileAnotherProgramLocks();
     void showsDeviceTextAsPlainText();
     void boundsInventedMeasurementNames();
     void typedPathConnectsFromMenu();
@@ -380,6 +382,51 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
                                    QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id)
                  .size(),
              2);
+}
+
+// The polls another program's write lock holds back are kept, told beside the device state, and stored
+// in order once it lets go; nothing is said lost and no box waits for an answer.
+void tst_MainWindowSession::holdsPollsWhileAnotherProgramLocks()
+{
+    WindowSession s;
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    QVERIFY(s.start());
+    EventLoopWait::until([&] { return polls.count() == 1; }, answerTimeoutMs);
+    QCOMPARE(polls.count(), 1);
+    s.storage.setBusyWait(0);
+    const auto *status = s.window.findChild<QLabel *>("storageStatus");
+    QVERIFY(status);
+
+    const QString database = s.dir.filePath("measurements.db");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locking program");
+        other.setDatabaseName(database);
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+        collectWarnings = true;
+        for (int poll = 2; poll <= 3; ++poll) {
+            s.controller.onMeasurementTimer();
+            EventLoopWait::until([&] { return polls.count() == poll; }, answerTimeoutMs);
+            QCOMPARE(polls.count(), poll);
+        }
+        QVERIFY(warnings.isEmpty());
+        QVERIFY(status->isVisible());
+        QVERIFY2(status->text().startsWith("2 polls held back: " + database + ": database is locked"),
+                 qPrintable(status->text()));
+        QVERIFY(QSqlQuery(other).exec("COMMIT"));
+    }
+    QSqlDatabase::removeDatabase("locking program");
+
+    s.controller.onHeldPollsTimer();
+    QCOMPARE(status->text(), QString("2 held polls stored late"));
+    const QVector<StoredDevice> devices = s.storage.loadDevices();
+    const QVector<MeasurementRecord> stored = s.storage.loadMeasurements(
+        QDateTime::currentDateTimeUtc().addDays(-1), QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id);
+    QCOMPARE(stored.size(), 3);
+    QVERIFY(std::is_sorted(stored.cbegin(), stored.cend(), [](const MeasurementRecord &a, const MeasurementRecord &b) {
+        return a.timestamp < b.timestamp;
+    }));
+    QVERIFY(warnings.isEmpty());
 }
 
 void tst_MainWindowSession::showsDeviceTextAsPlainText()

@@ -129,6 +129,7 @@ private slots:
     void loggerServiceRuns();
     void commandLine_data();
     void commandLine();
+    void startsFromAnywhereOnTheInstalledCatalogue_data();
     void startsFromAnywhereOnTheInstalledCatalogue();
     void passesOverAnotherProgramsSettings();
     void speaksTheUsersLanguage_data();
@@ -764,8 +765,17 @@ void tst_Installation::commandLine()
         QVERIFY2(result.err.contains(text), qPrintable(text + " not in\n" + result.err));
 }
 
+void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue_data()
+{
+    QTest::addColumn<QString>("storedServer");
+    QTest::newRow("fresh account") << QString();
+    // Dropped at reading with a warning, never waited on in a box.
+    QTest::newRow("stored server address with a password") << "postgresql://station:secret@127.0.0.1:1/zeltra";
+}
+
 void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
 {
+    QFETCH(QString, storedServer);
     SimulatorProcess simulator;
     QVERIFY(simulator.start());
     const QTemporaryDir empty;
@@ -773,6 +783,13 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     QProcessEnvironment environment = freshEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+    const QString preferencesFile
+        = environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Keldane/Zelto tool.conf");
+    if (!storedServer.isEmpty()) {
+        QSettings stored(preferencesFile, QSettings::IniFormat);
+        stored.setValue(QStringLiteral("measurement database"), QStringLiteral("server"));
+        stored.setValue(QStringLiteral("measurement server"), storedServer);
+    }
 
     const Result result = run(staged("bin/zelto-tool"),
                               { QStringLiteral("--port"), simulator.portPath(), QStringLiteral("--connect"),
@@ -782,6 +799,10 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     QVERIFY(QFileInfo(screenshot).size() > 0);
     // A normal run says nothing of its own on stderr.
     QVERIFY2(!result.err.contains(QStringLiteral("zeltra.")), qPrintable(result.err));
+    QCOMPARE(result.err.count(QStringLiteral("held a password")), storedServer.isEmpty() ? 0 : 1);
+    QFile written(preferencesFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("secret"));
 
     // The configuration of the installed catalogue's model was read from the device.
     const QByteArray received = simulator.received();
@@ -802,9 +823,7 @@ void tst_Installation::startsFromAnywhereOnTheInstalledCatalogue()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("installed"));
 
-    const QSettings preferences(environment.value(QStringLiteral("XDG_CONFIG_HOME"))
-                                    + QStringLiteral("/Keldane/Zelto tool.conf"),
-                                QSettings::IniFormat);
+    const QSettings preferences(preferencesFile, QSettings::IniFormat);
     QCOMPARE(preferences.value(QStringLiteral("local storage path")).toString(), dataFolder);
     QVERIFY(QDir(empty.path()).isEmpty());
 }
@@ -865,6 +884,10 @@ void tst_Installation::speaksTheUsersLanguage_data()
         << QStringList { "Konfigurations- und Datenwerkzeug für Zeltra-Luftgütetransmitter.",
                          "Gerätekatalog: ", "Diese Hilfe zeigen und beenden.", "Aufruf: ", "Optionen:" }
         << help << 0;
+    QTest::newRow("a command's synopsis in German")
+        << "de_DE.UTF-8"
+        << "zelto-cli" << QStringList { "Aufruf: zelto-cli [OPTIONEN] export --from ISO" }
+        << QStringList { QStringLiteral("help"), QStringLiteral("export") } << 0;
     QTest::newRow("German of Austria") << "de_AT.UTF-8"
                                        << "zelto-cli" << QStringList { "Aufruf: zelto-cli" } << help << 0;
     QTest::newRow("English in the C locale")

@@ -3,6 +3,8 @@
 #include "storage/localstoragesqlite.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +42,8 @@ private slots:
     void filesPollsUnderCurrentDevice();
     void failedSetDevice();
     void failedPoll();
+    void holdsPollsWhileLocked_data();
+    void holdsPollsWhileLocked();
     void boundsNamesBeyondTheCatalogue();
 
 private:
@@ -133,6 +137,61 @@ void TestLocalStorageHandler::failedPoll()
     QVERIFY(handler->failureText().startsWith(dir.filePath("measurements.db") + ": "));
     QVERIFY(handler->open(dir.filePath("measurements.db")));
     QVERIFY(stored(1).isEmpty());
+}
+
+void TestLocalStorageHandler::holdsPollsWhileLocked_data()
+{
+    QTest::addColumn<QString>("afterwards");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("lost");
+    QTest::newRow("lock freed") << QString() << 2 << 0;
+    QTest::newRow("then the disk fills") << "create trigger full before insert on measurement_metadata begin "
+                                            "select raise(abort, 'database or disk is full'); end"
+                                         << 0 << 2;
+}
+
+// Held back by another connection's write lock, up to the bound, and stored in order once it frees;
+// a poll failing then for another reason is lost with those after it.
+void TestLocalStorageHandler::holdsPollsWhileLocked()
+{
+    QFETCH(QString, afterwards);
+    QFETCH(int, stored);
+    QFETCH(int, lost);
+    handler->setDevice(first);
+    handler->setHeldBound(2);
+    storage->setBusyWait(0);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        other.setDatabaseName(dir.filePath("measurements.db"));
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Polls are held back in memory until the lock "
+                                                              "frees: .*measurements.db: database is locked$"));
+        QCOMPARE(handler->addMeasurements(poll(1), readings), LocalStorageHandler::Result::Held);
+        QCOMPARE(handler->addMeasurements(poll(2), readings), LocalStorageHandler::Result::Held);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^2 polls are held back for .*measurements.db: "
+                                                              "database is locked already; further ones are "
+                                                              "lost until it frees$"));
+        QCOMPARE(handler->addMeasurements(poll(3), readings), LocalStorageHandler::Result::Failed);
+        QCOMPARE(handler->addMeasurements(poll(4), readings), LocalStorageHandler::Result::Failed);
+        QCOMPARE(handler->storeHeld().stored, 0);
+        QCOMPARE(handler->heldCount(), 2);
+        QVERIFY(QSqlQuery(other).exec("COMMIT"));
+        QVERIFY(afterwards.isEmpty() || QSqlQuery(other).exec(afterwards));
+    }
+    QSqlDatabase::removeDatabase("other program");
+    if (lost)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to add held measurements"));
+
+    const LocalStorageHandler::LateStore late = handler->storeHeld();
+    QCOMPARE(late.stored, stored);
+    QCOMPARE(late.lost, lost);
+    QCOMPARE(handler->heldCount(), 0);
+    QVector<QDateTime> times;
+    for (const MeasurementRecord &record : this->stored(1))
+        times << record.timestamp;
+    const QVector<QDateTime> inOrder { poll(1).timestamp, poll(2).timestamp };
+    QCOMPARE(times, stored ? inOrder : QVector<QDateTime>());
 }
 
 void TestLocalStorageHandler::boundsNamesBeyondTheCatalogue()

@@ -3,6 +3,7 @@
 #include "support/earlierdatabase.h"
 #include "support/eventloopwait.h"
 #include "support/linefidelity.h"
+#include "support/smallfilesystem.h"
 #include "support/storedpolls.h"
 #include "support/testfiles.h"
 
@@ -38,6 +39,11 @@ QVariantList sql(const QString &path, const QStringList &statements)
     }
     QSqlDatabase::removeDatabase("inspect");
     return column;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QVariantList sql(const QString &path, const QString &statement)
@@ -78,6 +84,8 @@ class TestLocalStorageSqlite : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void openNamesWhyItCannot_data();
+    void openNamesWhyItCannot();
 
     void newFile();
     void reopenKeepsTypeIds();
@@ -104,6 +112,43 @@ private:
 
     QTemporaryDir dir;
 };
+
+void TestLocalStorageSqlite::openNamesWhyItCannot_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new file, full disk") << false << true << "database or disk is full";
+    QTest::newRow("new file, read-only folder") << false << false << "Read-only file system";
+    QTest::newRow("measurement file, read-only folder")
+        << true << false
+        << "its folder cannot be written (Read-only file system), and SQLite keeps the -wal and -shm files "
+           "of "
+           "the file's log there";
+}
+
+// The system's reason, or the folder's, and a new file that cannot be made whole leaves nothing behind.
+void TestLocalStorageSqlite::openNamesWhyItCannot()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, full);
+    QFETCH(QString, reason);
+    SmallFileSystem disk(1024);
+    if (!disk.isMounted())
+        QSKIP("no file system of its own can be mounted here");
+    const QString path = disk.filePath("measurements.db");
+    if (existing) {
+        LocalStorageSqlite earlier;
+        QVERIFY(earlier.open(path));
+    }
+    QVERIFY(full ? disk.fill() : disk.makeReadOnly());
+    const QStringList before = filesIn(disk.filePath(""));
+
+    LocalStorageSqlite storage;
+    QVERIFY(!storage.open(path));
+    QCOMPARE(storage.failureText(), path + ": " + reason);
+    QCOMPARE(filesIn(disk.filePath("")), before);
+}
 
 void TestLocalStorageSqlite::init()
 {

@@ -52,7 +52,7 @@ public:
     }
     void start(QProcess &process, const QString &port, const QStringList &arguments) const
     {
-        launch(process, QStringList { "--port", port, "--catalogue", sampleCatalogue() } + arguments);
+        launch(process, launcher, QStringList { "--port", port, "--catalogue", sampleCatalogue() } + arguments);
     }
     // Started by another program, such as a shell that sets a limit first: the program and its
     // arguments, then zelto-cli's path and arguments.
@@ -67,10 +67,12 @@ public:
         return runExactly(QStringList { "--port", port, "--catalogue", sampleCatalogue() } + arguments);
     }
     // Without the test's own --port and --catalogue in front.
-    Outcome runExactly(const QStringList &arguments) const
+    Outcome runExactly(const QStringList &arguments) const { return runUnder(launcher, arguments); }
+    // Started by another command (unshare, a shell), which is given the program and its arguments last.
+    Outcome runUnder(const QStringList &command, const QStringList &arguments) const
     {
         QProcess process;
-        launch(process, arguments);
+        launch(process, command, arguments);
         Outcome outcome;
         if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
             return outcome;
@@ -79,13 +81,13 @@ public:
     }
 
 private:
-    void launch(QProcess &process, const QStringList &arguments) const
+    void launch(QProcess &process, const QStringList &command, const QStringList &arguments) const
     {
         process.setProcessEnvironment(environment);
-        if (launcher.isEmpty())
+        if (command.isEmpty())
             process.start(cliPath(), arguments);
         else
-            process.start(launcher.first(), launcher.mid(1) + QStringList { cliPath() } + arguments);
+            process.start(command.first(), command.mid(1) + QStringList { cliPath() } + arguments);
     }
     static QString cliPath();
     static QString sampleCatalogue();

@@ -28,3 +28,11 @@ bool SmallFileSystem::fill()
     while (filler.write(block) > 0) { }
     return filler.error() != QFileDevice::NoError;
 }
+
+bool SmallFileSystem::makeReadOnly()
+{
+    return mounted
+        && ::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                   nullptr)
+        == 0;
+}

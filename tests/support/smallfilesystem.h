@@ -18,6 +18,8 @@ public:
     QString filePath(const QString &name) const { return folder.filePath(name); }
     // Takes every free byte, so that the next write fails with "No space left on device".
     bool fill();
+    // Mounted again read-only: every write fails with "Read-only file system", root's too.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir folder;

@@ -27,12 +27,15 @@ private slots:
     void changingDeviceRelistsItsTypes();
     void returnsCheckedTypesOnly();
     void listsInCatalogueOrderAndReturnsListOrder();
+    void returnsEditTimesInUtc_data();
     void returnsEditTimesInUtc();
     void opensOnLastStoredDayOfDevice_data();
     void opensOnLastStoredDayOfDevice();
     void emptyDatabaseGivesNoDevice();
     void fileChoices_data();
     void fileChoices();
+    void localOffsetsOnlyWithLocalTimes_data();
+    void localOffsetsOnlyWithLocalTimes();
     void buttonsAcceptOrReject_data();
     void buttonsAcceptOrReject();
 
@@ -186,19 +189,35 @@ void TestExportMeasurementsToCsvDialog::listsInCatalogueOrderAndReturnsListOrder
     QCOMPARE(dialog->selectedMeasurementTypes(), QStringList({ "O3", "RH", "ZZ", "T" }));
 }
 
+void TestExportMeasurementsToCsvDialog::returnsEditTimesInUtc_data()
+{
+    QTest::addColumn<QDateTime>("local");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::newRow("winter") << QDateTime(QDate(2024, 1, 10), QTime(14, 0), Qt::LocalTime)
+                            << QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC)
+                            << QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
+    QTest::newRow("summer") << QDateTime(QDate(2024, 7, 10), QTime(15, 30), Qt::LocalTime)
+                            << QDateTime(QDate(2024, 7, 10), QTime(12, 30), Qt::UTC)
+                            << QDateTime(QDate(2024, 7, 10), QTime(12, 30), Qt::UTC);
+    // The hour the clocks go back is taken whole, as the command line takes it.
+    QTest::newRow("the doubled hour") << QDateTime(QDate(2024, 10, 27), QTime(3, 30), Qt::LocalTime)
+                                      << QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC)
+                                      << QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC);
+}
+
 void TestExportMeasurementsToCsvDialog::returnsEditTimesInUtc()
 {
+    QFETCH(QDateTime, local);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
     dialog = openDialog("A100");
-    auto *from = dialog->findChild<QDateTimeEdit *>("exportDateTimeFrom");
-    auto *to = dialog->findChild<QDateTimeEdit *>("exportDateTimeTo");
+    dialog->findChild<QDateTimeEdit *>("exportDateTimeFrom")->setDateTime(local);
+    dialog->findChild<QDateTimeEdit *>("exportDateTimeTo")->setDateTime(local);
 
-    from->setDateTime(QDateTime(QDate(2024, 1, 10), QTime(14, 0), Qt::LocalTime));
-    to->setDateTime(QDateTime(QDate(2024, 7, 10), QTime(15, 30), Qt::LocalTime));
-
-    QCOMPARE(dialog->fromTime(), QDateTime(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC));
+    QCOMPARE(dialog->fromTime(), from);
     QCOMPARE(dialog->fromTime().timeSpec(), Qt::UTC);
-    QCOMPARE(dialog->fromTime().time(), QTime(12, 0));
-    QCOMPARE(dialog->toTime().time(), QTime(12, 30));
+    QCOMPARE(dialog->toTime(), to);
 }
 
 void TestExportMeasurementsToCsvDialog::opensOnLastStoredDayOfDevice_data()
@@ -292,6 +311,28 @@ void TestExportMeasurementsToCsvDialog::fileChoices()
     QCOMPARE(dialog->unitTitles(), units);
     QCOMPARE(dialog->fullPrecision(), full);
     QCOMPARE(dialog->findChild<QCheckBox *>("utcTimesCheckBox")->isChecked(), utc);
+}
+
+void TestExportMeasurementsToCsvDialog::localOffsetsOnlyWithLocalTimes_data()
+{
+    QTest::addColumn<QStringList>("clicked");
+    QTest::addColumn<bool>("offsets");
+    QTest::newRow("off unless ticked") << QStringList() << false;
+    QTest::newRow("ticked") << QStringList { "localOffsetsCheckBox" } << true;
+    QTest::newRow("then UTC") << QStringList { "localOffsetsCheckBox", "utcTimesCheckBox" } << false;
+    QTest::newRow("UTC first") << QStringList { "utcTimesCheckBox", "localOffsetsCheckBox" } << false;
+    QTest::newRow("UTC and back") << QStringList { "localOffsetsCheckBox", "utcTimesCheckBox", "utcTimesCheckBox" }
+                                  << true;
+}
+
+void TestExportMeasurementsToCsvDialog::localOffsetsOnlyWithLocalTimes()
+{
+    QFETCH(QStringList, clicked);
+    QFETCH(bool, offsets);
+    dialog = openDialog("A100");
+    for (const QString &name : clicked)
+        dialog->findChild<QCheckBox *>(name)->click();
+    QCOMPARE(dialog->localOffsets(), offsets);
 }
 
 void TestExportMeasurementsToCsvDialog::buttonsAcceptOrReject_data()

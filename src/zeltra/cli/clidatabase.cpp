@@ -36,8 +36,9 @@ QString CliDatabase::addressProblem() const
 std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) const
 {
     const bool urlGiven = LocalStoragePostgres::isServerUrl(given);
+    Settings preferences;
     const QString server = urlGiven ? given
-        : given.isEmpty()           ? DatabaseChoice::serverUrl(Settings())
+        : given.isEmpty()           ? DatabaseChoice::serverUrl(preferences)
                                     : QString();
     const QString file = localFile();
     if (!create && server.isEmpty() && !QFile::exists(file)) {
@@ -51,10 +52,16 @@ std::unique_ptr<LocalStorage> CliDatabase::open(bool create, QString &error) con
     else
         store = std::make_unique<LocalStorageRelay>(server);
     if (!store->open(file)) {
-        error = tr("Unable to open the measurement database %1").arg(file);
+        error = openFailure(*store, file);
         return nullptr;
     }
     return store;
+}
+
+QString CliDatabase::openFailure(const LocalStorage &storage, const QString &file)
+{
+    const QString failure = storage.failureText();
+    return tr("Unable to open the measurement database %1").arg(failure.isEmpty() ? file : failure);
 }
 
 QString CliDatabase::refusal(LocalStorage &storage)

@@ -28,6 +28,8 @@ public:
     static QString refusal(LocalStorage &storage);
     // Where the last poll stored is now: "file", then "server" once the server holds it too.
     static QStringList places(LocalStorage &storage);
+    // Why the store at file did not open, with the system's or the folder's reason when it gave one.
+    static QString openFailure(const LocalStorage &storage, const QString &file);
 
 private:
     // The window's, in the folder its preferences name, else in the window's default folder.

@@ -39,7 +39,7 @@ QString CommandHelp::usage()
 
 QString CommandHelp::synopsis(const CliCommand &command)
 {
-    QStringList parts { QStringLiteral("zelto-cli [OPTIONS]"), command.name };
+    QStringList parts { tr("zelto-cli [OPTIONS]"), command.name };
     for (const QCommandLineOption &option : command.options) {
         const QString text = optionText(option);
         parts.append(command.required.contains(option.names().constLast())

@@ -235,6 +235,8 @@ QVector<CliCommand> CommandTable::dataCommands()
                    tr("the stored measurement names, in the order of their columns; without it every name, "
                       "in the catalogue's order")),
             outputOption(tr("write the CSV to FILE, not stdout")), utcOption(),
+            flag(QStringLiteral("local-offset"),
+                 tr("local time stamps with their UTC offset, such as 2024-10-27T02:30:00+02:00")),
             flag(QStringLiteral("unit-titles"), tr("the display unit in each column title")),
             valued(QStringLiteral("precision"), QStringLiteral("6|full"),
                    tr("six significant digits, or every digit of each value and times with milliseconds"),
@@ -245,7 +247,8 @@ QVector<CliCommand> CommandTable::dataCommands()
           QString(),
           tr("stored measurements as CSV"),
           tr("Writes the stored polls of one device from --from to --to, both included, as the window's CSV; "
-             "no device needed. A time without an offset is local."),
+             "no device needed. A time without an offset is local: one the clocks skip is refused, an hour "
+             "that comes twice is taken whole (--from its first instant, --to its last)."),
           QStringLiteral(
               "zelto-cli export --device Z1 --utc --from 2024-10-27T00:00:00Z --to 2024-10-28T00:00:00Z"),
           &ExportCommand::run },

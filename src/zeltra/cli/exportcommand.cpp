@@ -3,6 +3,7 @@
 
 #include "cli/clicontext.h"
 #include "common/measurementtypeutils.h"
+#include "common/timeinput.h"
 #include "export/measurementexport.h"
 #include "storage/localstorage.h"
 
@@ -34,8 +35,11 @@ int ExportCommand::parse(const QCommandLineParser &parser)
 {
     CliOutput &out = context.output();
     // Without an offset a time is local, as the window's export dialog takes it.
-    request.from = QDateTime::fromString(parser.value(QStringLiteral("from")), Qt::ISODate).toUTC();
-    request.to = QDateTime::fromString(parser.value(QStringLiteral("to")), Qt::ISODate).toUTC();
+    QString problem;
+    request.from = TimeInput::fromText(parser.value(QStringLiteral("from")), TimeInput::End::First, &problem);
+    request.to = TimeInput::fromText(parser.value(QStringLiteral("to")), TimeInput::End::Last, &problem);
+    if (!problem.isEmpty())
+        return out.usage(problem);
     if (!request.from.isValid() || !request.to.isValid())
         return out.usage(tr("--from and --to take ISO 8601 times, such as 2024-03-31T02:00:00Z"));
     if (request.to < request.from)
@@ -47,6 +51,9 @@ int ExportCommand::parse(const QCommandLineParser &parser)
     if (out.isJson() && output.isEmpty())
         return out.usage(tr("With --json the result goes to stdout: give --output FILE for the CSV"));
     request.utcTimes = parser.isSet(QStringLiteral("utc"));
+    request.localOffsets = parser.isSet(QStringLiteral("local-offset"));
+    if (request.utcTimes && request.localOffsets)
+        return out.usage(tr("--utc and --local-offset exclude each other"));
     request.unitTitles = parser.isSet(QStringLiteral("unit-titles"));
     const QString precision = parser.value(QStringLiteral("precision"));
     if (precision != QLatin1String("6") && precision != QLatin1String("full"))

@@ -30,6 +30,7 @@ int MeasureCommand::run(CliContext &context, const QCommandLineParser &parser)
         if (status)
             return status;
     }
+    command.storeHeld(true);
     const QString refusal = command.database ? CliDatabase::refusal(*command.database) : QString();
     if (!refusal.isEmpty())
         return context.output().fail(tr("%1; the polls stay in the local file until it takes them").arg(refusal));
@@ -66,8 +67,10 @@ int MeasureCommand::prepare(bool store)
         if (!database)
             return context.output().fail(error);
         // A file held by another writer is waited for up to the next poll, at least as long as ever.
-        database->setBusyWait(std::max(5000, int(interval * 1000)));
+        bool fixed = false;
+        const int wait = qEnvironmentVariableIntValue("ZELTRA_LOCK_WAIT_MS", &fixed);
         storage = LocalStorageHandler(database.get());
+        storage.setLockWait(fixed ? wait : std::max(5000, int(interval * 1000)));
         storage.setUnits(LocalStorageHandler::unitsOf(definition.measurements));
         storage.setDevice({ identity.swVersion, identity.hwVersion, identity.serial, identity.model });
     }
@@ -87,23 +90,54 @@ int MeasureCommand::poll(bool first)
     ReadMeasurementsProcedure read(context.device().handler());
     if (const int status = context.device().run(read))
         return status;
-    print(read, database && store({ state, read.timestamp() }, read.readings()));
+    storeHeld(false);
+    print(read,
+          database ? store({ state, read.timestamp() }, read.readings()) : LocalStorageHandler::Result::Failed);
     // A reader gone or a full disk ends the run, as it would a pipeline's other tools.
     return context.output().checkOutput();
 }
 
-// A poll that is not stored is said at once, with the file and the system's reason.
-bool MeasureCommand::store(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings)
+// A poll that is not stored, or held back, is said at once, with the file and the system's reason.
+LocalStorageHandler::Result MeasureCommand::store(const MeasurementMetadata &metadata,
+                                                  const QVector<MeasurementReading> &readings)
 {
-    if (storage.addMeasurements(metadata, readings) != LocalStorageHandler::Result::Failed)
-        return true;
-    allStored = false;
-    context.output().error(
-        tr("Poll of %1 not stored in %2").arg(CliOutput::time(metadata.timestamp), storage.failureText()));
-    return false;
+    const LocalStorageHandler::Result result = storage.addMeasurements(metadata, readings);
+    const QString time = CliOutput::time(metadata.timestamp);
+    if (result == LocalStorageHandler::Result::Held) {
+        context.output().error(tr("Poll of %1 held back: %2; it is stored once the other program lets go")
+                                   .arg(time, storage.failureText()));
+    } else if (result == LocalStorageHandler::Result::Failed) {
+        allStored = false;
+        context.output().error(tr("Poll of %1 not stored in %2").arg(time, storage.failureText()));
+    }
+    return result;
 }
 
-void MeasureCommand::print(const ReadMeasurementsProcedure &read, bool stored)
+// At the end, the held polls are waited for until they are stored or the command is stopped.
+void MeasureCommand::storeHeld(bool last)
+{
+    if (!database)
+        return;
+    if (last && storage.heldCount() > 0)
+        context.output().error(tr("Waiting to store %n held polls (stop to give them up)", nullptr,
+                                  storage.heldCount()));
+    do {
+        const LocalStorageHandler::LateStore late = storage.storeHeld();
+        if (late.stored > 0)
+            context.output().error(tr("%n polls stored late", nullptr, late.stored));
+        if (late.lost > 0) {
+            allStored = false;
+            context.output().error(tr("%n held polls not stored in %1", nullptr, late.lost)
+                                       .arg(storage.failureText()));
+        }
+    } while (last && storage.heldCount() > 0 && context.pause(retryMSecs));
+    if (storage.heldCount() > 0 && last) {
+        allStored = false;
+        context.output().error(tr("%n held polls not stored", nullptr, storage.heldCount()));
+    }
+}
+
+void MeasureCommand::print(const ReadMeasurementsProcedure &read, LocalStorageHandler::Result result)
 {
     QJsonObject values;
     QJsonObject unitTexts;
@@ -124,9 +158,14 @@ void MeasureCommand::print(const ReadMeasurementsProcedure &read, bool stored)
                        { QStringLiteral("stateName"), CliOutput::stateName(int(state)) },
                        { QStringLiteral("values"), values },
                        { QStringLiteral("units"), unitTexts } };
-    if (database)
+    if (database) {
+        const bool stored
+            = result != LocalStorageHandler::Result::Failed && result != LocalStorageHandler::Result::Held;
         line.insert(QStringLiteral("stored"),
                     QJsonArray::fromStringList(stored ? CliDatabase::places(*database) : QStringList()));
+        if (result == LocalStorageHandler::Result::Held)
+            line.insert(QStringLiteral("held"), true);
+    }
     if (context.output().isJson())
         context.output().printJson(line);
     else

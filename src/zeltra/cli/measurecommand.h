@@ -30,8 +30,11 @@ private:
     int parse(const QCommandLineParser &parser);
     int prepare(bool store);
     int poll(bool first);
-    bool store(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
-    void print(const ReadMeasurementsProcedure &read, bool stored);
+    LocalStorageHandler::Result store(const MeasurementMetadata &metadata,
+                                      const QVector<MeasurementReading> &readings);
+    // Writes the polls held back by another program's lock; the last time, until they are all stored.
+    void storeHeld(bool last);
+    void print(const ReadMeasurementsProcedure &read, LocalStorageHandler::Result result);
 
     CliContext &context;
     // No count: until stopped.
@@ -44,4 +47,6 @@ private:
     LocalStorageHandler storage { nullptr };
     MeasurementState state;
     bool allStored = true;
+    // Between the tries at the end: each try waits for the lock as long as a poll does.
+    static constexpr int retryMSecs = 1000;
 };

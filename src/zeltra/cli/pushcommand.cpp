@@ -23,7 +23,7 @@ int PushCommand::run(CliContext &context, const QCommandLineParser &)
         return out.fail(tr("No measurement database at %1").arg(path));
     LocalStorageSqlite file;
     if (!file.open(path))
-        return out.fail(tr("Unable to open the measurement database %1").arg(path));
+        return out.fail(CliDatabase::openFailure(file, path));
 
     MeasurementPush push(&file, url);
     const JobResult result = context.runJob(push);

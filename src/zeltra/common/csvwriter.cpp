@@ -55,6 +55,11 @@ void CsvWriter::setUtcTimes(bool utc)
     offsetQuarter = -1;
 }
 
+void CsvWriter::setLocalOffsets(bool offsets)
+{
+    localOffsets = offsets;
+}
+
 void CsvWriter::setFullPrecision(bool full)
 {
     fullPrecision = full;
@@ -107,9 +112,10 @@ void CsvWriter::appendTime(qint64 utcMSecs)
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMSecs + offsetMSecs, Qt::UTC);
     const QDate date = local.date();
     if (quarter < 0 || date.year() > 9999) {
-        buffer += QDateTime::fromMSecsSinceEpoch(utcMSecs, spec)
-                      .toString(fullPrecision ? Qt::ISODateWithMs : Qt::ISODate)
-                      .toLatin1();
+        const QDateTime time = localOffsets && !utcTimes
+            ? QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::OffsetFromUTC, int(offsetMSecs / 1000))
+            : QDateTime::fromMSecsSinceEpoch(utcMSecs, spec);
+        buffer += time.toString(fullPrecision ? Qt::ISODateWithMs : Qt::ISODate).toLatin1();
         return;
     }
     const QTime clock = local.time();
@@ -132,8 +138,15 @@ void CsvWriter::appendTime(qint64 utcMSecs)
             = { '.', char('0' + msec / 100), char('0' + msec / 10 % 10), char('0' + msec % 10) };
         buffer.append(fraction, int(sizeof fraction));
     }
-    if (utcTimes)
+    if (utcTimes) {
         buffer += 'Z';
+    } else if (localOffsets) {
+        const int minutes = int(std::abs(offsetMSecs) / 60000);
+        char offset[6] = { offsetMSecs < 0 ? '-' : '+' };
+        twoDigits(twoDigits(offset + 1, minutes / 60) + 1, minutes % 60);
+        offset[3] = ':';
+        buffer.append(offset, int(sizeof offset));
+    }
 }
 
 bool CsvWriter::writeOut()

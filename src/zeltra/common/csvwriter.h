@@ -24,6 +24,8 @@ public:
     bool open();
     // Time stamps in UTC with their Z instead of local times without an offset.
     void setUtcTimes(bool utc);
+    // Local times with their UTC offset (+01:00), which tell the doubled autumn hour apart.
+    void setLocalOffsets(bool offsets);
     // Each value in the shortest text that reads back as the same number, and times with milliseconds.
     void setFullPrecision(bool full);
     void writeTitles(const QStringList &titles);
@@ -53,6 +55,7 @@ private:
     QString error;
     bool writeFailed = false;
     bool utcTimes = false;
+    bool localOffsets = false;
     bool fullPrecision = false;
     // The local offset holds for a quarter hour of UTC: zones change offsets only on such marks.
     qint64 offsetQuarter = -1;

@@ -2,10 +2,8 @@
 #include "common/translation.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTranslator>
 
 namespace
@@ -28,14 +26,8 @@ QString load(QCoreApplication *application, const QString &name, const QString &
 void Translation::install(QCoreApplication *application)
 {
     load(application, QStringLiteral("qtbase"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    for (const QString &folder : folders()) {
-        const QString language = load(application, QStringLiteral("zelto-tool"), folder);
-        if (!language.isEmpty()) {
-            useLanguage(QLocale(language));
-            return;
-        }
-    }
-    useLanguage(QLocale(QLocale::English));
+    const QString language = load(application, QStringLiteral("zelto-tool"), QStringLiteral(":/translations"));
+    useLanguage(language.isEmpty() ? QLocale(QLocale::English) : QLocale(language));
 }
 
 void Translation::useLanguage(const QLocale &language)
@@ -44,14 +36,4 @@ void Translation::useLanguage(const QLocale &language)
     const QLocale::Language own = QLocale().language();
     if (own != language.language() && !(own == QLocale::C && language.language() == QLocale::English))
         QLocale::setDefault(language);
-}
-
-QStringList Translation::folders()
-{
-    const QString relative = QStringLiteral("zelto-tool/translations");
-    QStringList folders { QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                          + QStringLiteral("/../share/") + relative) };
-    folders += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, relative,
-                                         QStandardPaths::LocateDirectory);
-    return folders;
 }

@@ -51,6 +51,8 @@ void MainWindowController::connectTimers()
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindowController::onReconnectTimer);
     connect(&connectTimer, &QTimer::timeout, this, &MainWindowController::onConnectTimer);
     connect(&heartbeatTimer, &QTimer::timeout, this, &MainWindowController::onHeartbeatTimer);
+    connect(&heldPollsTimer, &QTimer::timeout, this, &MainWindowController::onHeldPollsTimer);
+    heldPollsTimer.setInterval(heldPollsRetryMSecs);
 }
 
 // By signature text: the view is known only by its interface, which is no QObject.
@@ -260,9 +262,9 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
         return true;
     }
     if (warnOnFailure) {
-        view->showMessageBox(
-            QMessageBox::Critical,
-            tr("Unable to write measures to %1. Please choose another directory.").arg(directory));
+        view->showMessageBox(QMessageBox::Critical,
+                             tr("Unable to write measures to %1. Please choose another directory.")
+                                 .arg(storageHandler.storage()->failureText()));
     }
     return false;
 }

@@ -50,6 +50,7 @@ public:
     static constexpr int connectBoundMs = 15000;
     // A device that has said nothing for this long is asked something cheap, to find a hang between polls.
     static constexpr int heartbeatMs = 5000;
+    static constexpr int heldPollsRetryMSecs = 10000;
 
     MainWindowController(MainWindowInterface *view, SerialPortHandlerInterface *handler,
                          SettingsInterface *settings, LocalStorage *storage, QObject *parent = nullptr);
@@ -103,6 +104,7 @@ public slots:
     void onCancelConnectClicked();
     void onConnectTimer();
     void onHeartbeatTimer();
+    void onHeldPollsTimer();
 
 private:
     void connectTimers();
@@ -138,6 +140,8 @@ private:
 
     void updateMeasurementState(const QString &text);
     void reportStorage(LocalStorageHandler::Result result);
+    void reportLateStore(const LocalStorageHandler::LateStore &late);
+    void tellPollsLost(int polls);
     // The measurement server's state in the status bar, a refusal once in a box too.
     void reportServer();
     void updateDeviceHealth(const QString &text);
@@ -223,6 +227,8 @@ private:
     QTimer reconnectTimer;
     QTimer connectTimer;
     QTimer heartbeatTimer;
+    // Tries the polls held back by another program's lock again between the polls.
+    QTimer heldPollsTimer;
     // Why the device's last reply was refused while connecting, if one was.
     QString connectRefusal;
     QString lostPort;
@@ -246,6 +252,8 @@ private:
     bool storageFailureTold = false;
     // The status bar says that names beyond the bound are not stored.
     bool namesLineShown = false;
+    // Held polls stored since the lock first held one back.
+    int storedLate = 0;
     ServerStatus::State serverState = ServerStatus::State::None;
     bool serverRefusalTold = false;
     // The operation the open wait dialog stands for; NoReason once it has ended.

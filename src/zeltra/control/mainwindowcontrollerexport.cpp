@@ -13,6 +13,7 @@ namespace
 const QString utcTimesKey = QStringLiteral("export utc time stamps");
 const QString unitTitlesKey = QStringLiteral("export unit titles");
 const QString fullPrecisionKey = QStringLiteral("export full precision");
+const QString localOffsetsKey = QStringLiteral("export local offsets");
 
 } // namespace
 
@@ -25,17 +26,20 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
     selection.utcTimes = settings->value(utcTimesKey, false).toBool();
     selection.unitTitles = settings->value(unitTitlesKey, false).toBool();
     selection.fullPrecision = settings->value(fullPrecisionKey, false).toBool();
+    selection.localOffsets = settings->value(localOffsetsKey, false).toBool();
     if (!view->selectMeasurementsToExport(deviceDetails, storageHandler.storage(), measurementTypes,
                                           selection))
         return;
     settings->setValue(utcTimesKey, selection.utcTimes);
     settings->setValue(unitTitlesKey, selection.unitTitles);
     settings->setValue(fullPrecisionKey, selection.fullPrecision);
+    settings->setValue(localOffsetsKey, selection.localOffsets);
     MeasurementExportRequest request {
         selection.deviceId,   selection.from,         selection.to, selection.measurementTypes,
         measurementTypes,     displayUnits,           QString(),    selection.utcTimes,
         selection.unitTitles, selection.fullPrecision
     };
+    request.localOffsets = selection.localOffsets && !selection.utcTimes;
     if (MeasurementExport::namesInRange(storageHandler.storage(), request).isEmpty()) {
         qCDebug(lcControl) << Q_FUNC_INFO << "No measurements found from given time period";
         view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));

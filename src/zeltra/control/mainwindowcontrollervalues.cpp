@@ -105,6 +105,7 @@ void MainWindowController::onMeasurementsRead(QDateTime timestamp, QMap<QString,
         readings.append({ it.key(), valid, valid ? it.value().toDouble() : 0.0 });
     }
     view->showMeasurements(metadata, readings);
+    reportLateStore(storageHandler.storeHeld(false));
     reportStorage(storageHandler.addMeasurements(metadata, readings));
     reportServer();
 }
@@ -147,23 +148,14 @@ void MainWindowController::reportServer()
 // Told once a connection in a box, in the status bar for as long as it lasts.
 void MainWindowController::reportStorage(LocalStorageHandler::Result result)
 {
-    if (result == LocalStorageHandler::Result::Failed) {
-        if (unstoredPolls == 0)
-            unstoredSince = QDateTime::currentDateTime();
-        ++unstoredPolls;
-        view->setStorageStatus(tr("Measurements are not being stored: %1 polls lost since %2")
-                                   .arg(unstoredPolls)
-                                   .arg(DisplayTime::text(unstoredSince)),
+    if (result == LocalStorageHandler::Result::Failed)
+        return tellPollsLost(1);
+    if (result == LocalStorageHandler::Result::Held) {
+        heldPollsTimer.start();
+        view->setStorageStatus(tr("%n polls held back: %1; they are stored once the other program lets go",
+                                  nullptr, storageHandler.heldCount())
+                                   .arg(storageHandler.failureText()),
                                true);
-        if (!storageFailureTold) {
-            // Before the box: its modal loop runs the next polls.
-            storageFailureTold = true;
-            view->showMessageBox(
-                QMessageBox::Warning,
-                tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
-                   "live values are still shown, and the status bar tells when storing works again.")
-                    .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
-        }
         return;
     }
     if (unstoredPolls > 0) {
@@ -182,6 +174,44 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
                   .arg(LocalStorageHandler::maxOtherNames)
             : QString(),
         namesLineShown);
+}
+
+void MainWindowController::onHeldPollsTimer()
+{
+    reportLateStore(storageHandler.storeHeld(false));
+}
+
+void MainWindowController::reportLateStore(const LocalStorageHandler::LateStore &late)
+{
+    storedLate += late.stored;
+    if (storageHandler.heldCount() > 0)
+        return;
+    heldPollsTimer.stop();
+    if (late.lost > 0)
+        tellPollsLost(late.lost);
+    else if (storedLate > 0)
+        view->setStorageStatus(tr("%n held polls stored late", nullptr, storedLate), false);
+    storedLate = 0;
+}
+
+void MainWindowController::tellPollsLost(int polls)
+{
+    if (unstoredPolls == 0)
+        unstoredSince = QDateTime::currentDateTime();
+    unstoredPolls += polls;
+    view->setStorageStatus(tr("Measurements are not being stored: %1 polls lost since %2")
+                               .arg(unstoredPolls)
+                               .arg(DisplayTime::text(unstoredSince)),
+                           true);
+    if (!storageFailureTold) {
+        // Before the box: its modal loop runs the next polls.
+        storageFailureTold = true;
+        view->showMessageBox(
+            QMessageBox::Warning,
+            tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
+               "live values are still shown, and the status bar tells when storing works again.")
+                .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
+    }
 }
 
 void MainWindowController::onPollutantUnitIndexChanged(int index)

@@ -99,6 +99,7 @@ bool MeasurementExport::openFile()
     writer = request.device ? std::make_unique<CsvWriter>(request.device)
                             : std::make_unique<CsvWriter>(request.fileName);
     writer->setUtcTimes(request.utcTimes);
+    writer->setLocalOffsets(request.localOffsets);
     writer->setFullPrecision(request.fullPrecision);
     if (!writer->open()) {
         fail(writer->errorString());

@@ -31,4 +31,6 @@ struct MeasurementExportRequest {
     bool fullPrecision = false;
     // Instead of the file, an open device such as standard output, which takes the rows as they are read.
     QIODevice *device = nullptr;
+    // Local times with their UTC offset: unambiguous across the clock changes.
+    bool localOffsets = false;
 };

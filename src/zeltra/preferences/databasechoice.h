@@ -13,6 +13,7 @@ public:
     static const QString kindKey;
     static const QString serverKey;
 
-    // The server's address when the server is chosen, else an empty string.
-    static QString serverUrl(const SettingsInterface &settings);
+    // The server's address when the server is chosen, else an empty string. A stored address holding a
+    // password is dropped from the preferences with a warning: they are plain text.
+    static QString serverUrl(SettingsInterface &settings);
 };

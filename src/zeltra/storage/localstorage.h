@@ -59,6 +59,8 @@ public:
     virtual ServerStatus serverStatus() { return {}; }
     // Why the last write failed: the store and the system's reason.
     virtual QString failureText() const = 0;
+    // Whether the last write failed only because another process held the store: it may be tried again.
+    virtual bool failedOnLock() const { return false; }
     // How long a write waits for another process holding the store; a server waits for its own locks.
     virtual void setBusyWait(int msecs) { Q_UNUSED(msecs) }
     // The work an opened store still needs before long ranges read fast (the summary of a file written

@@ -71,9 +71,14 @@ LocalStorageHandler::Result LocalStorageHandler::addMeasurements(const Measureme
     }
     QVector<MeasurementReading> bounded = readings;
     const bool dropped = boundNames(bounded);
+    // Newer polls wait behind the held ones, so that the file gets them in order.
+    if (!held.isEmpty())
+        return hold(metadata, bounded);
     // One transaction: a poll is stored with all its values or not at all.
     if (!localStorage->addPoll(deviceId, metadata, bounded)) {
         failure = localStorage->failureText();
+        if (localStorage->failedOnLock())
+            return hold(metadata, bounded);
         qCWarning(lcStorage).noquote() << "Failed to add measurements to local database:" << failure;
         return Result::Failed;
     }
@@ -110,6 +115,66 @@ bool LocalStorageHandler::boundNames(QVector<MeasurementReading> &readings)
     const bool dropped = kept.size() < readings.size();
     readings = kept;
     return dropped;
+}
+
+LocalStorageHandler::Result LocalStorageHandler::hold(const MeasurementMetadata &metadata,
+                                                      const QVector<MeasurementReading> &readings)
+{
+    if (held.size() >= heldBound) {
+        if (!boundTold)
+            qCWarning(lcStorage).noquote() << heldBound << "polls are held back for" << failure
+                                           << "already; further ones are lost until it frees";
+        boundTold = true;
+        return Result::Failed;
+    }
+    if (held.isEmpty())
+        qCWarning(lcStorage).noquote() << "Polls are held back in memory until the lock frees:" << failure;
+    held.append({ static_cast<unsigned>(deviceId), metadata, readings });
+    return Result::Held;
+}
+
+LocalStorageHandler::LateStore LocalStorageHandler::storeHeld(bool waitForLock)
+{
+    LateStore late;
+    if (held.isEmpty())
+        return late;
+    if (!waitForLock)
+        localStorage->setBusyWait(0);
+    while (!held.isEmpty()) {
+        const HeldPoll &poll = held.first();
+        if (localStorage->addPoll(poll.deviceId, poll.metadata, poll.readings)) {
+            held.removeFirst();
+            ++late.stored;
+            continue;
+        }
+        failure = localStorage->failureText();
+        if (localStorage->failedOnLock())
+            break;
+        qCWarning(lcStorage).noquote() << "Failed to add held measurements to local database:" << failure;
+        late.lost = held.size();
+        held.clear();
+    }
+    if (!waitForLock)
+        localStorage->setBusyWait(lockWait);
+    if (held.isEmpty())
+        boundTold = false;
+    return late;
+}
+
+void LocalStorageHandler::setLockWait(int msecs)
+{
+    lockWait = msecs;
+    localStorage->setBusyWait(msecs);
+}
+
+int LocalStorageHandler::heldCount() const
+{
+    return held.size();
+}
+
+void LocalStorageHandler::setHeldBound(int polls)
+{
+    heldBound = polls;
 }
 
 QString LocalStorageHandler::failureText() const

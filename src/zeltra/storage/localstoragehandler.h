@@ -6,6 +6,7 @@
 #include "storage/localstorage.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QSet>
 
 // Files every live poll under the device currently connected.
@@ -17,12 +18,23 @@ public:
     // Names beyond the catalogue's that one device may have stored: a device could invent new
     // ones in every poll.
     static constexpr int maxOtherNames = 64;
+    // Polls held back while another program holds the store's write lock: a day of polls a second.
+    static constexpr int defaultHeldBound = 86400;
 
     enum class Result {
         Stored,
         // Stored without the readings of names beyond the bound; said once per device.
         StoredWithoutNewNames,
+        // Kept in memory, with the polls before it, until the store's write lock frees.
+        Held,
         Failed,
+    };
+
+    // What a retry of the held polls came to.
+    struct LateStore {
+        int stored = 0;
+        // Failed for a reason other than the lock, with every poll held after them.
+        int lost = 0;
     };
 
     explicit LocalStorageHandler(LocalStorage *storage);
@@ -35,8 +47,16 @@ public:
     static QMap<QString, QString> unitsOf(const QVector<MeasurementDefinition> &definitions);
     void setDevice(const DeviceDetails &device);
     Result addMeasurements(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
-    // Why the last poll failed: the store and the system's reason.
+    // Why the last poll failed or was held back: the store and the system's reason.
     QString failureText() const;
+    // Writes the held polls, oldest first, until the lock stops one; called before each new poll (which
+    // waits behind any still held) and on a timer. Without waiting, the lock is only looked at, so that a
+    // window is not held up.
+    LateStore storeHeld(bool waitForLock = true);
+    // How long a poll waits for another program's lock: SQLite's driver's default unless set.
+    void setLockWait(int msecs);
+    int heldCount() const;
+    void setHeldBound(int polls);
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 qint64 deviceId);
     LocalStorage *storage() const;
@@ -47,6 +67,13 @@ private:
     void fileDevice();
     // Drops the readings of names beyond the bound; true when some were dropped.
     bool boundNames(QVector<MeasurementReading> &readings);
+    Result hold(const MeasurementMetadata &metadata, const QVector<MeasurementReading> &readings);
+
+    struct HeldPoll {
+        unsigned deviceId;
+        MeasurementMetadata metadata;
+        QVector<MeasurementReading> readings;
+    };
 
     LocalStorage *localStorage;
     DeviceDetails device;
@@ -61,4 +88,8 @@ private:
     bool namesDropped = false;
     bool droppedLastPoll = false;
     QString failure;
+    QList<HeldPoll> held;
+    int heldBound = defaultHeldBound;
+    int lockWait = 5000;
+    bool boundTold = false;
 };

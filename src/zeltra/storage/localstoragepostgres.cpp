@@ -106,6 +106,13 @@ bool LocalStoragePostgres::connect(const QString &location)
     queryFailed = false;
     if (!configure(location))
         return false;
+    if (!database.isValid()) {
+        failure = Failure::Refused;
+        lastError = tr("The measurement server %1 cannot be used: Qt's PostgreSQL driver is not installed "
+                       "(the package libqt5sql5-psql)")
+                        .arg(addressText);
+        return false;
+    }
     if (database.open())
         return true;
     const QString reason = database.lastError().text().trimmed();

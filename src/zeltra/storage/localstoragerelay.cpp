@@ -235,6 +235,11 @@ QString LocalStorageRelay::failureText() const
     return local.failureText();
 }
 
+bool LocalStorageRelay::failedOnLock() const
+{
+    return local.failedOnLock();
+}
+
 void LocalStorageRelay::setBusyWait(int msecs)
 {
     local.setBusyWait(msecs);

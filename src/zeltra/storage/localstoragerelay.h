@@ -45,6 +45,7 @@ public:
     ServerStatus serverStatus() override;
     // The file's: a poll is stored once the file has it.
     QString failureText() const override;
+    bool failedOnLock() const override;
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
 

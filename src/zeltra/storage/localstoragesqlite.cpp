@@ -6,7 +6,9 @@
 #include "storage/localstoragerows.h"
 #include "storage/summaryupgrade.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,17 +90,17 @@ LocalStorageSqlite::~LocalStorageSqlite()
 bool LocalStorageSqlite::open(const QString &databasePath)
 {
     measurementTypeIds.clear();
+    failure.clear();
     if (!QFile::exists(databasePath) && !createFile(databasePath))
         return false;
-    database.setDatabaseName(databasePath);
-    if (!database.open() || !database.isValid()) {
-        qCWarning(lcStorage) << "Failed to open local database:" << database.lastError();
+    if (!openFile(databasePath))
         return false;
-    }
     // A file without the tables belongs to someone else: leave it untouched.
     if (!hasTables() || !loadMeasurementTypeCache()) {
         qCWarning(lcStorage) << "Failed to open local database:" << databasePath
                              << "is not a measurement database";
+        failure = databasePath + QStringLiteral(": ")
+            + QCoreApplication::translate("LocalStorageSqlite", "not a measurement database");
         close();
         return false;
     }
@@ -149,6 +151,35 @@ void LocalStorageSqlite::keepUnitsPerModel()
     }
 }
 
+// Read once, so that a file SQLite cannot open (a folder it cannot write its log files in) is named now.
+bool LocalStorageSqlite::openFile(const QString &databasePath)
+{
+    database.setDatabaseName(databasePath);
+    QSqlError error;
+    if (!database.open()) {
+        error = database.lastError();
+    } else {
+        QSqlQuery schema(database);
+        if (!schema.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            error = schema.lastError();
+    }
+    if (error.type() == QSqlError::NoError)
+        return true;
+    qCWarning(lcStorage) << "Failed to open local database:" << error;
+    noteFailure(error);
+    // The write-ahead log's -wal and -shm files are made beside the file, even to read it.
+    const QString folder = folderProblem(databasePath);
+    if (!folder.isEmpty())
+        failure = databasePath + QStringLiteral(": ")
+            + QCoreApplication::translate(
+                  "LocalStorageSqlite",
+                  "its folder cannot be written (%1), and SQLite keeps the -wal and -shm "
+                  "files of the file's log there")
+                  .arg(folder);
+    close();
+    return false;
+}
+
 void LocalStorageSqlite::createViews()
 {
     replaceOldViews();
@@ -197,18 +228,32 @@ bool LocalStorageSqlite::createFile(const QString &databasePath)
 {
     const QString made = databasePath + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     database.setDatabaseName(made);
-    const bool created = database.open() && createTables();
+    const bool opened = database.open();
+    if (!opened)
+        noteFailure(database.lastError());
+    const bool created = opened && createTables();
     if (created)
         useWriteAheadLog();
-    // A failed statement has been told with its own reason already.
-    const QString failure = database.lastError().text();
     database.close();
-    const QString reason = created ? place(made, databasePath) : failure;
-    QFile::remove(made);
+    // The folder's reason first: SQLite only says it could not open the file.
+    const QString folder = opened ? QString() : folderProblem(databasePath);
+    const QString reason = created ? place(made, databasePath) : folder.isEmpty() ? failureReason : folder;
+    for (const QString &suffix :
+         { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QFile::remove(made + suffix);
     if (created && reason.isEmpty())
         return true;
-    qCWarning(lcStorage) << "Failed to create database to" << databasePath << ":" << reason;
+    failure = databasePath + QStringLiteral(": ") + reason;
+    qCWarning(lcStorage).noquote() << "Failed to create database:" << failure;
     return false;
+}
+
+QString LocalStorageSqlite::folderProblem(const QString &databasePath)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(databasePath).absolutePath());
+    if (::access(folder.constData(), W_OK) == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // QFile::rename looks for the file only before it starts, then falls back to copying over whatever came
@@ -248,6 +293,11 @@ QString LocalStorageSqlite::failureText() const
     return failure;
 }
 
+bool LocalStorageSqlite::failedOnLock() const
+{
+    return lockFailure;
+}
+
 void LocalStorageSqlite::setBusyWait(int msecs)
 {
     QSqlQuery query(database);
@@ -258,7 +308,11 @@ void LocalStorageSqlite::noteFailure(const QSqlError &error)
 {
     // SQLite's own words ("database or disk is full") rather than the driver's.
     const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    failure = database.databaseName() + QStringLiteral(": ") + reason.trimmed();
+    failureReason = reason.trimmed();
+    failure = database.databaseName() + QStringLiteral(": ") + failureReason;
+    // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    lockFailure = code == 5 || code == 6;
 }
 
 bool LocalStorageSqlite::createTables()

@@ -44,6 +44,7 @@ public:
     void loadLines(qint64 deviceId, LineSampler &sampler) override;
     bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     QString failureText() const override;
+    bool failedOnLock() const override;
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
     // For the upgrade: the next slice of polls into the summary (lastId the last one summarised since,
@@ -65,7 +66,10 @@ public:
 
 private:
     bool createFile(const QString &databasePath);
+    bool openFile(const QString &databasePath);
     static QString place(const QString &made, const QString &databasePath);
+    // Why the file's folder cannot be written; empty when it can.
+    static QString folderProblem(const QString &databasePath);
     bool createTables();
     // Each statement with what it does, until one fails.
     bool execAll(const QList<QPair<QString, QString>> &statements);
@@ -97,4 +101,6 @@ private:
     QMap<QString, qint64> measurementTypeIds;
     MeasurementSummary summary;
     QString failure;
+    QString failureReason;
+    bool lockFailure = false;
 };

@@ -160,8 +160,9 @@ ServerAddress::ServerAddress(const QString &location)
     urlUser = url.userName();
     urlDatabase = url.path().mid(1);
     query = QUrlQuery(url);
-    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
-        || query.hasQueryItem(QStringLiteral("sslpassword"))) {
+    password = !url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))
+        || query.hasQueryItem(QStringLiteral("sslpassword"));
+    if (password) {
         error = tr("The server address %1 holds a password: put it in ~/.pgpass or PGPASSWORD instead")
                     .arg(shownLocation);
         return;
@@ -230,6 +231,11 @@ QString ServerAddress::checkParameter(const QString &name, const QString &value)
                   "PostgreSQL driver cannot pass on")
             .arg(name, shownLocation);
     return QString();
+}
+
+bool ServerAddress::holdsPassword() const
+{
+    return password;
 }
 
 QString ServerAddress::problem() const

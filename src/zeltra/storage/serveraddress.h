@@ -23,6 +23,7 @@ public:
 
     // Why the address cannot be used as it is, naming the part; empty when it can.
     QString problem() const;
+    bool holdsPassword() const;
     // The hosts (or socket folders) in the order libpq tries them, and the port of each.
     QStringList hosts() const;
     QStringList ports() const;
@@ -46,6 +47,7 @@ private:
     // The address as given, without its password, for messages.
     QString shownLocation;
     QString error;
+    bool password = false;
     QStringList urlHosts;
     QStringList urlPorts;
     QString urlUser;

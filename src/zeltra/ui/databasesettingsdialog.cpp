@@ -91,7 +91,7 @@ bool DatabaseSettingsDialog::pushHistory(const QString &url)
 {
     LocalStorageSqlite file;
     if (!file.open(databaseFile)) {
-        problem->setText(tr("Unable to open the measurement database %1").arg(databaseFile));
+        problem->setText(tr("Unable to open the measurement database %1").arg(file.failureText()));
         return false;
     }
     MeasurementPush push(&file, url);

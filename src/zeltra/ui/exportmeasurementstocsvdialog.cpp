@@ -2,6 +2,7 @@
 #include "ui/exportmeasurementstocsvdialog.h"
 
 #include "common/displaytime.h"
+#include "common/timeinput.h"
 #include "ui_exportmeasurementstocsvdialog.h"
 
 #include "common/measurementtypeutils.h"
@@ -18,6 +19,7 @@ ExportMeasurementsToCsvDialog::ExportMeasurementsToCsvDialog(LocalStorage *stora
     ui->exportDateTimeTo->setDisplayFormat(DisplayTime::format());
     connect(ui->deviceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ExportMeasurementsToCsvDialog::onDeviceChanged);
+    connect(ui->utcTimesCheckBox, &QCheckBox::toggled, ui->localOffsetsCheckBox, &QCheckBox::setDisabled);
     const QDateTime now = QDateTime::currentDateTime();
     ui->exportDateTimeFrom->setDateTime(now);
     ui->exportDateTimeTo->setDateTime(now);
@@ -100,12 +102,12 @@ QStringList ExportMeasurementsToCsvDialog::selectedMeasurementTypes() const
 
 QDateTime ExportMeasurementsToCsvDialog::fromTime() const
 {
-    return ui->exportDateTimeFrom->dateTime().toUTC();
+    return TimeInput::fromLocal(ui->exportDateTimeFrom->dateTime(), TimeInput::End::First);
 }
 
 QDateTime ExportMeasurementsToCsvDialog::toTime() const
 {
-    return ui->exportDateTimeTo->dateTime().toUTC();
+    return TimeInput::fromLocal(ui->exportDateTimeTo->dateTime(), TimeInput::End::Last);
 }
 
 void ExportMeasurementsToCsvDialog::setFileChoices(bool utcTimes, bool unitTitles, bool fullPrecision)
@@ -128,4 +130,14 @@ bool ExportMeasurementsToCsvDialog::unitTitles() const
 bool ExportMeasurementsToCsvDialog::fullPrecision() const
 {
     return ui->fullPrecisionCheckBox->isChecked();
+}
+
+void ExportMeasurementsToCsvDialog::setLocalOffsets(bool offsets)
+{
+    ui->localOffsetsCheckBox->setChecked(offsets);
+}
+
+bool ExportMeasurementsToCsvDialog::localOffsets() const
+{
+    return ui->localOffsetsCheckBox->isEnabled() && ui->localOffsetsCheckBox->isChecked();
 }

@@ -47,6 +47,9 @@ public:
     bool utcTimes() const;
     bool unitTitles() const;
     bool fullPrecision() const;
+    // Offered only while the times are local.
+    void setLocalOffsets(bool offsets);
+    bool localOffsets() const;
 
 private slots:
     void onDeviceChanged(int index);

@@ -18,4 +18,6 @@ struct ExportSelection {
     bool utcTimes = false;
     bool unitTitles = false;
     bool fullPrecision = false;
+    // Local time stamps with their UTC offset; UTC ones take precedence.
+    bool localOffsets = false;
 };

@@ -738,6 +738,7 @@ bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalSt
     dialog.fillDevices();
     dialog.selectDeviceBySerial(device);
     dialog.setFileChoices(out.utcTimes, out.unitTitles, out.fullPrecision);
+    dialog.setLocalOffsets(out.localOffsets);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     out.deviceId = dialog.selectedDeviceId();
@@ -747,6 +748,7 @@ bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalSt
     out.utcTimes = dialog.utcTimes();
     out.unitTitles = dialog.unitTitles();
     out.fullPrecision = dialog.fullPrecision();
+    out.localOffsets = dialog.localOffsets();
     return true;
 }
 

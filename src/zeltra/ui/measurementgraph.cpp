@@ -3,6 +3,7 @@
 
 #include "common/displaytime.h"
 #include "common/logcategories.h"
+#include "common/timeinput.h"
 #include "ui_measurementgraph.h"
 
 #include "common/measurementtypeutils.h"
@@ -248,12 +249,13 @@ QStringList MeasurementGraph::selectedTypes() const
 
 QDateTime MeasurementGraph::fromTime() const
 {
-    return ui->fromDateTimeEdit->dateTime().toUTC();
+    return TimeInput::fromLocal(ui->fromDateTimeEdit->dateTime(), TimeInput::End::First);
 }
 
 QDateTime MeasurementGraph::toTime() const
 {
-    return isShowLatest() ? QDateTime::currentDateTimeUtc() : ui->toDateTimeEdit->dateTime().toUTC();
+    return isShowLatest() ? QDateTime::currentDateTimeUtc()
+                          : TimeInput::fromLocal(ui->toDateTimeEdit->dateTime(), TimeInput::End::Last);
 }
 
 double MeasurementGraph::minimum() const
