@@ -582,10 +582,6 @@ Uhr: %8
         <source>%1 is empty; nothing was sent</source>
         <translation>%1 ist leer; nichts wurde gesendet</translation>
     </message>
-    <message>
-        <source>Waiting for the boot loader: restart the device on %1 by hand</source>
-        <translation>Warten auf den Bootloader: Starten Sie das Gerät an %1 von Hand neu</translation>
-    </message>
 </context>
 <context>
     <name>DeviceProcedure</name>
@@ -612,6 +608,14 @@ Uhr: %8
     <message>
         <source>No answer from the device on %1 since %2</source>
         <translation>Keine Antwort vom Gerät an %1 seit %2</translation>
+    </message>
+    <message>
+        <source>The answer of the device on %1 was not understood, trying again, %2 of %3</source>
+        <translation>Die Antwort des Geräts an %1 war unverständlich, neuer Versuch, %2 von %3</translation>
+    </message>
+    <message>
+        <source>No answer yet from the device on %1, trying again, %2 of %3</source>
+        <translation>Noch keine Antwort vom Gerät an %1, neuer Versuch, %2 von %3</translation>
     </message>
 </context>
 <context>
@@ -777,6 +781,22 @@ Uhr: %8
     <message>
         <source>Firmware update on %1 failed: %2 %3</source>
         <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2 %3</translation>
+    </message>
+    <message>
+        <source>Telling the device on %1 to restart into its boot loader</source>
+        <translation>Das Gerät an %1 wird angewiesen, in seinen Bootloader neu zu starten</translation>
+    </message>
+    <message>
+        <source>Waiting up to %1 minutes for the boot loader on %2: switch the device off and on</source>
+        <translation>Bis zu %1 Minuten wird auf den Bootloader an %2 gewartet: Schalten Sie das Gerät aus und wieder ein</translation>
+    </message>
+    <message>
+        <source>The device on %1 is restarting; waiting up to %2 minutes for its boot loader</source>
+        <translation>Das Gerät an %1 startet neu; bis zu %2 Minuten wird auf seinen Bootloader gewartet</translation>
+    </message>
+    <message>
+        <source>The boot loader answered; sending the image</source>
+        <translation>Der Bootloader hat geantwortet; das Abbild wird gesendet</translation>
     </message>
 </context>
 <context>
@@ -1964,6 +1984,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>its reply was not understood: &quot;%1&quot;</source>
         <translation>seine Antwort wurde nicht verstanden: „%1“</translation>
+    </message>
+    <message>
+        <source>it does not know the command: &quot;%1&quot;</source>
+        <translation>es kennt den Befehl nicht: „%1“</translation>
     </message>
 </context>
 <context>

@@ -217,6 +217,7 @@ void MainWindow::onAboutTriggered()
 
 void MainWindow::closeWaitDialog()
 {
+    waitDialog.setNote(QString());
     waitDialog.close();
 }
 
@@ -646,6 +647,11 @@ bool MainWindow::askYesNo(const QString &title, const QString &text)
 void MainWindow::setWaitDialogProgress(int percent)
 {
     waitDialog.progress(percent);
+}
+
+void MainWindow::setWaitDialogNote(const QString &text)
+{
+    waitDialog.setNote(text);
 }
 
 bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,

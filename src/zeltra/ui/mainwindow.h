@@ -60,6 +60,7 @@ public:
     void showBusyWaitDialog(WaitDialogReason reason, const QString &title) override;
     bool askYesNo(const QString &title, const QString &text) override;
     void setWaitDialogProgress(int percent) override;
+    void setWaitDialogNote(const QString &text) override;
     bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                     const QVector<MeasurementDefinition> &definitions,
                                     ExportSelection &out) override;

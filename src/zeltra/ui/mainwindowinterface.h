@@ -59,6 +59,8 @@ public:
     virtual void showBusyWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual bool askYesNo(const QString &title, const QString &text) = 0;
     virtual void setWaitDialogProgress(int percent) = 0;
+    // What the operation under the wait dialog waits for now; cleared when the dialog closes.
+    virtual void setWaitDialogNote(const QString &text) { Q_UNUSED(text) }
     // The dialog starts from the file choices in out; false when cancelled, out unchanged.
     virtual bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                             const QVector<MeasurementDefinition> &definitions,
