@@ -381,6 +381,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>Nichts wurde gesendet, das Profil hat Fehler:
 %1</translation>
     </message>
+    <message>
+        <source>Nothing was sent: %1: the device cannot take the characters %2</source>
+        <translation>Nichts wurde gesendet: %1: das Gerät kann die Zeichen %2 nicht aufnehmen</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationEditor</name>
@@ -505,6 +509,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
             <numerusform>höchstens %n Zeichen</numerusform>
             <numerusform>höchstens %n Zeichen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>holds characters the device cannot take: %1</source>
+        <translation>enthält Zeichen, die das Gerät nicht aufnehmen kann: %1</translation>
     </message>
 </context>
 <context>
@@ -2009,6 +2017,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Refusing to send the parameter %1: its name or value holds a control character</source>
         <translation>Der Parameter %1 wird nicht gesendet: Sein Name oder Wert enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Refusing to send the parameter %1: the device cannot take the characters %2</source>
+        <translation>Der Parameter %1 wird nicht gesendet: das Gerät kann die Zeichen %2 nicht aufnehmen</translation>
     </message>
 </context>
 <context>

@@ -133,7 +133,8 @@ private slots:
     void debugLinesOnlyWhenAskedFor();
     void profileRoundTrip();
     void wrongProfileSendsNothing();
-    void setWithControlCharacterSendsNothing();
+    void setWithForeignCharacterSendsNothing_data();
+    void setWithForeignCharacterSendsNothing();
     void measureStoresEveryPoll();
     void measureTellsOfPollsNotStored_data();
     void measureTellsOfPollsNotStored();
@@ -503,16 +504,31 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(sim.received().isEmpty());
 }
 
-void TestZeltoCli::setWithControlCharacterSendsNothing()
+void TestZeltoCli::setWithForeignCharacterSendsNothing_data()
 {
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("control character") << "site=a\x1b[2Kb" << 1 << "site: the value holds a control character";
+    // Sent, they would arrive as question marks.
+    QTest::newRow("outside the device's characters")
+        << "site=Hill € 日本" << 2
+        << "Nothing was sent: site: the device cannot take the characters € (U+20AC), 日 (U+65E5), 本 (U+672C)";
+}
+
+void TestZeltoCli::setWithForeignCharacterSendsNothing()
+{
+    QFETCH(QString, assignment);
+    QFETCH(int, status);
+    QFETCH(QString, told);
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
 
-    const Outcome outcome = home.run(sim, { "set", "site=a\x1b[2Kb", "altitude=10" });
+    const Outcome outcome = home.run(sim, { "set", "altitude=10", assignment });
 
-    QCOMPARE(outcome.status, 1);
-    QVERIFY(outcome.err.contains("site: the value holds a control character"));
+    QCOMPARE(outcome.status, status);
+    QVERIFY2(outcome.err.contains(told.toUtf8()), outcome.err.constData());
     QTest::qWait(100);
     QVERIFY(sim.received().isEmpty());
 }
