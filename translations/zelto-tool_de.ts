@@ -440,6 +440,18 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <source>The %1 element at line %2 has no %3 attribute.</source>
         <translation>Das Element %1 in Zeile %2 hat kein Attribut %3.</translation>
     </message>
+    <message>
+        <source>The ConfigurationItem %1 at line %2 has a min of %3 above its max of %4.</source>
+        <translation>Das ConfigurationItem %1 in Zeile %2 hat ein min von %3 über seinem max von %4.</translation>
+    </message>
+    <message>
+        <source>The ConfigurationItem &quot;%1&quot; at line %2 has the alias %3 of the item &quot;%4&quot; before it.</source>
+        <translation>Das ConfigurationItem „%1“ in Zeile %2 hat den Alias %3 des Eintrags „%4“ davor.</translation>
+    </message>
+    <message>
+        <source>The ConfigurationItem %1 at line %2 has a %3 of &quot;%4&quot;, which is no number.</source>
+        <translation>Das ConfigurationItem %1 in Zeile %2 hat als %3 „%4“, was keine Zahl ist.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationProfile</name>
