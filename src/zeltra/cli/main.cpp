@@ -2,11 +2,13 @@
 #include "cli/terminationsignals.h"
 #include "cli/zeltocli.h"
 #include "common/translation.h"
+#include "serial/serialport.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    SerialPort::preferLeanEventLoop();
     QCoreApplication application(argc, argv);
     Translation::install(&application);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));

@@ -435,7 +435,8 @@ void SerialPortHandler::onLogTitlesRead(QStringList titles)
 
 void SerialPortHandler::onJobFinished(SerialPortJobType type)
 {
-    lastAnswerTime = QDateTime::currentDateTime();
+    // In UTC: the local time would ask the system for its time zone on every answer.
+    lastAnswerTime = QDateTime::currentDateTimeUtc();
     if (type != JobConnect)
         return;
     deviceConnected = true;
