@@ -42,6 +42,9 @@ private slots:
     void withoutStorageNothingLoads();
     void zoomReadsTheViewsOwnValues();
     void manualRangeIsSetPerAxis();
+    void typedTimeIsTaken_data();
+    void typedTimeIsTaken();
+    void listIsSortedByName();
 
 private:
     void storePoll(const DeviceDetails &device, const QDateTime &time,
@@ -165,7 +168,7 @@ void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
 
     QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->currentText(), QStringLiteral("ZT-1 - A100"));
     QVERIFY(dialog->findChild<QListWidget *>("list")->isEnabled());
-    QCOMPARE(listed(), QStringList({ "Temperature (°C)+", "Ozone (ppm)-", "X1 -" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)-", "Temperature (°C)+", "X1 -" }));
     QCOMPARE(listItem("T")->foreground().color(), TypeColors::colorOf("T"));
     QCOMPARE(lines().size(), 1);
     QCOMPARE(lines().first().name, QStringLiteral("Temperature"));
@@ -189,7 +192,7 @@ void TestMeasurementGraph::reopeningShowsNewPollsAndSelection()
 
     open(settingsWith({ "O3", "X1" }));
 
-    QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)+", "X1 +" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)+", "Temperature (°C)-", "X1 +" }));
     QCOMPARE(lines().size(), 2);
     QCOMPARE(lines().at(0).name, QStringLiteral("Ozone"));
     QCOMPARE(drawn(0).size(), 4);
@@ -216,7 +219,7 @@ void TestMeasurementGraph::clearUnchecksEverything()
     open(settingsWith({ "T", "O3" }));
     QTest::mouseClick(dialog->findChild<QPushButton *>("buttonClear"), Qt::LeftButton);
 
-    QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)-", "X1 -" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)-", "Temperature (°C)-", "X1 -" }));
     QVERIFY(lines().isEmpty());
     QVERIFY(graph()->valueAxes().isEmpty());
     QVERIFY(dialog->selectedTypes().isEmpty());
@@ -285,7 +288,7 @@ void TestMeasurementGraph::unitsConvertLinesAndLabels()
 
     dialog->setDisplayUnits({ false, false, true });
 
-    QCOMPARE(listed(), QStringList({ "Temperature (°F)+", "Ozone (µg/m³)+", "X1 -" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (µg/m³)+", "Temperature (°F)+", "X1 -" }));
     QCOMPARE(lines().at(0).unit, QStringLiteral("°F"));
     QCOMPARE(lines().at(1).unit, QStringLiteral("µg/m³"));
     QCOMPARE(drawn(0).first().y(), 10.0 * double(1.8f) + 32);
@@ -445,4 +448,41 @@ void TestMeasurementGraph::manualRangeIsSetPerAxis()
 }
 
 QTEST_MAIN(TestMeasurementGraph)
+void TestMeasurementGraph::typedTimeIsTaken_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("from, a new year") << "fromDateTimeEdit" << "2024-01-01 00:00:00";
+    QTest::newRow("from, within the day") << "fromDateTimeEdit" << "2024-01-10 11:30:15";
+    QTest::newRow("to") << "toDateTimeEdit" << "2024-01-10 13:05:00";
+}
+
+// Typed as the operator does, over the whole field, then Enter.
+void TestMeasurementGraph::typedTimeIsTaken()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    open(settingsWith({ "T" }));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *edit = dialog->findChild<QDateTimeEdit *>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    QCOMPARE(edit->dateTime(), QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss"));
+    const QDateTime taken = field == "fromDateTimeEdit" ? dialog->fromTime() : dialog->toTime();
+    QCOMPARE(taken.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"), typed);
+}
+
+void TestMeasurementGraph::listIsSortedByName()
+{
+    for (int minute = 3; minute < 6; ++minute)
+        storePoll(deviceA, start.addSecs(60 * minute),
+                  { { "RH", true, 40.0 }, { "CO2", true, 420.0 }, { "A9", true, 1.0 }, { "T", true, 10.0 } });
+    open(settingsWith({ "T" }));
+
+    QCOMPARE(listed(), QStringList({ "A9 -", "CO2 -", "Humidity (%RH)-", "Ozone (ppm)-", "Temperature (°C)+", "X1 -" }));
+}
+
 #include "tst_measurementgraph.moc"

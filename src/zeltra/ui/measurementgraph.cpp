@@ -12,6 +12,9 @@
 #include "ui/storedrangeutils.h"
 #include "ui/typecolors.h"
 
+#include <QCollator>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QShowEvent>
 
@@ -57,6 +60,8 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
     connect(ui->chart, &Graph::viewChanged, &viewLoad, QOverload<>::of(&QTimer::start));
     connect(&viewLoad, &QTimer::timeout, this, &MeasurementGraph::onViewPaused);
     ui->chart->installEventFilter(this);
+    ui->fromDateTimeEdit->installEventFilter(this);
+    ui->toDateTimeEdit->installEventFilter(this);
 }
 
 MeasurementGraph::~MeasurementGraph() = default;
@@ -233,7 +238,23 @@ bool MeasurementGraph::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->chart && event->type() == QEvent::Paint)
         onShown();
+    if ((watched == ui->fromDateTimeEdit || watched == ui->toDateTimeEdit) && event->type() == QEvent::KeyPress
+        && typesSeparatorPassed(static_cast<QDateTimeEdit *>(watched), static_cast<QKeyEvent *>(event)->text()))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// A full section moves on to the next by itself; the separator typed after it would skip that one too,
+// so that "2026-01-01 00:00:00" typed in full would land in the wrong sections.
+bool MeasurementGraph::typesSeparatorPassed(QDateTimeEdit *edit, const QString &typed)
+{
+    if (typed.size() != 1 || typed.at(0).isDigit())
+        return false;
+    const QLineEdit *line = edit->findChild<QLineEdit *>();
+    if (!line)
+        return false;
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    return at > 0 && line->text().at(at - 1) == typed.at(0);
 }
 
 void MeasurementGraph::onShown()
@@ -450,7 +471,13 @@ QString MeasurementGraph::typeText(const QString &name) const
 void MeasurementGraph::fillTypeList()
 {
     ui->list->clear();
-    const QStringList names = listedTypes();
+    QStringList names = listedTypes();
+    // Found by the name read, not by the order the device first sent them in.
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(), [&](const QString &left, const QString &right) {
+        return collator.compare(typeText(left), typeText(right)) < 0;
+    });
     for (const QString &name : names) {
         auto *item = new QListWidgetItem(typeText(name));
         item->setForeground(TypeColors::colorOf(name));

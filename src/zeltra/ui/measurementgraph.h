@@ -16,6 +16,7 @@
 #include <memory>
 
 class LocalStorage;
+class QDateTimeEdit;
 class QListWidgetItem;
 
 namespace Ui
@@ -94,6 +95,7 @@ private:
     void fillAxisList();
     void showChosenRange();
     void enableManualRange();
+    static bool typesSeparatorPassed(QDateTimeEdit *edit, const QString &typed);
     // Why the list of types is empty.
     QString emptyText() const;
 
