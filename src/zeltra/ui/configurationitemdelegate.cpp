@@ -43,7 +43,8 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
 
 void ConfigurationItemDelegate::showCheck(QLineEdit *editor, const ConfigurationItem &item)
 {
-    const QString error = ConfigurationProfile::limitError(item, editor->text());
+    const QString error
+        = ConfigurationProfile::limitError(item, ConfigurationProfile::deviceValue(item, editor->text(), QLocale()));
     editor->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("QLineEdit { color: red; }"));
     editor->setToolTip(error.isEmpty() ? limitsText(item)
                                        : tr("\"%1\" %2 and is not sent to the device.\n%3")
