@@ -1860,6 +1860,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>Without unit</source>
         <translation>Ohne Einheit</translation>
     </message>
+    <message>
+        <source>Tick a measurement in the list to draw it.</source>
+        <translation>Haken Sie eine Messgröße in der Liste an, um sie zu zeichnen.</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementPush</name>

@@ -31,6 +31,7 @@ private slots:
     void reopeningShowsNewPollsAndSelection();
     void checkingTypesAddsAndRemovesLines();
     void clearUnchecksEverything();
+    void openingWithoutSelectionShowsEveryLine();
     void changingDeviceListsItsTypes();
     void valueAxisSpansLinesWithMargin_data();
     void valueAxisSpansLinesWithMargin();
@@ -119,7 +120,7 @@ void TestMeasurementGraph::open(const GraphSettings &settings, const QString &se
     dialog->fillDevices();
     dialog->selectDeviceBySerial(connected);
     dialog->endUpdate();
-    dialog->applySelection(settings.measurementTypes);
+    dialog->applySavedSelection(settings.measurementTypes);
     dialog->show();
     // Shown, the dialog reads its values from the event loop.
     QCoreApplication::sendPostedEvents(dialog.get(), QEvent::MetaCall);
@@ -223,6 +224,21 @@ void TestMeasurementGraph::clearUnchecksEverything()
     QVERIFY(lines().isEmpty());
     QVERIFY(graph()->valueAxes().isEmpty());
     QVERIFY(dialog->selectedTypes().isEmpty());
+    // The plot left empty says why.
+    auto *hint = dialog->findChild<QLabel *>("emptyLabel");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Tick a measurement in the list to draw it."));
+    listItem("T")->setCheckState(Qt::Checked);
+    QVERIFY(!hint->isVisible());
+}
+
+void TestMeasurementGraph::openingWithoutSelectionShowsEveryLine()
+{
+    open(settingsWith({}));
+
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)+", "Temperature (°C)+", "X1 +" }));
+    QCOMPARE(lines().size(), 3);
+    QVERIFY(!dialog->findChild<QLabel *>("emptyLabel")->isVisible());
 }
 
 void TestMeasurementGraph::changingDeviceListsItsTypes()
@@ -312,8 +328,17 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
         values << point.y();
     QCOMPARE(values, QVector<double>({ 10.0, 20.0 }));
 
+    // The field says where the range ends, and keeps it once the latest are no longer followed.
+    auto *to = dialog->findChild<QDateTimeEdit *>("toDateTimeEdit");
+    QVERIFY(qAbs(to->dateTime().secsTo(QDateTime::currentDateTime())) <= 1);
+    QVERIFY(graph()->viewTo() >= to->dateTime().toMSecsSinceEpoch());
+    const QDateTime shownEnd = to->dateTime();
     dialog->findChild<QCheckBox *>("showLatestCheckBox")->click();
-    QVERIFY(dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
+    QVERIFY(to->isEnabled());
+    QCOMPARE(to->dateTime(), shownEnd);
+    QCOMPARE(drawn(0).size(), 2);
+
+    dialog->setTo(start.addSecs(-1800));
     QCOMPARE(dialog->toTime(), start.addSecs(-1800));
     QVERIFY(listed().isEmpty());
     QVERIFY(lines().isEmpty());

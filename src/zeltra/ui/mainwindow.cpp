@@ -703,7 +703,7 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     if (!settings.from.isValid())
         graphDialog.showLastDay();
     graphDialog.endUpdate();
-    graphDialog.applySelection(settings.measurementTypes);
+    graphDialog.applySavedSelection(settings.measurementTypes);
     restoreGeometryOf(graphDialog, QStringLiteral("graph dialog geometry"));
     graphDialog.show();
 }

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -171,6 +172,12 @@ void MeasurementGraph::applySelection(const QStringList &names)
     reloadGraph();
 }
 
+void MeasurementGraph::applySavedSelection(const QStringList &names)
+{
+    allWhenListed = names.isEmpty();
+    applySelection(names);
+}
+
 void MeasurementGraph::showLastDay()
 {
     const auto range
@@ -191,6 +198,7 @@ void MeasurementGraph::refresh()
     // A hidden dialog is loaded when it is shown again.
     if (!isVisible())
         return;
+    followLatest();
     load();
     fillTypeList();
     reloadGraph();
@@ -220,7 +228,17 @@ void MeasurementGraph::showNewPolls()
     }
     if (sampler->names().size() != namesBefore)
         fillTypeList();
+    followLatest();
     reloadGraph();
+}
+
+// The To field says where the range drawn ends, also while it follows the latest polls.
+void MeasurementGraph::followLatest()
+{
+    if (!isShowLatest())
+        return;
+    const QSignalBlocker quiet(ui->toDateTimeEdit);
+    ui->toDateTimeEdit->setDateTime(toTime().toLocalTime());
 }
 
 // The values are read once the window is being mapped, while the window system does its part, and at the latest
@@ -478,6 +496,11 @@ void MeasurementGraph::fillTypeList()
     std::sort(names.begin(), names.end(), [&](const QString &left, const QString &right) {
         return collator.compare(typeText(left), typeText(right)) < 0;
     });
+    // Opened without a saved selection: every line, rather than an empty plot.
+    if (allWhenListed && !names.isEmpty()) {
+        checkedTypes = names;
+        allWhenListed = false;
+    }
     for (const QString &name : names) {
         auto *item = new QListWidgetItem(typeText(name));
         item->setForeground(TypeColors::colorOf(name));
@@ -486,8 +509,16 @@ void MeasurementGraph::fillTypeList()
         ui->list->addItem(item);
     }
     ui->list->setEnabled(!names.isEmpty());
-    ui->emptyLabel->setText(emptyText());
-    ui->emptyLabel->setVisible(names.isEmpty());
+    showHint();
+}
+
+void MeasurementGraph::showHint()
+{
+    const bool listed = ui->list->count() > 0;
+    const bool checked = std::any_of(listedTypes().cbegin(), listedTypes().cend(),
+                                     [this](const QString &name) { return checkedTypes.contains(name); });
+    ui->emptyLabel->setText(listed ? tr("Tick a measurement in the list to draw it.") : emptyText());
+    ui->emptyLabel->setVisible(!listed || !checked);
 }
 
 QString MeasurementGraph::emptyText() const
@@ -536,4 +567,5 @@ void MeasurementGraph::reloadGraph()
         startManualRanges();
     ui->chart->setManualValueRanges(isManualRange() ? manualRanges : ValueRanges());
     fillAxisList();
+    showHint();
 }

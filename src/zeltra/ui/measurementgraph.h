@@ -51,6 +51,8 @@ public:
     void selectDeviceBySerial(const DeviceDetails &device);
     void endUpdate();
     void applySelection(const QStringList &names);
+    // At opening: the selection saved, or every type listed once there are any when none was saved.
+    void applySavedSelection(const QStringList &names);
     // The range becomes the last day of the current device's stored data.
     void showLastDay();
     void refresh();
@@ -96,6 +98,9 @@ private:
     void showChosenRange();
     void enableManualRange();
     static bool typesSeparatorPassed(QDateTimeEdit *edit, const QString &typed);
+    void followLatest();
+    // Under the list: why it is empty, or that nothing in it is ticked.
+    void showHint();
     // Why the list of types is empty.
     QString emptyText() const;
 
@@ -114,6 +119,7 @@ private:
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;
     bool updating = true;
+    bool allWhenListed = false;
     // Shown, and its values not read yet.
     bool loadPending = false;
 };
