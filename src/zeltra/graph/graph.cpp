@@ -229,10 +229,9 @@ void Graph::layOut()
         (axis.left ? left : right) += axisWidth(axis);
     plot.setLeft(std::max(left, margin + metrics.horizontalAdvance(QLatin1Char('0')) * 2));
     plot.setRight(std::max(width() - 1 - right, plot.left() + 1));
-    const QString format = TimeAxisUtils::labelFormat(QDateTime::fromMSecsSinceEpoch(from),
-                                                      QDateTime::fromMSecsSinceEpoch(to));
+    const QString format = TimeAxisUtils::widestFormat(from, to);
     const int labelWidth
-        = metrics.horizontalAdvance(QDateTime(QDate(2000, 12, 28), QTime(23, 58)).toString(format));
+        = metrics.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), format));
     ticks = TimeAxisUtils::ticks(from, to, plot.width(), labelWidth + 2 * metrics.averageCharWidth());
 }
 
@@ -383,13 +382,12 @@ void Graph::drawLegend(QPainter &painter) const
 void Graph::drawTimeAxis(QPainter &painter) const
 {
     const QFontMetrics metrics = fontMetrics();
-    const QString format = TimeAxisUtils::labelFormat(QDateTime::fromMSecsSinceEpoch(from),
-                                                      QDateTime::fromMSecsSinceEpoch(to));
-    for (qint64 tick : ticks) {
-        const int x = int(std::lround(xOf(tick)));
+    const QStringList labels = TimeAxisUtils::labels(ticks, from, to);
+    for (int i = 0; i < ticks.size(); ++i) {
+        const int x = int(std::lround(xOf(ticks.at(i))));
         painter.setPen(GraphPalette::foreground());
         fillLine(painter, { x, plot.bottom() }, { x, plot.bottom() + tickLength }, GraphPalette::foreground());
-        const QString label = QDateTime::fromMSecsSinceEpoch(tick).toString(format);
+        const QString &label = labels.at(i);
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - labelWidth / 2, 0, std::max(width() - labelWidth, 0));
         painter.drawText(QPoint(left, plot.bottom() + tickLength + metrics.ascent()), label);
