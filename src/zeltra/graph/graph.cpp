@@ -98,7 +98,7 @@ qint64 Graph::firstChange(const QVector<GraphSeries> &before, const QVector<Valu
     for (int i = 0; i < axes.size(); ++i) {
         const ValueAxis &a = axes.at(i);
         const ValueAxis &b = axesBefore.at(i);
-        if (a.unit != b.unit || a.lines != b.lines || a.minimum != b.minimum || a.maximum != b.maximum)
+        if (a.unit != b.unit || a.title != b.title || a.lines != b.lines || a.minimum != b.minimum || a.maximum != b.maximum)
             return everything;
     }
     qint64 changed = std::numeric_limits<qint64>::max();
@@ -246,7 +246,7 @@ void Graph::redraw()
 int Graph::axisWidth(const ValueAxis &axis) const
 {
     const QFontMetrics metrics = fontMetrics();
-    int widest = metrics.horizontalAdvance(axis.unit);
+    int widest = metrics.horizontalAdvance(axis.title);
     for (double value : ValueAxes::ticks(axis.minimum, axis.maximum, mostValueTicks()))
         widest = std::max(widest, metrics.horizontalAdvance(valueText(value)));
     return widest + tickLength + 2 * margin;
@@ -414,8 +414,8 @@ void Graph::drawValueAxes(QPainter &painter) const
                                          : axisX + tickLength + 2;
             painter.drawText(QPoint(labelX, y + metrics.ascent() / 2), label);
         }
-        const int unitX = axis.left ? axisX - metrics.horizontalAdvance(axis.unit) : axisX;
-        painter.drawText(QPoint(unitX, plot.top() - tickLength - metrics.descent()), axis.unit);
+        const int unitX = axis.left ? axisX - metrics.horizontalAdvance(axis.title) : axisX;
+        painter.drawText(QPoint(unitX, plot.top() - tickLength - metrics.descent()), axis.title);
         (axis.left ? leftEdge : rightEdge) += outward * axisWidth(axis);
     }
 }

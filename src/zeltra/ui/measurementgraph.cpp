@@ -413,6 +413,8 @@ void MeasurementGraph::fillAxisList()
     QStringList units;
     for (const ValueAxis &axis : ui->chart->valueAxes())
         units.append(axis.unit);
+    // A unit split over axes of their own sizes has one range set by hand.
+    units.removeDuplicates();
     QStringList listed;
     for (int index = 0; index < ui->graphAxisComboBox->count(); ++index)
         listed.append(ui->graphAxisComboBox->itemData(index).toString());
