@@ -45,7 +45,7 @@ private slots:
     void manualRangeIsSetPerAxis();
     void typedTimeIsTaken_data();
     void typedTimeIsTaken();
-    void listIsSortedByName();
+    void listIsSortedByNameAndShowsItsRows();
 
 private:
     void storePoll(const DeviceDetails &device, const QDateTime &time,
@@ -500,7 +500,7 @@ void TestMeasurementGraph::typedTimeIsTaken()
     QCOMPARE(taken.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"), typed);
 }
 
-void TestMeasurementGraph::listIsSortedByName()
+void TestMeasurementGraph::listIsSortedByNameAndShowsItsRows()
 {
     for (int minute = 3; minute < 6; ++minute)
         storePoll(deviceA, start.addSecs(60 * minute),
@@ -508,6 +508,12 @@ void TestMeasurementGraph::listIsSortedByName()
     open(settingsWith({ "T" }));
 
     QCOMPARE(listed(), QStringList({ "A9 -", "CO2 -", "Humidity (%RH)-", "Ozone (ppm)-", "Temperature (°C)+", "X1 -" }));
+    // All six in view without scrolling, at the dialog's smallest.
+    dialog->resize(dialog->minimumSizeHint());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *list = dialog->findChild<QListWidget *>("list");
+    QVERIFY2(list->viewport()->height() >= 6 * list->sizeHintForRow(0),
+             qPrintable(QStringLiteral("%1 < 6 * %2").arg(list->viewport()->height()).arg(list->sizeHintForRow(0))));
 }
 
 #include "tst_measurementgraph.moc"

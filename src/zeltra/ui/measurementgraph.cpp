@@ -28,6 +28,7 @@ namespace
 
 // Zooming and panning read the view's values once the operator pauses.
 constexpr int viewLoadDelayMs = 120;
+constexpr int listedRows = 6;
 
 }
 
@@ -61,6 +62,8 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
     connect(ui->chart, &Graph::viewChanged, &viewLoad, QOverload<>::of(&QTimer::start));
     connect(&viewLoad, &QTimer::timeout, this, &MeasurementGraph::onViewPaused);
     ui->chart->installEventFilter(this);
+    // Room for a station's usual types without scrolling.
+    ui->list->setMinimumHeight(listedRows * (ui->list->fontMetrics().height() + 4) + 2 * ui->list->frameWidth());
     ui->fromDateTimeEdit->installEventFilter(this);
     ui->toDateTimeEdit->installEventFilter(this);
 }
