@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Device exchanges through the real transport, queue and facade against zeltra-sim:
 // how many the tool manages per second and what each costs it in CPU time, beside a plain C loop of
-// the same exchanges against the same simulator, and how close a
+// the same exchanges against the same simulator in turns (the least of five rounds each), and how close a
 // paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line.
 
 #include "support/devicestack.h"
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -37,15 +38,19 @@ double cpuSeconds()
     return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until done() holds; false after the time-out.
+// Runs the event loop until done() holds; false after the time-out. It sleeps between events as a
+// program's loop does (processEvents with a time limit would poll without waiting, burning the CPU
+// that is timed); the timer only wakes it to see the time-out.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -96,6 +101,12 @@ void reportExchanges(const char *what, int count, const Run &run)
                 count / run.seconds, run.seconds * 1e3 / count, run.cpu * 1e3 / count);
 }
 
+// The least of several rounds, for the tool and the loop alike: the machine's other load only adds.
+Run least(const Run &one, const Run &other)
+{
+    return { std::min(one.seconds, other.seconds), std::min(one.cpu, other.cpu) };
+}
+
 void benchExchanges()
 {
     SimulatorProcess sim;
@@ -105,36 +116,46 @@ void benchExchanges()
     }
     constexpr int reads = 3000;
     constexpr int polls = 2000;
-    // First, while the port is free; the same simulator answers both.
-    const Run bareReads = bareLoop(sim.portPath(), QStringLiteral("show swver"), reads, QStringLiteral("swver="));
-    const Run barePolls = bareLoop(sim.portPath(), QStringLiteral("show meas"), polls, QStringLiteral("meas="));
+    constexpr int rounds = 5;
+    const double none = std::numeric_limits<double>::infinity();
+    Run bareReads { none, none }, barePolls { none, none }, toolReads { none, none }, toolPolls { none, none };
     DeviceStack stack(sim.portPath());
-    if (!stack.connectDevice())
-        std::exit(1);
-
     int done = 0;
     QObject::connect(&stack.handler, &SerialPortHandlerInterface::allJobsDone, [&] { ++done; });
-    Run run = timed(
-        [&] {
-            for (int i = 0; i < reads; ++i)
-                stack.handler.readValue(QStringLiteral("swver"));
-        },
-        [&] { return done == 1; });
-    reportExchanges("read value", reads, run, bareReads);
+    // In turns against the same simulator: the loop while the tool has the port closed, then the tool.
+    for (int round = 0; round < rounds; ++round) {
+        bareReads = least(bareReads, bareLoop(sim.portPath(), QStringLiteral("show swver"), reads,
+                                              QStringLiteral("swver=")));
+        barePolls = least(barePolls, bareLoop(sim.portPath(), QStringLiteral("show meas"), polls,
+                                              QStringLiteral("meas=")));
+        if (!stack.connectDevice())
+            std::exit(1);
+        done = 0;
+        toolReads = least(toolReads, timed(
+                                         [&] {
+                                             for (int i = 0; i < reads; ++i)
+                                                 stack.handler.readValue(QStringLiteral("swver"));
+                                         },
+                                         [&] { return done == 1; }));
+        toolPolls = least(toolPolls, timed(
+                                         [&] {
+                                             for (int i = 0; i < polls; ++i)
+                                                 stack.handler.readMeasurements();
+                                         },
+                                         [&] { return done == 2; }));
+        stack.handler.closePort();
+    }
+    reportExchanges("read value", reads, toolReads, bareReads);
+    reportExchanges("read measurements (14 values)", polls, toolPolls, barePolls);
 
-    run = timed(
-        [&] {
-            for (int i = 0; i < polls; ++i)
-                stack.handler.readMeasurements();
-        },
-        [&] { return done == 2; });
-    reportExchanges("read measurements (14 values)", polls, run, barePolls);
-
+    if (!stack.connectDevice())
+        std::exit(1);
+    done = 0;
     bool backedUp = false;
     QObject::connect(
         &stack.handler, &SerialPortHandlerInterface::actionFinished,
         [&](SerialPortActionType action) { backedUp = backedUp || action == ActionEepromBackedUp; });
-    run = timed([&] { stack.handler.backupEeprom(); }, [&] { return backedUp && done == 3; });
+    const Run run = timed([&] { stack.handler.backupEeprom(); }, [&] { return backedUp && done == 1; });
     reportExchanges("EEPROM block read (64 bytes)", blocks, run);
     sim.stop();
 }
