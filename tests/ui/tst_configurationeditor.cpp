@@ -44,8 +44,6 @@ private slots:
     void operatorEditIsSentOnlyWithinLimits();
     void deviceValuesOutsideLimitsAreFlagged();
     void sentValuesAreMarkedUntilWritten();
-    void decimalsInTheLanguagesForm_data();
-    void decimalsInTheLanguagesForm();
 
 private:
     static QVector<ConfigurationItem> fixture();
@@ -296,49 +294,4 @@ void TestConfigurationEditor::sentValuesAreMarkedUntilWritten()
 }
 
 QTEST_MAIN(TestConfigurationEditor)
-void TestConfigurationEditor::decimalsInTheLanguagesForm_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("sent");
-    QTest::newRow("English") << "en_GB" << "1.50" << "-4.75" << "-4.75";
-    QTest::newRow("German") << "de_DE" << "1,50" << "-4,75" << "-4.75";
-    QTest::newRow("German, the point too") << "de_DE" << "1,50" << "2.5" << "2.5";
-}
-
-// The device's "1.50" shown as the language writes it, and what is typed that way sent with the point.
-void TestConfigurationEditor::decimalsInTheLanguagesForm()
-{
-    QFETCH(QString, language);
-    QFETCH(QString, shown);
-    QFETCH(QString, typed);
-    QFETCH(QString, sent);
-    const QLocale before;
-    QLocale::setDefault(QLocale(language));
-    editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(editor));
-    const QString alias = editor->aliases().at(2);
-    editor->setValue(alias, "1.50");
-    const QString cellText = editor->item(2, 2)->text();
-    QSignalSpy changed(editor, &ConfigurationEditor::valueChanged);
-
-    editor->editItem(editor->item(2, 2));
-    auto *field = editor->viewport()->findChild<QLineEdit *>();
-    QVERIFY(field);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, typed);
-    const bool marked = field->styleSheet().contains("red");
-    QTest::keyClick(field, Qt::Key_Return);
-    EventLoopWait::until([&] { return changed.count() == 1; });
-    QLocale::setDefault(before);
-
-    QCOMPARE(cellText, shown);
-    QVERIFY(!marked);
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.first(), QVariantList({ alias, sent }));
-    QVERIFY(editor->item(2, 2)->foreground().color() != Qt::red);
-}
-
 #include "tst_configurationeditor.moc"

@@ -70,27 +70,17 @@ void TestMeasurementTable::formatsInDisplayUnits_data()
     QTest::addColumn<bool>("ppm");
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("language");
 
-    QTest::newRow("celsius") << "T" << 21.5 << true << true << "Temperature" << QStringLiteral("21.5 °C") << "C";
-    QTest::newRow("fahrenheit") << "T" << 21.5 << false << true << "Temperature" << QStringLiteral("70.7 °F") << "C";
+    QTest::newRow("celsius") << "T" << 21.5 << true << true << "Temperature" << QStringLiteral("21.5 °C");
+    QTest::newRow("fahrenheit") << "T" << 21.5 << false << true << "Temperature" << QStringLiteral("70.7 °F");
     QTest::newRow("six digits") << "T" << 1.23456789 << true << true << "Temperature"
-                                << QStringLiteral("1.23457 °C") << "C";
+                                << QStringLiteral("1.23457 °C");
     QTest::newRow("million ppm") << "O3" << 1500000.0 << true << true << "Ozone"
-                                 << QStringLiteral("1.5e+06 ppm") << "C";
-    QTest::newRow("micrograms") << "O3" << 1.5 << true << false << "Ozone" << QStringLiteral("3 µg/m³") << "C";
+                                 << QStringLiteral("1.5e+06 ppm");
+    QTest::newRow("micrograms") << "O3" << 1.5 << true << false << "Ozone" << QStringLiteral("3 µg/m³");
     QTest::newRow("not converted") << "RH" << 45.25 << false << false << "Humidity"
-                                   << QStringLiteral("45.25 %RH") << "C";
-    // The window's numbers in the language's own form; the device's stay as they came.
-    QTest::newRow("celsius, German") << "T" << 21.5 << true << true << "Temperature" << QStringLiteral("21,5 °C")
-                                     << "de_DE";
-    QTest::newRow("six digits, German") << "T" << 1.23456789 << true << true << "Temperature"
-                                        << QStringLiteral("1,23457 °C") << "de_DE";
-    QTest::newRow("thousands, German") << "O3" << 1234.5 << true << true << "Ozone" << QStringLiteral("1234,5 ppm")
-                                       << "de_DE";
-    QTest::newRow("not converted, German") << "RH" << 45.25 << false << false << "Humidity"
-                                           << QStringLiteral("45,25 %RH") << "de_DE";
-    QTest::newRow("negative") << "T" << -40.0 << false << true << "Temperature" << QStringLiteral("-40 °F") << "C";
+                                   << QStringLiteral("45.25 %RH");
+    QTest::newRow("negative") << "T" << -40.0 << false << true << "Temperature" << QStringLiteral("-40 °F");
 }
 
 void TestMeasurementTable::formatsInDisplayUnits()
@@ -101,15 +91,10 @@ void TestMeasurementTable::formatsInDisplayUnits()
     QFETCH(bool, ppm);
     QFETCH(QString, displayName);
     QFETCH(QString, expected);
-    QFETCH(QString, language);
-    const QLocale before;
-    QLocale::setDefault(QLocale(language));
 
     table->setDisplayUnits({ celsius, ppm, true });
     table->updateValues({ valid(name, value) });
-    const QString shown = valueText(displayName);
-    QLocale::setDefault(before);
-    QCOMPARE(shown, expected);
+    QCOMPARE(valueText(displayName), expected);
 }
 
 void TestMeasurementTable::unitsSwitchBackWithoutDrift()

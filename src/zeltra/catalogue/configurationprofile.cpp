@@ -64,50 +64,6 @@ QString ConfigurationProfile::limitError(const ConfigurationItem &item, const QS
     return QString();
 }
 
-namespace
-{
-
-// Digits after the decimal point, so that "1.50" is shown and sent with both.
-int decimalsOf(const QString &text, QChar point)
-{
-    const int at = text.indexOf(point);
-    if (at < 0)
-        return 0;
-    int count = 0;
-    while (at + 1 + count < text.size() && text.at(at + 1 + count).isDigit())
-        ++count;
-    return count;
-}
-
-QLocale withoutGroups(QLocale locale)
-{
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-} // namespace
-
-QString ConfigurationProfile::shownValue(const ConfigurationItem &item, const QString &value, const QLocale &locale)
-{
-    bool ok = false;
-    const double number = QLocale::c().toDouble(value.trimmed(), &ok);
-    if (item.type != ConfigurationValueType::Float || !ok || !std::isfinite(number))
-        return value;
-    return withoutGroups(locale).toString(number, 'f', decimalsOf(value, QLatin1Char('.')));
-}
-
-QString ConfigurationProfile::deviceValue(const ConfigurationItem &item, const QString &shown, const QLocale &locale)
-{
-    if (item.type != ConfigurationValueType::Float)
-        return shown;
-    const QLocale reading = withoutGroups(locale);
-    bool ok = false;
-    const double number = reading.toDouble(shown.trimmed(), &ok);
-    if (!ok || !std::isfinite(number))
-        return shown;
-    return QString::number(number, 'f', decimalsOf(shown, reading.decimalPoint()));
-}
-
 QString ConfigurationProfile::limits(const ConfigurationItem &item)
 {
     if (item.type != ConfigurationValueType::Text)

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -34,12 +33,6 @@ public:
     static bool holdsControlCharacter(const QString &text);
     // Why value is wrong for item (its type or limits), as in "is outside 1 to 60"; empty when it is not.
     static QString limitError(const ConfigurationItem &item, const QString &value);
-    // A decimal value as the operator reads it in locale ("1,5" in German), keeping its decimals; the
-    // device, files and profiles keep the point. Other values as they are.
-    static QString shownValue(const ConfigurationItem &item, const QString &value, const QLocale &locale);
-    // The device's text of a decimal value the operator typed in locale; what does not read as a
-    // number there is left as typed, for limitError to name.
-    static QString deviceValue(const ConfigurationItem &item, const QString &shown, const QLocale &locale);
     // What item takes, as in "from 1 to 60"; empty for a text without limit.
     static QString limits(const ConfigurationItem &item);
     static const ConfigurationItem *findItem(const DeviceDefinition &definition, const QString &alias);

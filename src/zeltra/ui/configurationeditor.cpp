@@ -79,8 +79,7 @@ void ConfigurationEditor::setValue(const QString &alias, const QString &value)
 {
     const QScopedValueRollback<bool> guard(filling, true);
     for (QTableWidgetItem *cell : cellsOf(alias)) {
-        cell->setText(ConfigurationProfile::shownValue(ConfigurationItemDelegate::itemAt(indexFromItem(cell)), value,
-                                                       QLocale()));
+        cell->setText(value);
         showState(cell, QString());
     }
 }
@@ -118,9 +117,8 @@ void ConfigurationEditor::setValuesWritten()
 void ConfigurationEditor::showState(QTableWidgetItem *cell, const QString &refusal)
 {
     const ConfigurationItem limits = ConfigurationItemDelegate::itemAt(indexFromItem(cell));
-    const QString error = cell->text().isEmpty()
-        ? QString()
-        : ConfigurationProfile::limitError(limits, ConfigurationProfile::deviceValue(limits, cell->text(), QLocale()));
+    const QString error
+        = cell->text().isEmpty() ? QString() : ConfigurationProfile::limitError(limits, cell->text());
     QStringList tip;
     if (!refusal.isEmpty())
         tip << tr("\"%1\" %2 and was not sent to the device.").arg(cell->text(), refusal);
@@ -160,9 +158,8 @@ void ConfigurationEditor::onItemChanged(QTableWidgetItem *item)
         return;
     const QScopedValueRollback<bool> guard(filling, true);
     const ConfigurationItem limits = ConfigurationItemDelegate::itemAt(indexFromItem(item));
-    const QString value = ConfigurationProfile::deviceValue(limits, item->text(), QLocale());
-    const QString error = ConfigurationProfile::limitError(limits, value);
+    const QString error = ConfigurationProfile::limitError(limits, item->text());
     showState(item, error);
     if (error.isEmpty())
-        emit valueChanged(aliasOf(row(item)), value);
+        emit valueChanged(aliasOf(row(item)), item->text());
 }

@@ -43,8 +43,7 @@ QWidget *ConfigurationItemDelegate::createEditor(QWidget *parent, const QStyleOp
 
 void ConfigurationItemDelegate::showCheck(QLineEdit *editor, const ConfigurationItem &item)
 {
-    const QString error
-        = ConfigurationProfile::limitError(item, ConfigurationProfile::deviceValue(item, editor->text(), QLocale()));
+    const QString error = ConfigurationProfile::limitError(item, editor->text());
     editor->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("QLineEdit { color: red; }"));
     editor->setToolTip(error.isEmpty() ? limitsText(item)
                                        : tr("\"%1\" %2 and is not sent to the device.\n%3")

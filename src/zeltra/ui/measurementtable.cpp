@@ -3,8 +3,6 @@
 
 #include "common/measurementtypeutils.h"
 
-#include <QLocale>
-
 MeasurementTable::MeasurementTable(QWidget *parent)
     : QTableWidget(parent)
 {
@@ -90,17 +88,11 @@ void MeasurementTable::formatValue(QTableWidgetItem *cell) const
     const QString raw = cell->data(RawValueRole).toString();
     const QString na = QStringLiteral("NA");
 
-    // Always from the raw value, so switching units back and forth accumulates no error. Numbers in the
-    // language's own form (a decimal comma in German), without group separators.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Always from the raw value, so switching units back and forth accumulates no error.
     QString value = raw;
-    bool number = false;
-    const double rawValue = QLocale::c().toDouble(raw, &number);
-    if (type != MeasurementType::Undefined && number)
-        value = locale.toString(MeasurementTypeUtils::convertByType(rawValue, type, unit, multiplier, units), 'g', 6);
-    else if (number)
-        value = QString(raw).replace(QLatin1Char('.'), locale.decimalPoint());
+    if (type != MeasurementType::Undefined && !raw.isEmpty() && raw != na)
+        value = QStringLiteral("%1").arg(
+            MeasurementTypeUtils::convertByType(raw.toDouble(), type, unit, multiplier, units));
 
     if (value.isEmpty() || value == na) {
         cell->setText(value);
