@@ -920,46 +920,6 @@ Uhr: %8
     </message>
 </context>
 <context>
-    <name>LogViewDialog</name>
-    <message>
-        <source>Save as CSV…</source>
-        <translation>Als CSV speichern…</translation>
-    </message>
-    <message>
-        <source>Time</source>
-        <translation>Zeit</translation>
-    </message>
-    <message>
-        <source>Check sum</source>
-        <translation>Prüfsumme</translation>
-    </message>
-    <message>
-        <source>not read</source>
-        <translation>nicht gelesen</translation>
-    </message>
-    <message numerus="yes">
-        <source>Device log: %n entries</source>
-        <translation>
-            <numerusform>Geräteprotokoll: %n Eintrag</numerusform>
-            <numerusform>Geräteprotokoll: %n Einträge</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%1
-The %n entries read before it are shown.</source>
-        <translation>
-            <numerusform>%1
-Der %n davor gelesene Eintrag wird gezeigt.</numerusform>
-            <numerusform>%1
-Die %n davor gelesenen Einträge werden gezeigt.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
     <name>MainWindow</name>
     <message>
         <source>Zelto Tool</source>
@@ -1441,6 +1401,23 @@ Die %n davor gelesenen Einträge werden gezeigt.</numerusform>
     <message>
         <source>Log is empty</source>
         <translation>Das Protokoll ist leer</translation>
+    </message>
+    <message>
+        <source>Log read failed</source>
+        <translation>Das Lesen des Protokolls ist fehlgeschlagen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1
+
+Save the %n entries read before it?</source>
+        <translation>
+            <numerusform>%1
+
+Den %n vorher gelesenen Eintrag speichern?</numerusform>
+            <numerusform>%1
+
+Die %n vorher gelesenen Einträge speichern?</numerusform>
+        </translation>
     </message>
     <message>
         <source>Select where to save log to</source>

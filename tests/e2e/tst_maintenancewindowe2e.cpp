@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/displaytime.h"
 #include "support/eventloopwait.h"
 #include "support/windowsession.h"
 #include "support/windowsessiontest.h"
 #include "ui/configurationeditor.h"
-#include "ui/logviewdialog.h"
 #include "ui/waitdialog.h"
 
 #include "support/testfiles.h"
@@ -15,14 +13,12 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -84,7 +80,6 @@ private slots:
     void cancelledLogReadEnablesReadAgain_data();
     void cancelledLogReadEnablesReadAgain();
     void logReadLeavesLaterWorkAlone();
-    void logReadShowsEntriesInATable();
     void logEntryThatKeepsFailingEndsRead();
     void lostLineEndsOperation_data();
     void lostLineEndsOperation();
@@ -118,12 +113,6 @@ private:
     std::function<void(WaitDialog *)> whileWaiting;
     // Answers the other questions, when set.
     std::function<void(QMessageBox *)> whileQuestion;
-    // Each log dialog as shown: its headers, then its rows' texts; and its note.
-    struct ShownLog {
-        QVector<QStringList> rows;
-        QString note;
-    };
-    QVector<ShownLog> logsShown;
 };
 
 void tst_MaintenanceWindowE2e::init()
@@ -136,7 +125,6 @@ void tst_MaintenanceWindowE2e::init()
     stopQuestions.clear();
     stopAnswer = false;
     waitDialogsSeen = 0;
-    logsShown.clear();
     whileWaiting = nullptr;
     whileQuestion = nullptr;
     WindowSessionTest::init();
@@ -164,25 +152,6 @@ bool tst_MaintenanceWindowE2e::answerModal(QWidget *modal)
         if (!answerYes || !box->standardButtons().testFlag(QMessageBox::Yes))
             return false;
         box->button(QMessageBox::Yes)->click();
-        return true;
-    }
-    if (auto *log = qobject_cast<LogViewDialog *>(modal)) {
-        const auto *table = log->findChild<QTableWidget *>("logTable");
-        ShownLog shown { { {} }, log->note() };
-        for (int column = 0; column < table->columnCount(); ++column)
-            shown.rows[0] << table->horizontalHeaderItem(column)->text();
-        for (int row = 0; row < table->rowCount(); ++row) {
-            QStringList texts;
-            for (int column = 0; column < table->columnCount(); ++column)
-                texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
-            shown.rows << texts;
-        }
-        logsShown << shown;
-        // Saved where the test has a file to give, else closed.
-        if (fileAnswers.isEmpty())
-            log->reject();
-        else
-            log->findChild<QPushButton *>("saveButton")->click();
         return true;
     }
     if (auto *wait = qobject_cast<WaitDialog *>(modal)) {
@@ -301,38 +270,6 @@ void tst_MaintenanceWindowE2e::logReadLeavesLaterWorkAlone()
     QVERIFY(s.simulator.received().endsWith("\r\nshow meas\r\n"));
 }
 
-void tst_MaintenanceWindowE2e::logReadShowsEntriesInATable()
-{
-    WindowSession s;
-    QVERIFY(s.start({ "--log-entries", "12" }));
-    QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
-    const QString saved = s.dir.filePath("log.csv");
-    fileAnswers << saved;
-
-    s.button("readLogButton")->click();
-
-    QVERIFY(!waitDialog()->isVisible());
-    QCOMPARE(logsShown.size(), 1);
-    QCOMPARE(logsShown.at(0).note, QString());
-    QVERIFY(s.simulator.stop());
-    const QStringList dump = QString::fromUtf8(s.simulator.dump("log.txt")).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(dump.size(), 13);
-    const QVector<QStringList> &rows = logsShown.at(0).rows;
-    QCOMPARE(rows.size(), 13);
-    QCOMPARE(rows.at(0), dump.at(0).split(',') + QStringList { "Check sum" });
-    for (int entry = 1; entry <= 12; ++entry) {
-        QStringList fields = dump.at(entry).split(',');
-        QDateTime time = QDateTime::fromString(fields.takeFirst(), Qt::ISODate);
-        time.setTimeSpec(Qt::UTC);
-        QStringList expected { DisplayTime::text(time) };
-        for (const QString &field : fields)
-            expected << QLocale().toString(field.toDouble(), 'g', 10);
-        QCOMPARE(rows.at(entry), expected + QStringList { "OK" });
-    }
-    // Saved from the dialog: the titles and every entry.
-    QCOMPARE(TestFiles::readAll(saved).count('\n'), 13);
-}
-
 void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
 {
     WindowSession s;
@@ -346,15 +283,9 @@ void tst_MaintenanceWindowE2e::logEntryThatKeepsFailingEndsRead()
 
     QVERIFY(!waitDialog()->isVisible());
     QVERIFY(s.button("readLogButton")->isEnabled());
-    QCOMPARE(messages, QStringList());
-    QCOMPARE(logsShown.size(), 1);
-    const QString note = logsShown.at(0).note;
-    QVERIFY2(note.startsWith("Log entry 5 of 24 could not be read"), qPrintable(note));
-    QVERIFY2(note.endsWith("\nThe 4 entries read before it are shown."), qPrintable(note));
-    // The four entries, then the one that ended the read.
-    QCOMPARE(logsShown.at(0).rows.size(), 1 + 5);
-    QCOMPARE(logsShown.at(0).rows.at(4).last(), QString("OK"));
-    QCOMPARE(logsShown.at(0).rows.at(5).last(), QString("not read"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).startsWith("Log entry 5 of 24 could not be read"), qPrintable(messages.at(0)));
+    QVERIFY2(messages.at(0).contains("Save the 4 entries read before it?"), qPrintable(messages.at(0)));
     // The titles and the four entries before the one that failed.
     QCOMPARE(TestFiles::readAll(saved).count('\n'), 5);
     QVERIFY(!s.queue->hasJob(JobReadLogValue));

@@ -125,12 +125,17 @@ void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const Jo
 {
     view->setReadLogEnabled(true);
     const QVector<LogValue> &logData = read.entries();
-    if (result.succeeded() && logData.isEmpty()) {
-        view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
+    if (result.succeeded()) {
+        if (logData.isEmpty())
+            view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
+        else
+            saveLog(read.titles(), logData);
     } else if (logData.isEmpty()) {
         if (!read.lacksLogOption())
             view->showMessageBox(QMessageBox::Warning, result.errorText);
-    } else if (view->showLog(read.titles(), logData, result.succeeded() ? QString() : result.errorText)) {
+    } else if (view->askYesNo(tr("Log read failed"),
+                              tr("%1\n\nSave the %n entries read before it?", nullptr, logData.size())
+                                  .arg(result.errorText))) {
         saveLog(read.titles(), logData);
     }
 }

@@ -6,7 +6,6 @@
 #include "preferences/settingsinterface.h"
 #include "ui/databasesettingsdialog.h"
 #include "ui/exportmeasurementstocsvdialog.h"
-#include "ui/logviewdialog.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -648,13 +647,6 @@ bool MainWindow::askYesNo(const QString &title, const QString &text)
 void MainWindow::setWaitDialogProgress(int percent)
 {
     waitDialog.progress(percent);
-}
-
-bool MainWindow::showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &failure)
-{
-    LogViewDialog dialog(this);
-    dialog.setLog(titles, entries, failure);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 void MainWindow::setWaitDialogNote(const QString &text)

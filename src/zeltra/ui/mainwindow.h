@@ -61,7 +61,6 @@ public:
     bool askYesNo(const QString &title, const QString &text) override;
     void setWaitDialogProgress(int percent) override;
     void setWaitDialogNote(const QString &text) override;
-    bool showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &failure) override;
     bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                     const QVector<MeasurementDefinition> &definitions,
                                     ExportSelection &out) override;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "common/displayunits.h"
-#include "common/logvalue.h"
 #include "common/measurementdefinition.h"
 #include "common/measurementstate.h"
 #include "storage/devicedetails.h"
@@ -60,12 +59,6 @@ public:
     virtual void showBusyWaitDialog(WaitDialogReason reason, const QString &title) = 0;
     virtual bool askYesNo(const QString &title, const QString &text) = 0;
     virtual void setWaitDialogProgress(int percent) = 0;
-    // The log as read, with why the read ended early when it did; true when the operator asks to
-    // save it as CSV.
-    virtual bool showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &failure)
-    {
-        Q_UNUSED(titles) Q_UNUSED(entries) Q_UNUSED(failure) return true;
-    }
     // What the operation under the wait dialog waits for now; cleared when the dialog closes.
     virtual void setWaitDialogNote(const QString &text) { Q_UNUSED(text) }
     // The dialog starts from the file choices in out; false when cancelled, out unchanged.
