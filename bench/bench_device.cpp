@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Device exchanges through the real transport, queue and facade against zeltra-sim:
-// how many the tool manages per second and what each costs it in CPU time, and how close a
+// how many the tool manages per second and what each costs it in CPU time, beside a plain C loop of
+// the same exchanges against the same simulator in turns (the least of five rounds each), and how close a
 // paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line.
 
 #include "support/devicestack.h"
 #include "support/simulatorprocess.h"
 
+#include "serial/serialport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -33,15 +38,19 @@ double cpuSeconds()
     return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until done() holds; false after the time-out.
+// Runs the event loop until done() holds; false after the time-out. It sleeps between events as a
+// program's loop does (processEvents with a time limit would poll without waiting, burning the CPU
+// that is timed); the timer only wakes it to see the time-out.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -64,10 +73,38 @@ Run timed(const std::function<void()> &start, const std::function<bool()> &done)
     return { double(clock.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore };
 }
 
+// The same exchanges by the plain C loop, per exchange in ms; the port must be free.
+Run bareLoop(const QString &port, const QString &command, int count, const QString &landmark)
+{
+    QProcess loop;
+    loop.start(QStringLiteral(BARE_LOOP_PATH), { port, command, QString::number(count), landmark });
+    if (!loop.waitForFinished(600000) || loop.exitCode() != 0) {
+        std::fprintf(stderr, "bench_device: the bare loop failed: %s\n", loop.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const QList<QByteArray> figures = loop.readAllStandardOutput().trimmed().split(' ');
+    return { figures.value(0).toDouble(), figures.value(1).toDouble() };
+}
+
+void reportExchanges(const char *what, int count, const Run &run, const Run &bare)
+{
+    const double wall = run.seconds * 1e3 / count, cpu = run.cpu * 1e3 / count;
+    std::printf("%-30s %5d exchanges %6.0f /s  wall %6.3f ms (C loop %6.3f, %4.2fx)  "
+                "CPU %6.3f ms (C loop %6.3f, %4.2fx)\n",
+                what, count, count / run.seconds, wall, bare.seconds, wall / bare.seconds, cpu, bare.cpu,
+                cpu / bare.cpu);
+}
+
 void reportExchanges(const char *what, int count, const Run &run)
 {
-    std::printf("%-34s %6d exchanges  %8.0f /s  wall %6.3f ms  tool CPU %6.3f ms per exchange\n", what, count,
+    std::printf("%-30s %5d exchanges %6.0f /s  wall %6.3f ms  CPU %6.3f ms per exchange\n", what, count,
                 count / run.seconds, run.seconds * 1e3 / count, run.cpu * 1e3 / count);
+}
+
+// The least of several rounds, for the tool and the loop alike: the machine's other load only adds.
+Run least(const Run &one, const Run &other)
+{
+    return { std::min(one.seconds, other.seconds), std::min(one.cpu, other.cpu) };
 }
 
 void benchExchanges()
@@ -77,35 +114,48 @@ void benchExchanges()
         std::fprintf(stderr, "bench_device: zeltra-sim did not start\n");
         std::exit(1);
     }
+    constexpr int reads = 3000;
+    constexpr int polls = 2000;
+    constexpr int rounds = 5;
+    const double none = std::numeric_limits<double>::infinity();
+    Run bareReads { none, none }, barePolls { none, none }, toolReads { none, none }, toolPolls { none, none };
     DeviceStack stack(sim.portPath());
-    if (!stack.connectDevice())
-        std::exit(1);
-
     int done = 0;
     QObject::connect(&stack.handler, &SerialPortHandlerInterface::allJobsDone, [&] { ++done; });
-    constexpr int reads = 3000;
-    Run run = timed(
-        [&] {
-            for (int i = 0; i < reads; ++i)
-                stack.handler.readValue(QStringLiteral("swver"));
-        },
-        [&] { return done == 1; });
-    reportExchanges("read value", reads, run);
+    // In turns against the same simulator: the loop while the tool has the port closed, then the tool.
+    for (int round = 0; round < rounds; ++round) {
+        bareReads = least(bareReads, bareLoop(sim.portPath(), QStringLiteral("show swver"), reads,
+                                              QStringLiteral("swver=")));
+        barePolls = least(barePolls, bareLoop(sim.portPath(), QStringLiteral("show meas"), polls,
+                                              QStringLiteral("meas=")));
+        if (!stack.connectDevice())
+            std::exit(1);
+        done = 0;
+        toolReads = least(toolReads, timed(
+                                         [&] {
+                                             for (int i = 0; i < reads; ++i)
+                                                 stack.handler.readValue(QStringLiteral("swver"));
+                                         },
+                                         [&] { return done == 1; }));
+        toolPolls = least(toolPolls, timed(
+                                         [&] {
+                                             for (int i = 0; i < polls; ++i)
+                                                 stack.handler.readMeasurements();
+                                         },
+                                         [&] { return done == 2; }));
+        stack.handler.closePort();
+    }
+    reportExchanges("read value", reads, toolReads, bareReads);
+    reportExchanges("read measurements (14 values)", polls, toolPolls, barePolls);
 
-    constexpr int polls = 2000;
-    run = timed(
-        [&] {
-            for (int i = 0; i < polls; ++i)
-                stack.handler.readMeasurements();
-        },
-        [&] { return done == 2; });
-    reportExchanges("read measurements (14 values)", polls, run);
-
+    if (!stack.connectDevice())
+        std::exit(1);
+    done = 0;
     bool backedUp = false;
     QObject::connect(
         &stack.handler, &SerialPortHandlerInterface::actionFinished,
         [&](SerialPortActionType action) { backedUp = backedUp || action == ActionEepromBackedUp; });
-    run = timed([&] { stack.handler.backupEeprom(); }, [&] { return backedUp && done == 3; });
+    const Run run = timed([&] { stack.handler.backupEeprom(); }, [&] { return backedUp && done == 1; });
     reportExchanges("EEPROM block read (64 bytes)", blocks, run);
     sim.stop();
 }
@@ -155,8 +205,12 @@ void benchPacedBlocks()
 
 int main(int argc, char *argv[])
 {
+    // As zelto-cli runs, a station polling many ports.
+    SerialPort::preferLeanEventLoop();
     QCoreApplication app(argc, argv);
     benchExchanges();
-    benchPacedBlocks();
+    // "exchanges" alone, for a profiler.
+    if (app.arguments().value(1) != QLatin1String("exchanges"))
+        benchPacedBlocks();
     return 0;
 }

@@ -404,6 +404,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>Nichts wurde gesendet, das Profil hat Fehler:
 %1</translation>
     </message>
+    <message>
+        <source>Nothing was sent: %1: the device cannot take the characters %2</source>
+        <translation>Nichts wurde gesendet: %1: das Gerät kann die Zeichen %2 nicht aufnehmen</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationEditor</name>
@@ -458,6 +462,18 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     <message>
         <source>The %1 element at line %2 has no %3 attribute.</source>
         <translation>Das Element %1 in Zeile %2 hat kein Attribut %3.</translation>
+    </message>
+    <message>
+        <source>The ConfigurationItem %1 at line %2 has a min of %3 above its max of %4.</source>
+        <translation>Das ConfigurationItem %1 in Zeile %2 hat ein min von %3 über seinem max von %4.</translation>
+    </message>
+    <message>
+        <source>The ConfigurationItem &quot;%1&quot; at line %2 has the alias %3 of the item &quot;%4&quot; before it.</source>
+        <translation>Das ConfigurationItem „%1“ in Zeile %2 hat den Alias %3 des Eintrags „%4“ davor.</translation>
+    </message>
+    <message>
+        <source>The ConfigurationItem %1 at line %2 has a %3 of &quot;%4&quot;, which is no number.</source>
+        <translation>Das ConfigurationItem %1 in Zeile %2 hat als %3 „%4“, was keine Zahl ist.</translation>
     </message>
 </context>
 <context>
@@ -528,6 +544,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
             <numerusform>höchstens %n Zeichen</numerusform>
             <numerusform>höchstens %n Zeichen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>holds characters the device cannot take: %1</source>
+        <translation>enthält Zeichen, die das Gerät nicht aufnehmen kann: %1</translation>
     </message>
 </context>
 <context>
@@ -612,10 +632,6 @@ Uhr: %8
         <source>%1 is empty; nothing was sent</source>
         <translation>%1 ist leer; nichts wurde gesendet</translation>
     </message>
-    <message>
-        <source>Waiting for the boot loader: restart the device on %1 by hand</source>
-        <translation>Warten auf den Bootloader: Starten Sie das Gerät an %1 von Hand neu</translation>
-    </message>
 </context>
 <context>
     <name>DeviceProcedure</name>
@@ -642,6 +658,14 @@ Uhr: %8
     <message>
         <source>No answer from the device on %1 since %2</source>
         <translation>Keine Antwort vom Gerät an %1 seit %2</translation>
+    </message>
+    <message>
+        <source>The answer of the device on %1 was not understood, trying again, %2 of %3</source>
+        <translation>Die Antwort des Geräts an %1 war unverständlich, neuer Versuch, %2 von %3</translation>
+    </message>
+    <message>
+        <source>No answer yet from the device on %1, trying again, %2 of %3</source>
+        <translation>Noch keine Antwort vom Gerät an %1, neuer Versuch, %2 von %3</translation>
     </message>
 </context>
 <context>
@@ -819,6 +843,22 @@ Uhr: %8
     <message>
         <source>Firmware update on %1 failed: %2 %3</source>
         <translation>Die Firmware-Aktualisierung an %1 ist fehlgeschlagen: %2 %3</translation>
+    </message>
+    <message>
+        <source>Telling the device on %1 to restart into its boot loader</source>
+        <translation>Das Gerät an %1 wird angewiesen, in seinen Bootloader neu zu starten</translation>
+    </message>
+    <message>
+        <source>Waiting up to %1 minutes for the boot loader on %2: switch the device off and on</source>
+        <translation>Bis zu %1 Minuten wird auf den Bootloader an %2 gewartet: Schalten Sie das Gerät aus und wieder ein</translation>
+    </message>
+    <message>
+        <source>The device on %1 is restarting; waiting up to %2 minutes for its boot loader</source>
+        <translation>Das Gerät an %1 startet neu; bis zu %2 Minuten wird auf seinen Bootloader gewartet</translation>
+    </message>
+    <message>
+        <source>The boot loader answered; sending the image</source>
+        <translation>Der Bootloader hat geantwortet; das Abbild wird gesendet</translation>
     </message>
 </context>
 <context>
@@ -1990,6 +2030,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>Without unit</source>
         <translation>Ohne Einheit</translation>
     </message>
+    <message>
+        <source>Tick a measurement in the list to draw it.</source>
+        <translation>Haken Sie eine Messgröße in der Liste an, um sie zu zeichnen.</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementPush</name>
@@ -2154,6 +2198,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>its reply was not understood: &quot;%1&quot;</source>
         <translation>seine Antwort wurde nicht verstanden: „%1“</translation>
     </message>
+    <message>
+        <source>it does not know the command: &quot;%1&quot;</source>
+        <translation>es kennt den Befehl nicht: „%1“</translation>
+    </message>
 </context>
 <context>
     <name>SerialPortJobReadValue</name>
@@ -2174,6 +2222,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Refusing to send the parameter %1: its name or value holds a control character</source>
         <translation>Der Parameter %1 wird nicht gesendet: Sein Name oder Wert enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>Refusing to send the parameter %1: the device cannot take the characters %2</source>
+        <translation>Der Parameter %1 wird nicht gesendet: das Gerät kann die Zeichen %2 nicht aufnehmen</translation>
     </message>
 </context>
 <context>

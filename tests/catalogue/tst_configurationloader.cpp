@@ -80,6 +80,8 @@ private slots:
     void measurementValues();
     void itemValues_data();
     void itemValues();
+    void refusedItem_data();
+    void refusedItem();
     void rejectedDocument_data();
     void rejectedDocument();
     void unreadableFile();
@@ -259,8 +261,9 @@ void TestConfigurationLoader::itemValues_data()
     QTest::addColumn<float>("max");
     QTest::newRow("capitalised int is text")
         << R"(type="Int" min="1" max="5")" << ConfigurationValueType::Text << 1.0f << 5.0f;
-    QTest::newRow("limits not numbers")
-        << R"(type="float" min="low" max="")" << ConfigurationValueType::Float << 0.0f << 0.0f;
+    QTest::newRow("limits with spaces and exponents")
+        << R"(type="float" min=" -1.5e2" max="2E3 ")" << ConfigurationValueType::Float << -150.0f << 2000.0f;
+    QTest::newRow("equal limits") << R"(type="int" min="7" max="7")" << ConfigurationValueType::Int << 7.0f << 7.0f;
 }
 
 void TestConfigurationLoader::itemValues()
@@ -277,6 +280,40 @@ void TestConfigurationLoader::itemValues()
     QCOMPARE(parsed.type, type);
     QCOMPARE(parsed.min, min);
     QCOMPARE(parsed.max, max);
+}
+
+void TestConfigurationLoader::refusedItem_data()
+{
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("error");
+    const QString item = R"(<ConfigurationItem type="float" min="%1" max="%2" name="%3" alias="%4"/>)";
+    QTest::newRow("min no number") << item.arg("abc", "5", "Offset", "off")
+                                   << R"(The ConfigurationItem off at line 1 has a min of "abc", which is no number.)";
+    QTest::newRow("max beyond a float") << item.arg("0", "-1e999", "Offset", "off")
+                                        << R"(The ConfigurationItem off at line 1 has a max of "-1e999", which is no number.)";
+    QTest::newRow("max infinite") << item.arg("0", "inf", "Offset", "off")
+                                  << R"(The ConfigurationItem off at line 1 has a max of "inf", which is no number.)";
+    QTest::newRow("max empty") << item.arg("0", "", "Offset", "off")
+                               << R"(The ConfigurationItem off at line 1 has a max of "", which is no number.)";
+    QTest::newRow("min above max") << item.arg("10", "1", "Offset", "off")
+                                   << "The ConfigurationItem off at line 1 has a min of 10 above its max of 1.";
+    QTest::newRow("alias twice") << item.arg("0", "1", "Offset", "off") + "\n" + item.arg("0", "2", "Gain", "off")
+                                 << R"(The ConfigurationItem "Gain" at line 2 has the alias off of the item "Offset" before it.)";
+}
+
+void TestConfigurationLoader::refusedItem()
+{
+    QFETCH(QString, items);
+    QFETCH(QString, error);
+    const QString path = dir.filePath("settings.xml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(itemCatalogue(items).toUtf8());
+    file.close();
+    QMap<QString, DeviceDefinition> devices;
+    ConfigurationLoader loader;
+    QVERIFY(!loader.load(devices, path));
+    QCOMPARE(loader.errorString(), error);
 }
 
 void TestConfigurationLoader::rejectedDocument_data()

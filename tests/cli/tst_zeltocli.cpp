@@ -136,6 +136,7 @@ private slots:
     void silentDeviceExitsThree();
     void refusedReplyIsNoSilence_data();
     void refusedReplyIsNoSilence();
+    void unansweredCommandSaysItTriesAgain();
     void portThatDoesNotOpenExitsOne_data();
     void portThatDoesNotOpenExitsOne();
     void usageErrorsExitTwo_data();
@@ -151,7 +152,8 @@ private slots:
     void debugLinesOnlyWhenAskedFor();
     void profileRoundTrip();
     void wrongProfileSendsNothing();
-    void setWithControlCharacterSendsNothing();
+    void setWithForeignCharacterSendsNothing_data();
+    void setWithForeignCharacterSendsNothing();
     void measureStoresEveryPoll();
     void measureTellsOfPollsNotStored_data();
     void measureTellsOfPollsNotStored();
@@ -259,30 +261,65 @@ void TestZeltoCli::silentDeviceExitsThree()
 void TestZeltoCli::refusedReplyIsNoSilence_data()
 {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("over-long value") << QStringList { "--serial", QString(10000, 'Z') }
+    const QStringList info { "info" };
+    QTest::newRow("over-long value") << QStringList { "--serial", QString(10000, 'Z') } << info
                                      << "its reply was longer than 8192 characters";
-    QTest::newRow("over-long without line end") << QStringList { "--flood", "20000" }
+    QTest::newRow("over-long without line end") << QStringList { "--flood", "20000" } << info
                                                 << "its reply was longer than 8192 characters";
-    QTest::newRow("not understood") << QStringList { "--flood", "12" }
+    QTest::newRow("not understood") << QStringList { "--flood", "12" } << info
                                     << "its reply was not understood: \"zeltra$ show swver xxxxxxxxxxxx\"";
+    // Not five restarts of three minutes each: the answer would stay the same.
+    QTest::newRow("command the device lacks")
+        << QStringList { "--without", "write" } << QStringList { "commit" }
+        << "it does not know the command: \"write --really Unknown command! zeltra$\"";
 }
 
 // The device answered: what it sent is told, not a silence it never kept.
 void TestZeltoCli::refusedReplyIsNoSilence()
 {
     QFETCH(QStringList, options);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
     SimulatorProcess sim;
     QVERIFY(sim.start(options));
     Home home;
 
-    const Outcome outcome = home.run(sim, { "info" });
+    const Outcome outcome = home.run(sim, arguments);
 
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.err.contains(("The device on " + sim.portPath() + " answered, but " + reason).toUtf8()),
              outcome.err);
     QVERIFY2(!outcome.err.contains("No answer"), outcome.err);
+}
+
+// The last command of the run goes unanswered: each restart is told on stderr, then the silence.
+void TestZeltoCli::unansweredCommandSaysItTriesAgain()
+{
+    Home home;
+    int commands = 0;
+    {
+        SimulatorProcess counted;
+        QVERIFY(counted.start());
+        QCOMPARE(home.run(counted, { "get", "site" }).status, 0);
+        QVERIFY(counted.stop());
+        for (const QByteArray &line : counted.received().split('\n'))
+            commands += line.trimmed().isEmpty() ? 0 : 1;
+    }
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent-after", QString::number(commands - 1) }));
+
+    const Outcome outcome = home.run(sim, { "get", "site" });
+
+    QCOMPARE(outcome.status, 3);
+    // The first try may have caught the end of the answer before, which it could not read.
+    for (int attempt = 2; attempt <= 5; ++attempt)
+        QVERIFY2(outcome.err.contains(QStringLiteral(", trying again, %1 of 5\n").arg(attempt).toUtf8()),
+                 outcome.err);
+    QVERIFY2(outcome.err.contains(
+                 QStringLiteral("No answer yet from the device on %1, trying again, 5 of 5\n").arg(sim.portPath()).toUtf8()),
+             outcome.err);
 }
 
 void TestZeltoCli::portThatDoesNotOpenExitsOne_data()
@@ -576,16 +613,31 @@ void TestZeltoCli::wrongProfileSendsNothing()
     QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
-void TestZeltoCli::setWithControlCharacterSendsNothing()
+void TestZeltoCli::setWithForeignCharacterSendsNothing_data()
 {
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("control character") << "site=a\x1b[2Kb" << 1 << "site: the value holds a control character";
+    // Sent, they would arrive as question marks.
+    QTest::newRow("outside the device's characters")
+        << "site=Hill € 日本" << 2
+        << "Nothing was sent: site: the device cannot take the characters € (U+20AC), 日 (U+65E5), 本 (U+672C)";
+}
+
+void TestZeltoCli::setWithForeignCharacterSendsNothing()
+{
+    QFETCH(QString, assignment);
+    QFETCH(int, status);
+    QFETCH(QString, told);
     SimulatorProcess sim;
     QVERIFY(sim.start());
     Home home;
 
-    const Outcome outcome = home.run(sim, { "set", "site=a\x1b[2Kb", "altitude=10" });
+    const Outcome outcome = home.run(sim, { "set", "altitude=10", assignment });
 
-    QCOMPARE(outcome.status, 1);
-    QVERIFY(outcome.err.contains("site: the value holds a control character"));
+    QCOMPARE(outcome.status, status);
+    QVERIFY2(outcome.err.contains(told.toUtf8()), outcome.err.constData());
     QVERIFY(sim.receivedSoFar().isEmpty());
 }
 
@@ -1094,6 +1146,7 @@ void TestZeltoCli::firmware_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("status");
     QTest::newRow("delivered") << QStringList { "--firmware-size", "640" } << 0;
+    QTest::newRow("restarts at once") << QStringList { "--firmware-size", "640", "--reset-delay", "0" } << 0;
     QTest::newRow("refused piece") << QStringList { "--refuse-piece", "5" } << 1;
 }
 
@@ -1102,7 +1155,7 @@ void TestZeltoCli::firmware()
     QFETCH(QStringList, options);
     QFETCH(int, status);
     SimulatorProcess sim;
-    QVERIFY(sim.start(options + QStringList { "--reset-delay", "200", "--boot-window", "3000" }));
+    QVERIFY(sim.start(QStringList { "--reset-delay", "200", "--boot-window", "3000" } + options));
     Home home;
     const QByteArray image = pattern(640, 11);
     const QString file = homeFile(home, "firmware.bin", image);
@@ -1112,6 +1165,11 @@ void TestZeltoCli::firmware()
 
     QCOMPARE(outcome.status, status);
     QVERIFY(sim.stop());
+    // What the update waits for, before the image goes.
+    QVERIFY2(outcome.err.contains(("The device on " + sim.portPath()
+                                   + " is restarting; waiting up to 15 minutes for its boot loader\n")
+                                      .toUtf8()),
+             outcome.err);
     if (status == 0) {
         QVERIFY(outcome.err.contains("100%\n"));
         QVERIFY(sim.dump("firmware.bin") == image);

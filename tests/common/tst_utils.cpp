@@ -18,6 +18,8 @@ private slots:
     void initTestCase();
     void checksum_data();
     void checksum();
+    void foreignToDevice_data();
+    void foreignToDevice();
     void writesLogCsv_data();
     void writesLogCsv();
     void replacesExistingFile();
@@ -48,6 +50,25 @@ void TestUtils::initTestCase()
     // Two hours east of UTC all year, so local time stamps are known without a calendar.
     qputenv("TZ", "ZLT-2");
     QVERIFY(dir.isValid());
+}
+
+void TestUtils::foreignToDevice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("foreign");
+    QTest::newRow("ASCII") << "Hill 7" << "";
+    QTest::newRow("Latin-1 and the device's own letters") << "Café Åsa ÄÖäö ½ ÿ" << "";
+    QTest::newRow("outside Latin-1, each once") << "Hill € 日本 €" << "€ (U+20AC), 日 (U+65E5), 本 (U+672C)";
+    // Their bytes are the device's codes of other letters.
+    QTest::newRow("C1 control codes") << QString(QChar(0x84)) + QChar(0x9f) << "\u0084 (U+0084), \u009f (U+009F)";
+    QTest::newRow("beyond the basic plane") << QString::fromUtf8("a\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x80 (U+1F600)");
+}
+
+void TestUtils::foreignToDevice()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, foreign);
+    QCOMPARE(Utils::foreignToDevice(text), foreign);
 }
 
 void TestUtils::checksum_data()

@@ -54,6 +54,8 @@ void TestDeviceFirmware::updateDeliversImage_data()
     // Not told the size, the device takes the silence after the last piece as the end.
     QTest::newRow("size not told, whole pieces") << 1024 << QStringList();
     QTest::newRow("chunked") << 333 << QStringList { "--chunked" };
+    // The reset notice and the boot loader's prompt come in one breath.
+    QTest::newRow("restarts at once") << 320 << QStringList { "--reset-delay", "0" };
     // The device writes the image into flash before it confirms it: at a 4096th of its pace of 2 MiB a
     // second, 4 KiB take as long as the largest image, 16 MiB, at its own.
     const int scale = SerialPortJobTransmitFirmwareBlock::maxImageSize / 4096;

@@ -482,18 +482,23 @@ void tst_MaintenanceWindowE2e::firmwareAfterDisconnectWaitsForManualRestart()
     QVERIFY(TestFiles::writeFile(s.dir.filePath("fw.bin"), image));
     fileAnswers << s.dir.filePath("fw.bin");
     QStringList titles;
+    QString shown;
     whileWaiting = [&](WaitDialog *wait) {
         if (titles.isEmpty() || titles.last() != wait->windowTitle())
             titles << wait->windowTitle();
         // The operator's restart, as asked.
-        if (titles.size() == 1 && titles.at(0) == "Please reboot the device manually")
+        if (titles.size() == 1 && titles.at(0) == "Please reboot the device manually") {
+            shown = wait->findChild<QLabel *>("message")->text();
             QVERIFY(s.simulator.powerCycle());
+        }
     };
     const int sentBefore = s.simulator.received().size();
 
     s.button("updateFirmwareButton")->click();
 
     QCOMPARE(titles.value(0), QString("Please reboot the device manually"));
+    QCOMPARE(shown, "Please reboot the device manually\nWaiting up to 15 minutes for the boot loader on "
+                        + s.handler.portName() + ": switch the device off and on");
     QVERIFY(!waitDialog()->isVisible());
     EventLoopWait::until([&] { return messages == QStringList { "Firmware updated" }; }, answerTimeoutMs);
     QCOMPARE(messages, QStringList { "Firmware updated" });

@@ -17,6 +17,8 @@ private slots:
     void cleanup();
     void eachUnitHasItsAxis_data();
     void eachUnitHasItsAxis();
+    void valuesFarApartGetAxesOfTheirOwn_data();
+    void valuesFarApartGetAxesOfTheirOwn();
     void manualRangeSpansItsOwnAxis();
     void valueTicksAreRound_data();
     void valueTicksAreRound();
@@ -121,6 +123,41 @@ void TestGraph::eachUnitHasItsAxis()
         QCOMPARE(axis.lowest, 10.0 * (lines.at(a).first() + 1));
         QCOMPARE(axis.highest, 20.0 * (lines.at(a).last() + 1));
         QCOMPARE(std::make_pair(axis.minimum, axis.maximum), ValueAxes::widened(axis.lowest, axis.highest));
+    }
+}
+
+void TestGraph::valuesFarApartGetAxesOfTheirOwn_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QVector<QVector<int>>>("lines");
+    // O3, CO2 and NO2, all in ppm.
+    QTest::newRow("a thousandfold apart") << QVector<double> { 0.04, 430.0, 0.02 } << QStringList { "ppm (O3, NO2)", "ppm (CO2)" }
+                                          << QVector<QVector<int>> { { 0, 2 }, { 1 } };
+    QTest::newRow("tenfold apart") << QVector<double> { 40.0, 430.0, 20.0 } << QStringList { "ppm" }
+                                   << QVector<QVector<int>> { { 0, 1, 2 } };
+    QTest::newRow("zero joins any") << QVector<double> { 0.0, 430.0, 0.0 } << QStringList { "ppm" }
+                                    << QVector<QVector<int>> { { 0, 1, 2 } };
+}
+
+// Sharing one axis, the smaller lines would lie flat along its bottom.
+void TestGraph::valuesFarApartGetAxesOfTheirOwn()
+{
+    QFETCH(QVector<double>, values);
+    QFETCH(QStringList, titles);
+    QFETCH(QVector<QVector<int>>, lines);
+    const QStringList names { "O3", "CO2", "NO2" };
+    QVector<GraphSeries> series;
+    for (int i = 0; i < values.size(); ++i)
+        series.append({ names.at(i), "ppm", Qt::black, { { from, values.at(i) }, { to, values.at(i) * 1.1 } } });
+
+    const QVector<ValueAxis> assigned = ValueAxes::assign(series, from, to);
+
+    QCOMPARE(assigned.size(), titles.size());
+    for (int a = 0; a < assigned.size(); ++a) {
+        QCOMPARE(assigned.at(a).unit, QString("ppm"));
+        QCOMPARE(assigned.at(a).title, titles.at(a));
+        QCOMPARE(assigned.at(a).lines, lines.at(a));
     }
 }
 

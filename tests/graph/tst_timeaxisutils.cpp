@@ -10,6 +10,8 @@ class TestTimeAxisUtils : public QObject
 private slots:
     void labelFormatFollowsRange_data();
     void labelFormatFollowsRange();
+    void zoomedLabelsKeepTheDate_data();
+    void zoomedLabelsKeepTheDate();
     void ticksFallOnRoundTimes_data();
     void ticksFallOnRoundTimes();
 };
@@ -41,6 +43,34 @@ void TestTimeAxisUtils::labelFormatFollowsRange()
     QFETCH(QString, format);
     const QDateTime from(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
     QCOMPARE(TimeAxisUtils::labelFormat(from, from.addSecs(seconds), QLocale(locale)), format);
+}
+
+void TestTimeAxisUtils::zoomedLabelsKeepTheDate_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QStringList>("labels");
+    const qint64 hour = 3600;
+    QTest::newRow("an hour") << QDateTime(QDate(2026, 12, 31), QTime(10, 0)) << hour
+                             << QStringList { "31/12/2026 10:00", "10:30", "11:00" };
+    QTest::newRow("over midnight") << QDateTime(QDate(2026, 12, 31), QTime(23, 0)) << 2 * hour
+                                   << QStringList { "31/12/2026 23:00", "23:30", "01/01/2027 00:00", "00:30", "01:00" };
+    QTest::newRow("a week, dated anyway") << QDateTime(QDate(2026, 12, 28), QTime(0, 0)) << 2 * 24 * hour
+                                          << QStringList { "28/12/2026 00:00", "29/12/2026 00:00", "30/12/2026 00:00" };
+}
+
+void TestTimeAxisUtils::zoomedLabelsKeepTheDate()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(qint64, seconds);
+    QFETCH(QStringList, labels);
+    const qint64 start = from.toMSecsSinceEpoch();
+    const qint64 end = from.addSecs(seconds).toMSecsSinceEpoch();
+    const qint64 step = seconds > 24 * 3600 ? 24 * 3600 * 1000LL : 1800 * 1000LL;
+    QVector<qint64> ticks;
+    for (qint64 tick = start; tick <= end; tick += step)
+        ticks.append(tick);
+    QCOMPARE(TimeAxisUtils::labels(ticks, start, end, QLocale("en_GB")), labels);
 }
 
 void TestTimeAxisUtils::ticksFallOnRoundTimes_data()

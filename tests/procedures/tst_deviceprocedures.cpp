@@ -84,6 +84,9 @@ private slots:
     void logWithoutLogOption_data();
     void logWithoutLogOption();
     void eraseLog();
+    void commandTheDeviceLacksFailsAtOnce_data();
+    void commandTheDeviceLacksFailsAtOnce();
+    void unansweredCommandSaysItTriesAgain();
     void setClockCommitsAndReadsBack();
     void backupAndVerifiedRestore_data();
     void backupAndVerifiedRestore();
@@ -292,6 +295,76 @@ void TestDeviceProcedures::eraseLog()
     QVERIFY(read.entries().isEmpty());
 }
 
+void TestDeviceProcedures::commandTheDeviceLacksFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("commit") << "write" << QByteArray("write --really");
+    QTest::newRow("erase log") << "log" << QByteArray("log --erase");
+}
+
+// The same answer would come to every restart: the device's words at once, the command sent once.
+void TestDeviceProcedures::commandTheDeviceLacksFailsAtOnce()
+{
+    QFETCH(QString, missing);
+    QFETCH(QByteArray, command);
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--without", missing }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    CommitProcedure commit(&stack.handler);
+    EraseLogProcedure erase(&stack.handler);
+    DeviceProcedure &procedure = missing == "write" ? static_cast<DeviceProcedure &>(commit) : erase;
+    QStringList notes;
+    connect(&procedure, &DeviceProcedure::noted, [&](const QString &text) { notes << text; });
+    const Run result = run(procedure);
+
+    QCOMPARE(result.result.status, JobResult::Failed);
+    QVERIFY2(result.result.errorText.startsWith("The device on " + stack.handler.portName()
+                                                + " answered, but it does not know the command: "),
+             qPrintable(result.result.errorText));
+    QVERIFY2(result.result.errorText.contains("Unknown command!"), qPrintable(result.result.errorText));
+    QCOMPARE(notes, QStringList());
+    QVERIFY(sim.stop());
+    QCOMPARE(sim.received().count(command), 1);
+}
+
+void TestDeviceProcedures::unansweredCommandSaysItTriesAgain()
+{
+    // A device that falls silent right after it was identified.
+    int commands = 0;
+    {
+        SimulatorProcess counted;
+        QVERIFY(counted.start());
+        DeviceStack stack(counted.portPath());
+        QVERIFY(connectDevice(stack));
+        QVERIFY(counted.stop());
+        for (const QByteArray &line : counted.received().split('\n'))
+            commands += line.trimmed().isEmpty() ? 0 : 1;
+    }
+    SimulatorProcess sim;
+    QVERIFY(sim.start({ "--silent-after", QString::number(commands) }));
+    DeviceStack stack(sim.portPath());
+    QVERIFY(connectDevice(stack));
+
+    ReadConfigurationProcedure read(&stack.handler, { QStringLiteral("serial") });
+    QStringList notes;
+    connect(&read, &DeviceProcedure::noted, [&](const QString &text) { notes << text; });
+    const Run result = run(read);
+
+    QVERIFY2(result.result.status == JobResult::NoAnswer, qPrintable(result.result.errorText));
+    // The first try may have caught the echo of its command, which is no answer it could read.
+    QCOMPARE(notes.size(), 4);
+    QVERIFY2(notes.at(0).endsWith(", trying again, 2 of 5"), qPrintable(notes.at(0)));
+    QStringList expected;
+    for (int attempt = 3; attempt <= 5; ++attempt)
+        expected << QStringLiteral("No answer yet from the device on %1, trying again, %2 of 5")
+                        .arg(stack.handler.portName())
+                        .arg(attempt);
+    QCOMPARE(notes.mid(1), expected);
+}
+
 void TestDeviceProcedures::setClockCommitsAndReadsBack()
 {
     SimulatorProcess sim;
@@ -403,6 +476,8 @@ void TestDeviceProcedures::firmwareUpdate_data()
     QTest::addColumn<bool>("succeeds");
     QTest::newRow("delivered") << QStringList { "--firmware-size", "480" } << true << true;
     QTest::newRow("chunked") << QStringList { "--chunked", "--firmware-size", "480" } << true << true;
+    QTest::newRow("restarts at once") << QStringList { "--reset-delay", "0", "--firmware-size", "480" } << true
+                                      << true;
     // No restart can be asked for: the operator restarts the device while the port waits.
     QTest::newRow("restarted by hand") << QStringList { "--firmware-size", "480" } << false << true;
     QTest::newRow("refused piece") << QStringList { "--refuse-piece", "4" } << true << false;
@@ -426,7 +501,17 @@ void TestDeviceProcedures::firmwareUpdate()
     if (!identified)
         QTimer::singleShot(0, &update, [&] { restarted = sim.powerCycle(); });
     QSignalSpy started(&update, &FirmwareUpdateProcedure::transferStarted);
+    QStringList notes;
+    connect(&update, &DeviceProcedure::noted, [&](const QString &text) { notes << text; });
     const Run result = run(update);
+
+    const QString port = stack.handler.portName();
+    const QStringList waits = identified
+        ? QStringList { "Telling the device on " + port + " to restart into its boot loader",
+                        "The device on " + port + " is restarting; waiting up to 15 minutes for its boot loader" }
+        : QStringList { "Waiting up to 15 minutes for the boot loader on " + port
+                        + ": switch the device off and on" };
+    QCOMPARE(notes, waits + QStringList { "The boot loader answered; sending the image" });
 
     QCOMPARE(restarted, !identified);
     QCOMPARE(result.result.succeeded(), succeeds);

@@ -207,7 +207,11 @@ void TestDataParser::recognisers_data()
                                  << "\r\nBOOT" << true;
     QTest::newRow("boot prompt, more after it") << "bootPrompt"
                                                 << "\r\nBOOT\r\n"
-                                                << false;
+                                                << true;
+    QTest::newRow("boot prompt after the reset notice")
+        << "bootPrompt" << "Reseting device in 5 seconds\r\n\r\nKeldane loader 1.3\r\nBOOT" << true;
+    QTest::newRow("echo of reboot") << "bootPrompt" << "reboot --really\r\n" << false;
+    QTest::newRow("half a prompt") << "bootPrompt" << "\r\nBOO" << false;
     QTest::newRow("asterisk") << "firmwareBlockAccepted"
                               << "*" << true;
     QTest::newRow("two asterisks") << "firmwareBlockAccepted"

@@ -106,6 +106,8 @@ private slots:
     void restoreRefusesAnImageOfTheWrongSize_data();
     void restoreRefusesAnImageOfTheWrongSize();
     void firmwareUpdate();
+    void firmwareUpdateAfterRestart_data();
+    void firmwareUpdateAfterRestart();
     void firmwareUpdateFails_data();
     void firmwareUpdateFails();
     void firmwareIsQueuedAPieceAtATime();
@@ -385,7 +387,7 @@ void TestSerialPortHandler::backupFailureCancelsTheRest()
     QVERIFY(EventLoopWait::until([&] { return log->events.contains("actionFailed(ActionEepromBackedUp)"); }, 20000));
     EventLoopWait::until([&] { return log->events.last() == QString("allJobsDone()"); });
     QCOMPARE(log->events.last(), QString("allJobsDone()"));
-    QCOMPARE(log->events.filter("actionFinished(8").size(), 0);
+    QCOMPARE(log->events.filter("actionFinished(ActionEepromBackedUp").size(), 0);
     QVERIFY(log->events.contains("dataRead(after,1)"));
     QCOMPARE(port->texts().filter("read_block").size(), 2 + 5);
 }
@@ -450,6 +452,30 @@ void TestSerialPortHandler::firmwareUpdate()
         QCOMPARE(actions.at(piece + 1).at(0).value<SerialPortActionType>(), ActionFirmwareBlockSent);
         QCOMPARE(actions.at(piece + 1).at(1).toDouble(), expected[piece]);
     }
+}
+
+void TestSerialPortHandler::firmwareUpdateAfterRestart_data()
+{
+    QTest::addColumn<QStringList>("chunks");
+    const QString notice = "reboot --really\r\nReseting device in 5 seconds\r\n";
+    const QString loader = "\r\nKeldane loader 1.3\r\nBOOT";
+    QTest::newRow("prompt in a read of its own") << QStringList { notice, loader };
+    QTest::newRow("prompt in the notice's read") << QStringList { notice + loader };
+    QTest::newRow("prompt and a line end in the notice's read") << QStringList { notice + loader + "\r\n" };
+    QTest::newRow("prompt split over reads") << QStringList { notice + "\r\nKeldane loader 1.3\r\nBO", "OT\r\n" };
+}
+
+void TestSerialPortHandler::firmwareUpdateAfterRestart()
+{
+    QFETCH(QStringList, chunks);
+    connectDevice();
+    handler->rebootAndWaitForResetNotice();
+    handler->updateFirmware(QByteArray(20, 'f'));
+    for (const QString &chunk : chunks)
+        port->feed(chunk);
+    QCOMPARE(port->texts(), (QStringList { "reboot --really\r\n", "b" }));
+    QVERIFY(EventLoopWait::until([&] { return log->events.contains("actionFinished(ActionBootloaderReady,)"); }));
+    QCOMPARE(log->events.mid(0, 2), (QStringList { "actionFinished(ActionResetNoticed,)", "actionFinished(ActionBootloaderReady,)" }));
 }
 
 void TestSerialPortHandler::firmwareUpdateFails_data()

@@ -127,10 +127,9 @@ void TestSerialPortTransferJobs::updateFirmwareWaitsForTheBootLoader()
 
     job.start();
     QVERIFY(port.writes.isEmpty());
-    port.feed("Keldane loader\r\nBOOT>");
-    port.feed("\r\nboo");
+    port.feed("Keldane loader\r\nboo");
     QVERIFY(port.writes.isEmpty());
-    port.feed("t");
+    port.feed("t>\r\n");
     QCOMPARE(port.texts(), QStringList { "b" });
     QCOMPARE(log.events, (QStringList { "actionFinished(ActionBootloaderReady,)", "finished()" }));
 }

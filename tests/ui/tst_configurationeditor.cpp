@@ -6,6 +6,26 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace
+{
+
+// Each key as a keyboard sends it, also the keys that QTest only knows in ASCII.
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+} // namespace
+
 class TestConfigurationEditor : public QObject
 {
     Q_OBJECT
@@ -187,6 +207,10 @@ void TestConfigurationEditor::operatorEditIsSentOnlyWithinLimits_data()
     QTest::newRow("text at its limit") << 1 << "Hill 7 north 123" << true << "at most 16 characters";
     QTest::newRow("text too long") << 1 << "Station on the hill north 7" << false << "at most 16 characters";
     QTest::newRow("text") << 1 << "Hill 7" << true << "at most 16 characters";
+    QTest::newRow("Latin-1 text") << 1 << "Café Åsa ½" << true << "at most 16 characters";
+    // The device would store question marks for them.
+    QTest::newRow("text the device cannot take")
+        << 1 << "Hill € 日本" << false << "holds characters the device cannot take: € (U+20AC), 日 (U+65E5), 本 (U+672C)";
 }
 
 // Typed as the operator does: every key stays, and what the limits do not take is shown, never sent.
@@ -207,7 +231,7 @@ void TestConfigurationEditor::operatorEditIsSentOnlyWithinLimits()
     QVERIFY(field->validator() == nullptr);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, typed);
+    typeText(field, typed);
     QCOMPARE(field->text(), typed);
     QCOMPARE(field->styleSheet().contains("red"), !sent);
     QVERIFY2(field->toolTip().contains(limits), qPrintable(field->toolTip()));

@@ -31,6 +31,7 @@ private slots:
     void reopeningShowsNewPollsAndSelection();
     void checkingTypesAddsAndRemovesLines();
     void clearUnchecksEverything();
+    void openingWithoutSelectionShowsEveryLine();
     void changingDeviceListsItsTypes();
     void valueAxisSpansLinesWithMargin_data();
     void valueAxisSpansLinesWithMargin();
@@ -42,6 +43,9 @@ private slots:
     void withoutStorageNothingLoads();
     void zoomReadsTheViewsOwnValues();
     void manualRangeIsSetPerAxis();
+    void typedTimeIsTaken_data();
+    void typedTimeIsTaken();
+    void listIsSortedByNameAndShowsItsRows();
 
 private:
     void storePoll(const DeviceDetails &device, const QDateTime &time,
@@ -116,7 +120,7 @@ void TestMeasurementGraph::open(const GraphSettings &settings, const QString &se
     dialog->fillDevices();
     dialog->selectDeviceBySerial(connected);
     dialog->endUpdate();
-    dialog->applySelection(settings.measurementTypes);
+    dialog->applySavedSelection(settings.measurementTypes);
     dialog->show();
     // Shown, the dialog reads its values from the event loop.
     QCoreApplication::sendPostedEvents(dialog.get(), QEvent::MetaCall);
@@ -165,12 +169,15 @@ void TestMeasurementGraph::openingLoadsDeviceAndSavedSelection()
 
     QCOMPARE(dialog->findChild<QComboBox *>("deviceComboBox")->currentText(), QStringLiteral("ZT-1 - A100"));
     QVERIFY(dialog->findChild<QListWidget *>("list")->isEnabled());
-    QCOMPARE(listed(), QStringList({ "Temperature (°C)+", "Ozone (ppm)-", "X1 -" }));
-    QCOMPARE(listItem("T")->foreground().color(), TypeColors().colorOf("T"));
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)-", "Temperature (°C)+", "X1 -" }));
+    // Colours are handed out in the list's order.
+    TypeColors colors;
+    colors.colorOf("O3");
+    QCOMPARE(listItem("T")->foreground().color(), colors.colorOf("T"));
     QCOMPARE(lines().size(), 1);
     QCOMPARE(lines().first().name, QStringLiteral("Temperature"));
     QCOMPARE(lines().first().unit, QStringLiteral("°C"));
-    QCOMPARE(lines().first().color, TypeColors().colorOf("T"));
+    QCOMPARE(lines().first().color, colors.colorOf("T"));
     const QVector<QPointF> expected { { double(start.toMSecsSinceEpoch()), 10.0 },
                                       { double(start.addSecs(60).toMSecsSinceEpoch()), 15.0 },
                                       { double(start.addSecs(120).toMSecsSinceEpoch()), 20.0 } };
@@ -189,7 +196,7 @@ void TestMeasurementGraph::reopeningShowsNewPollsAndSelection()
 
     open(settingsWith({ "O3", "X1" }));
 
-    QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)+", "X1 +" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)+", "Temperature (°C)-", "X1 +" }));
     QCOMPARE(lines().size(), 2);
     QCOMPARE(lines().at(0).name, QStringLiteral("Ozone"));
     QCOMPARE(drawn(0).size(), 4);
@@ -216,10 +223,25 @@ void TestMeasurementGraph::clearUnchecksEverything()
     open(settingsWith({ "T", "O3" }));
     QTest::mouseClick(dialog->findChild<QPushButton *>("buttonClear"), Qt::LeftButton);
 
-    QCOMPARE(listed(), QStringList({ "Temperature (°C)-", "Ozone (ppm)-", "X1 -" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)-", "Temperature (°C)-", "X1 -" }));
     QVERIFY(lines().isEmpty());
     QVERIFY(graph()->valueAxes().isEmpty());
     QVERIFY(dialog->selectedTypes().isEmpty());
+    // The plot left empty says why.
+    auto *hint = dialog->findChild<QLabel *>("emptyLabel");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Tick a measurement in the list to draw it."));
+    listItem("T")->setCheckState(Qt::Checked);
+    QVERIFY(!hint->isVisible());
+}
+
+void TestMeasurementGraph::openingWithoutSelectionShowsEveryLine()
+{
+    open(settingsWith({}));
+
+    QCOMPARE(listed(), QStringList({ "Ozone (ppm)+", "Temperature (°C)+", "X1 +" }));
+    QCOMPARE(lines().size(), 3);
+    QVERIFY(!dialog->findChild<QLabel *>("emptyLabel")->isVisible());
 }
 
 void TestMeasurementGraph::changingDeviceListsItsTypes()
@@ -285,7 +307,7 @@ void TestMeasurementGraph::unitsConvertLinesAndLabels()
 
     dialog->setDisplayUnits({ false, false, true });
 
-    QCOMPARE(listed(), QStringList({ "Temperature (°F)+", "Ozone (µg/m³)+", "X1 -" }));
+    QCOMPARE(listed(), QStringList({ "Ozone (µg/m³)+", "Temperature (°F)+", "X1 -" }));
     QCOMPARE(lines().at(0).unit, QStringLiteral("°F"));
     QCOMPARE(lines().at(1).unit, QStringLiteral("µg/m³"));
     QCOMPARE(drawn(0).first().y(), 10.0 * double(1.8f) + 32);
@@ -309,8 +331,17 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
         values << point.y();
     QCOMPARE(values, QVector<double>({ 10.0, 20.0 }));
 
+    // The field says where the range ends, and keeps it once the latest are no longer followed.
+    auto *to = dialog->findChild<QDateTimeEdit *>("toDateTimeEdit");
+    QVERIFY(qAbs(to->dateTime().secsTo(QDateTime::currentDateTime())) <= 1);
+    QVERIFY(graph()->viewTo() >= to->dateTime().toMSecsSinceEpoch());
+    const QDateTime shownEnd = to->dateTime();
     dialog->findChild<QCheckBox *>("showLatestCheckBox")->click();
-    QVERIFY(dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
+    QVERIFY(to->isEnabled());
+    QCOMPARE(to->dateTime(), shownEnd);
+    QCOMPARE(drawn(0).size(), 2);
+
+    dialog->setTo(start.addSecs(-1800));
     QCOMPARE(dialog->toTime(), start.addSecs(-1800));
     QVERIFY(listed().isEmpty());
     QVERIFY(lines().isEmpty());
@@ -445,4 +476,47 @@ void TestMeasurementGraph::manualRangeIsSetPerAxis()
 }
 
 QTEST_MAIN(TestMeasurementGraph)
+void TestMeasurementGraph::typedTimeIsTaken_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("from, a new year") << "fromDateTimeEdit" << "2024-01-01 00:00:00";
+    QTest::newRow("from, within the day") << "fromDateTimeEdit" << "2024-01-10 11:30:15";
+    QTest::newRow("to") << "toDateTimeEdit" << "2024-01-10 13:05:00";
+}
+
+// Typed as the operator does, over the whole field, then Enter.
+void TestMeasurementGraph::typedTimeIsTaken()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    open(settingsWith({ "T" }));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *edit = dialog->findChild<QDateTimeEdit *>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    QCOMPARE(edit->dateTime(), QDateTime::fromString(typed, "yyyy-MM-dd HH:mm:ss"));
+    const QDateTime taken = field == "fromDateTimeEdit" ? dialog->fromTime() : dialog->toTime();
+    QCOMPARE(taken.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"), typed);
+}
+
+void TestMeasurementGraph::listIsSortedByNameAndShowsItsRows()
+{
+    for (int minute = 3; minute < 6; ++minute)
+        storePoll(deviceA, start.addSecs(60 * minute),
+                  { { "RH", true, 40.0 }, { "CO2", true, 420.0 }, { "A9", true, 1.0 }, { "T", true, 10.0 } });
+    open(settingsWith({ "T" }));
+
+    QCOMPARE(listed(), QStringList({ "A9 -", "CO2 -", "Humidity (%RH)-", "Ozone (ppm)-", "Temperature (°C)+", "X1 -" }));
+    // All six in view without scrolling, at the dialog's smallest.
+    dialog->resize(dialog->minimumSizeHint());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *list = dialog->findChild<QListWidget *>("list");
+    QVERIFY2(list->viewport()->height() >= 6 * list->sizeHintForRow(0),
+             qPrintable(QStringLiteral("%1 < 6 * %2").arg(list->viewport()->height()).arg(list->sizeHintForRow(0))));
+}
+
 #include "tst_measurementgraph.moc"

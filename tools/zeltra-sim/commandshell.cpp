@@ -31,7 +31,9 @@ CommandShell::Reply CommandShell::execute(const QString &commandLine)
     const QString command = space < 0 ? trimmed : trimmed.left(space);
     const QString argument = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
     Reply reply;
-    if (command == QLatin1String("show"))
+    if (state.missingCommands.contains(command))
+        reply.text = line(QStringLiteral("Unknown command!"));
+    else if (command == QLatin1String("show"))
         reply.text = show(argument);
     else if (command == QLatin1String("set"))
         reply.text = set(argument);

@@ -41,6 +41,7 @@ DeviceState::DeviceState(const SimOptions &options)
     , log(model, options.logEntries, lastLogTime())
     , eeprom(randomImage(random, eepromSize))
     , logOption(!options.noLog)
+    , missingCommands(options.without)
     , drift(options.drift)
     , inventNames(options.inventNames)
 {

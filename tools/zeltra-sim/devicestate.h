@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <random>
 
@@ -40,6 +41,7 @@ public:
     QByteArray eeprom;
     QByteArray firmware;
     bool logOption;
+    QStringList missingCommands;
     bool drift;
 
 private:

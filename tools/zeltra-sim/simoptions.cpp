@@ -91,6 +91,10 @@ QList<QCommandLineOption> deviceOptions()
 {
     return {
         { QStringLiteral("no-log"), QStringLiteral("Device without the log option.") },
+        { QStringLiteral("without"),
+          QStringLiteral("Device without the shell command <command>, such as \"write\": it answers "
+                         "\"Unknown command!\"; may be given more than once."),
+          QStringLiteral("command") },
         { QStringLiteral("silent"), QStringLiteral("Device that never answers.") },
         { QStringLiteral("drift"),
           QStringLiteral("Every read of a configuration value finds it changed, as by the device itself.") },
@@ -162,6 +166,7 @@ void SimOptions::readTexts(const QCommandLineParser &parser)
     chunked = parser.isSet(QStringLiteral("chunked"));
     byteAtATime = parser.isSet(QStringLiteral("byte-at-a-time"));
     noLog = parser.isSet(QStringLiteral("no-log"));
+    without = parser.values(QStringLiteral("without"));
     silent = parser.isSet(QStringLiteral("silent"));
     drift = parser.isSet(QStringLiteral("drift"));
     if (parser.isSet(QStringLiteral("health")))

@@ -40,6 +40,7 @@ struct SimOptions {
     int flood = 0;
     // Empty: every answer is flooded.
     QString floodOnly;
+    QStringList without;
 
     int resetDelayMs = 5000;
     int bootWindowMs = 1000;

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 
@@ -138,11 +141,44 @@ bool ConfigurationLoader::readConfigurationItem(DeviceDefinition &definition, co
     item.group = group;
     item.name = attributes.value(QLatin1String("name")).toString();
     item.alias = attributes.value(QLatin1String("alias")).toString();
-    item.min = attributes.value(QLatin1String("min")).toFloat();
-    item.max = attributes.value(QLatin1String("max")).toFloat();
     item.type = parseValueType(attributes.value(QLatin1String("type")).toString());
+    if (!readLimit(item.alias, QStringLiteral("min"), item.min) || !readLimit(item.alias, QStringLiteral("max"), item.max))
+        return false;
+    if (item.min > item.max) {
+        error = tr("The ConfigurationItem %1 at line %2 has a min of %3 above its max of %4.")
+                    .arg(item.alias)
+                    .arg(reader.lineNumber())
+                    .arg(attributes.value(QLatin1String("min")), attributes.value(QLatin1String("max")));
+        return false;
+    }
+    // The editor, the profiles and the command line find an item by its alias: two would be one.
+    const auto &items = definition.configurationItems;
+    const auto earlier = std::find_if(items.cbegin(), items.cend(),
+                                      [&](const ConfigurationItem &other) { return other.alias == item.alias; });
+    if (earlier != items.cend()) {
+        error = tr("The ConfigurationItem \"%1\" at line %2 has the alias %3 of the item \"%4\" before it.")
+                    .arg(item.name)
+                    .arg(reader.lineNumber())
+                    .arg(item.alias, earlier->name);
+        return false;
+    }
     definition.configurationItems.append(item);
     return true;
+}
+
+// Not a number, or one no float holds, would pass for 0 or an infinite limit.
+bool ConfigurationLoader::readLimit(const QString &alias, const QString &attribute, float &limit)
+{
+    const QStringRef text = reader.attributes().value(attribute);
+    bool ok = false;
+    limit = text.trimmed().toFloat(&ok);
+    if (ok && std::isfinite(limit))
+        return true;
+    error = tr("The ConfigurationItem %1 at line %2 has a %3 of \"%4\", which is no number.")
+                .arg(alias)
+                .arg(reader.lineNumber())
+                .arg(attribute, text);
+    return false;
 }
 
 bool ConfigurationLoader::readMeasurementList(DeviceDefinition &definition)

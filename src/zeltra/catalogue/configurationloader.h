@@ -33,6 +33,7 @@ private:
     bool readConfigurationItemGroups(DeviceDefinition &definition);
     bool readConfigurationItemGroup(DeviceDefinition &definition);
     bool readConfigurationItem(DeviceDefinition &definition, const QString &group);
+    bool readLimit(const QString &alias, const QString &attribute, float &limit);
     bool readMeasurementList(DeviceDefinition &definition);
     bool readMeasurement(DeviceDefinition &definition);
     bool isElement(const QString &name) const;

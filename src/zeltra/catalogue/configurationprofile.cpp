@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/configurationprofile.h"
 
+#include "common/utils.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -30,10 +32,14 @@ QString limitText(float limit)
 QString ConfigurationProfile::limitError(const ConfigurationItem &item, const QString &value)
 {
     switch (item.type) {
-    case ConfigurationValueType::Text:
+    case ConfigurationValueType::Text: {
+        const QString foreign = Utils::foreignToDevice(value);
+        if (!foreign.isEmpty())
+            return ConfigurationProfile::tr("holds characters the device cannot take: %1").arg(foreign);
         if (item.max > 0 && value.size() > item.max)
             return ConfigurationProfile::tr("is longer than %1 characters").arg(limitText(item.max));
         return QString();
+    }
     case ConfigurationValueType::Int: {
         bool ok = false;
         const qlonglong number = value.toLongLong(&ok);

@@ -2,6 +2,7 @@
 #include "cli/configurationcommands.h"
 
 #include "cli/clicontext.h"
+#include "common/utils.h"
 #include "procedures/applyvaluesprocedure.h"
 #include "procedures/commitprocedure.h"
 #include "procedures/readconfigurationprocedure.h"
@@ -123,6 +124,11 @@ int ConfigurationCommands::send(CliContext &context, const QVector<Configuration
         if (ConfigurationProfile::holdsControlCharacter(value.second))
             return output.fail(
                 tr("Nothing was sent: %1: the value holds a control character").arg(value.first));
+        const QString foreign = Utils::foreignToDevice(value.second);
+        if (!foreign.isEmpty())
+            return output.fail(tr("Nothing was sent: %1: the device cannot take the characters %2")
+                                   .arg(value.first, foreign),
+                               CliOutput::UsageError);
     }
     const auto profileErrors = [&output](const ConfigurationProfile &read) {
         return output.fail(

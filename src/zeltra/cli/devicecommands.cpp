@@ -166,11 +166,9 @@ int DeviceCommands::firmware(CliContext &context, const QCommandLineParser &)
         return status;
     if (image.isEmpty())
         return context.output().fail(tr("%1 is empty; nothing was sent").arg(file));
+    // Without an answer the update waits for a restart by hand, and says so.
     const int status = context.device().connectDevice();
-    if (status == CliOutput::NoAnswer)
-        context.output().note(tr("Waiting for the boot loader: restart the device on %1 by hand")
-                                  .arg(context.device().portPath()));
-    else if (status)
+    if (status && status != CliOutput::NoAnswer)
         return status;
     FirmwareUpdateProcedure update(context.device().handler(), image);
     if (const int updated = context.device().run(update, true))

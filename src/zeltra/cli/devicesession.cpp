@@ -44,6 +44,11 @@ int DeviceSession::run(DeviceProcedure &procedure, bool longWork)
     ProgressReporter progress(longWork ? ProgressReporter::modeForStandardError(output.isQuiet())
                                        : ProgressReporter::Quiet);
     connect(&procedure, &DeviceProcedure::progress, &progress, &ProgressReporter::onProgress);
+    connect(&procedure, &DeviceProcedure::noted, this, [this, &progress](const QString &text) {
+        // On a line of its own, not inside the bar.
+        progress.finish();
+        output.note(text);
+    });
     if (stopped)
         return CliOutput::Failed;
     current = &procedure;

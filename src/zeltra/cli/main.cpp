@@ -2,6 +2,7 @@
 #include "cli/terminationsignals.h"
 #include "cli/zeltocli.h"
 #include "common/translation.h"
+#include "serial/serialport.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     // Past a file-size limit a write then fails with its reason instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    SerialPort::preferLeanEventLoop();
     QCoreApplication application(argc, argv);
     Translation::install(&application);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));

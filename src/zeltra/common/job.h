@@ -34,6 +34,8 @@ signals:
     // 0 to 100, for work that can tell how far it is.
     void progress(int percent);
     void finished(const JobResult &result);
+    // What the work waits for, or that it tries again, for whoever watches it: a wait dialog, stderr.
+    void noted(const QString &text);
 
 protected:
     virtual void begin() = 0;

@@ -34,6 +34,21 @@ std::uint8_t Utils::crc8(const std::uint8_t *data, std::size_t length)
     return crc;
 }
 
+QString Utils::foreignToDevice(const QString &text)
+{
+    QVector<uint> found;
+    for (const uint c : text.toUcs4()) {
+        const bool foreign = c > 0xff || (c >= 0x80 && c < 0xa0);
+        if (foreign && !found.contains(c))
+            found.append(c);
+    }
+    QStringList named;
+    for (const uint c : qAsConst(found))
+        named.append(QStringLiteral("%1 (U+%2)")
+                         .arg(QString::fromUcs4(&c, 1), QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+    return named.join(QStringLiteral(", "));
+}
+
 std::uint8_t Utils::checksum(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();

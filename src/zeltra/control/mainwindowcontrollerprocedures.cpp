@@ -10,6 +10,7 @@ void MainWindowController::runJob(Job *started, WaitDialogReason reason, const Q
     waitingFor = reason;
     job = started;
     connect(started, &Job::progress, this, [this](int percent) { view->setWaitDialogProgress(percent); });
+    connect(started, &Job::noted, this, [this](const QString &text) { view->setWaitDialogNote(text); });
     // Over already, whenever the job is deleted.
     connect(started, &Job::finished, this, [this, started] {
         if (job == started)

@@ -98,7 +98,7 @@ qint64 Graph::firstChange(const QVector<GraphSeries> &before, const QVector<Valu
     for (int i = 0; i < axes.size(); ++i) {
         const ValueAxis &a = axes.at(i);
         const ValueAxis &b = axesBefore.at(i);
-        if (a.unit != b.unit || a.lines != b.lines || a.minimum != b.minimum || a.maximum != b.maximum)
+        if (a.unit != b.unit || a.title != b.title || a.lines != b.lines || a.minimum != b.minimum || a.maximum != b.maximum)
             return everything;
     }
     qint64 changed = std::numeric_limits<qint64>::max();
@@ -229,10 +229,9 @@ void Graph::layOut()
         (axis.left ? left : right) += axisWidth(axis);
     plot.setLeft(std::max(left, margin + metrics.horizontalAdvance(QLatin1Char('0')) * 2));
     plot.setRight(std::max(width() - 1 - right, plot.left() + 1));
-    const QString format = TimeAxisUtils::labelFormat(QDateTime::fromMSecsSinceEpoch(from),
-                                                      QDateTime::fromMSecsSinceEpoch(to));
+    const QString format = TimeAxisUtils::widestFormat(from, to);
     const int labelWidth
-        = metrics.horizontalAdvance(QDateTime(QDate(2000, 12, 28), QTime(23, 58)).toString(format));
+        = metrics.horizontalAdvance(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), format));
     ticks = TimeAxisUtils::ticks(from, to, plot.width(), labelWidth + 2 * metrics.averageCharWidth());
 }
 
@@ -247,7 +246,7 @@ void Graph::redraw()
 int Graph::axisWidth(const ValueAxis &axis) const
 {
     const QFontMetrics metrics = fontMetrics();
-    int widest = metrics.horizontalAdvance(axis.unit);
+    int widest = metrics.horizontalAdvance(axis.title);
     for (double value : ValueAxes::ticks(axis.minimum, axis.maximum, mostValueTicks()))
         widest = std::max(widest, metrics.horizontalAdvance(valueText(value)));
     return widest + tickLength + 2 * margin;
@@ -383,13 +382,12 @@ void Graph::drawLegend(QPainter &painter) const
 void Graph::drawTimeAxis(QPainter &painter) const
 {
     const QFontMetrics metrics = fontMetrics();
-    const QString format = TimeAxisUtils::labelFormat(QDateTime::fromMSecsSinceEpoch(from),
-                                                      QDateTime::fromMSecsSinceEpoch(to));
-    for (qint64 tick : ticks) {
-        const int x = int(std::lround(xOf(tick)));
+    const QStringList labels = TimeAxisUtils::labels(ticks, from, to);
+    for (int i = 0; i < ticks.size(); ++i) {
+        const int x = int(std::lround(xOf(ticks.at(i))));
         painter.setPen(GraphPalette::foreground());
         fillLine(painter, { x, plot.bottom() }, { x, plot.bottom() + tickLength }, GraphPalette::foreground());
-        const QString label = QDateTime::fromMSecsSinceEpoch(tick).toString(format);
+        const QString &label = labels.at(i);
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - labelWidth / 2, 0, std::max(width() - labelWidth, 0));
         painter.drawText(QPoint(left, plot.bottom() + tickLength + metrics.ascent()), label);
@@ -416,8 +414,8 @@ void Graph::drawValueAxes(QPainter &painter) const
                                          : axisX + tickLength + 2;
             painter.drawText(QPoint(labelX, y + metrics.ascent() / 2), label);
         }
-        const int unitX = axis.left ? axisX - metrics.horizontalAdvance(axis.unit) : axisX;
-        painter.drawText(QPoint(unitX, plot.top() - tickLength - metrics.descent()), axis.unit);
+        const int unitX = axis.left ? axisX - metrics.horizontalAdvance(axis.title) : axisX;
+        painter.drawText(QPoint(unitX, plot.top() - tickLength - metrics.descent()), axis.title);
         (axis.left ? leftEdge : rightEdge) += outward * axisWidth(axis);
     }
 }

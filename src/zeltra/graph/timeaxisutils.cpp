@@ -85,6 +85,28 @@ QString TimeAxisUtils::labelFormat(const QDateTime &from, const QDateTime &to, c
     return date;
 }
 
+QStringList TimeAxisUtils::labels(const QVector<qint64> &ticks, qint64 from, qint64 to, const QLocale &locale)
+{
+    const QString format = labelFormat(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to), locale);
+    const QString dated = widestFormat(from, to, locale);
+    QStringList texts;
+    QDate previous;
+    for (const qint64 tick : ticks) {
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(tick);
+        texts.append(locale.toString(time, time.date() == previous ? format : dated));
+        previous = time.date();
+    }
+    return texts;
+}
+
+QString TimeAxisUtils::widestFormat(qint64 from, qint64 to, const QLocale &locale)
+{
+    const QString format = labelFormat(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to), locale);
+    if (std::abs(to - from) > dayMSecs)
+        return format;
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + format;
+}
+
 QVector<qint64> TimeAxisUtils::ticks(qint64 from, qint64 to, qreal axisWidth, qreal labelWidth)
 {
     if (to <= from)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graph/valueaxes.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,27 +26,66 @@ void span(ValueAxis &axis, const GraphSeries &line, qint64 from, qint64 to)
     }
 }
 
+// The largest size of the values a line shows in the range; 0 when it shows none.
+double magnitude(const GraphSeries &line, qint64 from, qint64 to)
+{
+    ValueAxis probe;
+    probe.lowest = std::numeric_limits<double>::infinity();
+    probe.highest = -probe.lowest;
+    span(probe, line, from, to);
+    return probe.lowest <= probe.highest ? std::max(std::abs(probe.lowest), std::abs(probe.highest)) : 0.0;
+}
+
+// Lines this far apart in size share no axis: the smaller would lie flat along the bottom.
+constexpr double apartFactor = 100.0;
+
+bool comparable(double one, double other)
+{
+    const double small = std::min(one, other);
+    return small <= 0.0 || std::max(one, other) / small < apartFactor;
+}
+
+// A unit with more than one axis names its lines on each.
+void title(QVector<ValueAxis> &axes, const QVector<GraphSeries> &lines)
+{
+    for (ValueAxis &axis : axes) {
+        axis.title = axis.unit;
+        const auto sameUnit = std::count_if(axes.cbegin(), axes.cend(), [&](const ValueAxis &other) { return other.unit == axis.unit; });
+        if (sameUnit < 2)
+            continue;
+        QStringList names;
+        for (int index : qAsConst(axis.lines))
+            names.append(lines.at(index).name);
+        axis.title = QStringLiteral("%1 (%2)").arg(axis.unit, names.join(QStringLiteral(", "))).trimmed();
+    }
+}
+
 }
 
 QVector<ValueAxis> ValueAxes::assign(const QVector<GraphSeries> &lines, qint64 from, qint64 to)
 {
     QVector<ValueAxis> axes;
+    QVector<double> sizes;
     for (int index = 0; index < lines.size(); ++index) {
         const GraphSeries &line = lines.at(index);
-        auto axis
-            = std::find_if(axes.begin(), axes.end(), [&](const ValueAxis &a) { return a.unit == line.unit; });
-        if (axis == axes.end()) {
+        const double size = magnitude(line, from, to);
+        int at = 0;
+        while (at < axes.size() && (axes.at(at).unit != line.unit || !comparable(sizes.at(at), size)))
+            ++at;
+        if (at == axes.size()) {
             ValueAxis added;
             added.unit = line.unit;
             added.left = axes.size() % 2 == 0;
             added.lowest = std::numeric_limits<double>::infinity();
             added.highest = -added.lowest;
             axes.append(added);
-            axis = axes.end() - 1;
+            sizes.append(size);
         }
-        axis->lines.append(index);
-        span(*axis, line, from, to);
+        sizes[at] = std::max(sizes.at(at), size);
+        axes[at].lines.append(index);
+        span(axes[at], line, from, to);
     }
+    title(axes, lines);
     for (ValueAxis &axis : axes) {
         if (axis.lowest <= axis.highest)
             std::tie(axis.minimum, axis.maximum) = widened(axis.lowest, axis.highest);

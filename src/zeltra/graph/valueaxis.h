@@ -10,6 +10,8 @@
 // One value axis of the chart: the lines of one unit, the values they show and the range drawn.
 struct ValueAxis {
     QString unit;
+    // What heads the axis: the unit, and its lines' names where the unit has more than one axis.
+    QString title;
     QVector<int> lines;
     bool left = true;
     // The lowest and highest value the lines show in the time range; lowest > highest when they show none.

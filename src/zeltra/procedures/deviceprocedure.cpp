@@ -25,6 +25,13 @@ void DeviceProcedure::begin()
         if (this->jobTypes.contains(type))
             fail(tr("The device on %1 answered, but %2").arg(handler->portName(), reason));
     });
+    listen(&Handler::jobRestarted, [this](SerialPortJobType type, int attempt, int attempts, bool answered) {
+        if (!this->jobTypes.contains(type))
+            return;
+        const QString text = answered ? tr("The answer of the device on %1 was not understood, trying again, %2 of %3")
+                                      : tr("No answer yet from the device on %1, trying again, %2 of %3");
+        emit noted(text.arg(handler->portName()).arg(attempt).arg(attempts));
+    });
     listen(&Handler::connectionLost, [this] {
         fail(tr("The connection to %1 was lost").arg(handler->portName()), JobResult::NoAnswer);
     });

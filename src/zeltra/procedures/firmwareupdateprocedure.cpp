@@ -3,6 +3,7 @@
 
 #include "serial/serialporthandlerinterface.h"
 #include "serial/serialportjobtransmitfirmwareblock.h"
+#include "serial/serialportjobupdatefirmware.h"
 
 FirmwareUpdateProcedure::FirmwareUpdateProcedure(SerialPortHandlerInterface *handler, const QByteArray &image,
                                                  QObject *parent)
@@ -29,12 +30,22 @@ void FirmwareUpdateProcedure::beginOnDevice()
     handler->clearJobs();
     if (restarted) {
         handler->rebootAndWaitForResetNotice();
+        emit noted(tr("Telling the device on %1 to restart into its boot loader").arg(handler->portName()));
     } else if (!handler->openPort()) {
         // The facade's error, told within the call, has ended the procedure.
         return;
+    } else {
+        emit noted(tr("Waiting up to %1 minutes for the boot loader on %2: switch the device off and on")
+                       .arg(waitMinutes())
+                       .arg(handler->portName()));
     }
     handler->updateFirmware(image);
     queued = true;
+}
+
+int FirmwareUpdateProcedure::waitMinutes()
+{
+    return SerialPortJobUpdateFirmware::bootLoaderWaitMs / 60000;
 }
 
 void FirmwareUpdateProcedure::abandon()
@@ -47,7 +58,13 @@ void FirmwareUpdateProcedure::abandon()
 void FirmwareUpdateProcedure::onActionFinished(SerialPortActionType action, const QVariant &result)
 {
     switch (action) {
+    case ActionResetNoticed:
+        emit noted(tr("The device on %1 is restarting; waiting up to %2 minutes for its boot loader")
+                       .arg(handler->portName())
+                       .arg(waitMinutes()));
+        break;
     case ActionBootloaderReady:
+        emit noted(tr("The boot loader answered; sending the image"));
         transferring = true;
         emit progress(0);
         emit transferStarted();

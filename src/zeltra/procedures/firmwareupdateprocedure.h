@@ -33,6 +33,7 @@ protected:
 private:
     void onActionFinished(SerialPortActionType action, const QVariant &result);
     void onFirmwareUpdateFailed(const QString &reason);
+    static int waitMinutes();
 
     QByteArray image;
     QString failure;

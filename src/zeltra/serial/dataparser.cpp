@@ -4,6 +4,7 @@
 #include "common/utils.h"
 
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QStringView>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ struct LetterCode {
 };
 
 // Code page 437 positions of the letters, in the order the replacements are made.
+constexpr QStringView resetNotice = u"Reseting device in 5 seconds";
+
 const LetterCode letterCodes[] = {
     { QChar(0xE4), QChar(0x84) }, { QChar(0xF6), QChar(0x94) }, { QChar(0xC4), QChar(0x8E) },
     { QChar(0xD6), QChar(0x99) }, { QChar(0xE5), QChar(0x86) }, { QChar(0xC5), QChar(0x8F) },
@@ -197,6 +200,11 @@ bool DataParser::parseValue(const QString &name, const QString &reply, QString &
                value);
 }
 
+bool DataParser::parseUnknownCommand(const QString &reply)
+{
+    return containsBeforePrompt(reply, { { u"Unknown command!", 0 } });
+}
+
 bool DataParser::parseUnknownParameter(const QString &reply)
 {
     return containsInOrder(reply, { { u"show: Unknown parameter!", 0 } })
@@ -363,8 +371,14 @@ bool DataParser::parseFactoryReset(const QString &reply)
 
 bool DataParser::parseResetting(const QString &reply)
 {
-    return containsInOrder(reply, { { u"Reseting device in 5 seconds", 0 } })
+    return containsInOrder(reply, { { resetNotice, 0 } })
         && match(reply, QStringLiteral(".*Reseting device in 5 seconds.*"));
+}
+
+int DataParser::resetNoticeEnd(const QString &reply)
+{
+    const int at = reply.indexOf(resetNotice, 0, Qt::CaseInsensitive);
+    return at < 0 ? -1 : at + int(resetNotice.size());
 }
 
 bool DataParser::parseSelfTest(const QString &reply)
@@ -414,7 +428,9 @@ bool DataParser::parseEepromBlockWritten(const QString &reply)
 
 bool DataParser::parseBootPrompt(const QString &reply)
 {
-    return reply.endsWith(u"BOOT", Qt::CaseInsensitive) && match(reply, QStringLiteral(".*BOOT"));
+    // Whatever follows in the same read (a line end, noise) must not hide it; "reboot" is no prompt.
+    static const QRegularExpression prompt(QStringLiteral("\\bBOOT\\b"), QRegularExpression::CaseInsensitiveOption);
+    return reply.contains(prompt);
 }
 
 bool DataParser::parseFirmwareBlockAccepted(const QString &reply)

@@ -25,6 +25,8 @@ public:
     static bool parseModel(const QString &reply, QString &model);
     static bool parseValue(const QString &name, const QString &reply, QString &value);
     static bool parseUnknownParameter(const QString &reply);
+    // The shell does not have the command: asking again gets the same answer.
+    static bool parseUnknownCommand(const QString &reply);
     static bool parseSetValue(const QString &reply, QString &value);
     static bool parseMeasurements(const QString &reply, QMap<QString, QString> &values);
     static bool parseDate(const QString &reply, QDateTime &dateTime);
@@ -37,6 +39,8 @@ public:
     static bool parseWriteToEeprom(const QString &reply);
     static bool parseFactoryReset(const QString &reply);
     static bool parseResetting(const QString &reply);
+    // Where the reset notice ends in a reply that holds it, -1 in one that does not.
+    static int resetNoticeEnd(const QString &reply);
     static bool parseSelfTest(const QString &reply);
     static bool parseEepromBlock(const QString &reply, quint16 blockIndex, QByteArray &data);
     static bool parseEepromBlockWritten(const QString &reply);

@@ -4,6 +4,8 @@
 #include "common/logcategories.h"
 #include "serial/dataparser.h"
 
+#include <unistd.h>
+
 SerialPort::SerialPort(const QString &portName, QObject *parent)
     : SerialPortInterface(parent)
     , port(portName)
@@ -20,12 +22,20 @@ SerialPort::SerialPort(const QString &portName, QObject *parent)
 
 void SerialPort::write(const QString &text)
 {
-    port.write(toDeviceBytes(text));
+    write(toDeviceBytes(text));
 }
 
+// Written at once, not from the event loop's next turn: a command is short and fits the line's buffer,
+// and the answer waits for it. What the line does not take at once QSerialPort writes as it can.
 void SerialPort::write(const QByteArray &data)
 {
-    port.write(data);
+    qint64 written = 0;
+    if (port.isOpen() && port.bytesToWrite() == 0) {
+        const ssize_t count = ::write(port.handle(), data.constData(), size_t(data.size()));
+        written = count > 0 ? count : 0;
+    }
+    if (written < data.size())
+        port.write(data.constData() + written, data.size() - written);
 }
 
 bool SerialPort::open()
@@ -62,6 +72,12 @@ QString SerialPort::portName() const
 bool SerialPort::isOpen() const
 {
     return port.isOpen();
+}
+
+void SerialPort::preferLeanEventLoop()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
 }
 
 QByteArray SerialPort::toDeviceBytes(const QString &text)

@@ -23,6 +23,10 @@ public:
     // Text as it travels on the line: Latin-1 bytes carrying the device's letter codes.
     static QByteArray toDeviceBytes(const QString &text);
     static QString fromDeviceBytes(const QByteArray &bytes);
+    // Called before the application object of a program without a window: Qt's own event loop, not
+    // GLib's, which wakes itself once for every posted event and checks all its sources on every turn.
+    // A window keeps GLib's, which the desktop's file dialogs may need. QT_NO_GLIB set by the user wins.
+    static void preferLeanEventLoop();
 
 private slots:
     void onReadyRead();

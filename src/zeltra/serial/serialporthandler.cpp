@@ -89,6 +89,7 @@ SerialPortHandler::SerialPortHandler(QSharedPointer<SerialPortQueueInterface> qu
     connect(source, &Queue::replyRefused, this, &SerialPortHandler::replyRefused, queued);
     connect(source, &Queue::jobFailed, this, &SerialPortHandler::jobFailed, queued);
     connect(source, &Queue::answeringChanged, this, &SerialPortHandler::answeringChanged, queued);
+    connect(source, &Queue::jobRestarted, this, &SerialPortHandler::jobRestarted, queued);
     // These receivers must see the queue as it is inside the reporting job's emission.
     connect(source, &Queue::jobFailed, this, &SerialPortHandler::onJobFailed, direct);
     connect(
@@ -434,7 +435,8 @@ void SerialPortHandler::onLogTitlesRead(QStringList titles)
 
 void SerialPortHandler::onJobFinished(SerialPortJobType type)
 {
-    lastAnswerTime = QDateTime::currentDateTime();
+    // In UTC: the local time would ask the system for its time zone on every answer.
+    lastAnswerTime = QDateTime::currentDateTimeUtc();
     if (type != JobConnect)
         return;
     deviceConnected = true;

@@ -80,6 +80,9 @@ signals:
     // The connected device left a job unanswered through all its restarts (false), or answered
     // again (true). Meanwhile every job has a short bound and no restarts.
     void answeringChanged(bool answering);
+    // A job's reply did not come in time, or was refused (answered), and it was sent again: try
+    // attempt of attempts.
+    void jobRestarted(SerialPortJobType type, int attempt, int attempts, bool answered);
     // The line went away while open; the port is closed and its jobs are dropped. The reason is
     // the system's, empty when it gives none.
     void connectionLost(QString reason);

@@ -2,9 +2,11 @@
 #include "serial/serialportjob.h"
 
 #include "common/logcategories.h"
+#include "serial/dataparser.h"
 #include "serial/serialportinterface.h"
 
 #include <algorithm>
+#include <utility>
 
 SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobType, QObject *parent)
     : SerialPortJobInterface(parent)
@@ -23,6 +25,7 @@ void SerialPortJob::start()
     disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
     connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady, Qt::DirectConnection);
     refusalText.clear();
+    textAfterAnswer.clear();
     timer.start();
     if (firstAnswerTimer.interval() > 0)
         firstAnswerTimer.start();
@@ -41,6 +44,8 @@ void SerialPortJob::stop()
 
 bool SerialPortJob::restart()
 {
+    if (finalRefusal)
+        return false;
     --restartAttemptsLeft;
     if (restartAttemptsLeft > 0) {
         qCDebug(lcSerial) << Q_FUNC_INFO << "Restarted";
@@ -86,6 +91,26 @@ void SerialPortJob::setFirstAnswerBound(int milliseconds)
     firstAnswerTimer.setInterval(milliseconds);
 }
 
+int SerialPortJob::attempt() const
+{
+    return maxRestartAttempts - restartAttemptsLeft + 1;
+}
+
+QString SerialPortJob::takeTextAfterAnswer()
+{
+    return std::exchange(textAfterAnswer, QString());
+}
+
+void SerialPortJob::receive(const QString &text)
+{
+    dataReady(text);
+}
+
+void SerialPortJob::keepTextAfterAnswer(const QString &text)
+{
+    textAfterAnswer = text;
+}
+
 void SerialPortJob::dataReady(QString data)
 {
     if (!running)
@@ -102,6 +127,12 @@ void SerialPortJob::dataReady(QString data)
         return;
     }
     processReply(receivedText);
+    if (running && DataParser::parseUnknownCommand(receivedText)) {
+        finalRefusal = true;
+        refusalText = tr("it does not know the command: \"%1\"").arg(printable(receivedText));
+        stop();
+        emit timedOut();
+    }
 }
 
 void SerialPortJob::onTimeOut()

@@ -30,6 +30,9 @@ public:
     bool canRestart() const override;
     QString refusal() const override;
     void setFirstAnswerBound(int milliseconds) override;
+    int attempt() const override;
+    QString takeTextAfterAnswer() override;
+    void receive(const QString &text) override;
 
 protected slots:
     virtual void dataReady(QString data);
@@ -41,6 +44,8 @@ protected:
 
     // Lets a job judge a repeated answer on its own, without the text that came before it.
     void clearReceivedText();
+    // Keeps what followed the answer for the next job, which may be waiting for it.
+    void keepTextAfterAnswer(const QString &text);
     // A name or value that would end the shell line early, or erase it with the shell's line
     // editing keys, could smuggle in another command.
     static bool fitsOnShellLine(const QString &text);
@@ -55,6 +60,9 @@ private:
     QTimer firstAnswerTimer;
     QString receivedText;
     QString refusalText;
+    QString textAfterAnswer;
     bool running = false;
+    // An answer that will not change when asked again.
+    bool finalRefusal = false;
     int restartAttemptsLeft = maxRestartAttempts;
 };

@@ -34,6 +34,12 @@ public:
     virtual QString refusal() const { return QString(); }
     // A device known to be silent has this long to send its first byte; 0 lifts the bound.
     virtual void setFirstAnswerBound(int milliseconds) { Q_UNUSED(milliseconds) }
+    // What came after this job's answer in the same read: the start of the next job's answer.
+    // 1 for the first sending, one more for each restart.
+    virtual int attempt() const { return 1; }
+    virtual QString takeTextAfterAnswer() { return QString(); }
+    // Text the device sent before this job started, handed on by the job before it.
+    virtual void receive(const QString &text) { Q_UNUSED(text) }
 
 signals:
     void timedOut();

@@ -21,9 +21,11 @@ void SerialPortJobReboot::processReply(const QString &reply)
     SerialPortActionType action;
     if (mode == WaitForRestart && DataParser::parseSelfTest(reply))
         action = ActionDeviceRestarted;
-    else if (mode == WaitForResetNotice && DataParser::parseResetting(reply))
+    else if (mode == WaitForResetNotice && DataParser::parseResetting(reply)) {
         action = ActionResetNoticed;
-    else
+        // A device that restarts at once may print its boot loader's prompt in the same read.
+        keepTextAfterAnswer(reply.mid(DataParser::resetNoticeEnd(reply)));
+    } else
         return;
     stop();
     emit actionFinished(action, QVariant());

@@ -7,7 +7,7 @@
 SerialPortJobUpdateFirmware::SerialPortJobUpdateFirmware(SerialPortInterface *port, QObject *parent)
     : SerialPortJob(port, JobUpdateFirmware, parent)
 {
-    setTimeout(15 * 60 * 1000);
+    setTimeout(bootLoaderWaitMs);
 }
 
 void SerialPortJobUpdateFirmware::sendCommand()

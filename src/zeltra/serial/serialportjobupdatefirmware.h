@@ -7,6 +7,9 @@ class SerialPortJobUpdateFirmware : public SerialPortJob
 {
     Q_OBJECT
 public:
+    // How long each attempt waits for the boot loader's prompt.
+    static constexpr int bootLoaderWaitMs = 15 * 60 * 1000;
+
     explicit SerialPortJobUpdateFirmware(SerialPortInterface *port, QObject *parent = nullptr);
 
 protected:

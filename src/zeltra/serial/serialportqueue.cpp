@@ -2,6 +2,7 @@
 #include "serial/serialportqueue.h"
 
 #include "common/logcategories.h"
+#include "serial/serialportjob.h"
 
 #include <QHash>
 
@@ -115,10 +116,15 @@ void SerialPortQueue::removeJobs(SerialPortJobType type)
 void SerialPortQueue::onJobFinished()
 {
     const auto job = currentJob;
+    const QString rest = job->takeTextAfterAnswer();
     setAnswering(true);
     emit jobFinished(job->type());
-    if (currentJob == job)
-        finishCurrent();
+    if (currentJob != job)
+        return;
+    finishCurrent();
+    // A restarting device may say its next words in the read that ended this job.
+    if (currentJob && !rest.isEmpty())
+        currentJob->receive(rest);
 }
 
 void SerialPortQueue::onJobTimedOut()
@@ -129,8 +135,11 @@ void SerialPortQueue::onJobTimedOut()
     // hold every operation behind them.
     if (answering && job->canRestart()) {
         qCDebug(lcSerial) << Q_FUNC_INFO << "Restarting current job";
-        if (job->restart())
+        const bool answered = !job->refusal().isEmpty();
+        if (job->restart()) {
+            emit jobRestarted(job->type(), job->attempt(), SerialPortJob::maxRestartAttempts, answered);
             return;
+        }
     }
     qCDebug(lcSerial) << Q_FUNC_INFO << "Job can't be restarted, notifying user and starting next job";
     const QString refusal = job->refusal();

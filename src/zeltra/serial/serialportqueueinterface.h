@@ -49,6 +49,9 @@ signals:
     void replyRefused(SerialPortJobType type, QString reason);
     // A job went unanswered through all its restarts (false), or a job was answered again (true).
     void answeringChanged(bool answering);
+    // A job's reply did not come in time, or was refused (answered), and it was sent again: try
+    // attempt of attempts.
+    void jobRestarted(SerialPortJobType type, int attempt, int attempts, bool answered);
     void eepromBlockRead(ushort blockIndex, QByteArray data);
     void eepromBlockWritten(ushort blockIndex);
 };

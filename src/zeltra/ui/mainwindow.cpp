@@ -260,6 +260,7 @@ void MainWindow::onAboutTriggered()
 
 void MainWindow::closeWaitDialog()
 {
+    waitDialog.setNote(QString());
     waitDialog.close();
 }
 
@@ -729,6 +730,11 @@ void MainWindow::setWaitDialogProgress(int percent)
     waitDialog.progress(percent);
 }
 
+void MainWindow::setWaitDialogNote(const QString &text)
+{
+    waitDialog.setNote(text);
+}
+
 bool MainWindow::selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                             const QVector<MeasurementDefinition> &definitions,
                                             ExportSelection &out)
@@ -772,7 +778,7 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     if (!settings.from.isValid())
         graphDialog.showLastDay();
     graphDialog.endUpdate();
-    graphDialog.applySelection(settings.measurementTypes);
+    graphDialog.applySavedSelection(settings.measurementTypes);
     restoreGeometryOf(graphDialog, QStringLiteral("graph dialog geometry"));
     graphDialog.show();
 }

@@ -63,6 +63,7 @@ public:
     void setWaitDialogProgress(int percent) override;
     void showLog(const QStringList &titles, const QVector<LogValue> &entries,
                  const QString &problem) override;
+    void setWaitDialogNote(const QString &text) override;
     bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                     const QVector<MeasurementDefinition> &definitions,
                                     ExportSelection &out) override;

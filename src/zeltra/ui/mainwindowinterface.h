@@ -65,6 +65,8 @@ public:
     virtual void showLog(const QStringList &titles, const QVector<LogValue> &entries, const QString &problem)
         = 0;
     virtual void setWaitDialogProgress(int percent) = 0;
+    // What the operation under the wait dialog waits for now; cleared when the dialog closes.
+    virtual void setWaitDialogNote(const QString &text) { Q_UNUSED(text) }
     // The dialog starts from the file choices in out; false when cancelled, out unchanged.
     virtual bool selectMeasurementsToExport(const DeviceDetails &device, LocalStorage *storage,
                                             const QVector<MeasurementDefinition> &definitions,

@@ -12,7 +12,11 @@
 #include "storage/localstorage.h"
 #include "ui/storedrangeutils.h"
 
+#include <QCollator>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -24,6 +28,7 @@ namespace
 
 // Zooming and panning read the view's values once the operator pauses.
 constexpr int viewLoadDelayMs = 120;
+constexpr int listedRows = 6;
 
 }
 
@@ -57,6 +62,10 @@ MeasurementGraph::MeasurementGraph(QWidget *parent)
     connect(ui->chart, &Graph::viewChanged, &viewLoad, QOverload<>::of(&QTimer::start));
     connect(&viewLoad, &QTimer::timeout, this, &MeasurementGraph::onViewPaused);
     ui->chart->installEventFilter(this);
+    // Room for a station's usual types without scrolling.
+    ui->list->setMinimumHeight(listedRows * (ui->list->fontMetrics().height() + 4) + 2 * ui->list->frameWidth());
+    ui->fromDateTimeEdit->installEventFilter(this);
+    ui->toDateTimeEdit->installEventFilter(this);
 }
 
 MeasurementGraph::~MeasurementGraph() = default;
@@ -166,6 +175,12 @@ void MeasurementGraph::applySelection(const QStringList &names)
     reloadGraph();
 }
 
+void MeasurementGraph::applySavedSelection(const QStringList &names)
+{
+    allWhenListed = names.isEmpty();
+    applySelection(names);
+}
+
 void MeasurementGraph::showLastDay()
 {
     const auto range
@@ -186,6 +201,7 @@ void MeasurementGraph::refresh()
     // A hidden dialog is loaded when it is shown again.
     if (!isVisible())
         return;
+    followLatest();
     load();
     fillTypeList();
     reloadGraph();
@@ -215,7 +231,17 @@ void MeasurementGraph::showNewPolls()
     }
     if (sampler->names().size() != namesBefore)
         fillTypeList();
+    followLatest();
     reloadGraph();
+}
+
+// The To field says where the range drawn ends, also while it follows the latest polls.
+void MeasurementGraph::followLatest()
+{
+    if (!isShowLatest())
+        return;
+    const QSignalBlocker quiet(ui->toDateTimeEdit);
+    ui->toDateTimeEdit->setDateTime(toTime().toLocalTime());
 }
 
 // The values are read once the window is being mapped, while the window system does its part, and at the latest
@@ -233,7 +259,23 @@ bool MeasurementGraph::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->chart && event->type() == QEvent::Paint)
         onShown();
+    if ((watched == ui->fromDateTimeEdit || watched == ui->toDateTimeEdit) && event->type() == QEvent::KeyPress
+        && typesSeparatorPassed(static_cast<QDateTimeEdit *>(watched), static_cast<QKeyEvent *>(event)->text()))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// A full section moves on to the next by itself; the separator typed after it would skip that one too,
+// so that "2026-01-01 00:00:00" typed in full would land in the wrong sections.
+bool MeasurementGraph::typesSeparatorPassed(QDateTimeEdit *edit, const QString &typed)
+{
+    if (typed.size() != 1 || typed.at(0).isDigit())
+        return false;
+    const QLineEdit *line = edit->findChild<QLineEdit *>();
+    if (!line)
+        return false;
+    const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    return at > 0 && line->text().at(at - 1) == typed.at(0);
 }
 
 void MeasurementGraph::onShown()
@@ -375,6 +417,8 @@ void MeasurementGraph::fillAxisList()
     QStringList units;
     for (const ValueAxis &axis : ui->chart->valueAxes())
         units.append(axis.unit);
+    // A unit split over axes of their own sizes has one range set by hand.
+    units.removeDuplicates();
     QStringList listed;
     for (int index = 0; index < ui->graphAxisComboBox->count(); ++index)
         listed.append(ui->graphAxisComboBox->itemData(index).toString());
@@ -451,7 +495,18 @@ QString MeasurementGraph::typeText(const QString &name) const
 void MeasurementGraph::fillTypeList()
 {
     ui->list->clear();
-    const QStringList names = listedTypes();
+    QStringList names = listedTypes();
+    // Found by the name read, not by the order the device first sent them in.
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(), [&](const QString &left, const QString &right) {
+        return collator.compare(typeText(left), typeText(right)) < 0;
+    });
+    // Opened without a saved selection: every line, rather than an empty plot.
+    if (allWhenListed && !names.isEmpty()) {
+        checkedTypes = names;
+        allWhenListed = false;
+    }
     for (const QString &name : names) {
         auto *item = new QListWidgetItem(typeText(name));
         item->setForeground(typeColors.colorOf(name));
@@ -460,8 +515,16 @@ void MeasurementGraph::fillTypeList()
         ui->list->addItem(item);
     }
     ui->list->setEnabled(!names.isEmpty());
-    ui->emptyLabel->setText(emptyText());
-    ui->emptyLabel->setVisible(names.isEmpty());
+    showHint();
+}
+
+void MeasurementGraph::showHint()
+{
+    const bool listed = ui->list->count() > 0;
+    const bool checked = std::any_of(listedTypes().cbegin(), listedTypes().cend(),
+                                     [this](const QString &name) { return checkedTypes.contains(name); });
+    ui->emptyLabel->setText(listed ? tr("Tick a measurement in the list to draw it.") : emptyText());
+    ui->emptyLabel->setVisible(!listed || !checked);
 }
 
 QString MeasurementGraph::emptyText() const
@@ -510,4 +573,5 @@ void MeasurementGraph::reloadGraph()
         startManualRanges();
     ui->chart->setManualValueRanges(isManualRange() ? manualRanges : ValueRanges());
     fillAxisList();
+    showHint();
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class LocalStorage;
+class QDateTimeEdit;
 class QListWidgetItem;
 
 namespace Ui
@@ -51,6 +52,8 @@ public:
     void selectDeviceBySerial(const DeviceDetails &device);
     void endUpdate();
     void applySelection(const QStringList &names);
+    // At opening: the selection saved, or every type listed once there are any when none was saved.
+    void applySavedSelection(const QStringList &names);
     // The range becomes the last day of the current device's stored data.
     void showLastDay();
     void refresh();
@@ -95,6 +98,10 @@ private:
     void fillAxisList();
     void showChosenRange();
     void enableManualRange();
+    static bool typesSeparatorPassed(QDateTimeEdit *edit, const QString &typed);
+    void followLatest();
+    // Under the list: why it is empty, or that nothing in it is ticked.
+    void showHint();
     // Why the list of types is empty.
     QString emptyText() const;
 
@@ -115,6 +122,7 @@ private:
     // Each dialog its own: two graphs, or two tests, never share the names' turns.
     TypeColors typeColors;
     bool updating = true;
+    bool allWhenListed = false;
     // Shown, and its values not read yet.
     bool loadPending = false;
 };

@@ -13,7 +13,7 @@ WaitDialog::WaitDialog(QWidget *parent)
 {
     ui->setupUi(this);
     // The title bar is not always there to read (no window manager), nor would it hold a long text.
-    connect(this, &QWidget::windowTitleChanged, ui->message, &QLabel::setText);
+    connect(this, &QWidget::windowTitleChanged, this, &WaitDialog::showMessage);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     connect(ui->cancelButton, &QPushButton::clicked, this, &WaitDialog::cancelClicked);
 }
@@ -47,6 +47,17 @@ void WaitDialog::start(const QString &title, bool determinate)
 void WaitDialog::progress(int progress)
 {
     ui->progressBar->setValue(progress);
+}
+
+void WaitDialog::setNote(const QString &text)
+{
+    note = text;
+    showMessage();
+}
+
+void WaitDialog::showMessage()
+{
+    ui->message->setText(note.isEmpty() ? windowTitle() : windowTitle() + QLatin1Char('\n') + note);
 }
 
 void WaitDialog::finished()

@@ -23,6 +23,8 @@ public:
 
 public slots:
     void progress(int progress);
+    // A line under the title: what the operation waits for now; empty for none.
+    void setNote(const QString &text);
     void finished();
     // Escape: a cancel, as the Cancel button's.
     void reject() override;
@@ -35,5 +37,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::WaitDialog> ui;
+    void showMessage();
+
     bool running = false;
+    QString note;
 };
