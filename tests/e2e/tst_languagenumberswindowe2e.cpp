@@ -18,15 +18,6 @@ namespace
 
 constexpr int answerTimeoutMs = 20000;
 
-int rowOf(const QTableWidget *table, int column, const QString &text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, column) && table->item(row, column)->text() == text)
-            return row;
-    }
-    return -1;
-}
-
 QString withComma(double value)
 {
     return QString::number(value).replace('.', ',');
@@ -73,7 +64,7 @@ void tst_LanguageNumbersWindowE2e::editorShowsAndTakesDecimalComma()
     QVERIFY(s.start({ "--float-decimals", "3" }));
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     auto *editor = s.window.findChild<QTableWidget *>("configuration");
-    const int row = rowOf(editor, 1, "co2_gain");
+    const int row = WindowSession::rowOf(editor, 1, "co2_gain");
     QVERIFY(row >= 0);
     QTableWidgetItem *cell = editor->item(row, 2);
     QVERIFY(EventLoopWait::until([&] { return !cell->text().isEmpty(); }, answerTimeoutMs));
@@ -110,19 +101,9 @@ void tst_LanguageNumbersWindowE2e::liveValuesAndLogShowCommaFileKeepsPoint()
     QVERIFY(s.start({ "--log-entries", "3" }));
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const auto *table = s.window.findChild<QTableWidget *>("measurements");
-    const int row = rowOf(table, 0, "NO2");
+    const int row = s.shownLiveRow("NO2", answerTimeoutMs);
     QVERIFY(row >= 0);
-    QVERIFY(EventLoopWait::until(
-        [&] { return table->item(row, 1) && !table->item(row, 1)->text().isEmpty(); }, answerTimeoutMs));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QVector<MeasurementRecord> records
-        = s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), s.storage.loadDevices().at(0).id);
-    QCOMPARE(records.size(), 1);
-    double ppb = 0;
-    for (const MeasurementReading &reading : records.at(0).readings) {
-        if (reading.name == "NO2")
-            ppb = reading.value;
-    }
+    const double ppb = s.storedValue("NO2");
     // A few parts per billion: a fraction of a ppm, such as 0,018.
     QVERIFY(ppb > 0 && ppb < 1000);
     QCOMPARE(table->item(row, 1)->text(), withComma(ppb / 1000) + " ppm");

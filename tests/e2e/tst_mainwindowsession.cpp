@@ -61,15 +61,6 @@ bool runOnDatabase(const QString &path, const QString &sql)
     return ok;
 }
 
-int rowOf(const QTableWidget *table, int column, const QString &text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, column) && table->item(row, column)->text() == text)
-            return row;
-    }
-    return -1;
-}
-
 // The catalogue of the work folder replaced for one test.
 class ReplacedCatalogue
 {
@@ -148,7 +139,8 @@ bool tst_MainWindowSession::answerModal(QWidget *modal)
         box->accept();
         return true;
     }
-    if (!collectMessages && box && box->icon() == QMessageBox::Critical && box->text().startsWith("Device ")) {
+    if (!collectMessages && box && box->icon() == QMessageBox::Critical
+        && box->text().startsWith("Device ")) {
         criticals.append({ box->text(), box->textFormat() });
         box->accept();
         return true;
@@ -420,12 +412,13 @@ void tst_MainWindowSession::holdsPollsWhileAnotherProgramLocks()
     s.controller.onHeldPollsTimer();
     QCOMPARE(status->text(), QString("2 held polls stored late"));
     const QVector<StoredDevice> devices = s.storage.loadDevices();
-    const QVector<MeasurementRecord> stored = s.storage.loadMeasurements(
-        QDateTime::currentDateTimeUtc().addDays(-1), QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id);
+    const QVector<MeasurementRecord> stored
+        = s.storage.loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),
+                                     QDateTime::currentDateTimeUtc().addDays(1), devices.at(0).id);
     QCOMPARE(stored.size(), 3);
-    QVERIFY(std::is_sorted(stored.cbegin(), stored.cend(), [](const MeasurementRecord &a, const MeasurementRecord &b) {
-        return a.timestamp < b.timestamp;
-    }));
+    QVERIFY(std::is_sorted(
+        stored.cbegin(), stored.cend(),
+        [](const MeasurementRecord &a, const MeasurementRecord &b) { return a.timestamp < b.timestamp; }));
     QVERIFY(warnings.isEmpty());
 }
 
@@ -583,21 +576,10 @@ void tst_MainWindowSession::ppbPollutantInBothUnits()
     QVERIFY(s.start());
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     const auto *table = s.window.findChild<QTableWidget *>("measurements");
-    const int row = rowOf(table, 0, "NO2");
+    const int row = s.shownLiveRow("NO2", answerTimeoutMs);
     QVERIFY(row >= 0);
-    QVERIFY(EventLoopWait::until(
-        [&] { return table->item(row, 1) && !table->item(row, 1)->text().isEmpty(); }, answerTimeoutMs));
-
     // The value as the device reported it, in ppb.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QVector<MeasurementRecord> records
-        = s.storage.loadMeasurements(now.addDays(-1), now.addDays(1), s.storage.loadDevices().at(0).id);
-    QCOMPARE(records.size(), 1);
-    double ppb = 0;
-    for (const MeasurementReading &reading : records.at(0).readings) {
-        if (reading.name == "NO2")
-            ppb = reading.value;
-    }
+    const double ppb = s.storedValue("NO2");
     QVERIFY(ppb > 0);
     QCOMPARE(table->item(row, 1)->text(), QString("%1 ppm").arg(ppb / 1000));
     s.window.findChild<QComboBox *>("unit")->setCurrentIndex(1);
@@ -629,7 +611,7 @@ void tst_MainWindowSession::floatEditorSendsWhatWasTyped()
     QVERIFY(s.start({ "--float-decimals", "3" }));
     QVERIFY(EventLoopWait::until([&] { return s.connected(); }, answerTimeoutMs));
     auto *editor = s.window.findChild<QTableWidget *>("configuration");
-    const int row = rowOf(editor, 1, alias);
+    const int row = WindowSession::rowOf(editor, 1, alias);
     QVERIFY(row >= 0);
     QVERIFY(EventLoopWait::until([&] { return !editor->item(row, 2)->text().isEmpty(); }, answerTimeoutMs));
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSharedPointer>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 // The whole program as main builds it, window to database, on a simulated transmitter.
@@ -23,6 +24,12 @@ struct WindowSession {
     QPushButton *button(const char *name) const;
     QString field(const char *name) const;
     bool connected() const;
+    // The row of a table whose column holds text; -1 without one.
+    static int rowOf(const QTableWidget *table, int column, const QString &text);
+    // The live table's row of a measurement once it shows a value; -1 when it shows none in time.
+    int shownLiveRow(const QString &name, int timeoutMs) const;
+    // The measurement's value in the first device's only stored poll; 0 without it.
+    double storedValue(const QString &name);
 
     SimulatorProcess simulator;
     QTemporaryDir dir;
