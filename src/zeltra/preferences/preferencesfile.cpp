@@ -331,13 +331,16 @@ QByteArray PreferencesFile::valueText(const QVariant &value)
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         QByteArrayList items;
-        for (const QString &item : value.toStringList())
-            items.append(escapedText(plain(item)));
+        for (const QVariant &item : value.toList())
+            items.append(valueText(item));
         return items.isEmpty() ? QByteArrayLiteral("@Invalid()") : items.join(", ");
     }
-    case QMetaType::QByteArray:
-        return escapedText(QLatin1String("@ByteArray(") + QString::fromLatin1(value.toByteArray())
+    case QMetaType::QByteArray: {
+        // Every byte: the framework's conversion from a QByteArray stops at the first zero.
+        const QByteArray bytes = value.toByteArray();
+        return escapedText(QLatin1String("@ByteArray(") + QString::fromLatin1(bytes.constData(), bytes.size())
                            + QLatin1Char(')'));
+    }
     case QMetaType::QDateTime:
         return escapedText(value.toDateTime().toString(Qt::ISODateWithMs));
     default:
