@@ -198,7 +198,11 @@ QVariant PreferencesFile::decodeDateTime(const QByteArray &bytes)
         return QVariant();
     const QDateTime time(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)),
                          Qt::TimeSpec(spec), offset);
-    return time.isValid() ? QVariant(time) : QVariant();
+    // Only a time the file's text form keeps exactly: offsets in whole minutes, years 0 to 9999.
+    const QDateTime written = QDateTime::fromString(time.toString(Qt::ISODateWithMs), Qt::ISODateWithMs);
+    const bool kept = time.isValid() && written == time && written.timeSpec() == time.timeSpec()
+        && written.offsetFromUtc() == time.offsetFromUtc();
+    return kept ? QVariant(time) : QVariant();
 }
 
 QStringList PreferencesFile::unescapedItems(const QByteArray &text, bool &isList)
