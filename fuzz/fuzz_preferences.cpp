@@ -94,8 +94,10 @@ bool programKey(const QString &key)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Local times in a zone with summer time; a value that does not decode warns on every input.
-    qputenv("TZ", "Europe/Berlin");
+    // A local time without an offset is ambiguous in the hour that comes twice a year, and which of the two
+    // the C library picks depends on its earlier calls; a zone without summer time keeps runs repeatable.
+    // A value that does not decode warns on every input.
+    qputenv("TZ", "UTC");
     qInstallMessageHandler(dropMessage);
     return 0;
 }

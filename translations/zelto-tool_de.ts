@@ -2088,6 +2088,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>The value of %1 in the server address holds a semicolon, which the PostgreSQL driver cannot pass on</source>
         <translation>Der Wert von %1 in der Serveradresse enthält ein Semikolon, das der PostgreSQL-Treiber nicht weitergeben kann</translation>
     </message>
+    <message>
+        <source>The server address holds a zero byte (%00), which the PostgreSQL driver cannot pass on</source>
+        <translation>Die Serveradresse enthält ein Nullbyte (%00), das der PostgreSQL-Treiber nicht weitergeben kann</translation>
+    </message>
 </context>
 <context>
     <name>ServerCommand</name>
