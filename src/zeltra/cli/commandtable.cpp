@@ -95,7 +95,8 @@ QVector<CliCommand> CommandTable::deviceCommands()
           tr("Polls live measurements, every 60 seconds unless --interval says otherwise, until SIGINT or "
              "SIGTERM without --count."),
           QStringLiteral("zelto-cli --port /dev/ttyUSB0 measure --count 10 --interval 60 --store"),
-          &MeasureCommand::run },
+          &MeasureCommand::run,
+          &MeasureCommand::check },
         { QStringLiteral("log"),
           { outputOption(tr("write the log to FILE, not stdout")), utcOption() },
           {},
@@ -247,7 +248,8 @@ QVector<CliCommand> CommandTable::dataCommands()
              "no device needed. A time without an offset is local."),
           QStringLiteral(
               "zelto-cli export --device Z1 --utc --from 2024-10-27T00:00:00Z --to 2024-10-28T00:00:00Z"),
-          &ExportCommand::run },
+          &ExportCommand::run,
+          &ExportCommand::check },
         { QStringLiteral("aliases"),
           {},
           {},
