@@ -81,6 +81,18 @@ bool readsAs(QVariant read, const QVariant &stored)
     return read == stored;
 }
 
+// Every conversion the program makes of a value it reads.
+void convertAsTheProgramDoes(const QVariant &value)
+{
+    value.toString();
+    value.toInt();
+    value.toDouble();
+    value.toBool();
+    value.toDateTime();
+    value.toStringList();
+    value.toByteArray();
+}
+
 // Keys as the program names them: QSettings gives no empty part, and a first part "General" is the
 // section of the keys without one.
 bool programKey(const QString &key)
@@ -102,16 +114,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// A hostile preferences file is read as the program reads it; what was read, with the program's own
+// A hostile preferences file is read by the program's reader; what was read, with the program's own
 // values beside it, is written and read again unchanged, and a second writing gives the same text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     QSettings::SettingsMap map
         = readText(QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)));
     for (auto entry = map.begin(); entry != map.end();) {
-        const QVariant &value = entry.value();
-        value.toString(), value.toInt(), value.toDouble(), value.toBool(), value.toDateTime(),
-            value.toStringList(), value.toByteArray();
+        convertAsTheProgramDoes(entry.value());
         entry = programKey(entry.key()) ? entry + 1 : map.erase(entry);
     }
     for (auto entry = programValues.cbegin(); entry != programValues.cend(); ++entry)
