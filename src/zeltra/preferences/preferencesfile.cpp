@@ -14,6 +14,18 @@ namespace
 
 const char hexDigits[] = "0123456789ABCDEF";
 
+// The value's hexadecimal digits, lower case and without leading zeros, as QByteArray::number writes them;
+// in place, since a file may hold thousands of escapes.
+void appendHex(QByteArray &out, uint value)
+{
+    static const char lowerDigits[] = "0123456789abcdef";
+    int shift = 28;
+    while (shift > 0 && (value >> shift) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        out.append(lowerDigits[(value >> shift) & 0xF]);
+}
+
 int digitValue(char ch, int base)
 {
     const int value = ch >= '0' && ch <= '9' ? ch - '0'
@@ -290,9 +302,13 @@ QByteArray PreferencesFile::escapedKey(const QString &key)
                  || ch == '-' || ch == '.')
             result += char(ch);
         else if (ch <= 0xFF)
-            result += '%' + QByteArray(1, hexDigits[ch / 16]) + hexDigits[ch % 16];
+            result.append('%').append(hexDigits[ch / 16]).append(hexDigits[ch % 16]);
         else
-            result += "%U" + QByteArray::number(ch, 16).toUpper().rightJustified(4, '0');
+            result.append("%U")
+                .append(hexDigits[ch >> 12])
+                .append(hexDigits[(ch >> 8) & 0xF])
+                .append(hexDigits[(ch >> 4) & 0xF])
+                .append(hexDigits[ch & 0xF]);
     }
     return result;
 }
@@ -305,6 +321,7 @@ QByteArray PreferencesFile::escapedText(const QString &text)
     static const QByteArray specials = QByteArrayLiteral("\a\b\f\n\r\t\v\"\\");
     static const QByteArray codes = QByteArrayLiteral("abfnrtv\"\\");
     QByteArray result;
+    result.reserve(text.size());
     bool needsQuotes = false;
     bool escapeDigit = false;
     for (const QChar c : text) {
@@ -312,10 +329,11 @@ QByteArray PreferencesFile::escapedText(const QString &text)
         needsQuotes = needsQuotes || ch == ';' || ch == ',' || ch == '=';
         const int special = ch < 0x80 ? specials.indexOf(char(ch)) : -1;
         if (special >= 0 && ch != 0) {
-            result += '\\' + QByteArray(1, codes.at(special));
+            result.append('\\').append(codes.at(special));
             escapeDigit = false;
         } else if (ch <= 0x1F || ch >= 0x7F || (escapeDigit && digitValue(char(ch), 16) >= 0)) {
-            result += "\\x" + QByteArray::number(ch, 16);
+            result.append("\\x");
+            appendHex(result, ch);
             escapeDigit = true;
         } else {
             result += char(ch);
