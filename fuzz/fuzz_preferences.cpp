@@ -1,87 +1,141 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "preferences/settings.h"
+#include "preferences/preferencesfile.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
 {
 
-QString preferencesPath;
-
 // What the program writes, each value of the type it is stored as.
-const QList<QPair<QString, QVariant>> programValues = {
+const QSettings::SettingsMap programValues = {
     { QStringLiteral("serial port"), QStringLiteral("/dev/ttyUSB0") },
-    { QStringLiteral("local storage path"), QStringLiteral("/home/user/Zelto data") },
+    { QStringLiteral("local storage path"), QStringLiteral(" /home/user/Zelto \"data\", ü\n") },
     { QStringLiteral("pollutant unit"), 2 },
-    { QStringLiteral("graph from"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC) },
+    { QStringLiteral("graph from"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::UTC) },
+    { QStringLiteral("graph to"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, 3600) },
     { QStringLiteral("graph measurement types"),
       QStringList { QStringLiteral("CO2"), QStringLiteral("a,b=c") } },
     { QStringLiteral("graph range manual"), true },
-    { QStringLiteral("graph maximum range"), 12.5 },
+    { QStringLiteral("graph maximum range"), 0.1 + 0.2 },
+    { QStringLiteral("main window geometry"), QByteArray("\x01\xd9\0\0\xff,\"\\)", 9) },
+    { QStringLiteral("database/server"), QStringLiteral("postgresql://u@h:5432/db?sslmode=require") },
 };
 
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
 
+// Names what broke, for whoever reruns the input.
+[[noreturn]] void fail(const char *what, const QString &key, const QByteArray &text)
+{
+    std::fprintf(stderr, "%s: \"%s\" in\n%s\n", what, qUtf8Printable(key), text.constData());
+    std::abort();
+}
+
+QSettings::SettingsMap readText(QByteArray text)
+{
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    PreferencesFile::read(buffer, map);
+    return map;
+}
+
+QByteArray writtenText(const QSettings::SettingsMap &map)
+{
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    if (!PreferencesFile::write(buffer, map))
+        std::abort();
+    return text;
+}
+
+// The value as the program takes it from what it stored: converted to the type it stored, a time with
+// its time spec and offset, a list item by item.
+bool readsAs(QVariant read, const QVariant &stored)
+{
+    if (stored.userType() == QMetaType::QVariantList) {
+        const QVariantList items = stored.toList();
+        const QVariantList readItems = read.toList();
+        if (readItems.size() != items.size())
+            return false;
+        for (int i = 0; i < items.size(); ++i) {
+            if (!readsAs(readItems.at(i), items.at(i)))
+                return false;
+        }
+        return true;
+    }
+    if (!stored.isValid() || !read.isValid())
+        return stored.isValid() == read.isValid();
+    read.convert(stored.userType());
+    if (stored.userType() == QMetaType::QDateTime) {
+        const QDateTime a = read.toDateTime();
+        const QDateTime b = stored.toDateTime();
+        return a == b && a.timeSpec() == b.timeSpec() && a.offsetFromUtc() == b.offsetFromUtc();
+    }
+    return read == stored;
+}
+
+// Every conversion the program makes of a value it reads.
+void convertAsTheProgramDoes(const QVariant &value)
+{
+    value.toString();
+    value.toInt();
+    value.toDouble();
+    value.toBool();
+    value.toDateTime();
+    value.toStringList();
+    value.toByteArray();
+}
+
+// Keys as the program names them: QSettings gives no empty part, and a first part "General" is the
+// section of the keys without one.
+bool programKey(const QString &key)
+{
+    const QStringList parts = key.split(QLatin1Char('/'));
+    return !parts.contains(QString())
+        && (parts.size() == 1 || parts.first().compare(QLatin1String("General"), Qt::CaseInsensitive) != 0);
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    static QCoreApplication application(*argc, *argv);
+    // A local time without an offset is ambiguous in the hour that comes twice a year, and which of the two
+    // the C library picks depends on its earlier calls; a zone without summer time keeps runs repeatable.
+    // A value that does not decode warns on every input.
+    qputenv("TZ", "UTC");
     qInstallMessageHandler(dropMessage);
-    preferencesPath = home.filePath(QStringLiteral("Keldane/Zelto tool.conf"));
-    QDir().mkpath(home.filePath(QStringLiteral("Keldane")));
     return 0;
 }
 
-// A hostile preferences file is read as the program reads it, and does not keep the program's own
-// values from being stored beside it.
+// A hostile preferences file is read by the program's reader; what was read, with the program's own
+// values beside it, is written and read again unchanged, and a second writing gives the same text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static qint64 stamp = 0;
-    const QByteArray bytes
-        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    {
-        QFile file(preferencesPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(bytes);
-        // The framework caches a parsed file by its size and time; each input must be read anew.
-        file.setFileTime(QDateTime::fromMSecsSinceEpoch(++stamp * 1000), QFileDevice::FileModificationTime);
+    QSettings::SettingsMap map
+        = readText(QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)));
+    for (auto entry = map.begin(); entry != map.end();) {
+        convertAsTheProgramDoes(entry.value());
+        entry = programKey(entry.key()) ? entry + 1 : map.erase(entry);
     }
-    {
-        Settings settings;
-        settings.value(QStringLiteral("serial port")).toString();
-        settings.value(QStringLiteral("local storage path")).toString();
-        settings.value(QStringLiteral("pollutant unit")).toInt();
-        settings.value(QStringLiteral("temperature unit")).toInt();
-        settings.value(QStringLiteral("firmware path")).toString();
-        settings.value(QStringLiteral("eeprom filename"), QString()).toString();
-        settings.value(QStringLiteral("log filename"), QStringLiteral("log.csv")).toString();
-        settings.value(QStringLiteral("graph from"), QDateTime::currentDateTimeUtc()).toDateTime();
-        settings.value(QStringLiteral("graph to"), QDateTime::currentDateTimeUtc()).toDateTime();
-        settings.value(QStringLiteral("graph measurement types"), QStringList()).toStringList();
-        settings.value(QStringLiteral("graph range manual"), false).toBool();
-        settings.value(QStringLiteral("graph maximum range"), 0.0).toDouble();
-        settings.value(QStringLiteral("graph show latest measurements"), true).toBool();
-        for (const auto &entry : programValues)
-            settings.setValue(entry.first, entry.second);
+    for (auto entry = programValues.cbegin(); entry != programValues.cend(); ++entry)
+        map.insert(entry.key(), entry.value());
+
+    const QByteArray text = writtenText(map);
+    const QSettings::SettingsMap reread = readText(text);
+    if (reread.keys() != map.keys())
+        fail("keys differ after writing", QStringList(map.keys()).join(QLatin1Char('|')), text);
+    for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+        if (!readsAs(reread.value(entry.key()), entry.value()))
+            fail("value differs after writing", entry.key(), text);
     }
-    const Settings reread;
-    for (const auto &entry : programValues) {
-        QVariant stored = reread.value(entry.first);
-        if (!stored.convert(entry.second.userType()) || stored != entry.second)
-            std::abort();
-    }
+    if (writtenText(reread) != text)
+        fail("second writing differs", QString(), text);
     return 0;
 }

@@ -1,39 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "catalogue/configurationloader.h"
 #include "catalogue/configurationprofile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
 
-ConfigurationItem item(const char *alias, ConfigurationValueType type, float min, float max)
-{
-    ConfigurationItem result;
-    result.alias = QString::fromLatin1(alias);
-    result.type = type;
-    result.min = min;
-    result.max = max;
-    return result;
-}
+QMap<QString, DeviceDefinition> catalogue;
+const QString deviceModel = QStringLiteral("ZT-800 Particle");
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // A maker's catalogue of eight models, one of the catalogue target's seeds.
+    if (!ConfigurationLoader().load(catalogue, QStringLiteral(ZELTRA_FUZZ_CATALOGUE))
+        || !catalogue.contains(deviceModel))
+        std::abort();
+    return 0;
+}
+
+// The bytes are a configuration profile for the device's model or one the profile names.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const QMap<QString, DeviceDefinition> catalogue = [] {
-        DeviceDefinition definition;
-        definition.configurationItems = { item("site", ConfigurationValueType::Text, 0, 20),
-                                          item("meas_interval", ConfigurationValueType::Int, 1, 3600),
-                                          item("co2_gain", ConfigurationValueType::Float, 0.5f, 2) };
-        return QMap<QString, DeviceDefinition> { { QStringLiteral("ZT-500"), definition } };
-    }();
     const QByteArray bytes
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    const ConfigurationProfile profile
-        = ConfigurationProfile::read(bytes, catalogue, QStringLiteral("ZT-500"));
-    // What passed the reader must pass the check the device procedure makes again.
-    if (!ConfigurationProfile::check(catalogue.first(), profile.values).isEmpty())
-        __builtin_trap();
+    const ConfigurationProfile profile = ConfigurationProfile::read(bytes, catalogue, deviceModel);
+    if (!catalogue.contains(profile.model))
+        return 0;
+    // What passed the reader must pass the check made before sending, and saving it as a profile gives
+    // the same values without an error.
+    const DeviceDefinition &definition = catalogue[profile.model];
+    if (!ConfigurationProfile::check(definition, profile.values).isEmpty())
+        std::abort();
+    const ConfigurationProfile saved = ConfigurationProfile::read(
+        ConfigurationProfile::write(profile.model, profile.values), catalogue, profile.model);
+    if (saved.model != profile.model || saved.values != profile.values || !saved.errors.isEmpty())
+        std::abort();
     return 0;
 }

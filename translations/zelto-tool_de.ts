@@ -2337,6 +2337,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>The number of ports (%2) in the server address %1 is neither one for all hosts nor the number of hosts (%3)</source>
         <translation>Die Zahl der Ports (%2) in der Serveradresse %1 ist weder einer für alle Hosts noch die Zahl der Hosts (%3)</translation>
     </message>
+    <message>
+        <source>The server address holds a zero byte (%00), which the PostgreSQL driver cannot pass on</source>
+        <translation>Die Serveradresse enthält ein Nullbyte (%00), das der PostgreSQL-Treiber nicht weitergeben kann</translation>
+    </message>
 </context>
 <context>
     <name>ServerCommand</name>

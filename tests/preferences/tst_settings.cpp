@@ -158,6 +158,12 @@ void TestSettings::hostileValueIsLeftOut_data()
         << QByteArray("serial%20port=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xe1\\0\\0\\0\\0\\x3"
                       "\\xff\\xff\\xff\\xff)");
     QTest::newRow("in a list") << QByteArray("serial%20port=a, @Variant(\\0\\0\\0\\t\\x10\\0\\0\\0)");
+    // Times the file's text form cannot keep, so they would change at the next write.
+    QTest::newRow("offset in seconds")
+        << QByteArray("serial%20port=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%"
+                      "\\x84\\xe2\\0\\0\\0\\0\\x2\\0\\0\\xe\\x11)");
+    QTest::newRow("year 10000") << QByteArray(
+        "serial%20port=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0Q\\xfe-\\0\\0\\0\\0\\x1)");
     QTest::newRow("huge escape") << QByteArray("serial%20port=@DateTime(\\xffffffffffffffffffff)");
 }
 

@@ -81,6 +81,9 @@ void TestLocalStoragePostgres::refusedAddresses_data()
     QTest::newRow("unknown parameter") << "postgresql://zeltra@db.lab/zeltra?sslmdoe=require" << "sslmdoe";
     QTest::newRow("unknown sslmode") << "postgresql://zeltra@db.lab/zeltra?sslmode=bogus" << "verify-full";
     QTest::newRow("time-out not a number") << "postgresql://zeltra@db.lab/zeltra?connect_timeout=soon" << "connect_timeout";
+    QTest::newRow("zero byte in a parameter")
+        << "postgresql://zeltra@db.lab/zeltra?sslrootcert=/etc/ca%00.pem&sslmode=verify-full" << "%00";
+    QTest::newRow("zero byte in the user") << "postgresql://zel%00tra@db.lab/zeltra" << "%00";
     QTest::newRow("key password") << "postgresql://zeltra@db.lab/zeltra?sslpassword=secret" << "pgpass";
 }
 

@@ -44,4 +44,7 @@ struct CliCommand {
     // A whole command line.
     QString example;
     Handler handler;
+    // What the handler checks of the options before it starts work, for a check of the arguments that
+    // touches no device, file or server; none when the handler checks nothing before it starts.
+    Handler check = nullptr;
 };

@@ -96,7 +96,8 @@ QVector<CliCommand> CommandTable::deviceCommands()
           tr("Polls live measurements, every 60 seconds unless --interval says otherwise, until SIGINT or "
              "SIGTERM without --count."),
           QStringLiteral("zelto-cli --port /dev/ttyUSB0 measure --count 10 --interval 60 --store"),
-          &MeasureCommand::run },
+          &MeasureCommand::run,
+          &MeasureCommand::check },
         { QStringLiteral("log"),
           { outputOption(tr("write the log to FILE, not stdout")), utcOption() },
           {},
@@ -251,7 +252,8 @@ QVector<CliCommand> CommandTable::dataCommands()
              "that comes twice is taken whole (--from its first instant, --to its last)."),
           QStringLiteral(
               "zelto-cli export --device Z1 --utc --from 2024-10-27T00:00:00Z --to 2024-10-28T00:00:00Z"),
-          &ExportCommand::run },
+          &ExportCommand::run,
+          &ExportCommand::check },
         { QStringLiteral("devices"),
           {},
           {},

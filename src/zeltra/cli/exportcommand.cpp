@@ -24,6 +24,11 @@ int ExportCommand::run(CliContext &context, const QCommandLineParser &parser)
     return command.write();
 }
 
+int ExportCommand::check(CliContext &context, const QCommandLineParser &parser)
+{
+    return ExportCommand(context).parse(parser);
+}
+
 ExportCommand::ExportCommand(CliContext &context)
     : context(context)
 {

@@ -18,6 +18,7 @@ class ExportCommand
     Q_DECLARE_TR_FUNCTIONS(ExportCommand)
 public:
     static int run(CliContext &context, const QCommandLineParser &parser);
+    static int check(CliContext &context, const QCommandLineParser &parser);
 
 private:
     explicit ExportCommand(CliContext &context);

@@ -37,6 +37,11 @@ int MeasureCommand::run(CliContext &context, const QCommandLineParser &parser)
     return command.allStored ? CliOutput::Done : CliOutput::Failed;
 }
 
+int MeasureCommand::check(CliContext &context, const QCommandLineParser &parser)
+{
+    return MeasureCommand(context).parse(parser);
+}
+
 MeasureCommand::MeasureCommand(CliContext &context)
     : context(context)
 {

@@ -22,6 +22,7 @@ class MeasureCommand
     Q_DECLARE_TR_FUNCTIONS(MeasureCommand)
 public:
     static int run(CliContext &context, const QCommandLineParser &parser);
+    static int check(CliContext &context, const QCommandLineParser &parser);
 
 private:
     explicit MeasureCommand(CliContext &context);

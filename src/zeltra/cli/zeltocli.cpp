@@ -15,10 +15,15 @@ ZeltoCli::ZeltoCli(QObject *parent)
 
 int ZeltoCli::run(const QStringList &arguments)
 {
-    return context.output().finish(runArguments(arguments));
+    return context.output().finish(start(arguments, false));
 }
 
-int ZeltoCli::runArguments(const QStringList &arguments)
+int ZeltoCli::check(const QStringList &arguments)
+{
+    return start(arguments, true);
+}
+
+int ZeltoCli::start(const QStringList &arguments, bool checkOnly)
 {
     CliOutput &output = context.output();
     const QString name = commandName(arguments);
@@ -53,7 +58,7 @@ int ZeltoCli::runArguments(const QStringList &arguments)
     if (!addressProblem.isEmpty())
         return output.usage(addressProblem);
     context.setArguments(parser.positionalArguments().mid(1));
-    const int status = runCommand(*command, parser);
+    const int status = runCommand(*command, parser, checkOnly);
     if (context.isStopped() && status == CliOutput::Failed)
         output.error(tr("Stopped"));
     return status;
@@ -93,7 +98,7 @@ void ZeltoCli::applyGlobalOptions(const QCommandLineParser &parser)
     context.setDatabase(parser.value(QStringLiteral("database")));
 }
 
-int ZeltoCli::runCommand(const CliCommand &command, const QCommandLineParser &parser)
+int ZeltoCli::runCommand(const CliCommand &command, const QCommandLineParser &parser, bool checkOnly)
 {
     CliOutput &output = context.output();
     for (const QString &option : command.required) {
@@ -122,5 +127,7 @@ int ZeltoCli::runCommand(const CliCommand &command, const QCommandLineParser &pa
     case CliCommand::Arguments::Aliases:
         break;
     }
+    if (checkOnly)
+        return command.check ? command.check(context, parser) : int(CliOutput::Done);
     return command.handler(context, parser);
 }

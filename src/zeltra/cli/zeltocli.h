@@ -18,6 +18,8 @@ public:
     explicit ZeltoCli(QObject *parent = nullptr);
 
     int run(const QStringList &arguments);
+    // As run(), up to where the command starts its work: the arguments alone are checked.
+    int check(const QStringList &arguments);
     // Ends the work under way as if it had been cancelled, for SIGINT and SIGTERM.
     void stop();
 
@@ -25,8 +27,8 @@ private:
     // The command's name: the first argument that is neither an option nor an option's value.
     static QString commandName(const QStringList &arguments);
     void applyGlobalOptions(const QCommandLineParser &parser);
-    int runArguments(const QStringList &arguments);
-    int runCommand(const CliCommand &command, const QCommandLineParser &parser);
+    int start(const QStringList &arguments, bool checkOnly);
+    int runCommand(const CliCommand &command, const QCommandLineParser &parser, bool checkOnly);
 
     CliContext context;
 };

@@ -14,6 +14,18 @@ namespace
 
 const char hexDigits[] = "0123456789ABCDEF";
 
+// The value's hexadecimal digits, lower case and without leading zeros, as QByteArray::number writes them;
+// in place, since a file may hold thousands of escapes.
+void appendHex(QByteArray &out, uint value)
+{
+    static const char lowerDigits[] = "0123456789abcdef";
+    int shift = 28;
+    while (shift > 0 && (value >> shift) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        out.append(lowerDigits[(value >> shift) & 0xF]);
+}
+
 int digitValue(char ch, int base)
 {
     const int value = ch >= '0' && ch <= '9' ? ch - '0'
@@ -198,7 +210,11 @@ QVariant PreferencesFile::decodeDateTime(const QByteArray &bytes)
         return QVariant();
     const QDateTime time(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(msecs)),
                          Qt::TimeSpec(spec), offset);
-    return time.isValid() ? QVariant(time) : QVariant();
+    // Only a time the file's text form keeps exactly: offsets in whole minutes, years 0 to 9999.
+    const QDateTime written = QDateTime::fromString(time.toString(Qt::ISODateWithMs), Qt::ISODateWithMs);
+    const bool kept = time.isValid() && written == time && written.timeSpec() == time.timeSpec()
+        && written.offsetFromUtc() == time.offsetFromUtc();
+    return kept ? QVariant(time) : QVariant();
 }
 
 QStringList PreferencesFile::unescapedItems(const QByteArray &text, bool &isList)
@@ -286,9 +302,13 @@ QByteArray PreferencesFile::escapedKey(const QString &key)
                  || ch == '-' || ch == '.')
             result += char(ch);
         else if (ch <= 0xFF)
-            result += '%' + QByteArray(1, hexDigits[ch / 16]) + hexDigits[ch % 16];
+            result.append('%').append(hexDigits[ch / 16]).append(hexDigits[ch % 16]);
         else
-            result += "%U" + QByteArray::number(ch, 16).toUpper().rightJustified(4, '0');
+            result.append("%U")
+                .append(hexDigits[ch >> 12])
+                .append(hexDigits[(ch >> 8) & 0xF])
+                .append(hexDigits[(ch >> 4) & 0xF])
+                .append(hexDigits[ch & 0xF]);
     }
     return result;
 }
@@ -301,6 +321,7 @@ QByteArray PreferencesFile::escapedText(const QString &text)
     static const QByteArray specials = QByteArrayLiteral("\a\b\f\n\r\t\v\"\\");
     static const QByteArray codes = QByteArrayLiteral("abfnrtv\"\\");
     QByteArray result;
+    result.reserve(text.size());
     bool needsQuotes = false;
     bool escapeDigit = false;
     for (const QChar c : text) {
@@ -308,10 +329,11 @@ QByteArray PreferencesFile::escapedText(const QString &text)
         needsQuotes = needsQuotes || ch == ';' || ch == ',' || ch == '=';
         const int special = ch < 0x80 ? specials.indexOf(char(ch)) : -1;
         if (special >= 0 && ch != 0) {
-            result += '\\' + QByteArray(1, codes.at(special));
+            result.append('\\').append(codes.at(special));
             escapeDigit = false;
         } else if (ch <= 0x1F || ch >= 0x7F || (escapeDigit && digitValue(char(ch), 16) >= 0)) {
-            result += "\\x" + QByteArray::number(ch, 16);
+            result.append("\\x");
+            appendHex(result, ch);
             escapeDigit = true;
         } else {
             result += char(ch);
@@ -331,13 +353,16 @@ QByteArray PreferencesFile::valueText(const QVariant &value)
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         QByteArrayList items;
-        for (const QString &item : value.toStringList())
-            items.append(escapedText(plain(item)));
+        for (const QVariant &item : value.toList())
+            items.append(valueText(item));
         return items.isEmpty() ? QByteArrayLiteral("@Invalid()") : items.join(", ");
     }
-    case QMetaType::QByteArray:
-        return escapedText(QLatin1String("@ByteArray(") + QString::fromLatin1(value.toByteArray())
+    case QMetaType::QByteArray: {
+        // Every byte: the framework's conversion from a QByteArray stops at the first zero.
+        const QByteArray bytes = value.toByteArray();
+        return escapedText(QLatin1String("@ByteArray(") + QString::fromLatin1(bytes.constData(), bytes.size())
                            + QLatin1Char(')'));
+    }
     case QMetaType::QDateTime:
         return escapedText(value.toDateTime().toString(Qt::ISODateWithMs));
     default:

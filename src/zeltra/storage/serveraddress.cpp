@@ -167,6 +167,13 @@ ServerAddress::ServerAddress(const QString &location)
                     .arg(shownLocation);
         return;
     }
+    // The driver's connection string ends at a zero byte, in the middle of a quoted value.
+    const QString decoded
+        = url.userName(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded) + url.query(QUrl::FullyDecoded);
+    if (decoded.contains(QChar(0))) {
+        error = tr("The server address holds a zero byte (%00), which the PostgreSQL driver cannot pass on");
+        return;
+    }
     const auto items = query.queryItems(QUrl::FullyDecoded);
     for (const auto &item : items) {
         error = checkParameter(item.first, item.second);
