@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
-    unsigned deviceId = 0;
+    qint64 deviceId = 0;
     const DeviceDetails details { QStringLiteral("1.0"), QStringLiteral("A"), QStringLiteral("12345"),
                                   QStringLiteral("ZT-200") };
     if (storage->addDevice(details, deviceId)) {
