@@ -82,6 +82,9 @@ void TestServerAddress::refusedForms_data()
                                              << "postgresql://u@h1/db?sslmode=require";
     QTest::newRow("a password in a broken address") << "postgresql://u:secret@h1:x/db?password=secret&a=b"
                                                     << "Not a server address" << "postgresql://u@h1:x/db?a=b";
+    QTest::newRow("a password in a mistyped scheme") << "postgresl://u:secret@h1/db?sslpassword=secret"
+                                                    << "Not a server address" << "postgresl://u@h1/db";
+    QTest::newRow("a password without a scheme") << "//u:secret@h1/db" << "Not a server address" << "//u@h1/db";
     QTest::newRow("an unknown session kind") << "postgresql://u@h1,h2/db?target_session_attrs=writable"
                                              << "prefer-standby" << "postgresql://u@h1,h2/db";
     QTest::newRow("an unknown parameter") << "postgresql://u@h1/db?sslmdoe=require" << "sslmdoe"

@@ -113,6 +113,14 @@ const QRegularExpression &addressForm()
     return form;
 }
 
+// The same parts of an address of any scheme, so that a mistyped one is shown without its password too.
+const QRegularExpression &anyAddressForm()
+{
+    static const QRegularExpression form(QStringLiteral("^((?:[^:/?#@]*:)?//)(?:([^@/?#]*)@)?([^/?#]*)(.*)$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return form;
+}
+
 bool isPassword(const QString &name)
 {
     return name == QLatin1String("password") || name == QLatin1String("sslpassword");
@@ -121,7 +129,7 @@ bool isPassword(const QString &name)
 // The address as given, for messages: without a password in its user part or its query.
 QString withoutPassword(const QString &location)
 {
-    const QRegularExpressionMatch parts = addressForm().match(location);
+    const QRegularExpressionMatch parts = anyAddressForm().match(location);
     if (!parts.hasMatch())
         return location;
     const QString user = parts.captured(2);
