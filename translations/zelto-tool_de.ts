@@ -1912,6 +1912,17 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
             <numerusform>%n zurückgehaltene Messungen verspätet gespeichert</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Polls not stored</source>
+        <translation>Messungen nicht gespeichert</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polls are held back by another program&apos;s lock on the measurement database and are not stored yet: quitting now loses them. Quit anyway?</source>
+        <translation>
+            <numerusform>%n Messung wird von der Sperre eines anderen Programms auf der Messdatenbank zurückgehalten und ist noch nicht gespeichert: Beenden verwirft sie. Trotzdem beenden?</numerusform>
+            <numerusform>%n Messungen werden von der Sperre eines anderen Programms auf der Messdatenbank zurückgehalten und sind noch nicht gespeichert: Beenden verwirft sie. Trotzdem beenden?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>

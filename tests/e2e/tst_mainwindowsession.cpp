@@ -405,6 +405,14 @@ void tst_MainWindowSession::holdsPollsWhileAnotherProgramLocks()
         QVERIFY(status->isVisible());
         QVERIFY2(status->text().startsWith("2 polls held back: " + database + ": database is locked"),
                  qPrintable(status->text()));
+        // Quitting would lose them: the question answers No to Enter, and the window stays.
+        collectMessages = true;
+        QVERIFY(!s.window.close());
+        QVERIFY(s.window.isVisible());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith("2 polls are held back by another program's lock"),
+                 qPrintable(messages.first()));
+        collectMessages = false;
         QVERIFY(QSqlQuery(other).exec("COMMIT"));
     }
     QSqlDatabase::removeDatabase("locking program");

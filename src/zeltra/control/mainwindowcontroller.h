@@ -170,6 +170,8 @@ private:
     // (having written them, if so answered), or leaves everything as it is.
     void settleUnwritten(const QString &operation, const std::function<void()> &proceed);
     bool mayClose();
+    // Polls another program's lock still holds back are lost by quitting: the operator says whether to.
+    bool mayLoseHeldPolls();
     // True when committed; told otherwise.
     bool onCommitEnded(const JobResult &result);
     void updateFirmware();

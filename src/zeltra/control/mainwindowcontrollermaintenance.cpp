@@ -247,7 +247,18 @@ bool MainWindowController::mayClose()
 {
     const auto close = std::make_shared<bool>(false);
     settleUnwritten(tr("Quitting"), [close] { *close = true; });
-    return *close;
+    return *close && mayLoseHeldPolls();
+}
+
+bool MainWindowController::mayLoseHeldPolls()
+{
+    reportLateStore(storageHandler.storeHeld(false));
+    const int held = storageHandler.heldCount();
+    return held == 0
+        || view->askYesNo(tr("Polls not stored"),
+                          tr("%n polls are held back by another program's lock on the measurement database and "
+                             "are not stored yet: quitting now loses them. Quit anyway?",
+                             nullptr, held));
 }
 
 void MainWindowController::onSynchroniceClockClicked()
