@@ -58,6 +58,7 @@ public:
     LocalStorageSqlite &file();
 
 private:
+    bool sendBatches();
     bool reachServer();
     void loseServer(const QString &reason, bool refused = false);
     // A server that answers but does not take the polls: reads still go to it.
