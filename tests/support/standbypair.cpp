@@ -51,11 +51,16 @@ bool StandbyPair::waitForReplay(QString *errorText)
                    QStringLiteral("replayed up to %1").arg(written), errorText);
 }
 
+bool StandbyPair::promote(QString *errorText)
+{
+    return standby.promote(errorText)
+        && waitFor(standby, QStringLiteral("SELECT NOT pg_is_in_recovery()"), QStringLiteral("left recovery"),
+                   errorText);
+}
+
 bool StandbyPair::switchOver(QString *errorText)
 {
-    if (!waitForReplay(errorText) || !standby.promote(errorText)
-        || !waitFor(standby, QStringLiteral("SELECT NOT pg_is_in_recovery()"), QStringLiteral("left recovery"),
-                    errorText))
+    if (!waitForReplay(errorText) || !promote(errorText))
         return false;
     primary.stop();
     return true;

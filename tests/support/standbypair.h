@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // A primary and its hot standby, both over TCP on both loopbacks for the roles given, the standby
-// streaming from the primary until switchOver() promotes the standby and stops the primary. Waits poll the
+// streaming from the primary until it is promoted. Waits poll the
 // servers' state from the event loop.
 class StandbyPair
 {
@@ -21,6 +21,9 @@ public:
     // Promotes the standby once it has replayed all, while the primary still runs, then stops the primary:
     // the primary's sessions end only once the standby takes writes.
     bool switchOver(QString *errorText);
+    // Stops the primary first, as when it is lost; the standby takes writes once promote() returns.
+    void stopPrimary() { primary.stop(); }
+    bool promote(QString *errorText);
     // One address naming the primary, then the standby.
     QString url(const QString &role, const QString &parameters) const;
 
