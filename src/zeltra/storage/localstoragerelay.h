@@ -48,8 +48,8 @@ public:
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
 
-    // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
-    // nothing is left to send.
+    // Sends what the server lacks, reconnecting first when the last try is long enough ago, or at once
+    // when a connection that worked broke; true when nothing is left to send.
     bool sendPending();
     bool serverReachable() const;
     void setRetryInterval(qint64 msecs);
