@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/linesampler.h"
 #include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
 #include "support/postgresserver.h"
@@ -34,7 +35,7 @@ private slots:
     void serverGoneBetweenReadsLeavesTheFile();
     void idsPastThirtyTwoBits();
     void newVersionReachesTheServer();
-    void standbyTakesOverAfterAnOutage();
+    void standbyServesReadersThenTakesOver();
 
 private:
     QVariantList onServer(const QString &statement)
@@ -318,9 +319,10 @@ void TestLocalStorageRelay::newVersionReachesTheServer()
     QCOMPARE(relay.file().loadDevices().first().swVersion, QString("1.0"));
 }
 
-// The primary is lost, the standby still in recovery: the polls meanwhile stay in the file, the standby's
-// read-only answer no refusal, and all reach the promoted standby once.
-void TestLocalStorageRelay::standbyTakesOverAfterAnOutage()
+// A reader that prefers the standby draws from it. Then the primary is lost, the standby still in
+// recovery: the polls meanwhile stay in the file, the standby's read-only answer no refusal, and all
+// reach the promoted standby once.
+void TestLocalStorageRelay::standbyServesReadersThenTakesOver()
 {
     StandbyPair servers { { "zeltra" } };
     QString error;
@@ -335,6 +337,18 @@ void TestLocalStorageRelay::standbyTakesOverAfterAnOutage()
         poll(relay, deviceId, n);
     QVERIFY(relay.serverReachable());
     QVERIFY2(servers.waitForReplay(&error), qPrintable(error));
+    {
+        LocalStoragePostgres reader;
+        QVERIFY2(reader.open(servers.url("zeltra", "target_session_attrs=prefer-standby&application_name=drawing")),
+                 qPrintable(reader.errorText()));
+        QCOMPARE(servers.standby.query({ "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'drawing'" }),
+                 QVariantList({ 1 }));
+        const QVector<StoredDevice> devices = reader.loadDevices();
+        QCOMPARE(devices.size(), 1);
+        LineSampler sampler(minute(0).toMSecsSinceEpoch(), minute(2).toMSecsSinceEpoch(), 100);
+        reader.loadLines(devices.first().id, sampler);
+        QCOMPARE(sampler.points("CO2").size(), 3);
+    }
 
     servers.stopPrimary();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
