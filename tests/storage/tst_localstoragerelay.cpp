@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/linesampler.h"
 #include "storage/localstoragerelay.h"
 #include "storage/localstoragesqlite.h"
 #include "support/postgresserver.h"
+#include "support/standbypair.h"
 
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -33,6 +35,7 @@ private slots:
     void serverGoneBetweenReadsLeavesTheFile();
     void idsPastThirtyTwoBits();
     void newVersionReachesTheServer();
+    void standbyServesReadersThenTakesOver();
 
 private:
     QVariantList onServer(const QString &statement)
@@ -314,6 +317,56 @@ void TestLocalStorageRelay::newVersionReachesTheServer()
     QVERIFY(stored != devices.cend());
     QCOMPARE(stored->swVersion, QString("2.0"));
     QCOMPARE(relay.file().loadDevices().first().swVersion, QString("1.0"));
+}
+
+// A reader that prefers the standby draws from it. Then the primary is lost, the standby still in
+// recovery: the polls meanwhile stay in the file, the standby's read-only answer no refusal, and all
+// reach the promoted standby once.
+void TestLocalStorageRelay::standbyServesReadersThenTakesOver()
+{
+    StandbyPair servers { { "zeltra" } };
+    QString error;
+    QVERIFY2(servers.start(&error) && servers.primary.prepareSchema(&error), qPrintable(error));
+    QTemporaryDir folder;
+    LocalStorageRelay relay(servers.url("zeltra", "target_session_attrs=read-write"));
+    relay.setRetryInterval(0);
+    QVERIFY(relay.open(folder.filePath("measurements.db")));
+    qint64 deviceId = 0;
+    QVERIFY(relay.addDevice(station, deviceId));
+    for (int n = 0; n < 3; ++n)
+        poll(relay, deviceId, n);
+    QVERIFY(relay.serverReachable());
+    QVERIFY2(servers.waitForReplay(&error), qPrintable(error));
+    {
+        LocalStoragePostgres reader;
+        QVERIFY2(reader.open(servers.url("zeltra", "target_session_attrs=prefer-standby&application_name=drawing")),
+                 qPrintable(reader.errorText()));
+        QCOMPARE(servers.standby.query({ "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'drawing'" }),
+                 QVariantList({ 1 }));
+        const QVector<StoredDevice> devices = reader.loadDevices();
+        QCOMPARE(devices.size(), 1);
+        LineSampler sampler(minute(0).toMSecsSinceEpoch(), minute(2).toMSecsSinceEpoch(), 100);
+        reader.loadLines(devices.first().id, sampler);
+        QCOMPARE(sampler.points("CO2").size(), 3);
+    }
+
+    servers.stopPrimary();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("polls are kept in"));
+    for (int n = 3; n < 6; ++n)
+        poll(relay, deviceId, n);
+    const ServerStatus outage = relay.serverStatus();
+    QCOMPARE(outage.state, ServerStatus::State::Unreachable);
+    QCOMPARE(outage.keptLocally, 3);
+    QVERIFY2(outage.reason.contains("read-only"), qPrintable(outage.reason));
+
+    QVERIFY2(servers.promote(&error), qPrintable(error));
+    for (int n = 6; n < 8; ++n)
+        poll(relay, deviceId, n);
+    QCOMPARE(relay.serverStatus().state, ServerStatus::State::Sending);
+    QCOMPARE(servers.standby.query({ "SELECT count(*) || ' ' || count(DISTINCT \"timestamp\") || ' ' || "
+                                     "min(\"timestamp\") FROM zeltra.measurement_metadata",
+                                     }),
+             QVariantList({ QString("8 8 %1").arg(minute(0).toMSecsSinceEpoch()) }));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStorageRelay)

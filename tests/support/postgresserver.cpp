@@ -241,7 +241,7 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
     return false;
 }
 
-bool PostgresServer::start(QString *errorText)
+bool PostgresServer::prepareFolder(QString *errorText)
 {
     binFolder = findBinFolder();
     if (binFolder.isEmpty()) {
@@ -259,7 +259,13 @@ bool PostgresServer::start(QString *errorText)
             return false;
         }
     }
-    return run(QStringLiteral("initdb"),
+    return true;
+}
+
+bool PostgresServer::start(QString *errorText)
+{
+    return prepareFolder(errorText)
+        && run(QStringLiteral("initdb"),
                { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--username=") + userName(),
                  QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C") },
                errorText)
@@ -284,6 +290,40 @@ bool PostgresServer::restart(QString *errorText)
                     QStringLiteral("--wait"), QStringLiteral("--options=") + serverOptions, QStringLiteral("start") },
                   errorText);
     return running;
+}
+
+bool PostgresServer::startStandby(const PostgresServer &primary, QString *errorText)
+{
+    return prepareFolder(errorText)
+        && run(QStringLiteral("pg_basebackup"),
+               { QStringLiteral("--host=") + primary.socketFolder(), QStringLiteral("--port=%1").arg(primary.port()),
+                 QStringLiteral("--username=") + userName(), QStringLiteral("--pgdata=") + dataFolder(),
+                 QStringLiteral("--write-recovery-conf"), QStringLiteral("--wal-method=stream"),
+                 QStringLiteral("--checkpoint=fast") },
+               errorText)
+        && appendTo(QDir(dataFolder()).filePath(QStringLiteral("postgresql.conf")), "log_connections = on\n")
+        && configureNetwork(errorText) && restart(errorText);
+}
+
+bool PostgresServer::promote(QString *errorText)
+{
+    return run(QStringLiteral("pg_ctl"),
+               { QStringLiteral("--pgdata=") + dataFolder(), QStringLiteral("--wait"), QStringLiteral("promote") },
+               errorText);
+}
+
+int PostgresServer::connectionsOf(const QString &role) const
+{
+    QFile log(logFile());
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray authorised = QStringLiteral("connection authorized: user=%1 ").arg(role).toUtf8();
+    int count = 0;
+    while (!log.atEnd()) {
+        if (log.readLine().contains(authorised))
+            ++count;
+    }
+    return count;
 }
 
 void PostgresServer::stop()

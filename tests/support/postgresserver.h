@@ -33,6 +33,13 @@ public:
     // Starts it again on the same cluster after stop().
     bool restart(QString *errorText);
     void stop();
+    // Instead of start(): a hot standby of primary, copied by pg_basebackup -R over the primary's socket
+    // (its pg_hba must let the owner replicate there), streaming from it. It logs every connection.
+    bool startStandby(const PostgresServer &primary, QString *errorText);
+    // Ends a standby's recovery: it takes writes once this returns true.
+    bool promote(QString *errorText);
+    // The connections the server authorised for the role, as its log tells them.
+    int connectionsOf(const QString &role) const;
 
     QString socketFolder() const;
     int port() const { return serverPort; }
@@ -65,6 +72,7 @@ private:
     bool run(const QString &program, const QStringList &arguments, QString *errorText) const;
     bool makeCertificates(QString *errorText) const;
     bool configureNetwork(QString *errorText);
+    bool prepareFolder(QString *errorText);
     QString dataFolder() const;
 
     QTemporaryDir folder;

@@ -140,6 +140,19 @@ ServerStatus LocalStorageRelay::serverStatus()
 
 bool LocalStorageRelay::sendPending()
 {
+    const bool wasConnected = connected;
+    if (sendBatches())
+        return true;
+    // A connection that worked and broke, as when a standby takes over from its primary: the address's
+    // hosts are tried again at once, not after the retry interval.
+    if (!wasConnected || connected || refused)
+        return false;
+    lastTry.invalidate();
+    return sendBatches();
+}
+
+bool LocalStorageRelay::sendBatches()
+{
     if (!reachServer())
         return false;
     qint64 sent = 0;

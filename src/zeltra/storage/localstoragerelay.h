@@ -49,8 +49,8 @@ public:
     void setBusyWait(int msecs) override;
     Job *makeSummaryUpgrade(QObject *parent) override;
 
-    // Sends what the server lacks, reconnecting first when the last try is long enough ago; true when
-    // nothing is left to send.
+    // Sends what the server lacks, reconnecting first when the last try is long enough ago, or at once
+    // when a connection that worked broke; true when nothing is left to send.
     bool sendPending();
     bool serverReachable() const;
     void setRetryInterval(qint64 msecs);
@@ -59,6 +59,7 @@ public:
     LocalStorageSqlite &file();
 
 private:
+    bool sendBatches();
     bool reachServer();
     void loseServer(const QString &reason, bool refused = false);
     // A server that answers but does not take the polls: reads still go to it.
