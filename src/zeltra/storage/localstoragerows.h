@@ -20,6 +20,7 @@ class QSqlQuery;
 class LocalStorageRows
 {
 public:
+    // Runs the statement on the query, or with none the query as it was prepared; the text says what for.
     using Execute = std::function<bool(QSqlQuery &, const SqlStatement &, const QString &)>;
     using AddType = std::function<bool(const QString &, qint64 &)>;
 

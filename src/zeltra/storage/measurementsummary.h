@@ -23,6 +23,7 @@ class MeasurementSummary
 {
 public:
     using TypeNames = QHash<qint64, QString>;
+    // Runs the statement on the query, or with none the query as it was prepared; the text says what for.
     using Execute = std::function<bool(QSqlQuery &, const SqlStatement &, const QString &)>;
     // On a server the summary is made with the schema and kept by the server for every writer, so it
     // never lags behind the tables, whoever writes them.
