@@ -400,8 +400,13 @@ void TestZeltoCliServer::everyStatementThroughPooler()
     PgBouncer pooler(server, { "zeltra", "station", "reader" });
     QString error;
     QVERIFY2(pooler.start(&error), qPrintable(error));
-    const Outcome init = Home().run(QString(), { "--database", pooler.url("zeltra"), "init-server" });
-    QVERIFY2(init.status == 0, init.err.constData());
+    // A schema made from nothing through it, without the notices its statements raise.
+    server.query({ "CREATE DATABASE pooled" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Outcome init = Home().run(QString(), { "--database", pooler.url("zeltra", "pooled"), "init-server" });
+    QVERIFY2(init.status == 0 && !init.err.contains("NOTICE"), init.err.constData());
+    QCOMPARE(server.query({ "SELECT max(version) FROM zeltra.schema_version" }, &error, "pooled"),
+             server.query({ "SELECT max(version) FROM zeltra.schema_version" }));
 
     const int before = serverPolls();
     Home home;

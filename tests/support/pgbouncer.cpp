@@ -38,10 +38,10 @@ QString PgBouncer::logFile() const
     return folder.filePath(QStringLiteral("pgbouncer.log"));
 }
 
-QString PgBouncer::url(const QString &role) const
+QString PgBouncer::url(const QString &role, const QString &database) const
 {
     return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4")
-        .arg(role, server.databaseName(), folder.path())
+        .arg(role, database.isEmpty() ? server.databaseName() : database, folder.path())
         .arg(listenPort);
 }
 
@@ -52,25 +52,22 @@ bool PgBouncer::writeConfiguration(QString *errorText) const
         users += '"' + role.toUtf8() + "\" \"\"\n";
     const QString settings = QStringLiteral(
         "[databases]\n"
-        "%1 = host=%2 port=%3 dbname=%1\n"
+        "* = host=%1 port=%2\n"
         "[pgbouncer]\n"
         "listen_addr =\n"
-        "unix_socket_dir = %4\n"
-        "listen_port = %5\n"
+        "unix_socket_dir = %3\n"
+        "listen_port = %4\n"
         "auth_type = trust\n"
-        "auth_file = %4/users.txt\n"
+        "auth_file = %3/users.txt\n"
         "pool_mode = transaction\n"
         "default_pool_size = 1\n"
         "server_reset_query = DISCARD ALL\n"
         "server_reset_query_always = 1\n"
         "ignore_startup_parameters = options\n"
-        "logfile = %6\n"
-        "pidfile = %4/pgbouncer.pid\n");
-    const QString text = settings.arg(server.databaseName(), server.socketFolder())
-                             .arg(server.port())
-                             .arg(folder.path())
-                             .arg(listenPort)
-                             .arg(logFile());
+        "logfile = %5\n"
+        "pidfile = %3/pgbouncer.pid\n");
+    const QString text
+        = settings.arg(server.socketFolder()).arg(server.port()).arg(folder.path()).arg(listenPort).arg(logFile());
     if (writeFile(folder.filePath(QStringLiteral("users.txt")), users)
         && writeFile(folder.filePath(QStringLiteral("pgbouncer.ini")), text.toUtf8()))
         return true;

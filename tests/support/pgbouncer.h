@@ -17,7 +17,7 @@ class PostgresServer;
 class PgBouncer
 {
 public:
-    // The roles clients may connect as, each to the server's database over its socket.
+    // The roles clients may connect as, each to any of the server's databases over its socket.
     PgBouncer(const PostgresServer &server, const QStringList &roles);
     ~PgBouncer();
     PgBouncer(const PgBouncer &) = delete;
@@ -26,8 +26,9 @@ public:
     bool start(QString *errorText);
     void stop();
 
-    // A role's address through the pooler, as a station takes it.
-    QString url(const QString &role) const;
+    // A role's address through the pooler, as a station takes it; to the server's own database unless
+    // another is named.
+    QString url(const QString &role, const QString &database = QString()) const;
     QString logFile() const;
 
 private:
