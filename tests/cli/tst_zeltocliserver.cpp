@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/clihome.h"
+#include "support/pgbouncer.h"
 #include "support/postgresserver.h"
 #include "support/simulatorprocess.h"
 
@@ -8,6 +9,9 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include "storage/linesampler.h"
+#include "storage/localstoragepostgres.h"
 
 // zelto-cli against a lab's server as its administrator sets it up: TLS with the lab's own authority,
 // pg_hba letting the station and the reader in over hostssl only, the schema made by its owner.
@@ -29,6 +33,7 @@ private slots:
     void exportColumnsAsFromTheFile();
     void requireWithoutTlsRefused();
     void labRecipeAsWritten();
+    void everyStatementThroughPooler();
 
 private:
     int serverPolls(const QString &serial = QString());
@@ -361,6 +366,81 @@ void TestZeltoCliServer::labRecipeAsWritten()
                                             "1", "--store" });
     QVERIFY2(measure.status == 0, measure.err.constData());
     QCOMPARE(lab.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 1 });
+}
+
+namespace
+{
+
+// The device's lines over the range as the graph reads them from the store at url.
+QByteArray graphLines(const QString &url, const QString &serial, qint64 from, qint64 to)
+{
+    LocalStoragePostgres store;
+    if (!store.open(url))
+        return store.errorText().toUtf8();
+    QByteArray text;
+    for (const StoredDevice &device : store.loadDevices()) {
+        if (device.serial != serial)
+            continue;
+        LineSampler sampler(from, to, 100);
+        store.loadLines(device.id, sampler);
+        for (const QString &name : sampler.names()) {
+            for (const LinePoint &point : sampler.points(name))
+                text += QStringLiteral("%1 %2 %3\n").arg(name).arg(point.time).arg(point.value, 0, 'g', 17).toUtf8();
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// A station storing, a push, an export and the graph, all through a pooler that hands every transaction
+// a server connection with nothing left of the session before: the same rows as straight to the server.
+void TestZeltoCliServer::everyStatementThroughPooler()
+{
+    PgBouncer pooler(server, { "zeltra", "station", "reader" });
+    QString error;
+    QVERIFY2(pooler.start(&error), qPrintable(error));
+    // A schema made from nothing through it, without the notices its statements raise.
+    server.query({ "CREATE DATABASE pooled" }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Outcome init = Home().run(QString(), { "--database", pooler.url("zeltra", "pooled"), "init-server" });
+    QVERIFY2(init.status == 0 && !init.err.contains("NOTICE"), init.err.constData());
+    QCOMPARE(server.query({ "SELECT max(version) FROM zeltra.schema_version" }, &error, "pooled"),
+             server.query({ "SELECT max(version) FROM zeltra.schema_version" }));
+
+    const int before = serverPolls();
+    Home home;
+    const Outcome measure = home.run(
+        sim, { "--database", pooler.url("station"), "measure", "--count", "3", "--interval", "0.05", "--store" });
+    QVERIFY2(measure.status == 0, measure.err.constData());
+    QCOMPARE(serverPolls(), before + 3);
+
+    SimulatorProcess own;
+    QVERIFY(own.start({ "--seed", "17" }));
+    const Outcome info = home.run(own, { "--json", "info" });
+    const QString device = QJsonDocument::fromJson(info.out).object().value("serial").toString();
+    QVERIFY2(!device.isEmpty() && serverPolls(device) == 0, info.out.constData());
+    const QString file = home.filePath("polls.db");
+    QCOMPARE(home.run(own, { "--database", file, "measure", "--count", "4", "--interval", "0.05", "--store" }).status,
+             0);
+    const Outcome push = home.run(QString(), { "--database", file, "push", pooler.url("station") });
+    QVERIFY2(push.status == 0, push.err.constData());
+    QCOMPARE(serverPolls(device), 4);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QStringList range { "export", "--device", device, "--from", now.addDays(-1).toString(Qt::ISODate),
+                              "--to", now.addDays(1).toString(Qt::ISODate), "--utc" };
+    const Outcome pooled = home.run(QString(), QStringList { "--database", pooler.url("reader") } + range);
+    const Outcome direct = home.run(QString(), QStringList { "--database", server.url() } + range);
+    QVERIFY2(pooled.status == 0, pooled.err.constData());
+    QCOMPARE(pooled.out, direct.out);
+    QCOMPARE(pooled.out.count('\n'), 5);
+
+    const qint64 from = now.addDays(-1).toMSecsSinceEpoch();
+    const qint64 to = now.addDays(1).toMSecsSinceEpoch();
+    const QByteArray lines = graphLines(pooler.url("reader"), device, from, to);
+    QCOMPARE(lines, graphLines(server.url(), device, from, to));
+    QVERIFY2(lines.count('\n') > 0, lines.constData());
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCliServer)

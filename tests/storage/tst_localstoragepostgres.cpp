@@ -4,6 +4,7 @@
 #include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -53,6 +54,8 @@ private slots:
     void schemaIsCommented();
     void batchKeepsNewestValuesOnce();
     void pollsRoundTrip();
+    void textStaysValue_data();
+    void textStaysValue();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
@@ -513,6 +516,43 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QCOMPARE(stored->lastMeasurement, utc(2));
 }
 
+void TestLocalStoragePostgres::textStaysValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quote") << QStringLiteral("O'Brien's \"CO2\"");
+    QTest::newRow("statement") << QStringLiteral("x'); DROP TABLE zeltra.device; --");
+    QTest::newRow("backslash") << QStringLiteral("C:\\dev\\' OR '1'='1");
+    QTest::newRow("placeholders") << QStringLiteral("? ?? $1 :id");
+    QTest::newRow("dollar quote") << QStringLiteral("$$; SELECT 1; $$");
+    QTest::newRow("not ascii") << QStringLiteral("CO\u2082 µg/m\u00b3");
+}
+
+// What a device or a station sends goes into the statement's text as a value, never as SQL.
+void TestLocalStoragePostgres::textStaysValue()
+{
+    QFETCH(QString, text);
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(store.addDevice({ text, text, text, text }, deviceId));
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { text, true, 7.5 } }));
+    QVERIFY(store.recordUnits(text, { { text, text } }));
+
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    QCOMPARE(server.query({ QStringLiteral("SELECT count(*) FROM zeltra.device d JOIN zeltra.measurement_unit u ON "
+                                           "u.model = d.model WHERE md5(d.serial) = '%1' AND md5(d.model) = '%1' AND "
+                                           "md5(d.sw_version) = '%1' AND md5(d.hw_version) = '%1' AND "
+                                           "md5(u.name) = '%1' AND md5(u.unit) = '%1'")
+                                .arg(md5) })
+                 .value(0)
+                 .toInt(),
+             1);
+    const QVector<MeasurementRecord> records = store.loadMeasurements(utc(0), utc(0), deviceId);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].readings.size(), 1);
+    QCOMPARE(records[0].readings[0].name, text);
+}
+
 // Each statement a client sends is one round trip; a poll waits for at most five of them.
 void TestLocalStoragePostgres::pollTakesFewRoundTrips()
 {
@@ -528,7 +568,7 @@ void TestLocalStoragePostgres::pollTakesFewRoundTrips()
     QVector<MeasurementReading> readings;
     for (const char *name : { "CO2", "NO2", "O3", "SO2", "CO", "T", "RH", "P" })
         readings.append({ QString::fromLatin1(name), true, 1.5 });
-    // The first poll may prepare what the connection keeps for the others.
+    // The first poll adds the names, which the connection then knows.
     QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, readings));
     const int before = server.statementsLogged();
     constexpr int polls = 10;

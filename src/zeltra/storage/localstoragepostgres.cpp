@@ -51,7 +51,10 @@ LocalStoragePostgres::LocalStoragePostgres()
     : database(QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
                                          QStringLiteral("zeltra-postgres-%1").arg(quintptr(this))))
     , summary(
-          database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+          database,
+          [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+              return exec(query, statement, description);
+          },
           MeasurementSummary::Dialect::Postgres)
 {
 }
@@ -92,9 +95,9 @@ bool LocalStoragePostgres::configure(const QString &location)
     database.setHostName(address.host());
     database.setUserName(address.userName());
     database.setDatabaseName(address.databaseName());
-    // The schema first in the path lets the summary's statements, shared with the file, name the tables alone.
-    database.setConnectOptions(
-        address.connectOptions(QStringLiteral("-c client_min_messages=warning -c search_path=zeltra")));
+    // The graph's reads are many short index lookups that the planner overrates, which JIT compiling
+    // only slows. Set for the session, which a pooler that passes no options leaves to its own settings.
+    database.setConnectOptions(address.connectOptions(QStringLiteral("-c client_min_messages=warning -c jit=off")));
     return true;
 }
 
@@ -152,9 +155,6 @@ bool LocalStoragePostgres::open(const QString &databasePath)
 {
     if (!connect(databasePath))
         return false;
-    // The graph's reads are many short index lookups that the planner overrates, which JIT compiling
-    // only slows. A server before 11 has no JIT and refuses the setting, which changes nothing there.
-    QSqlQuery(database).exec(QStringLiteral("SET jit = off"));
     if (!checkSchema() || !summary.prepare() || !loadTypeIds()) {
         if (failure == Failure::None) {
             failure = Failure::Unreachable;
@@ -223,10 +223,6 @@ void LocalStoragePostgres::close()
 {
     summary.reset();
     deviceIds.clear();
-    pollStatement.reset();
-    valuesStatement.reset();
-    batchPollsStatement.reset();
-    batchValuesStatement.reset();
     database.close();
 }
 
@@ -245,8 +241,8 @@ bool LocalStoragePostgres::loadTypeIds()
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, name FROM zeltra.measurement_type"));
-    if (!exec(query, QStringLiteral("reading measurement types")))
+    if (!exec(query, { QStringLiteral("SELECT id, name FROM zeltra.measurement_type"), {} },
+              QStringLiteral("reading measurement types")))
         return false;
     while (query.next())
         typeIds.insert(query.value(1).toString(), query.value(0).toLongLong());
@@ -264,9 +260,9 @@ LocalStoragePostgres::Failure LocalStoragePostgres::takeWriteFailure(QString &re
     return state.isEmpty() || passingClasses.contains(state.left(2)) ? Failure::Unreachable : Failure::Refused;
 }
 
-bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
+bool LocalStoragePostgres::exec(QSqlQuery &query, const SqlStatement &statement, const QString &description)
 {
-    if (query.exec())
+    if (statement.exec(query))
         return true;
     qCWarning(lcStorage) << "Query failed when" << description << ":" << query.lastError().text();
     queryFailed = true;
@@ -275,9 +271,10 @@ bool LocalStoragePostgres::exec(QSqlQuery &query, const QString &description)
     return false;
 }
 
-bool LocalStoragePostgres::execReturningId(QSqlQuery &query, const QString &description, qint64 &id)
+bool LocalStoragePostgres::execReturningId(const SqlStatement &statement, const QString &description, qint64 &id)
 {
-    if (!exec(query, description) || !query.next())
+    QSqlQuery query(database);
+    if (!exec(query, statement, description) || !query.next())
         return false;
     id = query.value(0).toLongLong();
     return true;
@@ -288,10 +285,11 @@ bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
     return LocalStorageRows::inTransaction(database, typeIds, work);
 }
 
-bool LocalStoragePostgres::insertOrFind(QSqlQuery &insert, QSqlQuery &find, const QString &description,
-                                        qint64 &id)
+bool LocalStoragePostgres::insertOrFind(const SqlStatement &statement, const SqlStatement &find,
+                                        const QString &description, qint64 &id)
 {
-    if (!exec(insert, description))
+    QSqlQuery insert(database);
+    if (!exec(insert, statement, description))
         return false;
     if (insert.next()) {
         id = insert.value(0).toLongLong();
@@ -303,50 +301,28 @@ bool LocalStoragePostgres::insertOrFind(QSqlQuery &insert, QSqlQuery &find, cons
 
 bool LocalStoragePostgres::addDevice(const DeviceDetails &device, qint64 &deviceId)
 {
-    QSqlQuery insert(database);
-    insert.prepare(QStringLiteral("INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES (?, ?, "
-                                  "?, ?) ON CONFLICT (serial) DO NOTHING RETURNING id"));
-    insert.addBindValue(device.model);
-    insert.addBindValue(device.serial);
-    insert.addBindValue(device.swVersion);
-    insert.addBindValue(device.hwVersion);
-    QSqlQuery find(database);
-    find.prepare(QStringLiteral("SELECT id FROM zeltra.device WHERE serial = ?"));
-    find.addBindValue(device.serial);
+    const SqlStatement insert(QStringLiteral("INSERT INTO zeltra.device (model, serial, sw_version, hw_version) "
+                                             "VALUES (?, ?, ?, ?) ON CONFLICT (serial) DO NOTHING RETURNING id"),
+                              { device.model, device.serial, device.swVersion, device.hwVersion });
+    const SqlStatement find(QStringLiteral("SELECT id FROM zeltra.device WHERE serial = ?"), { device.serial });
     if (!insertOrFind(insert, find, QStringLiteral("adding device"), deviceId))
         return false;
     QSqlQuery version(database);
-    version.prepare(QStringLiteral("INSERT INTO zeltra.device_version (device_id, sw_version, hw_version) VALUES "
-                                   "(?, coalesce(?, ''), coalesce(?, '')) ON CONFLICT DO NOTHING"));
-    version.addBindValue(deviceId);
-    version.addBindValue(device.swVersion);
-    version.addBindValue(device.hwVersion);
-    return exec(version, QStringLiteral("recording the device's version"));
-}
-
-bool LocalStoragePostgres::prepared(std::unique_ptr<QSqlQuery> &query, const QString &text)
-{
-    if (query)
-        return true;
-    query = std::make_unique<QSqlQuery>(database);
-    if (query->prepare(text))
-        return true;
-    qCWarning(lcStorage) << "Preparing a statement failed:" << query->lastError().text();
-    queryFailed = true;
-    query.reset();
-    return false;
+    return exec(version,
+                { QStringLiteral("INSERT INTO zeltra.device_version (device_id, sw_version, hw_version) VALUES "
+                                 "(?, coalesce(?, ''), coalesce(?, '')) ON CONFLICT DO NOTHING"),
+                  { deviceId, device.swVersion, device.hwVersion } },
+                QStringLiteral("recording the device's version"));
 }
 
 bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                       qint64 &measurementId, bool &inserted)
 {
-    if (!prepared(pollStatement, pollInsert))
-        return false;
-    QSqlQuery &query = *pollStatement;
-    query.bindValue(0, metadata.timestamp.toMSecsSinceEpoch());
-    query.bindValue(1, static_cast<unsigned>(metadata.state));
-    query.bindValue(2, deviceId);
-    if (!exec(query, QStringLiteral("adding measurement")))
+    QSqlQuery query(database);
+    if (!exec(query,
+              { pollInsert,
+                { metadata.timestamp.toMSecsSinceEpoch(), static_cast<unsigned>(metadata.state), deviceId } },
+              QStringLiteral("adding measurement")))
         return false;
     inserted = query.next();
     if (inserted)
@@ -363,13 +339,11 @@ bool LocalStoragePostgres::addMeasurement(qint64 deviceId, const MeasurementMeta
 
 bool LocalStoragePostgres::addMeasurementType(const QString &name, qint64 &typeId)
 {
-    QSqlQuery insert(database);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO zeltra.measurement_type (name) VALUES (?) ON CONFLICT (name) DO NOTHING RETURNING id"));
-    insert.addBindValue(name);
-    QSqlQuery find(database);
-    find.prepare(QStringLiteral("SELECT id FROM zeltra.measurement_type WHERE name = ?"));
-    find.addBindValue(name);
+    const SqlStatement insert(
+        QStringLiteral(
+            "INSERT INTO zeltra.measurement_type (name) VALUES (?) ON CONFLICT (name) DO NOTHING RETURNING id"),
+        { name });
+    const SqlStatement find(QStringLiteral("SELECT id FROM zeltra.measurement_type WHERE name = ?"), { name });
     if (!insertOrFind(insert, find, QStringLiteral("adding measurement type %1").arg(name), typeId))
         return false;
     typeIds.insert(name, typeId);
@@ -414,13 +388,9 @@ bool LocalStoragePostgres::insertValues(qint64 measurementId, const QVector<Meas
         return false;
     if (types.isEmpty())
         return true;
-    if (!prepared(valuesStatement, valuesInsert))
-        return false;
-    QSqlQuery &query = *valuesStatement;
-    query.bindValue(0, measurementId);
-    query.bindValue(1, PostgresArray::of(types));
-    query.bindValue(2, PostgresArray::of(values));
-    return exec(query, QStringLiteral("adding measurement values"));
+    QSqlQuery query(database);
+    return exec(query, { valuesInsert, { measurementId, PostgresArray::of(types), PostgresArray::of(values) } },
+                QStringLiteral("adding measurement values"));
 }
 
 void LocalStoragePostgres::addMeasurementValues(qint64 measurementId,
@@ -430,10 +400,10 @@ void LocalStoragePostgres::addMeasurementValues(qint64 measurementId,
         if (!insertValues(measurementId, readings))
             return false;
         QSqlQuery query(database);
-        query.prepare(QStringLiteral(
-            "SELECT device_id, \"timestamp\" FROM zeltra.measurement_metadata WHERE id = :id"));
-        query.bindValue(QStringLiteral(":id"), measurementId);
-        if (!exec(query, QStringLiteral("loading measurement to summarise")))
+        if (!exec(query,
+                  { QStringLiteral("SELECT device_id, \"timestamp\" FROM zeltra.measurement_metadata WHERE id = ?"),
+                    { measurementId } },
+                  QStringLiteral("loading measurement to summarise")))
             return false;
         return !query.next()
             || summary.addPoll(query.value(0).toLongLong(), query.value(1).toLongLong(), measurementId, readings,
@@ -487,13 +457,10 @@ bool LocalStoragePostgres::storeBatch(const QVector<PendingPoll> &polls, int &st
         states.append(static_cast<unsigned>(poll.metadata.state));
         devices.append(deviceId);
     }
-    if (!prepared(batchPollsStatement, batchPollsInsert))
-        return false;
-    QSqlQuery &query = *batchPollsStatement;
-    query.bindValue(0, PostgresArray::of(times));
-    query.bindValue(1, PostgresArray::of(states));
-    query.bindValue(2, PostgresArray::of(devices));
-    if (!exec(query, QStringLiteral("adding measurements")))
+    QSqlQuery query(database);
+    if (!exec(query,
+              { batchPollsInsert, { PostgresArray::of(times), PostgresArray::of(states), PostgresArray::of(devices) } },
+              QStringLiteral("adding measurements")))
         return false;
     QHash<QPair<qint64, qint64>, qint64> added;
     while (query.next())
@@ -510,12 +477,10 @@ bool LocalStoragePostgres::storeBatch(const QVector<PendingPoll> &polls, int &st
     }
     if (ids.isEmpty())
         return true;
-    if (!prepared(batchValuesStatement, batchValuesInsert))
-        return false;
-    batchValuesStatement->bindValue(0, PostgresArray::of(ids));
-    batchValuesStatement->bindValue(1, PostgresArray::of(types));
-    batchValuesStatement->bindValue(2, PostgresArray::of(values));
-    return exec(*batchValuesStatement, QStringLiteral("adding measurement values"));
+    QSqlQuery insert(database);
+    return exec(insert,
+                { batchValuesInsert, { PostgresArray::of(ids), PostgresArray::of(types), PostgresArray::of(values) } },
+                QStringLiteral("adding measurement values"));
 }
 
 // A unit recorded by another station stays: the schema's owner corrects one.
@@ -523,13 +488,12 @@ bool LocalStoragePostgres::recordUnits(const QString &model, const QMap<QString,
 {
     return inTransaction([&] {
         QSqlQuery query(database);
-        query.prepare(QStringLiteral("INSERT INTO zeltra.measurement_unit (model, name, unit) VALUES (coalesce(?, "
-                                     "''), ?, ?) ON CONFLICT (model, name) DO NOTHING"));
         for (auto it = units.cbegin(); it != units.cend(); ++it) {
-            query.bindValue(0, model);
-            query.bindValue(1, it.key());
-            query.bindValue(2, it.value());
-            if (!exec(query, QStringLiteral("recording the unit of %1").arg(it.key())))
+            if (!exec(query,
+                      { QStringLiteral("INSERT INTO zeltra.measurement_unit (model, name, unit) VALUES "
+                                       "(coalesce(?, ''), ?, ?) ON CONFLICT (model, name) DO NOTHING"),
+                        { model, it.key(), it.value() } },
+                      QStringLiteral("recording the unit of %1").arg(it.key())))
                 return false;
         }
         return true;
@@ -552,7 +516,7 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     QVector<StoredDevice> devices;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(
+    const QString read(
         QStringLiteral("SELECT id, model, serial, coalesce(nullif(n.sw_version, ''), d.sw_version), "
                        "coalesce(nullif(n.hw_version, ''), d.hw_version), "
                        "(SELECT min(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id), "
@@ -560,7 +524,7 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
                        "FROM zeltra.device d LEFT JOIN LATERAL (SELECT sw_version, hw_version FROM "
                        "zeltra.device_version v WHERE v.device_id = d.id ORDER BY first_seen DESC LIMIT 1) n ON "
                        "true ORDER BY 7 DESC NULLS LAST, id"));
-    if (!exec(query, QStringLiteral("loading device details")))
+    if (!exec(query, { read, {} }, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
         devices.append(LocalStorageRows::device(query));
@@ -571,14 +535,18 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
 QDateTime LocalStoragePostgres::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
 {
     return LocalStorageRows::pollTimeAfter(
-        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+        database, [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+            return exec(query, statement, description);
+        },
         deviceId, from, skipped);
 }
 
 QMap<qint64, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(qint64 deviceId)
 {
     return LocalStorageRows::loadMetadata(
-        database, [this](QSqlQuery &query, const QString &description) { return exec(query, description); },
+        database, [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+            return exec(query, statement, description);
+        },
         deviceId);
 }
 
@@ -590,12 +558,13 @@ QMap<qint64, QString> LocalStoragePostgres::loadMeasurementTypes(qint64 deviceId
     QMap<qint64, QString> types;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 "
-                                 "FROM zeltra.measurement_value v "
-                                 "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id "
-                                 "WHERE m.device_id = :device_id AND v.measurement_type_id = t.id)"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    if (!exec(query, QStringLiteral("loading measurement types")))
+    if (!exec(query,
+              { QStringLiteral("SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 "
+                               "FROM zeltra.measurement_value v "
+                               "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id "
+                               "WHERE m.device_id = ? AND v.measurement_type_id = t.id)"),
+                { deviceId } },
+              QStringLiteral("loading measurement types")))
         return types;
     while (query.next())
         types.insert(query.value(0).toLongLong(), query.value(1).toString());
@@ -634,15 +603,13 @@ QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTim
     QSqlQuery query(database);
     query.setForwardOnly(true);
     // One row a poll, its values gathered on the server, as a pivot by psql reads them.
-    query.prepare(QStringLiteral(
+    const QString read(QStringLiteral(
         "SELECT m.\"timestamp\", m.meas_state, x.types, x.vals FROM zeltra.measurement_metadata m CROSS JOIN "
         "LATERAL (SELECT array_agg(v.measurement_type_id ORDER BY v.id) AS types, array_agg(v.value ORDER BY v.id) "
         "AS vals FROM zeltra.measurement_value v WHERE v.measurement_id = m.id) x "
-        "WHERE m.device_id = :device_id AND m.\"timestamp\" BETWEEN :from AND :to ORDER BY m.id"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    query.bindValue(QStringLiteral(":from"), from.toMSecsSinceEpoch());
-    query.bindValue(QStringLiteral(":to"), to.toMSecsSinceEpoch());
-    if (!exec(query, QStringLiteral("loading measurements")))
+        "WHERE m.device_id = ? AND m.\"timestamp\" BETWEEN ? AND ? ORDER BY m.id"));
+    if (!exec(query, { read, { deviceId, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch() } },
+              QStringLiteral("loading measurements")))
         return records;
     while (query.next()) {
         MeasurementRecord record { MeasurementState::fromInt(query.value(1).toUInt()), fromUtcMSecs(query.value(0)),

@@ -40,7 +40,7 @@ public:
     enum class Failure { None, Unreachable, Refused };
 
     static bool isServerUrl(const QString &location);
-    // What a new poll runs between its BEGIN and COMMIT, each prepared once per connection: its header and
+    // What a new poll runs between its BEGIN and COMMIT, each sent whole with its values: its header and
     // its values (the server's triggers keep the summary); for a baseline that runs the same.
     static QStringList pollStatements();
     // Why the address cannot be used as it is; empty when it can.
@@ -89,12 +89,11 @@ private:
     bool connect(const QString &url);
     static bool passesByItself(const QString &reason);
     bool checkSchema();
-    bool exec(QSqlQuery &query, const QString &description);
+    bool exec(QSqlQuery &query, const SqlStatement &statement, const QString &description);
     // Prepared once per connection: a poll then sends no PREPARE and no DEALLOCATE.
-    bool prepared(std::unique_ptr<QSqlQuery> &query, const QString &text);
-    bool execReturningId(QSqlQuery &query, const QString &description, qint64 &id);
+    bool execReturningId(const SqlStatement &statement, const QString &description, qint64 &id);
     // The id insert returns, or that find returns when the row was there already.
-    bool insertOrFind(QSqlQuery &insert, QSqlQuery &find, const QString &description, qint64 &id);
+    bool insertOrFind(const SqlStatement &insert, const SqlStatement &find, const QString &description, qint64 &id);
     // A poll the server holds already (same device and time) is not inserted again: inserted is false.
     bool insertPoll(qint64 deviceId, const MeasurementMetadata &metadata, qint64 &measurementId,
                     bool &inserted);
@@ -116,10 +115,6 @@ private:
     QMap<QString, qint64> typeIds;
     // The server's ids of the devices addPendingPolls met, by serial.
     QHash<QString, qint64> deviceIds;
-    std::unique_ptr<QSqlQuery> pollStatement;
-    std::unique_ptr<QSqlQuery> valuesStatement;
-    std::unique_ptr<QSqlQuery> batchPollsStatement;
-    std::unique_ptr<QSqlQuery> batchValuesStatement;
     QString lastError;
     Failure failure = Failure::None;
     bool queryFailed = false;

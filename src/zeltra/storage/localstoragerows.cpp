@@ -3,6 +3,7 @@
 
 #include "common/logcategories.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -60,7 +61,7 @@ bool LocalStorageRows::insertValues(QSqlDatabase &database, const Execute &execu
         query.bindValue(QStringLiteral(":measurement_id"), measurementId);
         query.bindValue(QStringLiteral(":measurement_type_id"), typeId);
         query.bindValue(QStringLiteral(":value"), reading.value);
-        if (!execute(query, QStringLiteral("adding measurement values")))
+        if (!execute(query, {}, QStringLiteral("adding measurement values")))
             return false;
     }
     return true;
@@ -71,12 +72,12 @@ QDateTime LocalStorageRows::pollTimeAfter(QSqlDatabase &database, const Execute 
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select timestamp from measurement_metadata where device_id = ? and timestamp >= ? "
-                                 "order by timestamp limit 1 offset ?"));
-    query.addBindValue(deviceId);
-    query.addBindValue(from.toMSecsSinceEpoch());
-    query.addBindValue(skipped);
-    if (!execute(query, QStringLiteral("finding the end of a slice of polls")) || !query.next())
+    const QString statement = QStringLiteral("select timestamp from %1measurement_metadata where device_id = ? and "
+                                             "timestamp >= ? order by timestamp limit 1 offset ?")
+                                  .arg(SqlStatement::schema(*database.driver()));
+    if (!execute(query, { statement, { deviceId, from.toMSecsSinceEpoch(), skipped } },
+                 QStringLiteral("finding the end of a slice of polls"))
+        || !query.next())
         return {};
     return fromUtcMSecs(query.value(0));
 }
@@ -87,10 +88,10 @@ QMap<qint64, MeasurementMetadata> LocalStorageRows::loadMetadata(QSqlDatabase &d
     QMap<qint64, MeasurementMetadata> metadata;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select id, timestamp, meas_state from measurement_metadata where device_id = :device_id"));
-    query.bindValue(QStringLiteral(":device_id"), deviceId);
-    if (!execute(query, QStringLiteral("loading measurement metadatas")))
+    const QString statement
+        = QStringLiteral("select id, timestamp, meas_state from %1measurement_metadata where device_id = ?")
+              .arg(SqlStatement::schema(*database.driver()));
+    if (!execute(query, { statement, { deviceId } }, QStringLiteral("loading measurement metadatas")))
         return metadata;
     while (query.next())
         metadata.insert(query.value(0).toLongLong(),

@@ -3,6 +3,7 @@
 
 #include "common/measurementreading.h"
 #include "storage/measurementmetadata.h"
+#include "storage/sqlstatement.h"
 #include "storage/storeddevice.h"
 
 #include <QMap>
@@ -19,7 +20,8 @@ class QSqlQuery;
 class LocalStorageRows
 {
 public:
-    using Execute = std::function<bool(QSqlQuery &, const QString &)>;
+    // Runs the statement on the query, or with none the query as it was prepared; the text says what for.
+    using Execute = std::function<bool(QSqlQuery &, const SqlStatement &, const QString &)>;
     using AddType = std::function<bool(const QString &, qint64 &)>;
 
     // Runs work in one transaction; on failure rolls back and restores the type cache. A begin statement

@@ -74,7 +74,9 @@ LocalStorageSqlite::LocalStorageSqlite()
     : database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                          QStringLiteral("zeltra-sqlite-%1").arg(quintptr(this))))
     , summary(database,
-              [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); })
+              [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+            return execQuery(query, statement, description);
+        })
 {
 }
 
@@ -373,7 +375,12 @@ void LocalStorageSqlite::createIndexes()
 
 bool LocalStorageSqlite::execQuery(QSqlQuery &query, const QString &description)
 {
-    if (!query.exec()) {
+    return execQuery(query, SqlStatement(), description);
+}
+
+bool LocalStorageSqlite::execQuery(QSqlQuery &query, const SqlStatement &statement, const QString &description)
+{
+    if (!statement.exec(query)) {
         qCWarning(lcStorage) << "Query failed when" << description << ":" << query.lastError().text();
         noteFailure(query.lastError());
         return false;
@@ -470,7 +477,9 @@ bool LocalStorageSqlite::insertValues(qint64 measurementId, const QVector<Measur
 {
     return LocalStorageRows::insertValues(
         database,
-        [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+            return execQuery(query, statement, description);
+        },
         measurementId, readings, measurementTypeIds,
         [this](const QString &name, qint64 &typeId) { return addMeasurementType(name, typeId); });
 }
@@ -684,7 +693,9 @@ QMap<qint64, QString> LocalStorageSqlite::loadMeasurementTypes(qint64 deviceId)
 QDateTime LocalStorageSqlite::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
 {
     return LocalStorageRows::pollTimeAfter(
-        database, [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        database, [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+            return execQuery(query, statement, description);
+        },
         deviceId, from, skipped);
 }
 
@@ -692,7 +703,9 @@ QMap<qint64, MeasurementMetadata> LocalStorageSqlite::loadMeasurementMetadata(qi
 {
     return LocalStorageRows::loadMetadata(
         database,
-        [this](QSqlQuery &query, const QString &description) { return execQuery(query, description); },
+        [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
+            return execQuery(query, statement, description);
+        },
         deviceId);
 }
 

@@ -81,6 +81,7 @@ private:
     void useWriteAheadLog();
     void noteFailure(const QSqlError &error);
     bool execQuery(QSqlQuery &query, const QString &description);
+    bool execQuery(QSqlQuery &query, const SqlStatement &statement, const QString &description);
     bool execInsert(QSqlQuery &query, const QString &description, qint64 &id);
     bool findDevice(const DeviceDetails &device, qint64 &deviceId);
     bool insertDevice(const DeviceDetails &device, qint64 &deviceId);

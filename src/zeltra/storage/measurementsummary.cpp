@@ -255,7 +255,7 @@ bool MeasurementSummary::createTables()
     };
     for (const QString &statement : statements) {
         QSqlQuery query(database);
-        if (!query.prepare(statement) || !execute(query, QStringLiteral("creating measurement summary")))
+        if (!query.prepare(statement) || !execute(query, {}, QStringLiteral("creating measurement summary")))
             return false;
     }
     return true;
@@ -315,12 +315,12 @@ bool MeasurementSummary::readState(qint64 &lastId, qint64 &newestId)
     lastId = 0;
     if (hasTables()) {
         query.prepare(QStringLiteral("SELECT last_measurement_id FROM measurement_summary_state"));
-        if (!execute(query, QStringLiteral("reading measurement summary state")) || !query.next())
+        if (!execute(query, {}, QStringLiteral("reading measurement summary state")) || !query.next())
             return false;
         lastId = query.value(0).toLongLong();
     }
     query.prepare(QStringLiteral("SELECT max(id) FROM measurement_metadata"));
-    if (!execute(query, QStringLiteral("reading newest measurement")) || !query.next())
+    if (!execute(query, {}, QStringLiteral("reading newest measurement")) || !query.next())
         return false;
     newestId = query.value(0).toLongLong();
     return true;
@@ -337,7 +337,7 @@ bool MeasurementSummary::summariseFrom(qint64 lastId, qint64 newestId)
     QSqlQuery state(database);
     state.prepare(QStringLiteral("UPDATE measurement_summary_state SET last_measurement_id = ?"));
     state.addBindValue(newestId);
-    return execute(state, QStringLiteral("storing measurement summary state"));
+    return execute(state, {}, QStringLiteral("storing measurement summary state"));
 }
 
 // A slice of polls at a time, each in a transaction of its own with the state: the intervals held in
@@ -368,7 +368,7 @@ bool MeasurementSummary::summariseSlice(qint64 after, qint64 upTo)
         "measurement_value.measurement_id = measurement_metadata.id"));
     query.addBindValue(after);
     query.addBindValue(upTo);
-    if (!execute(query, QStringLiteral("reading measurements to summarise")))
+    if (!execute(query, {}, QStringLiteral("reading measurements to summarise")))
         return false;
     QHash<IntervalKey, Interval> intervals;
     while (query.next()) {
@@ -388,7 +388,7 @@ bool MeasurementSummary::summariseSlice(qint64 after, qint64 upTo)
     query.finish();
     for (auto it = intervals.cbegin(); it != intervals.cend(); ++it) {
         bindInterval(*upsert, it.key(), it.value());
-        if (!execute(*upsert, QStringLiteral("summarising measurements")))
+        if (!execute(*upsert, {}, QStringLiteral("summarising measurements")))
             return false;
     }
     return true;
@@ -399,7 +399,7 @@ bool MeasurementSummary::addValue(qint64 deviceId, qint64 time, qint64 typeId, d
     for (const Level &level : levels) {
         bindInterval(*upsert, { deviceId, level.number, bucketOf(time, level.length), typeId },
                      { time, time, time, time, value, value, value, value });
-        if (!execute(*upsert, QStringLiteral("adding to measurement summary")))
+        if (!execute(*upsert, {}, QStringLiteral("adding to measurement summary")))
             return false;
     }
     return true;
@@ -410,7 +410,7 @@ bool MeasurementSummary::markSummarised(qint64 measurementId)
     if (!mark)
         return true;
     mark->bindValue(0, measurementId);
-    return execute(*mark, QStringLiteral("storing measurement summary state"));
+    return execute(*mark, {}, QStringLiteral("storing measurement summary state"));
 }
 
 bool MeasurementSummary::addPoll(qint64 deviceId, qint64 time, qint64 measurementId,
@@ -472,7 +472,7 @@ QVector<qint64> MeasurementSummary::typeIds(qint64 deviceId)
     const QString level = QString::number(levels.last().number);
     const QString statement = dialect == Dialect::Postgres
         ? QStringLiteral(
-              "SELECT DISTINCT measurement_type_id FROM measurement_summary WHERE device_id = ? AND "
+              "SELECT DISTINCT measurement_type_id FROM zeltra.measurement_summary WHERE device_id = ? AND "
               "level = %1")
               .arg(level)
         : QStringLiteral(
@@ -485,11 +485,10 @@ QVector<qint64> MeasurementSummary::typeIds(qint64 deviceId)
     QVector<qint64> ids;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(statement);
     // The file's statement names the device in both of its reads.
-    for (int bound = 0; bound < (dialect == Dialect::Postgres ? 1 : 2); ++bound)
-        query.addBindValue(deviceId);
-    if (!execute(query, QStringLiteral("loading measurement types")))
+    const QVariantList values = dialect == Dialect::Postgres ? QVariantList { deviceId }
+                                                             : QVariantList { deviceId, deviceId };
+    if (!execute(query, { statement, values }, QStringLiteral("loading measurement types")))
         return ids;
     while (query.next())
         ids.append(query.value(0).toLongLong());
@@ -533,15 +532,14 @@ bool MeasurementSummary::sampleLevel(qint64 deviceId, int level, const Spans &bu
     const qint64 length = levels.at(level).length;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(
-        spanTable(buckets)
+    const QString read = spanTable(buckets)
         + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
                          "low_value, high_time, high_value, last_time, last_value FROM span CROSS JOIN "
-                         "measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
-                         "span.first AND span.last"));
-    query.addBindValue(deviceId);
-    query.addBindValue(levels.at(level).number);
-    if (!execute(query, QStringLiteral("loading measurement summary")))
+                         "%1measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
+                         "span.first AND span.last")
+              .arg(SqlStatement::schema(*database.driver()));
+    if (!execute(query, { read, { deviceId, levels.at(level).number } },
+                 QStringLiteral("loading measurement summary")))
         return false;
     Spans split;
     QHash<qint64, int> lines;
@@ -586,15 +584,14 @@ bool MeasurementSummary::sampleValues(qint64 deviceId, const Spans &spans, LineS
     static const QString serverRead = QStringLiteral(
         "SELECT poll.timestamp, value.measurement_type_id, value.value FROM span CROSS JOIN LATERAL (SELECT "
         "id, "
-        "timestamp FROM measurement_metadata WHERE device_id = ? AND timestamp BETWEEN span.first AND "
+        "timestamp FROM zeltra.measurement_metadata WHERE device_id = ? AND timestamp BETWEEN span.first AND "
         "span.last "
-        "OFFSET 0) poll CROSS JOIN LATERAL (SELECT measurement_type_id, value FROM measurement_value WHERE "
+        "OFFSET 0) poll CROSS JOIN LATERAL (SELECT measurement_type_id, value FROM zeltra.measurement_value WHERE "
         "measurement_id = poll.id OFFSET 0) value");
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(spanTable(spans) + (dialect == Dialect::Postgres ? serverRead : sqliteRead));
-    query.addBindValue(deviceId);
-    if (!execute(query, QStringLiteral("loading measurement values")))
+    if (!execute(query, { spanTable(spans) + (dialect == Dialect::Postgres ? serverRead : sqliteRead), { deviceId } },
+                 QStringLiteral("loading measurement values")))
         return false;
     QHash<qint64, int> lines;
     while (query.next()) {

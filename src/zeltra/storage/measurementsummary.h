@@ -3,6 +3,7 @@
 
 #include "common/measurementreading.h"
 #include "storage/measurementrecord.h"
+#include "storage/sqlstatement.h"
 
 #include <QHash>
 #include <QMap>
@@ -22,7 +23,8 @@ class MeasurementSummary
 {
 public:
     using TypeNames = QHash<qint64, QString>;
-    using Execute = std::function<bool(QSqlQuery &, const QString &)>;
+    // Runs the statement on the query, or with none the query as it was prepared; the text says what for.
+    using Execute = std::function<bool(QSqlQuery &, const SqlStatement &, const QString &)>;
     // On a server the summary is made with the schema and kept by the server for every writer, so it
     // never lags behind the tables, whoever writes them.
     enum class Dialect { Sqlite, Postgres };

@@ -324,8 +324,9 @@ bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
         QStringLiteral("DELETE FROM zeltra.schema_version"),
         QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version),
     };
-    const QStringList all
-        = tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + commentStatements()
+    // A pooler passes no connection options over: the DDL's notices are kept quiet in the transaction.
+    const QStringList all = QStringList { QStringLiteral("SET LOCAL client_min_messages = warning") }
+        + tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + commentStatements()
         + roleStatements();
     for (const QString &statement : all) {
         if (!runStatement(database, statement, error))
