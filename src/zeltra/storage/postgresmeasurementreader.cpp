@@ -51,6 +51,8 @@ bool PostgresMeasurementReader::start()
         error = connection.lastError().text();
         return false;
     }
+    // As on the store's own connection: compiling the plan costs more than it saves here.
+    QSqlQuery(connection).exec(QStringLiteral("SET jit = off"));
     // A poll without a value of a column still gives its row, and a null value reads 0, as the store's
     // other reads give them.
     QString columns;
