@@ -53,19 +53,21 @@ bool PostgresMeasurementReader::start()
     }
     // As on the store's own connection: compiling the plan costs more than it saves here.
     QSqlQuery(connection).exec(QStringLiteral("SET jit = off"));
-    // A poll without a value of a column still gives its row, and a null value reads 0, as the store's
-    // other reads give them.
-    QString columns;
+    // Each poll's values gathered by its own index lookup, the polls in the time index's order: the
+    // server sends each row as it is made, while the client writes the rows before. A poll without a
+    // value of a column still gives its row, and a null value reads 0, as the store's other reads give them.
+    QStringList columns;
     for (int i = 0; i < columnTypes.size(); ++i)
-        columns += QStringLiteral(", max(coalesce(v.value, 0)) FILTER (WHERE v.measurement_type_id = ?)");
+        columns << QStringLiteral("max(coalesce(v.value, 0)) FILTER (WHERE v.measurement_type_id = ?)");
     query = std::make_unique<QSqlQuery>(connection);
     // Forward only: the driver then fetches a row at a time instead of the whole answer.
     query->setForwardOnly(true);
-    query->prepare(QStringLiteral("SELECT m.\"timestamp\", m.meas_state%1 FROM zeltra.measurement_metadata m "
-                                  "LEFT JOIN zeltra.measurement_value v ON v.measurement_id = m.id "
+    query->prepare(QStringLiteral("SELECT m.\"timestamp\", m.meas_state, x.* FROM zeltra.measurement_metadata m "
+                                  "CROSS JOIN LATERAL (SELECT %1 FROM zeltra.measurement_value v "
+                                  "WHERE v.measurement_id = m.id) x "
                                   "WHERE m.device_id = ? AND m.\"timestamp\" BETWEEN ? AND ? "
-                                  "GROUP BY m.id ORDER BY m.\"timestamp\"")
-                       .arg(columns));
+                                  "ORDER BY m.\"timestamp\"")
+                       .arg(columns.join(QLatin1String(", "))));
     for (const qint64 type : qAsConst(columnTypes))
         query->addBindValue(type);
     query->addBindValue(deviceId);
