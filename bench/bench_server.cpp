@@ -339,6 +339,54 @@ void benchPush(const QDir &dir, const PostgresServer &server)
     out.flush();
 }
 
+// Writers of the file and of the server, and the libpq program beside them.
+void benchWriters(const QDir &dir, const PostgresServer &server)
+{
+    out << "Writers, " << pollsPerWriter << " polls of 8 values each, one transaction a poll:\n";
+    const QString writes = dir.filePath(QStringLiteral("writes.db"));
+    QFile::remove(writes);
+    const double fileRate = writeRate(
+        [&] {
+            auto store = std::make_unique<LocalStorageSqlite>();
+            return store->open(writes) ? std::move(store) : nullptr;
+        },
+        1, QStringLiteral("file"));
+    out << QStringLiteral("  local file, 1 writer: %1 polls/s\n").arg(fileRate, 0, 'f', 0);
+    for (const int writers : { 1, 2, 4, 8 }) {
+        const double rate = writeRate(
+            [&] {
+                auto store = std::make_unique<LocalStoragePostgres>();
+                return store->open(server.url()) ? std::move(store) : nullptr;
+            },
+            writers, QStringLiteral("server%1").arg(writers));
+        out << QStringLiteral("  server, %1 writers: %2 polls/s; %3 x the file\n")
+                   .arg(writers)
+                   .arg(rate, 0, 'f', 0)
+                   .arg(rate / fileRate, 0, 'f', 2);
+    }
+    compareWithLibpq(server);
+    out.flush();
+}
+
+// loadLines of a day and of the year, the server beside the file.
+void benchLines(LocalStorage &file, LocalStorage &onServer)
+{
+    const qint64 to = lastPoll.toMSecsSinceEpoch();
+    for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
+                               qMakePair(QStringLiteral("year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
+        const auto local = linesMs(file, BenchDatabase::deviceId, range.second, to);
+        const auto remote = linesMs(onServer, BenchDatabase::deviceId, range.second, to);
+        out << QStringLiteral("  loadLines %1 on 1000 columns: server %2 ms (%3 points), file %4 ms (%5 points); "
+                              "%6 x the file\n")
+                   .arg(range.first, -4)
+                   .arg(remote.first, 0, 'f', 1)
+                   .arg(remote.second)
+                   .arg(local.first, 0, 'f', 1)
+                   .arg(local.second)
+                   .arg(remote.first / local.first, 0, 'f', 2);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -364,30 +412,10 @@ int main(int argc, char *argv[])
         return 1;
     out << QStringLiteral("A year of minute polls copied to the server and summarised: %1 s\n")
                .arg(filling.elapsedMs() / 1000, 0, 'f', 1);
-    out << "Writers, " << pollsPerWriter << " polls of 8 values each, one transaction a poll:\n";
-    const QString writes = dir.filePath(QStringLiteral("writes.db"));
-    QFile::remove(writes);
-    const double fileRate = writeRate(
-        [&] {
-            auto store = std::make_unique<LocalStorageSqlite>();
-            return store->open(writes) ? std::move(store) : nullptr;
-        },
-        1, QStringLiteral("file"));
-    out << QStringLiteral("  local file, 1 writer: %1 polls/s\n").arg(fileRate, 0, 'f', 0);
-    for (const int writers : { 1, 2, 4, 8 }) {
-        const double rate = writeRate(
-            [&] {
-                auto store = std::make_unique<LocalStoragePostgres>();
-                return store->open(server.url()) ? std::move(store) : nullptr;
-            },
-            writers, QStringLiteral("server%1").arg(writers));
-        out << QStringLiteral("  server, %1 writers: %2 polls/s; %3 x the file\n")
-                   .arg(writers)
-                   .arg(rate, 0, 'f', 0)
-                   .arg(rate / fileRate, 0, 'f', 2);
-    }
-    compareWithLibpq(server);
-    out.flush();
+    // "export" after the folder times the exports alone.
+    const bool exportsOnly = argc > 2 && QByteArray(argv[2]) == "export";
+    if (!exportsOnly)
+        benchWriters(dir, server);
 
     const QString copy = dir.filePath(QStringLiteral("year-summarised.db"));
     QFile::remove(copy);
@@ -398,19 +426,8 @@ int main(int argc, char *argv[])
     if (!BenchDatabase::openUpToDate(file, copy) || !onServer.open(server.url()))
         return 1;
     const qint64 to = lastPoll.toMSecsSinceEpoch();
-    for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
-                               qMakePair(QStringLiteral("year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
-        const auto local = linesMs(file, BenchDatabase::deviceId, range.second, to);
-        const auto remote = linesMs(onServer, BenchDatabase::deviceId, range.second, to);
-        out << QStringLiteral("  loadLines %1 on 1000 columns: server %2 ms (%3 points), file %4 ms (%5 points); "
-                              "%6 x the file\n")
-                   .arg(range.first, -4)
-                   .arg(remote.first, 0, 'f', 1)
-                   .arg(remote.second)
-                   .arg(local.first, 0, 'f', 1)
-                   .arg(local.second)
-                   .arg(remote.first / local.first, 0, 'f', 2);
-    }
+    if (!exportsOnly)
+        benchLines(file, onServer);
     const QString output = dir.filePath(QStringLiteral("export.csv"));
     for (const auto &range : { qMakePair(QStringLiteral("a month"), to - 30 * 24 * 3600 * 1000LL + 1),
                                qMakePair(QStringLiteral("the year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
@@ -421,6 +438,7 @@ int main(int argc, char *argv[])
     }
     QFile::remove(output);
     benchSparseExport(dir, server);
-    benchPush(dir, server);
+    if (!exportsOnly)
+        benchPush(dir, server);
     return 0;
 }

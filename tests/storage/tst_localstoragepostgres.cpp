@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/localstoragepostgres.h"
 #include "storage/serverschema.h"
+#include "storage/slicedmeasurementreader.h"
 #include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
@@ -25,6 +26,26 @@ DeviceDetails device(const QString &serial)
 QDateTime utc(int minute)
 {
     return QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).addSecs(60 * minute);
+}
+
+// Every poll the reader gives, each as its time, state and values by name; no batch larger than asked.
+QStringList readAll(MeasurementReader &reader, int batch)
+{
+    QStringList polls;
+    for (QVector<MeasurementRecord> records = reader.next(batch); !records.isEmpty(); records = reader.next(batch)) {
+        if (records.size() > batch)
+            return { QStringLiteral("a batch of %1").arg(records.size()) };
+        for (const MeasurementRecord &record : qAsConst(records)) {
+            QMap<QString, double> values;
+            for (const MeasurementReading &reading : record.readings)
+                values.insert(reading.name, reading.value);
+            QString poll = QStringLiteral("%1 %2").arg(record.timestamp.toMSecsSinceEpoch()).arg(int(record.state));
+            for (auto value = values.cbegin(); value != values.cend(); ++value)
+                poll += QStringLiteral(" %1=%2").arg(value.key()).arg(value.value(), 0, 'g', 17);
+            polls.append(poll);
+        }
+    }
+    return polls;
 }
 
 } // namespace
@@ -56,6 +77,7 @@ private slots:
     void pollsRoundTrip();
     void textStaysValue_data();
     void textStaysValue();
+    void streamedReadAsSliced();
     void pollTakesFewRoundTrips();
     void concurrentWritersShareDevicesAndNames();
     void lostServerFailsThenRecovers();
@@ -179,6 +201,43 @@ void TestLocalStoragePostgres::rowsInsertedBySqlAreSummarised()
     QVERIFY2(latest[1].toString().startsWith("Temp "), qPrintable(latest[1].toString()));
     QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurements WHERE serial = 'BY-SQL'" }),
              QVariantList { 2 * 1440 + 1 });
+}
+
+// Over slice boundaries, beside another device's polls, with polls lacking a value or all of them and a null
+// value: the one query over the range gives what the slices give.
+void TestLocalStoragePostgres::streamedReadAsSliced()
+{
+    const qint64 start = QDateTime(QDate(2025, 3, 29), QTime(22, 0), Qt::UTC).toMSecsSinceEpoch();
+    QString error;
+    server.query({ "SET search_path = zeltra",
+                   "INSERT INTO device (model, serial) VALUES ('ZT-500', 'STREAM'), ('ZT-500', 'BESIDE')",
+                   "INSERT INTO measurement_type (name) VALUES ('CO2'), ('Temp') ON CONFLICT DO NOTHING",
+                   QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
+                                  "%1 + n * 60000, n % 3, d.id FROM generate_series(0, 11999) n CROSS JOIN device d "
+                                  "WHERE d.serial IN ('STREAM', 'BESIDE') ORDER BY n, d.serial")
+                       .arg(start),
+                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, t.id, "
+                   "CASE WHEN m.id % 1001 = 0 THEN NULL WHEN t.name = 'CO2' THEN 400 + (m.id % 97) + 0.1 "
+                   "ELSE -5.25 + (m.id % 13) END FROM measurement_metadata m JOIN device d ON d.id = m.device_id "
+                   "AND d.serial IN ('STREAM', 'BESIDE') CROSS JOIN measurement_type t WHERE t.name IN ('CO2', "
+                   "'Temp') AND (t.name = 'CO2' OR m.id % 7 <> 0) AND m.id % 4999 <> 0" },
+                 &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("STREAM")), deviceId));
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(start + 10 * 60000, Qt::UTC);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(start + 11990 * 60000, Qt::UTC);
+
+    SlicedMeasurementReader sliced(store, deviceId, from, to);
+    const QStringList expected = readAll(sliced, 5000);
+    const auto streamed = store.readMeasurements(deviceId, from, to, { "Temp", "CO2", "Unknown" });
+    const QStringList polls = readAll(*streamed, 5000);
+
+    QCOMPARE(expected.size(), 11981);
+    QVERIFY2(streamed->errorText().isEmpty(), qPrintable(streamed->errorText()));
+    QCOMPARE(polls, expected);
 }
 
 void TestLocalStoragePostgres::refusedAddresses()

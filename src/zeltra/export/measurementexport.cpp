@@ -15,8 +15,7 @@ namespace
 {
 
 // Polls a slice reads: few enough to keep a window responsive between slices and the memory bounded,
-// enough that a slice's two queries cost little beside its rows. A slice ends in time, so that a range
-// without polls costs nothing.
+// enough that a slice costs little beside its rows.
 constexpr int slicePolls = 5000;
 
 // The display name, and the display unit when the request asks for it.
@@ -77,7 +76,7 @@ void MeasurementExport::begin()
 {
     rowCount = 0;
     lastPercent = -1;
-    sliceStart = request.from.toMSecsSinceEpoch();
+    reader.reset();
     sliceTimer.start(0);
 }
 
@@ -112,12 +111,14 @@ bool MeasurementExport::openFile()
 void MeasurementExport::abandon()
 {
     sliceTimer.stop();
+    reader.reset();
     if (writer)
         writer->cancel();
 }
 
 void MeasurementExport::release()
 {
+    reader.reset();
     writer.reset();
 }
 
@@ -125,26 +126,35 @@ void MeasurementExport::writeSlice()
 {
     if (!writer && !openFile())
         return;
-    const qint64 end = request.to.toMSecsSinceEpoch();
-    const QDateTime next
-        = storage->pollTimeAfter(request.deviceId, QDateTime::fromMSecsSinceEpoch(sliceStart, Qt::UTC), slicePolls);
-    // Never an empty slice: the polls of one time stamp stay together.
-    const qint64 sliceEnd = next.isValid() ? std::min(end, std::max(sliceStart, next.toMSecsSinceEpoch() - 1)) : end;
-    writeRecords(storage->loadMeasurements(QDateTime::fromMSecsSinceEpoch(sliceStart, Qt::UTC),
-                                           QDateTime::fromMSecsSinceEpoch(sliceEnd, Qt::UTC),
-                                           request.deviceId));
+    if (!reader)
+        reader = storage->readMeasurements(request.deviceId, request.from, request.to, columnNames);
+    const QVector<MeasurementRecord> records = reader ? reader->next(slicePolls) : QVector<MeasurementRecord>();
+    if (records.isEmpty()) {
+        const QString error = reader ? reader->errorText() : QString();
+        reader.reset();
+        if (error.isEmpty()) {
+            reportProgress(100);
+            endWriting();
+        } else {
+            writer->cancel();
+            fail(error);
+        }
+        return;
+    }
+    writeRecords(records);
     const qint64 from = request.from.toMSecsSinceEpoch();
-    const int percent = end > from ? int((sliceEnd - from) * 100 / (end - from)) : 100;
+    const qint64 end = request.to.toMSecsSinceEpoch();
+    const qint64 last = records.constLast().timestamp.toMSecsSinceEpoch();
+    reportProgress(end > from ? int((last - from) * 100 / (end - from)) : 100);
+    sliceTimer.start(0);
+}
+
+void MeasurementExport::reportProgress(int percent)
+{
     if (percent != lastPercent) {
         lastPercent = percent;
         emit progress(percent);
     }
-    if (sliceEnd >= end) {
-        endWriting();
-        return;
-    }
-    sliceStart = sliceEnd + 1;
-    sliceTimer.start(0);
 }
 
 void MeasurementExport::writeRecords(const QVector<MeasurementRecord> &records)

@@ -3,6 +3,7 @@
 
 #include "common/job.h"
 #include "export/measurementexportrequest.h"
+#include "storage/measurementreader.h"
 #include "storage/measurementrecord.h"
 
 #include <QStringList>
@@ -43,6 +44,7 @@ private:
     // False when the export has ended instead.
     bool openFile();
     void writeSlice();
+    void reportProgress(int percent);
     void writeRecords(const QVector<MeasurementRecord> &records);
     void endWriting();
 
@@ -52,7 +54,7 @@ private:
     QVector<Column> columns;
     QStringList columnNames;
     QTimer sliceTimer;
-    qint64 sliceStart = 0;
+    std::unique_ptr<MeasurementReader> reader;
     qint64 rowCount = 0;
     int lastPercent = -1;
 };

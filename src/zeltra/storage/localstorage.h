@@ -4,6 +4,7 @@
 #include "common/measurementreading.h"
 #include "storage/devicedetails.h"
 #include "storage/measurementmetadata.h"
+#include "storage/measurementreader.h"
 #include "storage/measurementrecord.h"
 #include "storage/serverstatus.h"
 #include "storage/storeddevice.h"
@@ -11,7 +12,10 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class Job;
 class LineSampler;
@@ -47,6 +51,10 @@ public:
     // The time of the poll skipped polls after the device's first at or after from, in time order; invalid
     // when fewer are stored. An index seek and a walk of skipped entries: what a slice of polls ends at.
     virtual QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) = 0;
+    // The polls between from and to, both included, in time order, a batch at a time; a store may give
+    // only the readings of names (all of them when empty).
+    virtual std::unique_ptr<MeasurementReader> readMeasurements(qint64 deviceId, const QDateTime &from,
+                                                                const QDateTime &to, const QStringList &names);
     // Stores one poll, its header and its valid readings, all or none.
     virtual bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                          const QVector<MeasurementReading> &readings)

@@ -7,6 +7,7 @@
 #include "storage/serveraddress.h"
 #include "storage/serverschema.h"
 #include "storage/postgresarray.h"
+#include "storage/postgresmeasurementreader.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -539,6 +540,15 @@ QDateTime LocalStoragePostgres::pollTimeAfter(qint64 deviceId, const QDateTime &
             return exec(query, statement, description);
         },
         deviceId, from, skipped);
+}
+
+std::unique_ptr<MeasurementReader> LocalStoragePostgres::readMeasurements(qint64 deviceId, const QDateTime &from,
+                                                                         const QDateTime &to,
+                                                                         const QStringList &names)
+{
+    if (names.isEmpty() || !loadTypeIds())
+        return LocalStorage::readMeasurements(deviceId, from, to, names);
+    return std::make_unique<PostgresMeasurementReader>(database, deviceId, from, to, names, typeIds);
 }
 
 QMap<qint64, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(qint64 deviceId)

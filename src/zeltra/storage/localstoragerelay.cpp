@@ -311,6 +311,13 @@ QDateTime LocalStorageRelay::pollTimeAfter(qint64 deviceId, const QDateTime &fro
         deviceId, [&](LocalStorage &store, qint64 id) { return store.pollTimeAfter(id, from, skipped); });
 }
 
+std::unique_ptr<MeasurementReader> LocalStorageRelay::readMeasurements(qint64 deviceId, const QDateTime &from,
+                                                                      const QDateTime &to, const QStringList &names)
+{
+    return readFrom<std::unique_ptr<MeasurementReader>>(
+        deviceId, [&](LocalStorage &store, qint64 id) { return store.readMeasurements(id, from, to, names); });
+}
+
 bool LocalStorageRelay::recordUnits(const QString &model, const QMap<QString, QString> &catalogueUnits)
 {
     unitsModel = model;

@@ -38,6 +38,8 @@ public:
     QVector<MeasurementRecord> loadMeasurements(const QDateTime &from, const QDateTime &to,
                                                 qint64 deviceId) override;
     QDateTime pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped) override;
+    std::unique_ptr<MeasurementReader> readMeasurements(qint64 deviceId, const QDateTime &from, const QDateTime &to,
+                                                        const QStringList &names) override;
     bool addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                  const QVector<MeasurementReading> &readings) override;
     void loadLines(qint64 deviceId, LineSampler &sampler) override;
