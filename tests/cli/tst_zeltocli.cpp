@@ -1586,8 +1586,12 @@ void TestZeltoCli::failedStandardOutputExitsOne()
     QVERIFY(storeAroundClockChange(database));
     arguments.replaceInStrings("DATABASE", database);
     arguments.replaceInStrings("FILE", home.filePath("eeprom.dat"));
+    // A full device of the test's own, not the machine's.
+    const QString full = home.filePath("full");
+    if (!TestFiles::makeDevice(full, 7))
+        QSKIP("Making a device needs root");
     QProcess process;
-    process.setStandardOutputFile("/dev/full");
+    process.setStandardOutputFile(full);
 
     home.start(process, sim, arguments);
 

@@ -12,7 +12,6 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -48,11 +47,6 @@ struct stat statusOf(const QString &path, bool follow = true)
     if ((follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status)) != 0)
         status.st_mode = 0;
     return status;
-}
-
-bool makeDevice(const QString &path, unsigned minor)
-{
-    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, minor)) == 0;
 }
 
 bool isRoot()
@@ -111,7 +105,7 @@ public:
     // False when it cannot be made; skip tells why it cannot be here.
     bool prepare(Target target, QString *skip)
     {
-        if (target == Target::NullDevice && (!isRoot() || !makeDevice(file, 3)))
+        if (target == Target::NullDevice && (!isRoot() || !TestFiles::makeDevice(file, 3)))
             *skip = QStringLiteral("no device can be made here");
         if ((target == Target::OtherOwner || target == Target::InPlace) && !isRoot())
             *skip = QStringLiteral("only root gives a file away");
@@ -288,7 +282,7 @@ void TestOutputFile::failureLeavesTheOldFile()
     QString name = file;
     if (fault == Fault::Folder)
         QVERIFY(QDir().mkdir(file));
-    else if (fault == Fault::FullDevice && (!isRoot() || !makeDevice(file, 7)))
+    else if (fault == Fault::FullDevice && (!isRoot() || !TestFiles::makeDevice(file, 7)))
         QSKIP("no device can be made here");
     else if (fault != Fault::FullDevice)
         QVERIFY(TestFiles::writeFile(file, "old"));

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 QByteArray TestFiles::readAll(const QString &fileName)
 {
     QFile file(fileName);
@@ -24,4 +27,9 @@ QByteArray TestFiles::sqlite(const QString &fileName, const QString &statement)
         || client.exitCode() != 0)
         return QByteArray();
     return client.readAllStandardOutput().trimmed();
+}
+
+bool TestFiles::makeDevice(const QString &path, unsigned minor)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, minor)) == 0;
 }

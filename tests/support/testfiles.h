@@ -13,4 +13,6 @@ public:
     static bool writeFile(const QString &fileName, const QByteArray &content);
     // What the sqlite3 program prints for a statement on the file, trimmed; empty when it fails.
     static QByteArray sqlite(const QString &fileName, const QString &statement);
+    // A memory device of the kernel's at path, never the machine's own: 3 null, 7 full. Root only.
+    static bool makeDevice(const QString &path, unsigned minor);
 };

@@ -162,7 +162,7 @@ void MainWindowController::onHeartbeatTimer()
         || synchronizing || !measurementTimer.isActive() || !handler->isConnected())
         return;
     const QDateTime last = handler->lastAnswer();
-    if (last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < heartbeatMs && !deviceSilent)
+    if (last.isValid() && last.msecsTo(QDateTime::currentDateTimeUtc()) < heartbeatMs && !deviceSilent)
         return;
     handler->readValue(QStringLiteral("swver"));
 }
