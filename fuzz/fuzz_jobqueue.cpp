@@ -146,6 +146,86 @@ bool hasPendingJob(const SerialPortQueue &queue)
     return false;
 }
 
+struct Run {
+    QSharedPointer<FakeSerialPort> port;
+    SerialPortQueue &queue;
+    std::vector<Tracked> jobs;
+    int lastRunning = -1;
+};
+
+void addJob(Run &run, FuzzedDataProvider &input)
+{
+    const Job job = makeJob(run.port.data(), input);
+    const std::size_t index = run.jobs.size();
+    run.jobs.push_back({ job, 0 });
+    std::vector<Tracked> &jobs = run.jobs;
+    QObject::connect(job.data(), &SerialPortJobInterface::timedOut, [&jobs, index] { ++jobs[index].timeOuts; });
+    run.queue.addJob(job);
+}
+
+void timeOutRunningJob(const Run &run)
+{
+    const auto running = std::find_if(run.jobs.cbegin(), run.jobs.cend(), [](const Tracked &tracked) {
+        const Job job = tracked.job.toStrongRef();
+        return job && job->isRunning();
+    });
+    if (running != run.jobs.cend())
+        QMetaObject::invokeMethod(running->job.toStrongRef().data(), "onTimeOut", Qt::DirectConnection);
+}
+
+void step(Run &run, FuzzedDataProvider &input)
+{
+    switch (input.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+    case 1:
+        addJob(run, input);
+        break;
+    case 2:
+    case 3: {
+        const std::string bytes = input.ConsumeRandomLengthString(256);
+        run.port->feed(SerialPort::fromDeviceBytes(QByteArray(bytes.data(), int(bytes.size()))));
+        break;
+    }
+    case 4: {
+        const QString answer = answers.at(input.ConsumeIntegralInRange(0, int(answers.size()) - 1));
+        const int cut = input.ConsumeIntegralInRange(0, int(answer.size()));
+        run.port->feed(answer.left(cut));
+        run.port->feed(answer.mid(cut));
+        break;
+    }
+    case 5:
+        timeOutRunningJob(run);
+        break;
+    case 6:
+        run.queue.removeJobs(
+            SerialPortJobType(input.ConsumeIntegralInRange(int(JobConnect), int(JobWriteEepromBlock))));
+        break;
+    default:
+        if (input.ConsumeBool())
+            run.queue.clear();
+        else
+            run.queue.close();
+        run.queue.open();
+        break;
+    }
+}
+
+void checkInvariants(Run &run)
+{
+    int running = 0;
+    for (std::size_t i = 0; i < run.jobs.size(); ++i) {
+        const Job job = run.jobs[i].job.toStrongRef();
+        check(run.jobs[i].timeOuts <= SerialPortJob::maxRestartAttempts);
+        if (!job || !job->isRunning())
+            continue;
+        ++running;
+        check(int(i) >= run.lastRunning);
+        run.lastRunning = int(i);
+    }
+    check(running <= 1);
+    check(running == 1 || !hasPendingJob(run.queue));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -163,78 +243,19 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
-    const auto port = QSharedPointer<FakeSerialPort>::create();
     SerialPortQueue queue;
-    queue.setSerialPort(port);
+    Run run { QSharedPointer<FakeSerialPort>::create(), queue, {} };
+    queue.setSerialPort(run.port);
     queue.open();
     QObject::connect(&queue, &SerialPortQueue::allJobsDone, [&queue] { check(!hasPendingJob(queue)); });
 
-    std::vector<Tracked> jobs;
-    int lastRunning = -1;
-    for (int step = 0; step < 256 && input.remaining_bytes() > 0; ++step) {
-        switch (input.ConsumeIntegralInRange(0, 7)) {
-        case 0:
-        case 1: {
-            const Job job = makeJob(port.data(), input);
-            const std::size_t index = jobs.size();
-            jobs.push_back({ job, 0 });
-            QObject::connect(job.data(), &SerialPortJobInterface::timedOut,
-                             [&jobs, index] { ++jobs[index].timeOuts; });
-            queue.addJob(job);
-            break;
-        }
-        case 2:
-        case 3: {
-            const std::string bytes = input.ConsumeRandomLengthString(256);
-            port->feed(SerialPort::fromDeviceBytes(QByteArray(bytes.data(), int(bytes.size()))));
-            break;
-        }
-        case 4: {
-            const QString answer = answers.at(input.ConsumeIntegralInRange(0, int(answers.size()) - 1));
-            const int cut = input.ConsumeIntegralInRange(0, int(answer.size()));
-            port->feed(answer.left(cut));
-            port->feed(answer.mid(cut));
-            break;
-        }
-        case 5: {
-            const auto running = std::find_if(jobs.cbegin(), jobs.cend(), [](const Tracked &tracked) {
-                const Job job = tracked.job.toStrongRef();
-                return job && job->isRunning();
-            });
-            if (running != jobs.cend())
-                QMetaObject::invokeMethod(running->job.toStrongRef().data(), "onTimeOut",
-                                          Qt::DirectConnection);
-            break;
-        }
-        case 6:
-            queue.removeJobs(
-                SerialPortJobType(input.ConsumeIntegralInRange(int(JobConnect), int(JobWriteEepromBlock))));
-            break;
-        default:
-            if (input.ConsumeBool())
-                queue.clear();
-            else
-                queue.close();
-            queue.open();
-            break;
-        }
-
-        int running = 0;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            const Job job = jobs[i].job.toStrongRef();
-            check(jobs[i].timeOuts <= SerialPortJob::maxRestartAttempts);
-            if (!job || !job->isRunning())
-                continue;
-            ++running;
-            check(int(i) >= lastRunning);
-            lastRunning = int(i);
-        }
-        check(running <= 1);
-        check(running == 1 || !hasPendingJob(queue));
+    for (int count = 0; count < 256 && input.remaining_bytes() > 0; ++count) {
+        step(run, input);
+        checkInvariants(run);
     }
 
     queue.clear();
-    check(std::none_of(jobs.cbegin(), jobs.cend(),
+    check(std::none_of(run.jobs.cbegin(), run.jobs.cend(),
                        [](const Tracked &tracked) { return !tracked.job.isNull(); }));
     return 0;
 }
