@@ -77,7 +77,8 @@ bool readsAs(QVariant read, const QVariant &stored)
         const QDateTime a = read.toDateTime();
         const QDateTime b = stored.toDateTime();
         // A local time is written with its offset, and comes back by it (as UTC where it is none).
-        const bool spec = b.timeSpec() == Qt::LocalTime ? a.timeSpec() != Qt::LocalTime : a.timeSpec() == b.timeSpec();
+        const bool spec
+            = b.timeSpec() == Qt::LocalTime ? a.timeSpec() != Qt::LocalTime : a.timeSpec() == b.timeSpec();
         return a == b && spec && a.offsetFromUtc() == b.offsetFromUtc();
     }
     return read == stored;

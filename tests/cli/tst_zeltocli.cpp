@@ -1488,7 +1488,8 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     QVERIFY(EventLoopWait::until(
         [&] {
             pollfd ready { reader, POLLIN, 0 };
-            return (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) || process.state() == QProcess::NotRunning;
+            return (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN))
+                || process.state() == QProcess::NotRunning;
         },
         timeoutMs));
     QCOMPARE(process.state(), QProcess::Running);

@@ -124,7 +124,8 @@ void TestPreferencesFile::compareRead(QVariant back, const QVariant &value)
     if (value.userType() == QMetaType::QDateTime) {
         const QDateTime time = value.toDateTime();
         // A local time comes back as the same wall clock with its offset.
-        QCOMPARE(back.toDateTime().timeSpec(), time.timeSpec() == Qt::LocalTime ? Qt::OffsetFromUTC : time.timeSpec());
+        QCOMPARE(back.toDateTime().timeSpec(),
+                 time.timeSpec() == Qt::LocalTime ? Qt::OffsetFromUTC : time.timeSpec());
         QCOMPARE(back.toDateTime().offsetFromUtc(), time.offsetFromUtc());
         QCOMPARE(back.toDateTime().time(), time.time());
     }

@@ -93,12 +93,14 @@ void TestServerAddress::refusedForms_data()
                                              << "prefer-standby" << "postgresql://u@h1,h2/db";
     QTest::newRow("a parameter twice") << "postgresql://u@h/db?sslmode=disable&sslmode=require"
                                        << "sslmode is given twice" << "postgresql://u@h/db?sslmode=disable";
-    QTest::newRow("a parameter twice, once encoded") << "postgresql://u@h/db?ssl%6Dode=disable&sslmode=disable"
-                                                     << "sslmode is given twice" << "postgresql://u@h/db";
+    QTest::newRow("a parameter twice, once encoded")
+        << "postgresql://u@h/db?ssl%6Dode=disable&sslmode=disable" << "sslmode is given twice"
+        << "postgresql://u@h/db";
     QTest::newRow("a host list twice") << "postgresql://u@/db?host=a,b&port=1&host=c" << "host is given twice"
                                        << "?host=a,b&port=1&host=c";
     QTest::newRow("a session kind twice")
-        << "postgresql://u@h1,h2/db?target_session_attrs=read-write&connect_timeout=5&target_session_attrs=any"
+        << "postgresql://u@h1,h2/db?target_session_attrs=read-write&connect_timeout=5"
+           "&target_session_attrs=any"
         << "target_session_attrs is given twice" << "postgresql://u@h1,h2/db";
     QTest::newRow("an unknown parameter") << "postgresql://u@h1/db?sslmdoe=require" << "sslmdoe"
                                           << "postgresql://u@h1/db?sslmdoe=require";

@@ -366,7 +366,8 @@ QByteArray PreferencesFile::valueText(const QVariant &value)
     case QMetaType::QDateTime: {
         // A local time with its offset: without one, the doubled autumn hour reads back as either instant.
         const QDateTime time = value.toDateTime();
-        const QDateTime written = time.timeSpec() == Qt::LocalTime ? time.toOffsetFromUtc(time.offsetFromUtc()) : time;
+        const QDateTime written
+            = time.timeSpec() == Qt::LocalTime ? time.toOffsetFromUtc(time.offsetFromUtc()) : time;
         return escapedText(written.toString(Qt::ISODateWithMs));
     }
     default:
