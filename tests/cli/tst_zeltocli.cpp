@@ -1063,17 +1063,19 @@ void TestZeltoCli::eraseLogClockAndCommit()
 
     QCOMPARE(home.run(sim, { "erase-log", "--yes" }).status, 0);
     QCOMPARE(home.run(sim, { "log" }).out.count('\n'), 1);
+    // The device's clock, in whole seconds, runs between the two, however long the commands took.
+    QDateTime before = QDateTime::currentDateTimeUtc();
+    before = before.addMSecs(-before.time().msec());
     const Outcome clock = home.run(sim, { "--json", "clock", "--set-utc" });
     QCOMPARE(clock.status, 0);
     const QDateTime set = QDateTime::fromString(
         QJsonDocument::fromJson(clock.out).object().value("clock").toString(), Qt::ISODate);
-    QVERIFY(qAbs(set.secsTo(QDateTime::currentDateTimeUtc())) < 10);
+    QVERIFY2(before <= set && set <= QDateTime::currentDateTimeUtc(), clock.out);
     QCOMPARE(sim.received().count("write --really"), 1);
     const Outcome read = home.run(sim, { "clock" });
     QCOMPARE(read.status, 0);
-    QVERIFY(qAbs(QDateTime::fromString(QString::fromUtf8(read.out.trimmed()), Qt::ISODate)
-                     .secsTo(QDateTime::currentDateTimeUtc()))
-            < 10);
+    const QDateTime shown = QDateTime::fromString(QString::fromUtf8(read.out.trimmed()), Qt::ISODate);
+    QVERIFY2(set <= shown && shown <= QDateTime::currentDateTimeUtc(), read.out);
 
     const Outcome commit = home.run(sim, { "--json", "commit" });
     QCOMPARE(commit.status, 0);
