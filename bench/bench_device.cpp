@@ -4,6 +4,8 @@
 // the same exchanges against the same simulator in turns (the least of five rounds each), and how close a
 // paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line.
 
+#include "benchfolder.h"
+
 #include "support/devicestack.h"
 #include "support/simulatorprocess.h"
 
@@ -205,6 +207,8 @@ void benchPacedBlocks()
 
 int main(int argc, char *argv[])
 {
+    // Static, so that it is removed on std::exit() too.
+    static const BenchFolder folder;
     // As zelto-cli runs, a station polling many ports.
     SerialPort::preferLeanEventLoop();
     QCoreApplication app(argc, argv);

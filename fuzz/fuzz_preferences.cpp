@@ -56,7 +56,7 @@ QByteArray writtenText(const QSettings::SettingsMap &map)
 }
 
 // The value as the program takes it from what it stored: converted to the type it stored, a time with
-// its time spec and offset, a list item by item.
+// its time spec (a local one by its offset) and offset, a list item by item.
 bool readsAs(QVariant read, const QVariant &stored)
 {
     if (stored.userType() == QMetaType::QVariantList) {
@@ -76,7 +76,10 @@ bool readsAs(QVariant read, const QVariant &stored)
     if (stored.userType() == QMetaType::QDateTime) {
         const QDateTime a = read.toDateTime();
         const QDateTime b = stored.toDateTime();
-        return a == b && a.timeSpec() == b.timeSpec() && a.offsetFromUtc() == b.offsetFromUtc();
+        // A local time is written with its offset, and comes back by it (as UTC where it is none).
+        const bool spec
+            = b.timeSpec() == Qt::LocalTime ? a.timeSpec() != Qt::LocalTime : a.timeSpec() == b.timeSpec();
+        return a == b && spec && a.offsetFromUtc() == b.offsetFromUtc();
     }
     return read == stored;
 }

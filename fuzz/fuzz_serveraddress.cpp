@@ -74,9 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const QSet<QString> ownParts { QStringLiteral("host"), QStringLiteral("port"),
                                           QStringLiteral("user"), QStringLiteral("dbname"),
                                           QStringLiteral("options") };
-    // libpq takes the last of a parameter given twice.
+    // libpq takes the last of a parameter given twice, the address's reading the first.
     QHash<QString, QString> expected;
+    QSet<QString> given;
     for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (given.contains(item.first))
+            fail("parameter given twice taken", location, item.first);
+        given.insert(item.first);
         if (!ownParts.contains(item.first) && !item.second.contains(QChar(0)))
             expected.insert(item.first, item.second);
     }

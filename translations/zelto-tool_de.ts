@@ -2352,6 +2352,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>The server address holds a zero byte (%00), which the PostgreSQL driver cannot pass on</source>
         <translation>Die Serveradresse enthält ein Nullbyte (%00), das der PostgreSQL-Treiber nicht weitergeben kann</translation>
     </message>
+    <message>
+        <source>%1 is given twice in the server address %2</source>
+        <translation>%1 ist in der Serveradresse %2 zweimal angegeben</translation>
+    </message>
 </context>
 <context>
     <name>ServerCommand</name>

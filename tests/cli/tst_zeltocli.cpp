@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1061,17 +1063,19 @@ void TestZeltoCli::eraseLogClockAndCommit()
 
     QCOMPARE(home.run(sim, { "erase-log", "--yes" }).status, 0);
     QCOMPARE(home.run(sim, { "log" }).out.count('\n'), 1);
+    // The device's clock, in whole seconds, runs between the two, however long the commands took.
+    QDateTime before = QDateTime::currentDateTimeUtc();
+    before = before.addMSecs(-before.time().msec());
     const Outcome clock = home.run(sim, { "--json", "clock", "--set-utc" });
     QCOMPARE(clock.status, 0);
     const QDateTime set = QDateTime::fromString(
         QJsonDocument::fromJson(clock.out).object().value("clock").toString(), Qt::ISODate);
-    QVERIFY(qAbs(set.secsTo(QDateTime::currentDateTimeUtc())) < 10);
+    QVERIFY2(before <= set && set <= QDateTime::currentDateTimeUtc(), clock.out);
     QCOMPARE(sim.received().count("write --really"), 1);
     const Outcome read = home.run(sim, { "clock" });
     QCOMPARE(read.status, 0);
-    QVERIFY(qAbs(QDateTime::fromString(QString::fromUtf8(read.out.trimmed()), Qt::ISODate)
-                     .secsTo(QDateTime::currentDateTimeUtc()))
-            < 10);
+    const QDateTime shown = QDateTime::fromString(QString::fromUtf8(read.out.trimmed()), Qt::ISODate);
+    QVERIFY2(set <= shown && shown <= QDateTime::currentDateTimeUtc(), read.out);
 
     const Outcome commit = home.run(sim, { "--json", "commit" });
     QCOMPARE(commit.status, 0);
@@ -1460,6 +1464,8 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile_data()
     measureEndsCleanlyOnSignal_data();
 }
 
+// The export cannot end while its output lies unread: a FIFO holds a few of the half-year's rows, so the
+// signal comes to it on the way whatever the machine's pace.
 void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
 {
     QFETCH(int, signalNumber);
@@ -1470,28 +1476,50 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
     QVERIFY(storeHalfYear(database));
     // Brought up to date first, so that the stop comes to the export itself.
     QVERIFY(summarise(database));
-    const QString file = home.filePath("export.csv");
-    QVERIFY(writeFile(file, "earlier"));
+    const QByteArray fifo = QFile::encodeName(home.filePath("export.csv"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+    // Wakes the waits below when rows arrive or the writer closes.
+    QSocketNotifier notifier(reader, QSocketNotifier::Read);
     QProcess process;
     home.start(process, sim,
                { "--database", database, "export", "--from", "2024-01-01T00:00:00Z", "--to",
-                 "2024-07-01T00:00:00Z", "--output", file });
-    QByteArray progress;
+                 "2024-07-01T00:00:00Z", "--output", home.filePath("export.csv") });
     QVERIFY(EventLoopWait::until(
         [&] {
-            progress += process.readAllStandardError();
-            return progress.contains('%') || process.state() == QProcess::NotRunning;
+            pollfd ready { reader, POLLIN, 0 };
+            return (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN))
+                || process.state() == QProcess::NotRunning;
         },
         timeoutMs));
+    QCOMPARE(process.state(), QProcess::Running);
 
     ::kill(pid_t(process.processId()), signalNumber);
 
+    QByteArray rows;
+    QVERIFY(EventLoopWait::until(
+        [&] {
+            char buffer[65536];
+            ssize_t size = 0;
+            while ((size = ::read(reader, buffer, sizeof buffer)) > 0)
+                rows.append(buffer, int(size));
+            return size == 0;
+        },
+        timeoutMs));
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("Stopped"));
-    QCOMPARE(TestFiles::readAll(file), QByteArray("earlier"));
-    QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::Files), QStringList { "export.csv" });
+    QVERIFY2(rows.startsWith("Timestamp,"), rows.left(200));
+    // Not to its last poll.
+    QVERIFY2(!rows.contains("\n2024-06-29T00:00:00,"), rows.right(200));
+    struct stat status {};
+    QCOMPARE(::lstat(fifo.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(QDir(home.filePath(".")).entryList({ "export*" }, QDir::AllEntries | QDir::System),
+             QStringList { "export.csv" });
 }
 
 void TestZeltoCli::exportOutputFollowsItsName_data()

@@ -6,8 +6,6 @@
 
 #include "export/measurementexport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -58,9 +56,7 @@ struct Fixture : ControllerFixture {
         view.whileWaiting = [this] {
             if (cancelAtOnce)
                 view.closeWaitDialog();
-            QDeadlineTimer deadline(10000);
-            while (view.waitDialogOpen && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EventLoopWait::until([this] { return !view.waitDialogOpen; }, 60000);
         };
     }
 

@@ -8,6 +8,7 @@ class TestPreferencesFile : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void valueReadsBackIdentical_data();
     void valueReadsBackIdentical();
 
@@ -26,7 +27,19 @@ QByteArray everyByte()
     return bytes;
 }
 
+// 2026-10-25 02:30 in Berlin, before or after the clocks go back at 03:00.
+QDateTime doubledHour(int utcHour)
+{
+    return QDateTime(QDate(2026, 10, 25), QTime(utcHour, 30), Qt::UTC).toLocalTime();
+}
+
 } // namespace
+
+void TestPreferencesFile::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+}
 
 void TestPreferencesFile::valueReadsBackIdentical_data()
 {
@@ -60,6 +73,8 @@ void TestPreferencesFile::valueReadsBackIdentical_data()
     QTest::newRow("utc time") << "graph from"
                               << QVariant(QDateTime(QDate(2026, 3, 29), QTime(1, 30, 0, 1), Qt::UTC));
     QTest::newRow("local time") << "graph to" << QVariant(QDateTime(QDate(2026, 10, 25), QTime(12, 0)));
+    QTest::newRow("local time in the doubled hour, first") << "graph from" << QVariant(doubledHour(0));
+    QTest::newRow("local time in the doubled hour, second") << "graph to" << QVariant(doubledHour(1));
     QTest::newRow("offset time") << "graph to"
                                  << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59), Qt::OffsetFromUTC,
                                                        -5 * 3600 - 30 * 60));
@@ -107,8 +122,12 @@ void TestPreferencesFile::compareRead(QVariant back, const QVariant &value)
         back = QVariant(value.userType(), nullptr);
     QCOMPARE(back, value);
     if (value.userType() == QMetaType::QDateTime) {
-        QCOMPARE(back.toDateTime().timeSpec(), value.toDateTime().timeSpec());
-        QCOMPARE(back.toDateTime().offsetFromUtc(), value.toDateTime().offsetFromUtc());
+        const QDateTime time = value.toDateTime();
+        // A local time comes back as the same wall clock with its offset.
+        QCOMPARE(back.toDateTime().timeSpec(),
+                 time.timeSpec() == Qt::LocalTime ? Qt::OffsetFromUTC : time.timeSpec());
+        QCOMPARE(back.toDateTime().offsetFromUtc(), time.offsetFromUtc());
+        QCOMPARE(back.toDateTime().time(), time.time());
     }
 }
 

@@ -374,9 +374,13 @@ void TestDeviceProcedures::setClockCommitsAndReadsBack()
     const QDateTime time(QDate(2031, 5, 6), QTime(7, 8, 9), Qt::UTC);
 
     SetClockProcedure setClock(&stack.handler, time);
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     QVERIFY(run(setClock).result.succeeded());
+    const qint64 took = started.msecsTo(QDateTime::currentDateTimeUtc());
 
-    QVERIFY(qAbs(setClock.deviceClock().secsTo(time)) <= 5);
+    // It ran on from the time set for as long as the procedure took, and into its next whole second.
+    const QDateTime read = setClock.deviceClock();
+    QVERIFY2(time <= read && read <= time.addMSecs(took + 1000), qPrintable(read.toString(Qt::ISODate)));
     QVERIFY(sim.received().indexOf("write --really") > sim.received().indexOf("date 2031-05-06T07:08:09"));
     CommitProcedure commit(&stack.handler);
     QVERIFY(run(commit).result.succeeded());

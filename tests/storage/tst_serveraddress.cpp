@@ -36,6 +36,10 @@ void TestServerAddress::acceptedForms_data()
     QTest::newRow("hosts and ports in the query")
         << "postgresql://u@/db?host=a,b&port=7001,7002&target_session_attrs=any" << QStringList { "a", "b" }
         << QStringList { "7001", "7002" } << "a:7001,b:7002/db";
+    // The query's host list stands in for the address's host, as in libpq: not a host given twice.
+    QTest::newRow("a host list over the address's host") << "postgresql://u@h1:7000/db?host=a,b"
+                                                         << QStringList { "a", "b" } << QStringList { "7000" }
+                                                         << "a:7000,b:7000/db";
     QTest::newRow("one port for every host in the query") << "postgresql://u@/db?host=a,b,c&port=7000"
                                                           << QStringList { "a", "b", "c" } << QStringList { "7000" }
                                                           << "a:7000,b:7000,c:7000/db";
@@ -87,6 +91,17 @@ void TestServerAddress::refusedForms_data()
     QTest::newRow("a password without a scheme") << "//u:secret@h1/db" << "Not a server address" << "//u@h1/db";
     QTest::newRow("an unknown session kind") << "postgresql://u@h1,h2/db?target_session_attrs=writable"
                                              << "prefer-standby" << "postgresql://u@h1,h2/db";
+    QTest::newRow("a parameter twice") << "postgresql://u@h/db?sslmode=disable&sslmode=require"
+                                       << "sslmode is given twice" << "postgresql://u@h/db?sslmode=disable";
+    QTest::newRow("a parameter twice, once encoded")
+        << "postgresql://u@h/db?ssl%6Dode=disable&sslmode=disable" << "sslmode is given twice"
+        << "postgresql://u@h/db";
+    QTest::newRow("a host list twice") << "postgresql://u@/db?host=a,b&port=1&host=c" << "host is given twice"
+                                       << "?host=a,b&port=1&host=c";
+    QTest::newRow("a session kind twice")
+        << "postgresql://u@h1,h2/db?target_session_attrs=read-write&connect_timeout=5"
+           "&target_session_attrs=any"
+        << "target_session_attrs is given twice" << "postgresql://u@h1,h2/db";
     QTest::newRow("an unknown parameter") << "postgresql://u@h1/db?sslmdoe=require" << "sslmdoe"
                                           << "postgresql://u@h1/db?sslmdoe=require";
 }

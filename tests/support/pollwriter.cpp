@@ -8,9 +8,29 @@
 #include "storage/localstoragesqlite.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTextStream>
-#include <QThread>
+
+namespace
+{
+
+// Woken by the folder's changes, so that every writer starts as the file comes.
+void waitFor(const QString &path)
+{
+    const QFileSystemWatcher watcher({ QFileInfo(path).absolutePath() });
+    QEventLoop gate;
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &gate, [&] {
+        if (QFile::exists(path))
+            gate.quit();
+    });
+    if (!QFile::exists(path))
+        gate.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,8 +45,8 @@ int main(int argc, char *argv[])
         && !QFile(arguments.at(4) + QStringLiteral(".ready-%1").arg(QCoreApplication::applicationPid()))
                 .open(QIODevice::WriteOnly))
         return 1;
-    while (counted && !QFile::exists(arguments.at(4)))
-        QThread::usleep(1000);
+    if (counted)
+        waitFor(arguments.at(4));
     LocalStorageSqlite storage;
     qint64 deviceId = 0;
     if (!storage.open(arguments.at(1)) || !storage.addDevice({ "1.0", "A", serial, "Z200" }, deviceId))

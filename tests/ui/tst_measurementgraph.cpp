@@ -320,11 +320,16 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
     GraphSettings settings = settingsWith({ "T" });
     settings.showLatest = true;
     settings.to = start.addSecs(-1800);
+    // Now is between the two, however long the machine took; the field shows whole seconds.
+    QDateTime before = QDateTime::currentDateTimeUtc();
+    before = before.addMSecs(-before.time().msec());
     open(settings);
+    const QDateTime end = dialog->toTime();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
 
     QVERIFY(!dialog->findChild<QDateTimeEdit *>("toDateTimeEdit")->isEnabled());
-    QVERIFY(qAbs(dialog->toTime().secsTo(QDateTime::currentDateTimeUtc())) <= 1);
-    QCOMPARE(dialog->toTime().timeSpec(), Qt::UTC);
+    QVERIFY2(before <= end && end <= after, qPrintable(end.toString(Qt::ISODateWithMs)));
+    QCOMPARE(end.timeSpec(), Qt::UTC);
     // Years up to now put the three polls into one pixel column: its lowest and highest are drawn.
     QVector<double> values;
     for (const QPointF &point : drawn(0))
@@ -333,9 +338,10 @@ void TestMeasurementGraph::showLatestEndsRangeNow()
 
     // The field says where the range ends, and keeps it once the latest are no longer followed.
     auto *to = dialog->findChild<QDateTimeEdit *>("toDateTimeEdit");
-    QVERIFY(qAbs(to->dateTime().secsTo(QDateTime::currentDateTime())) <= 1);
-    QVERIFY(graph()->viewTo() >= to->dateTime().toMSecsSinceEpoch());
     const QDateTime shownEnd = to->dateTime();
+    QVERIFY2(before <= shownEnd && shownEnd <= QDateTime::currentDateTimeUtc(),
+             qPrintable(shownEnd.toString(Qt::ISODate)));
+    QVERIFY(graph()->viewTo() >= shownEnd.toMSecsSinceEpoch());
     dialog->findChild<QCheckBox *>("showLatestCheckBox")->click();
     QVERIFY(to->isEnabled());
     QCOMPARE(to->dateTime(), shownEnd);

@@ -363,8 +363,13 @@ QByteArray PreferencesFile::valueText(const QVariant &value)
         return escapedText(QLatin1String("@ByteArray(") + QString::fromLatin1(bytes.constData(), bytes.size())
                            + QLatin1Char(')'));
     }
-    case QMetaType::QDateTime:
-        return escapedText(value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QDateTime: {
+        // A local time with its offset: without one, the doubled autumn hour reads back as either instant.
+        const QDateTime time = value.toDateTime();
+        const QDateTime written
+            = time.timeSpec() == Qt::LocalTime ? time.toOffsetFromUtc(time.offsetFromUtc()) : time;
+        return escapedText(written.toString(Qt::ISODateWithMs));
+    }
     default:
         return escapedText(plain(value.toString()));
     }

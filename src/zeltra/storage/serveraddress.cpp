@@ -183,10 +183,16 @@ ServerAddress::ServerAddress(const QString &location)
         return;
     }
     const auto items = query.queryItems(QUrl::FullyDecoded);
+    QSet<QString> given;
     for (const auto &item : items) {
         error = checkParameter(item.first, item.second);
+        // libpq takes the last value and parameter() the first: the address would be judged by one and
+        // connected by the other.
+        if (error.isEmpty() && given.contains(item.first))
+            error = tr("%1 is given twice in the server address %2").arg(item.first, shownLocation);
         if (!error.isEmpty())
             return;
+        given.insert(item.first);
     }
     error = checkHostList();
 }
