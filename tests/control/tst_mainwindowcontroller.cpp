@@ -92,10 +92,13 @@ private slots:
     void synchronisesOnConnection();
     void endsSynchronisationOnFirstAllJobsDone();
     void ignoresEditsWhileSynchronising();
+    void showsErrors_data();
     void showsErrors();
     void explainsPortWithoutPermission();
     void disconnects();
     void disconnectDuringSynchronisationStaysDisconnected();
+    void connectingGivenUp_data();
+    void connectingGivenUp();
     void disconnectsWhenTheLineIsLost();
     void reconnectsOnlyToAPortThatCameBack();
     void linkStatusFollowsTheLink_data();
@@ -469,14 +472,45 @@ void tst_MainWindowController::ignoresEditsWhileSynchronising()
     QCOMPARE(f.handler.calls.last(), QString("setValue(avg,12)"));
 }
 
+void tst_MainWindowController::showsErrors_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("line");
+    QTest::newRow("nothing the operator waits for") << "idle" << 0 << true;
+    QTest::newRow("the operator's operation") << "operation" << 1 << false;
+    QTest::newRow("the operator's connecting") << "connecting" << 1 << false;
+    QTest::newRow("a second failure under the first box") << "box" << 1 << true;
+}
+
+// A box ends what the operator waits for, and never stacks; anything else is a line that passes with the
+// next poll.
 void tst_MainWindowController::showsErrors()
 {
+    QFETCH(QString, during);
+    QFETCH(int, boxes);
+    QFETCH(bool, line);
     Fixture f;
-    emit f.handler.error("Unable to open port!");
-    QCOMPARE(f.view.messages.size(), 1);
-    QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
-    QCOMPARE(f.view.messages.at(0).second,
-             QString("Error occurred with serial port communication: Unable to open port!"));
+    f.synchronise();
+    const QString told = "Error occurred with serial port communication: Unable to open port!";
+    const auto fail = [&] { emit f.handler.error("Unable to open port!"); };
+    if (during == "operation" || during == "box") {
+        f.view.emulateWaitDialog = true;
+        f.view.yesNoAnswer = true;
+        f.view.whileWaiting = fail;
+        if (during == "box")
+            f.view.whileMessageShown = fail;
+        emit f.view.writeToEepromClicked();
+    } else if (during == "connecting") {
+        emit f.view.connectClicked("/dev/ttyZ1");
+        fail();
+    } else {
+        fail();
+    }
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>(boxes, { QMessageBox::Critical, told }));
+    QCOMPARE(f.view.faultStatus, line ? told : QString());
+    emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), { { "T", "21" } });
+    QCOMPARE(f.view.faultStatus, QString());
 }
 
 void tst_MainWindowController::explainsPortWithoutPermission()
@@ -492,8 +526,7 @@ void tst_MainWindowController::explainsPortWithoutPermission()
     f.handler.currentPortName = port;
 
     emit f.handler.error("Unable to open port!");
-    QCOMPARE(f.view.messages.size(), 1);
-    const QString text = f.view.messages.at(0).second;
+    const QString text = f.view.faultStatus;
     QVERIFY(text.startsWith("Error occurred with serial port communication: Unable to open port!"));
     QVERIFY2(text.contains(port) && text.contains("usermod -aG"), qPrintable(text));
 }
@@ -579,6 +612,48 @@ void tst_MainWindowController::reconnectsOnlyToAPortThatCameBack()
     QVERIFY(reconnect->isActive());
     emit f.view.connectClicked(port);
     QVERIFY(!reconnect->isActive());
+}
+
+void tst_MainWindowController::connectingGivenUp_data()
+{
+    QTest::addColumn<bool>("byItself");
+    QTest::newRow("the operator's Connect") << false;
+    QTest::newRow("connecting again by itself") << true;
+}
+
+// The operator's Connect ends in a box; a connection made by itself is tried again, told in a line.
+void tst_MainWindowController::connectingGivenUp()
+{
+    QFETCH(bool, byItself);
+    Fixture f;
+    const QString port = f.path("ttyUSB0");
+    QVERIFY(TestFiles::writeFile(port, ""));
+    f.handler.currentPortName = port;
+    if (byItself) {
+        f.synchronise();
+        QVERIFY(QFile::remove(port));
+        emit f.handler.connectionLost(QString());
+        f.controller.onReconnectTimer();
+        QVERIFY(TestFiles::writeFile(port, ""));
+        f.controller.onReconnectTimer();
+    } else {
+        emit f.view.connectClicked(port);
+    }
+    emit f.handler.connected();
+    f.controller.onConnectTimer();
+    const QString told = "Connecting to " + port + " was given up: no useful answer for 15 seconds.";
+    QCOMPARE(f.view.messages.size(), byItself ? 0 : 1);
+    QCOMPARE(f.view.faultStatus, byItself ? told : QString());
+    QTimer *reconnect = timer(&f.controller, "reconnectTimer");
+    QCOMPARE(reconnect->isActive(), byItself);
+    if (!byItself)
+        return;
+    QVERIFY(f.view.linkProblem);
+    f.handler.calls.clear();
+    f.controller.onReconnectTimer();
+    QCOMPARE(f.handler.calls, QStringList { "connectToDevice()" });
+    emit f.handler.connected();
+    QCOMPARE(f.view.faultStatus, QString());
 }
 
 void tst_MainWindowController::disconnectsWhenTheLineIsLost()
@@ -939,8 +1014,10 @@ void tst_MainWindowController::serverOutageShownUntilCaughtUp()
 
     QVERIFY2(server.restart(&error), qPrintable(error));
     emit f.handler.measurementsRead(time.addSecs(3), { { "T", "21.8" } });
+    // The line goes once the server takes the polls again.
     QVERIFY(!f.view.serverProblem);
-    QCOMPARE(f.view.serverStatus, QString("3 polls sent to the server"));
+    QCOMPARE(f.view.serverStatus, QString());
+    QCOMPARE(f.view.statusMessages, QStringList { "3 polls sent to the server" });
     QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 4 });
 }
 

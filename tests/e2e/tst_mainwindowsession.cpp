@@ -366,7 +366,10 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
     EventLoopWait::until([&] { return polls.count() == 4; }, answerTimeoutMs);
     QCOMPARE(polls.count(), 4);
     QCOMPARE(warnings.size(), 1);
-    QCOMPARE(status->text(), QString("Measurements are stored again; 2 polls were lost"));
+    // The line goes with the fault; what it cost is told as an outcome.
+    QVERIFY(!status->isVisible());
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             QString("Measurements are stored again; 2 polls were lost"));
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     QCOMPARE(devices.size(), 1);
     QCOMPARE(s.storage
@@ -418,7 +421,8 @@ void tst_MainWindowSession::holdsPollsWhileAnotherProgramLocks()
     QSqlDatabase::removeDatabase("locking program");
 
     s.controller.onHeldPollsTimer();
-    QCOMPARE(status->text(), QString("2 held polls stored late"));
+    QVERIFY(!status->isVisible());
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), QString("2 held polls stored late"));
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     const QVector<MeasurementRecord> stored
         = s.storage.loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),

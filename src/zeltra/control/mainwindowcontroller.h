@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -219,6 +220,13 @@ private:
     JobResult inDeviceWords(JobResult result) const;
     // A failure without an answer, which the facade reports to nobody.
     void tellNoAnswer(const QString &operation, const JobResult &result);
+    // A box waits for the operator; one already open takes no second, its text goes to the fault line.
+    void tell(QMessageBox::Icon icon, const QString &text);
+    // Shown until the device answers again.
+    void showFault(const QString &text);
+    void clearFault();
+    // The operator waits for an operation of theirs, or for the device they chose to connect.
+    bool operatorWaits() const;
 
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
@@ -239,6 +247,8 @@ private:
     bool reconnecting = false;
     // The connected device left a job unanswered, and has not answered since.
     bool deviceSilent = false;
+    bool boxOpen = false;
+    bool faultShown = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;
     MeasurementState measurementState;

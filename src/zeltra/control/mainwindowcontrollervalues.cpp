@@ -71,8 +71,7 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
         if (!value.toBool()) {
             if (waitingFor == WaitDialogReason::ReadingLog)
                 finishLogRead();
-            view->showMessageBox(QMessageBox::Warning,
-                                 tr("No LOG option installed to device, unable to read or clear log."));
+            tell(QMessageBox::Warning, tr("No LOG option installed to device, unable to read or clear log."));
         }
         break;
     case ValueDeviceModel: {
@@ -120,8 +119,11 @@ void MainWindowController::reportServer()
     const int kept = int(std::min<qint64>(status.keptLocally, std::numeric_limits<int>::max()));
     switch (status.state) {
     case ServerStatus::State::Sending:
-        if (before == ServerStatus::State::Unreachable || before == ServerStatus::State::Refused)
-            view->setServerStatus(tr("%n polls sent to the server", nullptr, int(status.caughtUp)), false);
+        // The line goes with the outage; what it kept back is told as an outcome.
+        if (before == ServerStatus::State::Unreachable || before == ServerStatus::State::Refused) {
+            view->setServerStatus(QString(), false);
+            view->showStatusMessage(tr("%n polls sent to the server", nullptr, int(status.caughtUp)));
+        }
         break;
     case ServerStatus::State::Unreachable:
         view->setServerStatus(
@@ -134,10 +136,10 @@ void MainWindowController::reportServer()
             tr("Measurement server %1 refuses the polls; %n polls kept locally", nullptr, kept).arg(status.host), true);
         if (!serverRefusalTold) {
             serverRefusalTold = true;
-            view->showMessageBox(QMessageBox::Warning,
-                                 tr("%1\n\nThe polls are kept in the local file and sent once the server takes "
-                                    "them.")
-                                     .arg(status.reason));
+            tell(QMessageBox::Warning,
+                 tr("%1\n\nThe polls are kept in the local file and sent once the server takes "
+                    "them.")
+                     .arg(status.reason));
         }
         break;
     case ServerStatus::State::None:
@@ -159,8 +161,8 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
         return;
     }
     if (unstoredPolls > 0) {
-        view->setStorageStatus(tr("Measurements are stored again; %1 polls were lost").arg(unstoredPolls),
-                               false);
+        view->setStorageStatus(QString(), false);
+        view->showStatusMessage(tr("Measurements are stored again; %1 polls were lost").arg(unstoredPolls));
         unstoredPolls = 0;
     }
     // Told beside the device state, not in a box: nothing unattended may wait for an answer. Gone once
@@ -189,8 +191,10 @@ void MainWindowController::reportLateStore(const LocalStorageHandler::LateStore 
     heldPollsTimer.stop();
     if (late.lost > 0)
         tellPollsLost(late.lost);
-    else if (storedLate > 0)
-        view->setStorageStatus(tr("%n held polls stored late", nullptr, storedLate), false);
+    else if (storedLate > 0) {
+        view->setStorageStatus(QString(), false);
+        view->showStatusMessage(tr("%n held polls stored late", nullptr, storedLate));
+    }
     storedLate = 0;
 }
 
@@ -206,11 +210,10 @@ void MainWindowController::tellPollsLost(int polls)
     if (!storageFailureTold) {
         // Before the box: its modal loop runs the next polls.
         storageFailureTold = true;
-        view->showMessageBox(
-            QMessageBox::Warning,
-            tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
-               "live values are still shown, and the status bar tells when storing works again.")
-                .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
+        tell(QMessageBox::Warning,
+             tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
+                "live values are still shown, and the status bar tells when storing works again.")
+                 .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
     }
 }
 
