@@ -1078,6 +1078,7 @@ void tst_MainWindowController::restoresGraphSettings()
     QVERIFY(first.showLatest);
     QCOMPARE(first.minimum, 0.0);
     QCOMPARE(first.maximum, 0.0);
+    QVERIFY(first.ranges.isEmpty());
 
     Fixture f;
     const QDateTime from(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
@@ -1088,6 +1089,8 @@ void tst_MainWindowController::restoresGraphSettings()
     f.settings.setValue("graph maximum range", 40.0);
     f.settings.setValue("graph minimum range", -5.0);
     f.settings.setValue("graph show latest measurements", false);
+    // Edited by hand: a range that does not read is left out.
+    f.settings.setValue("graph value ranges", QStringList { "ppm (O3)", "0", "0.1", "°C", "x", "1", "hPa" });
     emit f.view.showGraphClicked();
     const GraphSettings &shown = f.view.shownGraphSettings;
     QCOMPARE(shown.from, from);
@@ -1097,6 +1100,7 @@ void tst_MainWindowController::restoresGraphSettings()
     QCOMPARE(shown.maximum, 40.0);
     QCOMPARE(shown.minimum, -5.0);
     QVERIFY(!shown.showLatest);
+    QCOMPARE(shown.ranges, ValueRanges({ { "ppm (O3)", { 0.0, 0.1 } } }));
 }
 
 void tst_MainWindowController::storesGraphSettings()
@@ -1110,6 +1114,8 @@ void tst_MainWindowController::storesGraphSettings()
     answer.showLatest = false;
     answer.minimum = 1.5;
     answer.maximum = 9.5;
+    answer.ranges
+        = { { "°C", { -5.0, 40.0 } }, { "ppm (CO2)", { 400.0, 500.125 } }, { "ppm (O3)", { 0.0, 0.1 } } };
     emit f.view.graphDialogClosed();
 
     QCOMPARE(f.settings.value("graph from").toDateTime(), answer.from);
@@ -1119,6 +1125,9 @@ void tst_MainWindowController::storesGraphSettings()
     QCOMPARE(f.settings.value("graph maximum range").toDouble(), 9.5);
     QCOMPARE(f.settings.value("graph minimum range").toDouble(), 1.5);
     QCOMPARE(f.settings.value("graph show latest measurements").toBool(), false);
+    // Each axis's own range comes back as it was left.
+    emit f.view.showGraphClicked();
+    QCOMPARE(f.view.shownGraphSettings.ranges, answer.ranges);
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowController)

@@ -12,6 +12,7 @@
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
+#include "ui/graphsettings.h"
 #include "ui/waitdialogreason.h"
 
 #include <QDateTime>
@@ -182,6 +183,10 @@ private:
     bool attachPortForFirmwareUpdate();
     void showFirmwareTransfer();
     void onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update, const JobResult &result);
+
+    // The graph's ranges per value axis as the preferences keep them, and back.
+    static QStringList valueRangesText(const ValueRanges &ranges);
+    static ValueRanges valueRanges(const QStringList &items);
 
     void onMeasurementsExported(const QString &fileName, qint64 rows, const JobResult &result);
 

@@ -9,6 +9,7 @@
 #include "ui/mainwindowinterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -250,6 +251,34 @@ void MainWindowController::onDataWritten(const QString &name, const QString &val
         view->showStatusMessage(tr("%1 set to %2").arg(name, value));
 }
 
+// Key, lowest and highest in turn, in the order of the keys; the numbers as the C locale writes them.
+QStringList MainWindowController::valueRangesText(const ValueRanges &ranges)
+{
+    QStringList keys = ranges.keys();
+    keys.sort();
+    QStringList items;
+    for (const QString &key : qAsConst(keys)) {
+        const std::pair<double, double> range = ranges.value(key);
+        items << key << QString::number(range.first, 'g', 17) << QString::number(range.second, 'g', 17);
+    }
+    return items;
+}
+
+// A preferences file is edited by hand too: a range that does not read is left out.
+ValueRanges MainWindowController::valueRanges(const QStringList &items)
+{
+    ValueRanges ranges;
+    for (int at = 0; at + 2 < items.size(); at += 3) {
+        bool lowestRead = false;
+        bool highestRead = false;
+        const double lowest = items.at(at + 1).toDouble(&lowestRead);
+        const double highest = items.at(at + 2).toDouble(&highestRead);
+        if (lowestRead && highestRead && std::isfinite(lowest) && std::isfinite(highest))
+            ranges.insert(items.at(at), { lowest, highest });
+    }
+    return ranges;
+}
+
 void MainWindowController::onShowGraphClicked()
 {
     GraphSettings graph;
@@ -262,6 +291,7 @@ void MainWindowController::onShowGraphClicked()
     graph.maximum = settings->value(QStringLiteral("graph maximum range"), 0.0).toDouble();
     graph.minimum = settings->value(QStringLiteral("graph minimum range"), 0.0).toDouble();
     graph.showLatest = settings->value(QStringLiteral("graph show latest measurements"), true).toBool();
+    graph.ranges = valueRanges(settings->value(QStringLiteral("graph value ranges")).toStringList());
     view->showGraphDialog(deviceDetails, storageHandler.storage(), measurementTypes, displayUnits, graph);
 }
 
@@ -274,6 +304,7 @@ void MainWindowController::onGraphDialogClosed()
     settings->setValue(QStringLiteral("graph range manual"), graph.manualRange);
     settings->setValue(QStringLiteral("graph maximum range"), graph.maximum);
     settings->setValue(QStringLiteral("graph minimum range"), graph.minimum);
+    settings->setValue(QStringLiteral("graph value ranges"), valueRangesText(graph.ranges));
     settings->setValue(QStringLiteral("graph measurement types"), graph.measurementTypes);
     settings->setValue(QStringLiteral("graph show latest measurements"), graph.showLatest);
 }

@@ -783,6 +783,7 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     graphDialog.setMaximum(settings.maximum);
     graphDialog.setMinimum(settings.minimum);
     graphDialog.setManualRange(settings.manualRange);
+    graphDialog.setValueRanges(settings.ranges);
     graphDialog.setStorage(storage);
     graphDialog.setMeasurementDefinitions(definitions);
     graphDialog.setShowLatest(settings.showLatest);
@@ -820,6 +821,7 @@ void MainWindow::readGraphSettings(GraphSettings &out)
     out.maximum = graphDialog.maximum();
     out.minimum = graphDialog.minimum();
     out.manualRange = graphDialog.isManualRange();
+    out.ranges = graphDialog.valueRanges();
     out.showLatest = graphDialog.isShowLatest();
 }
 
