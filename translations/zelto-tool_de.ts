@@ -1703,14 +1703,6 @@ Uhr: %8
         <translation>Das Gerät %1 wird nicht unterstützt. Bitte aktualisieren Sie Zelto Tool.</translation>
     </message>
     <message>
-        <source>Measurements are not being stored: %1 polls lost since %2</source>
-        <translation>Messwerte werden nicht gespeichert: %1 Abfragen seit %2 verloren</translation>
-    </message>
-    <message>
-        <source>Measurements cannot be stored in %1. Is the disk full, or the database read-only? The live values are still shown, and the status bar tells when storing works again.</source>
-        <translation>Messwerte können nicht in %1 gespeichert werden. Ist die Platte voll oder die Datenbank schreibgeschützt? Die aktuellen Werte werden weiter gezeigt, und die Statusleiste meldet, wenn das Speichern wieder geht.</translation>
-    </message>
-    <message>
         <source>Measurements are stored again; %1 polls were lost</source>
         <translation>Messwerte werden wieder gespeichert; %1 Abfragen gingen verloren</translation>
     </message>
@@ -1922,6 +1914,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
             <numerusform>%n Messung wird von der Sperre eines anderen Programms auf der Messdatenbank zurückgehalten und ist noch nicht gespeichert: Beenden verwirft sie. Trotzdem beenden?</numerusform>
             <numerusform>%n Messungen werden von der Sperre eines anderen Programms auf der Messdatenbank zurückgehalten und sind noch nicht gespeichert: Beenden verwirft sie. Trotzdem beenden?</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Measurements are not being stored in %1 (is the disk full, or the file read-only?): %2 polls lost since %3</source>
+        <translation>Messwerte werden nicht in %1 gespeichert (ist die Platte voll oder die Datei schreibgeschützt?): %2 Abfragen seit %3 verloren</translation>
     </message>
 </context>
 <context>

@@ -266,7 +266,6 @@ private:
     // Polls that could not be stored since the first of them, this connection.
     int unstoredPolls = 0;
     QDateTime unstoredSince;
-    bool storageFailureTold = false;
     // The status bar says that names beyond the bound are not stored.
     bool namesLineShown = false;
     // Held polls stored since the lock first held one back.

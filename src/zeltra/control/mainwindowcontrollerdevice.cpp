@@ -120,7 +120,6 @@ void MainWindowController::onConnected()
     // What the device holds now is read back: a restart has lost what it had not written.
     unwrittenValues.clear();
     unstoredPolls = 0;
-    storageFailureTold = false;
     namesLineShown = false;
     if (identifying)
         identifying->cancel();

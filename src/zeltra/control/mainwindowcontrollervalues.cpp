@@ -148,7 +148,7 @@ void MainWindowController::reportServer()
     }
 }
 
-// Told once a connection in a box, in the status bar for as long as it lasts.
+// Told in the status bar for as long as it lasts.
 void MainWindowController::reportStorage(LocalStorageHandler::Result result)
 {
     if (result == LocalStorageHandler::Result::Failed)
@@ -199,23 +199,21 @@ void MainWindowController::reportLateStore(const LocalStorageHandler::LateStore 
     storedLate = 0;
 }
 
+// In the status bar alone: storing may work again by itself (space freed), and nobody need be there to
+// close a box.
 void MainWindowController::tellPollsLost(int polls)
 {
     if (unstoredPolls == 0)
         unstoredSince = QDateTime::currentDateTime();
     unstoredPolls += polls;
-    view->setStorageStatus(tr("Measurements are not being stored: %1 polls lost since %2")
-                               .arg(unstoredPolls)
-                               .arg(DisplayTime::text(unstoredSince)),
-                           true);
-    if (!storageFailureTold) {
-        // Before the box: its modal loop runs the next polls.
-        storageFailureTold = true;
-        tell(QMessageBox::Warning,
-             tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
-                "live values are still shown, and the status bar tells when storing works again.")
-                 .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
-    }
+    view->setStorageStatus(
+        tr("Measurements are not being stored in %1 (is the disk full, or the file read-only?): %2 polls "
+           "lost "
+           "since %3")
+            .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString()))
+            .arg(unstoredPolls)
+            .arg(DisplayTime::text(unstoredSince)),
+        true);
 }
 
 void MainWindowController::onPollutantUnitIndexChanged(int index)
