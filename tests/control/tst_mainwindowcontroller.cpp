@@ -477,10 +477,13 @@ void tst_MainWindowController::showsErrors_data()
     QTest::addColumn<QString>("during");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<bool>("line");
-    QTest::newRow("nothing the operator waits for") << "idle" << 0 << true;
-    QTest::newRow("the operator's operation") << "operation" << 1 << false;
-    QTest::newRow("the operator's connecting") << "connecting" << 1 << false;
-    QTest::newRow("a second failure under the first box") << "box" << 1 << true;
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("nothing waits, then a poll") << "idle" << 0 << true << "poll";
+    QTest::newRow("nothing waits, then an answer") << "idle" << 0 << true << "answer";
+    QTest::newRow("nothing waits, then Disconnect") << "idle" << 0 << true << "disconnect";
+    QTest::newRow("the operator's operation") << "operation" << 1 << false << "poll";
+    QTest::newRow("the operator's connecting") << "connecting" << 1 << false << "poll";
+    QTest::newRow("a second failure under the first box") << "box" << 1 << true << "poll";
 }
 
 // A box ends what the operator waits for, and never stacks; anything else is a line that passes with the
@@ -490,6 +493,7 @@ void tst_MainWindowController::showsErrors()
     QFETCH(QString, during);
     QFETCH(int, boxes);
     QFETCH(bool, line);
+    QFETCH(QString, ending);
     Fixture f;
     f.synchronise();
     const QString told = "Error occurred with serial port communication: Unable to open port!";
@@ -509,7 +513,15 @@ void tst_MainWindowController::showsErrors()
     }
     QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>(boxes, { QMessageBox::Critical, told }));
     QCOMPARE(f.view.faultStatus, line ? told : QString());
-    emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), { { "T", "21" } });
+    if (ending == "answer") {
+        emit f.handler.answeringChanged(false);
+        QCOMPARE(f.view.faultStatus, told);
+        emit f.handler.answeringChanged(true);
+    } else if (ending == "disconnect") {
+        emit f.view.disconnectClicked();
+    } else {
+        emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), { { "T", "21" } });
+    }
     QCOMPARE(f.view.faultStatus, QString());
 }
 

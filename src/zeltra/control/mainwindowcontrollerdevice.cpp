@@ -237,7 +237,10 @@ QString MainWindowController::portAccessHint() const
 
 void MainWindowController::onDisconnectRequested()
 {
-    settleUnwritten(tr("Disconnecting"), [this] { onDisconnectClicked(); });
+    settleUnwritten(tr("Disconnecting"), [this] {
+        clearFault();
+        onDisconnectClicked();
+    });
 }
 
 void MainWindowController::onDisconnectClicked()
