@@ -203,6 +203,8 @@ bool FakeMainWindow::askYesNo(const QString &, const QString &text)
 {
     calls << QStringLiteral("askYesNo");
     questions << text;
+    if (whileMessageShown)
+        std::exchange(whileMessageShown, nullptr)();
     return yesNoAnswer;
 }
 

@@ -124,7 +124,8 @@ public:
     QString storageStatus;
     QString linkStatus;
     QString faultStatus;
-    // Runs inside showMessageBox, as the window's modal box runs the device's reports.
+    // Runs once inside the next showMessageBox or askYesNo, as the window's modal box runs the device's
+    // reports.
     std::function<void()> whileMessageShown;
     bool linkProblem = false;
     bool storageProblem = false;

@@ -227,6 +227,8 @@ private:
     void tellNoAnswer(const QString &operation, const JobResult &result);
     // A box waits for the operator; one already open takes no second, its text goes to the fault line.
     void tell(QMessageBox::Icon icon, const QString &text);
+    // A question is such a box too.
+    bool ask(const QString &title, const QString &text);
     // Shown until the device answers again.
     void showFault(const QString &text);
     void clearFault();

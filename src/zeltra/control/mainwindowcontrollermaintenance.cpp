@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <memory>
@@ -182,7 +183,7 @@ void MainWindowController::onSaveLogClicked(const QStringList &titles, const QVe
 
 void MainWindowController::onEraseLogClicked()
 {
-    if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
+    if (!ask(tr("Clear log"), tr("Are you sure you want to clear the log?")))
         return;
     quietOperation = new EraseLogProcedure(handler, this);
     runQuietJob(quietOperation, [this](const JobResult &result) {
@@ -195,7 +196,7 @@ void MainWindowController::onEraseLogClicked()
 
 void MainWindowController::onWriteToEepromClicked()
 {
-    if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
+    if (!ask(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
         return;
     // Any other failure has been told already, by the facade's error.
     runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
@@ -224,7 +225,11 @@ void MainWindowController::settleUnwritten(const QString &operation, const std::
                             "Write them first?",
                             nullptr, unwrittenValues.size())
                              .arg(operation);
-    switch (view->askAboutUnwritten(tr("Values not written"), text)) {
+    const auto answer = [&] {
+        const QScopedValueRollback<bool> open(boxOpen, true);
+        return view->askAboutUnwritten(tr("Values not written"), text);
+    };
+    switch (answer()) {
     case MainWindowInterface::UnwrittenAnswer::Cancel:
         return;
     case MainWindowInterface::UnwrittenAnswer::GoOn:
@@ -254,10 +259,10 @@ bool MainWindowController::mayLoseHeldPolls()
     reportLateStore(storageHandler.storeHeld(false));
     const int held = storageHandler.heldCount();
     return held == 0
-        || view->askYesNo(tr("Polls not stored"),
-                          tr("%n polls are held back by another program's lock on the measurement database and "
-                             "are not stored yet: quitting now loses them. Quit anyway?",
-                             nullptr, held));
+        || ask(tr("Polls not stored"),
+               tr("%n polls are held back by another program's lock on the measurement database and "
+                  "are not stored yet: quitting now loses them. Quit anyway?",
+                  nullptr, held));
 }
 
 void MainWindowController::onSynchroniceClockClicked()
@@ -363,9 +368,9 @@ void MainWindowController::restoreEeprom()
     const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
     if (!confirmBackupOfAnotherDevice(fileName))
         return;
-    if (!view->askYesNo(tr("Restore EEPROM"),
-                        tr("Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.")
-                            .arg(fileName, deviceDetails.serial, handler->portName())))
+    if (!ask(tr("Restore EEPROM"),
+             tr("Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.")
+                 .arg(fileName, deviceDetails.serial, handler->portName())))
         return;
     runJob(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
            tr("Waiting for eeprom backup to be written to device from file"), true,
@@ -377,10 +382,10 @@ bool MainWindowController::confirmBackupOfAnotherDevice(const QString &fileName)
     const QString serial = backupSerial(fileName);
     if (serial.isEmpty() || deviceDetails.serial.isEmpty() || serial == deviceDetails.serial)
         return true;
-    return view->askYesNo(tr("Restore EEPROM"),
-                          tr("%1 is the backup of the device %2, not of the connected device %3. Restore it to "
-                             "%3 all the same?")
-                              .arg(fileName, serial, deviceDetails.serial));
+    return ask(tr("Restore EEPROM"),
+               tr("%1 is the backup of the device %2, not of the connected device %3. Restore it to "
+                  "%3 all the same?")
+                   .arg(fileName, serial, deviceDetails.serial));
 }
 
 void MainWindowController::onEepromRestored(const QString &fileName, const JobResult &result)
@@ -403,9 +408,9 @@ void MainWindowController::onUpdateFirmwareClicked()
 
 void MainWindowController::updateFirmware()
 {
-    if (!view->askYesNo(tr("Are you sure?"),
-                        tr("Choosing invalid firmware or aborting firmware may render "
-                           "the device unusable. Are you sure you wish to continue?")))
+    if (!ask(tr("Are you sure?"),
+             tr("Choosing invalid firmware or aborting firmware may render "
+                "the device unusable. Are you sure you wish to continue?")))
         return;
     const QByteArray image = readFirmwareFile();
     if (image.isEmpty())
@@ -548,7 +553,7 @@ bool MainWindowController::confirmStop(WaitDialogReason reason)
     if (question.isEmpty())
         return true;
     // The operation goes on while the question is open, and may end meanwhile.
-    return view->askYesNo(operationName(reason), question) && waitingFor == reason && job;
+    return ask(operationName(reason), question) && waitingFor == reason && job;
 }
 
 bool MainWindowController::restoreWriting() const

@@ -136,6 +136,12 @@ void MainWindowController::tell(QMessageBox::Icon icon, const QString &text)
     view->showMessageBox(icon, text);
 }
 
+bool MainWindowController::ask(const QString &title, const QString &text)
+{
+    const QScopedValueRollback<bool> open(boxOpen, true);
+    return view->askYesNo(title, text);
+}
+
 void MainWindowController::showFault(const QString &text)
 {
     faultShown = true;
