@@ -225,7 +225,8 @@ private:
     JobResult inDeviceWords(JobResult result) const;
     // A failure without an answer, which the facade reports to nobody.
     void tellNoAnswer(const QString &operation, const JobResult &result);
-    // A box waits for the operator; one already open takes no second, its text goes to the fault line.
+    // A box waits for the operator; one already open takes no second: a failure goes to the fault line, an
+    // outcome to the status bar's message.
     void tell(QMessageBox::Icon icon, const QString &text);
     // A question is such a box too.
     bool ask(const QString &title, const QString &text);

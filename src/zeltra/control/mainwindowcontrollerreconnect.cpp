@@ -128,6 +128,10 @@ void MainWindowController::tellNoAnswer(const QString &operation, const JobResul
 // The box's own event loop runs the polls and the device's reports, whose failures would stack boxes.
 void MainWindowController::tell(QMessageBox::Icon icon, const QString &text)
 {
+    if (boxOpen && icon == QMessageBox::Information) {
+        view->showStatusMessage(text);
+        return;
+    }
     if (boxOpen) {
         showFault(text);
         return;
