@@ -1703,14 +1703,6 @@ Uhr: %8
         <translation>Das Gerät %1 wird nicht unterstützt. Bitte aktualisieren Sie Zelto Tool.</translation>
     </message>
     <message>
-        <source>Measurements are not being stored: %1 polls lost since %2</source>
-        <translation>Messwerte werden nicht gespeichert: %1 Abfragen seit %2 verloren</translation>
-    </message>
-    <message>
-        <source>Measurements cannot be stored in %1. Is the disk full, or the database read-only? The live values are still shown, and the status bar tells when storing works again.</source>
-        <translation>Messwerte können nicht in %1 gespeichert werden. Ist die Platte voll oder die Datenbank schreibgeschützt? Die aktuellen Werte werden weiter gezeigt, und die Statusleiste meldet, wenn das Speichern wieder geht.</translation>
-    </message>
-    <message>
         <source>Measurements are stored again; %1 polls were lost</source>
         <translation>Messwerte werden wieder gespeichert; %1 Abfragen gingen verloren</translation>
     </message>
@@ -1923,6 +1915,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
             <numerusform>%n Messungen werden von der Sperre eines anderen Programms auf der Messdatenbank zurückgehalten und sind noch nicht gespeichert: Beenden verwirft sie. Trotzdem beenden?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Measurements are not being stored in %1 (is the disk full, or the file read-only?): %2 polls lost since %3</source>
+        <translation>Messwerte werden nicht in %1 gespeichert (ist die Platte voll oder die Datei schreibgeschützt?): %2 Abfragen seit %3 verloren</translation>
+    </message>
 </context>
 <context>
     <name>MeasureCommand</name>
@@ -2066,6 +2062,35 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Value</source>
         <translation>Wert</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n s ago</source>
+        <translation>
+            <numerusform>vor %n s</numerusform>
+            <numerusform>vor %n s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n min ago</source>
+        <translation>
+            <numerusform>vor %n min</numerusform>
+            <numerusform>vor %n min</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n h ago</source>
+        <translation>
+            <numerusform>vor %n h</numerusform>
+            <numerusform>vor %n h</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Read at %1, %2</source>
+        <translation>Gelesen um %1, %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

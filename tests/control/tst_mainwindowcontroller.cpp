@@ -92,10 +92,13 @@ private slots:
     void synchronisesOnConnection();
     void endsSynchronisationOnFirstAllJobsDone();
     void ignoresEditsWhileSynchronising();
+    void showsErrors_data();
     void showsErrors();
     void explainsPortWithoutPermission();
     void disconnects();
     void disconnectDuringSynchronisationStaysDisconnected();
+    void connectingGivenUp_data();
+    void connectingGivenUp();
     void disconnectsWhenTheLineIsLost();
     void reconnectsOnlyToAPortThatCameBack();
     void linkStatusFollowsTheLink_data();
@@ -469,14 +472,63 @@ void tst_MainWindowController::ignoresEditsWhileSynchronising()
     QCOMPARE(f.handler.calls.last(), QString("setValue(avg,12)"));
 }
 
+void tst_MainWindowController::showsErrors_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("nothing waits, then a poll") << "idle" << 0 << true << "poll";
+    QTest::newRow("nothing waits, then an answer") << "idle" << 0 << true << "answer";
+    QTest::newRow("nothing waits, then Disconnect") << "idle" << 0 << true << "disconnect";
+    QTest::newRow("the operator's operation") << "operation" << 1 << false << "poll";
+    QTest::newRow("the operator's connecting") << "connecting" << 1 << false << "poll";
+    QTest::newRow("a second failure under the first box") << "box" << 1 << true << "poll";
+    QTest::newRow("a failure under a question") << "question" << 0 << true << "poll";
+}
+
+// A box ends what the operator waits for, and never stacks; anything else is a line that passes with the
+// next poll.
 void tst_MainWindowController::showsErrors()
 {
+    QFETCH(QString, during);
+    QFETCH(int, boxes);
+    QFETCH(bool, line);
+    QFETCH(QString, ending);
     Fixture f;
-    emit f.handler.error("Unable to open port!");
-    QCOMPARE(f.view.messages.size(), 1);
-    QCOMPARE(f.view.messages.at(0).first, QMessageBox::Critical);
-    QCOMPARE(f.view.messages.at(0).second,
-             QString("Error occurred with serial port communication: Unable to open port!"));
+    f.synchronise();
+    const QString told = "Error occurred with serial port communication: Unable to open port!";
+    const auto fail = [&] { emit f.handler.error("Unable to open port!"); };
+    if (during == "operation" || during == "box") {
+        f.view.emulateWaitDialog = true;
+        f.view.yesNoAnswer = true;
+        f.view.whileWaiting = fail;
+        if (during == "box")
+            f.view.whileMessageShown = fail;
+        emit f.view.writeToEepromClicked();
+    } else if (during == "question") {
+        // Waited for, the failure would have its box, but not over the question.
+        emit f.view.connectClicked("/dev/ttyZ1");
+        f.view.whileMessageShown = fail;
+        emit f.view.eraseLogClicked();
+    } else if (during == "connecting") {
+        emit f.view.connectClicked("/dev/ttyZ1");
+        fail();
+    } else {
+        fail();
+    }
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>(boxes, { QMessageBox::Critical, told }));
+    QCOMPARE(f.view.faultStatus, line ? told : QString());
+    if (ending == "answer") {
+        emit f.handler.answeringChanged(false);
+        QCOMPARE(f.view.faultStatus, told);
+        emit f.handler.answeringChanged(true);
+    } else if (ending == "disconnect") {
+        emit f.view.disconnectClicked();
+    } else {
+        emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), { { "T", "21" } });
+    }
+    QCOMPARE(f.view.faultStatus, QString());
 }
 
 void tst_MainWindowController::explainsPortWithoutPermission()
@@ -492,8 +544,7 @@ void tst_MainWindowController::explainsPortWithoutPermission()
     f.handler.currentPortName = port;
 
     emit f.handler.error("Unable to open port!");
-    QCOMPARE(f.view.messages.size(), 1);
-    const QString text = f.view.messages.at(0).second;
+    const QString text = f.view.faultStatus;
     QVERIFY(text.startsWith("Error occurred with serial port communication: Unable to open port!"));
     QVERIFY2(text.contains(port) && text.contains("usermod -aG"), qPrintable(text));
 }
@@ -579,6 +630,48 @@ void tst_MainWindowController::reconnectsOnlyToAPortThatCameBack()
     QVERIFY(reconnect->isActive());
     emit f.view.connectClicked(port);
     QVERIFY(!reconnect->isActive());
+}
+
+void tst_MainWindowController::connectingGivenUp_data()
+{
+    QTest::addColumn<bool>("byItself");
+    QTest::newRow("the operator's Connect") << false;
+    QTest::newRow("connecting again by itself") << true;
+}
+
+// The operator's Connect ends in a box; a connection made by itself is tried again, told in a line.
+void tst_MainWindowController::connectingGivenUp()
+{
+    QFETCH(bool, byItself);
+    Fixture f;
+    const QString port = f.path("ttyUSB0");
+    QVERIFY(TestFiles::writeFile(port, ""));
+    f.handler.currentPortName = port;
+    if (byItself) {
+        f.synchronise();
+        QVERIFY(QFile::remove(port));
+        emit f.handler.connectionLost(QString());
+        f.controller.onReconnectTimer();
+        QVERIFY(TestFiles::writeFile(port, ""));
+        f.controller.onReconnectTimer();
+    } else {
+        emit f.view.connectClicked(port);
+    }
+    emit f.handler.connected();
+    f.controller.onConnectTimer();
+    const QString told = "Connecting to " + port + " was given up: no useful answer for 15 seconds.";
+    QCOMPARE(f.view.messages.size(), byItself ? 0 : 1);
+    QCOMPARE(f.view.faultStatus, byItself ? told : QString());
+    QTimer *reconnect = timer(&f.controller, "reconnectTimer");
+    QCOMPARE(reconnect->isActive(), byItself);
+    if (!byItself)
+        return;
+    QVERIFY(f.view.linkProblem);
+    f.handler.calls.clear();
+    f.controller.onReconnectTimer();
+    QCOMPARE(f.handler.calls, QStringList { "connectToDevice()" });
+    emit f.handler.connected();
+    QCOMPARE(f.view.faultStatus, QString());
 }
 
 void tst_MainWindowController::disconnectsWhenTheLineIsLost()
@@ -939,8 +1032,10 @@ void tst_MainWindowController::serverOutageShownUntilCaughtUp()
 
     QVERIFY2(server.restart(&error), qPrintable(error));
     emit f.handler.measurementsRead(time.addSecs(3), { { "T", "21.8" } });
+    // The line goes once the server takes the polls again.
     QVERIFY(!f.view.serverProblem);
-    QCOMPARE(f.view.serverStatus, QString("3 polls sent to the server"));
+    QCOMPARE(f.view.serverStatus, QString());
+    QCOMPARE(f.view.statusMessages, QStringList { "3 polls sent to the server" });
     QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurement_metadata" }), QVariantList { 4 });
 }
 
@@ -1001,6 +1096,7 @@ void tst_MainWindowController::restoresGraphSettings()
     QVERIFY(first.showLatest);
     QCOMPARE(first.minimum, 0.0);
     QCOMPARE(first.maximum, 0.0);
+    QVERIFY(first.ranges.isEmpty());
 
     Fixture f;
     const QDateTime from(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
@@ -1011,6 +1107,8 @@ void tst_MainWindowController::restoresGraphSettings()
     f.settings.setValue("graph maximum range", 40.0);
     f.settings.setValue("graph minimum range", -5.0);
     f.settings.setValue("graph show latest measurements", false);
+    // Edited by hand: a range that does not read is left out.
+    f.settings.setValue("graph value ranges", QStringList { "ppm (O3)", "0", "0.1", "°C", "x", "1", "hPa" });
     emit f.view.showGraphClicked();
     const GraphSettings &shown = f.view.shownGraphSettings;
     QCOMPARE(shown.from, from);
@@ -1020,6 +1118,7 @@ void tst_MainWindowController::restoresGraphSettings()
     QCOMPARE(shown.maximum, 40.0);
     QCOMPARE(shown.minimum, -5.0);
     QVERIFY(!shown.showLatest);
+    QCOMPARE(shown.ranges, ValueRanges({ { "ppm (O3)", { 0.0, 0.1 } } }));
 }
 
 void tst_MainWindowController::storesGraphSettings()
@@ -1033,6 +1132,8 @@ void tst_MainWindowController::storesGraphSettings()
     answer.showLatest = false;
     answer.minimum = 1.5;
     answer.maximum = 9.5;
+    answer.ranges
+        = { { "°C", { -5.0, 40.0 } }, { "ppm (CO2)", { 400.0, 500.125 } }, { "ppm (O3)", { 0.0, 0.1 } } };
     emit f.view.graphDialogClosed();
 
     QCOMPARE(f.settings.value("graph from").toDateTime(), answer.from);
@@ -1042,6 +1143,9 @@ void tst_MainWindowController::storesGraphSettings()
     QCOMPARE(f.settings.value("graph maximum range").toDouble(), 9.5);
     QCOMPARE(f.settings.value("graph minimum range").toDouble(), 1.5);
     QCOMPARE(f.settings.value("graph show latest measurements").toBool(), false);
+    // Each axis's own range comes back as it was left.
+    emit f.view.showGraphClicked();
+    QCOMPARE(f.view.shownGraphSettings.ranges, answer.ranges);
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindowController)

@@ -418,6 +418,9 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
                                  << QVector<Message> { information("The EEPROM was restored from %1 and read "
                                                                    "back: the device now holds exactly the "
                                                                    "file.") };
+    // The outcome is told beside the question, not in a box over it.
+    QTest::newRow("ended under the question to stop")
+        << "backup.dat" << whole << "cancel, ended meanwhile" << restored << none;
     QTest::newRow("not confirmed") << "backup.dat" << whole << "no" << QStringList() << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
     QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
@@ -456,6 +459,15 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     f.view.yesNoAnswer = report != "no";
     emit f.handler.dataRead("serial", "Z5000001");
     f.settings.setValue("eeprom filename", "earlier.dat");
+    const auto finish = [&] {
+        emit f.handler.actionFinished(ActionEepromRestored, QVariant());
+        emit f.handler.actionFinished(ActionEepromBlockRead, 50);
+        QCOMPARE(f.view.waitProgress, 75);
+        QByteArray readBack = image();
+        if (report == "differs")
+            readBack[3 * 64 + 5] = char(readBack.at(3 * 64 + 5) + 1);
+        emit f.handler.actionFinished(ActionEepromBackedUp, readBack);
+    };
     f.view.whileWaiting = [&] {
         emit f.handler.actionFinished(ActionEepromBlockWritten, 50);
         // Writing is the first half of the work, reading back the second.
@@ -466,18 +478,14 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
         }
         if (report.startsWith("cancel")) {
             f.handler.blocksRestored = 1;
-            f.view.yesNoAnswer = report == "cancel";
+            f.view.yesNoAnswer = report != "cancel, No";
+            if (report == "cancel, ended meanwhile")
+                f.view.whileMessageShown = finish;
             emit f.view.waitDialogCancelled(WaitDialogReason::RestoringEeprom);
-            if (report == "cancel")
+            if (report != "cancel, No")
                 return;
         }
-        emit f.handler.actionFinished(ActionEepromRestored, QVariant());
-        emit f.handler.actionFinished(ActionEepromBlockRead, 50);
-        QCOMPARE(f.view.waitProgress, 75);
-        QByteArray readBack = image();
-        if (report == "differs")
-            readBack[3 * 64 + 5] = char(readBack.at(3 * 64 + 5) + 1);
-        emit f.handler.actionFinished(ActionEepromBackedUp, readBack);
+        finish();
     };
 
     emit f.view.restoreEepromFromBackupClicked();
@@ -487,6 +495,10 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
         message.second.replace("%1", fileName);
     QCOMPARE(f.view.messages, messages);
     QCOMPARE(f.view.messages, messages);
+    if (report == "cancel, ended meanwhile")
+        QCOMPARE(f.view.statusMessages,
+                 QStringList { "The EEPROM was restored from " + fileName
+                               + " and read back: the device now holds exactly the file." });
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.calls.contains("showProgressWaitDialog"), !calls.isEmpty());
     if (!calls.isEmpty()) {

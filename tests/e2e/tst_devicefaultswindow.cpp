@@ -5,6 +5,7 @@
 
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -21,6 +22,13 @@ QStringList columnTexts(const QTableWidget *table, int column)
     for (int row = 0; row < table->rowCount(); ++row)
         texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
     return texts;
+}
+
+int agedValues(const QTableWidget *table, const QRegularExpression &aged)
+{
+    const QStringList texts = columnTexts(table, 1);
+    return int(std::count_if(texts.cbegin(), texts.cend(),
+                             [&](const QString &text) { return aged.match(text).hasMatch(); }));
 }
 
 bool allEmpty(const QStringList &texts)
@@ -86,6 +94,11 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     for (const char *name : { "serialNumber", "modelNumber", "swVersion", "deviceClockDateTimeEdit", "measurements" })
         QVERIFY2(!s.window.findChild<QWidget *>(name)->isEnabled(), name);
     QVERIFY(!s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
+    // Each greyed live value tells its age.
+    const auto *values = s.window.findChild<QTableWidget *>("measurements");
+    const QRegularExpression aged(" \\(\\d+ (s|min) ago\\)$");
+    QCOMPARE(agedValues(values, aged), values->rowCount());
+    QVERIFY(values->rowCount() > 0);
     // Still connected: the polls go on and find out when it answers again.
     QVERIFY(s.connected());
 
@@ -116,6 +129,7 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     QVERIFY(s.window.findChild<QTimer *>("deviceClockTimer")->isActive());
     QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
     QCOMPARE(link->text(), port + ": connected");
+    QCOMPARE(agedValues(values, aged), 0);
 }
 
 // Another device on the port after a supported one: nothing of the first stays beside it, and nothing of

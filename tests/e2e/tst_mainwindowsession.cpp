@@ -351,12 +351,12 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
         EventLoopWait::until([&] { return polls.count() == poll; }, answerTimeoutMs);
         QCOMPARE(polls.count(), poll);
     }
-    QCOMPARE(warnings.size(), 1);
-    QVERIFY2(
-        warnings.first().startsWith("Measurements cannot be stored in " + QDir::toNativeSeparators(database)),
-        qPrintable(warnings.first()));
+    // No box waits for an answer: the line tells it, and goes by itself.
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(" | ")));
     QVERIFY(status->isVisible());
-    QVERIFY2(status->text().startsWith("Measurements are not being stored: 2 polls lost since "),
+    QVERIFY2(status->text().startsWith("Measurements are not being stored in "
+                                       + QDir::toNativeSeparators(database)
+                                       + " (is the disk full, or the file read-only?): 2 polls lost since "),
              qPrintable(status->text()));
     // The device's state stays beside it.
     QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
@@ -365,8 +365,11 @@ void tst_MainWindowSession::toldWhilePollsCannotBeStored()
     s.controller.onMeasurementTimer();
     EventLoopWait::until([&] { return polls.count() == 4; }, answerTimeoutMs);
     QCOMPARE(polls.count(), 4);
-    QCOMPARE(warnings.size(), 1);
-    QCOMPARE(status->text(), QString("Measurements are stored again; 2 polls were lost"));
+    QVERIFY(warnings.isEmpty());
+    // The line goes with the fault; what it cost is told as an outcome.
+    QVERIFY(!status->isVisible());
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(),
+             QString("Measurements are stored again; 2 polls were lost"));
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     QCOMPARE(devices.size(), 1);
     QCOMPARE(s.storage
@@ -418,7 +421,8 @@ void tst_MainWindowSession::holdsPollsWhileAnotherProgramLocks()
     QSqlDatabase::removeDatabase("locking program");
 
     s.controller.onHeldPollsTimer();
-    QCOMPARE(status->text(), QString("2 held polls stored late"));
+    QVERIFY(!status->isVisible());
+    QCOMPARE(s.window.findChild<QLabel *>("resultStatus")->text(), QString("2 held polls stored late"));
     const QVector<StoredDevice> devices = s.storage.loadDevices();
     const QVector<MeasurementRecord> stored
         = s.storage.loadMeasurements(QDateTime::currentDateTimeUtc().addDays(-1),

@@ -20,6 +20,7 @@ private slots:
     void valuesFarApartGetAxesOfTheirOwn_data();
     void valuesFarApartGetAxesOfTheirOwn();
     void manualRangeSpansItsOwnAxis();
+    void splitUnitAxesTakeRangesOfTheirOwn();
     void valueTicksAreRound_data();
     void valueTicksAreRound();
     void wheelZoomsAroundThePointer();
@@ -179,6 +180,30 @@ void TestGraph::manualRangeSpansItsOwnAxis()
     graph->setManualValueRanges({});
     QCOMPARE(std::make_pair(graph->valueAxes().at(0).minimum, graph->valueAxes().at(0).maximum),
              ValueAxes::widened(20.0, 20.0));
+}
+
+// A unit split over axes of their own sizes: each axis by the unit and its first line.
+void TestGraph::splitUnitAxesTakeRangesOfTheirOwn()
+{
+    showDay({ { "O3", "ppm", Qt::black, { { from, 0.04 } } },
+              { "CO2", "ppm", Qt::black, { { from, 430.0 } } },
+              { "NO2", "ppm", Qt::black, { { from, 0.02 } } } });
+    const QVector<ValueAxis> &axes = graph->valueAxes();
+    QCOMPARE(axes.size(), 2);
+    QCOMPARE(axes.at(0).key, QString("ppm (O3)"));
+    QCOMPARE(axes.at(1).key, QString("ppm (CO2)"));
+    graph->setManualValueRanges({ { "ppm (O3)", { 0.0, 0.1 } }, { "ppm (CO2)", { 400.0, 500.0 } } });
+    QCOMPARE(std::make_pair(graph->valueAxes().at(0).minimum, graph->valueAxes().at(0).maximum),
+             ValueAxes::widened(0.0, 0.1));
+    QCOMPARE(std::make_pair(graph->valueAxes().at(1).minimum, graph->valueAxes().at(1).maximum),
+             ValueAxes::widened(400.0, 500.0));
+
+    // The unit's own range is for an axis that has the unit alone.
+    graph->setManualValueRanges({ { "ppm", { 0.0, 1000.0 } } });
+    QCOMPARE(std::make_pair(graph->valueAxes().at(0).minimum, graph->valueAxes().at(0).maximum),
+             ValueAxes::widened(0.02, 0.04));
+    QCOMPARE(std::make_pair(graph->valueAxes().at(1).minimum, graph->valueAxes().at(1).maximum),
+             ValueAxes::widened(430.0, 430.0));
 }
 
 void TestGraph::valueTicksAreRound_data()

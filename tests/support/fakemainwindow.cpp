@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakemainwindow.h"
 
+#include <utility>
+
 void FakeMainWindow::closeWaitDialog()
 {
     calls << QStringLiteral("closeWaitDialog");
@@ -22,6 +24,8 @@ void FakeMainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
 {
     calls << QStringLiteral("showMessageBox");
     messages.append({ icon, text });
+    if (whileMessageShown)
+        std::exchange(whileMessageShown, nullptr)();
 }
 
 QString FakeMainWindow::getSaveFileName(const QString &, const QString &directory, const QString &)
@@ -199,6 +203,8 @@ bool FakeMainWindow::askYesNo(const QString &, const QString &text)
 {
     calls << QStringLiteral("askYesNo");
     questions << text;
+    if (whileMessageShown)
+        std::exchange(whileMessageShown, nullptr)();
     return yesNoAnswer;
 }
 
@@ -309,6 +315,11 @@ void FakeMainWindow::setConfigurationValueSent(const QString &alias)
 void FakeMainWindow::setConfigurationWritten()
 {
     valuesSent.clear();
+}
+
+void FakeMainWindow::setFaultStatus(const QString &text)
+{
+    faultStatus = text;
 }
 
 void FakeMainWindow::setLinkStatus(const QString &text, bool problem)

@@ -64,6 +64,7 @@ public:
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
     void setLinkStatus(const QString &text, bool problem) override;
+    void setFaultStatus(const QString &text) override;
     UnwrittenAnswer askAboutUnwritten(const QString &title, const QString &text) override;
     void setCloseGuard(std::function<bool()> guard) override { closeGuard = std::move(guard); }
     void showStatusMessage(const QString &text) override;
@@ -122,6 +123,10 @@ public:
     int waitProgress = -1;
     QString storageStatus;
     QString linkStatus;
+    QString faultStatus;
+    // Runs once inside the next showMessageBox or askYesNo, as the window's modal box runs the device's
+    // reports.
+    std::function<void()> whileMessageShown;
     bool linkProblem = false;
     bool storageProblem = false;
     QString serverStatus;

@@ -59,6 +59,7 @@ private slots:
     void showsDeviceHealth();
     void showsResultsBesideDeviceState();
     void linkStaysWholeBesideResults();
+    void faultIsOneLineUntilCleared();
     void unwrittenQuestionWritesOnEnter_data();
     void unwrittenQuestionWritesOnEnter();
     void closeGuardKeepsWindowOpen();
@@ -593,6 +594,29 @@ void tst_MainWindow::linkStaysWholeBesideResults()
     QCOMPARE(link->text(), QString("/dev/ttyUSB0: connected"));
     QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(QString::number(link->width())));
     QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+}
+
+// A fault's text of several lines stands in one line of the status bar, whole in its tooltip, until it ends.
+void tst_MainWindow::faultIsOneLineUntilCleared()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setConnected(true);
+    window.setDeviceState(MeasurementState::Ready);
+    const QString text
+        = "Error occurred with serial port communication: Read device model failed\n\nno answer";
+    window.setFaultStatus(text);
+    auto *fault = window.findChild<QLabel *>("faultStatus");
+    QVERIFY(fault->isVisible());
+    QCOMPARE(fault->text(),
+             QString("Error occurred with serial port communication: Read device model failed no answer"));
+    QCOMPARE(fault->toolTip(), text);
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    window.setFaultStatus(QString());
+    QVERIFY(!fault->isVisible());
 }
 
 void tst_MainWindow::unwrittenQuestionWritesOnEnter_data()

@@ -43,6 +43,7 @@ private slots:
     void withoutStorageNothingLoads();
     void zoomReadsTheViewsOwnValues();
     void manualRangeIsSetPerAxis();
+    void splitUnitAxesHaveRangesOfTheirOwn();
     void typedTimeIsTaken_data();
     void typedTimeIsTaken();
     void listIsSortedByNameAndShowsItsRows();
@@ -111,6 +112,7 @@ void TestMeasurementGraph::open(const GraphSettings &settings, const QString &se
     dialog->setMaximum(settings.maximum);
     dialog->setMinimum(settings.minimum);
     dialog->setManualRange(settings.manualRange);
+    dialog->setValueRanges(settings.ranges);
     dialog->setStorage(storage.get());
     dialog->setMeasurementDefinitions(
         { { "T", "Temperature", MeasurementUnit::Celsius, MeasurementType::AirTemperature, 1.0 },
@@ -479,6 +481,39 @@ void TestMeasurementGraph::manualRangeIsSetPerAxis()
     manual->click();
     QCOMPARE(axisRange(1), ValueAxes::widened(0.5, 0.5));
     QCOMPARE(dialog->maximum(), 20.0);
+}
+
+// Lines of one unit far apart have an axis each, each axis a range of its own, kept with the preferences.
+void TestMeasurementGraph::splitUnitAxesHaveRangesOfTheirOwn()
+{
+    for (int minute = 0; minute < 3; ++minute)
+        storePoll(deviceA, start.addSecs(60 * minute + 10), { { "X2", true, 500.0 + minute } });
+    open(settingsWith({ "X1", "X2" }));
+    auto *manual = dialog->findChild<QCheckBox *>("enableSettingsMinMaxForGraphcheckBox");
+    auto *axes = dialog->findChild<QComboBox *>("graphAxisComboBox");
+    auto *minimum = dialog->findChild<QDoubleSpinBox *>("graphMinimumSpinBox");
+    auto *maximum = dialog->findChild<QDoubleSpinBox *>("graphMaximumSpinBox");
+    manual->click();
+    QCOMPARE(axes->count(), 2);
+    QCOMPARE(axes->itemText(0), QString("(X1)"));
+    QCOMPARE(axes->itemText(1), QString("(X2)"));
+    maximum->setValue(10.0);
+    axes->setCurrentIndex(1);
+    QCOMPARE(std::make_pair(dialog->minimum(), dialog->maximum()), std::make_pair(500.0, 502.0));
+    minimum->setValue(0.0);
+    QCOMPARE(axisRange(0), ValueAxes::widened(-3.0, 10.0));
+    QCOMPARE(axisRange(1), ValueAxes::widened(0.0, 502.0));
+
+    GraphSettings kept = settingsWith({ "X1", "X2" });
+    kept.manualRange = true;
+    kept.minimum = dialog->minimum();
+    kept.maximum = dialog->maximum();
+    kept.ranges = dialog->valueRanges();
+    dialog = std::make_unique<MeasurementGraph>();
+    open(kept);
+    QCOMPARE(axisRange(0), ValueAxes::widened(-3.0, 10.0));
+    QCOMPARE(axisRange(1), ValueAxes::widened(0.0, 502.0));
+    QCOMPARE(std::make_pair(dialog->minimum(), dialog->maximum()), std::make_pair(-3.0, 10.0));
 }
 
 QTEST_MAIN(TestMeasurementGraph)

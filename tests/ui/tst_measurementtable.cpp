@@ -16,12 +16,15 @@ private slots:
     void unitsSwitchBackWithoutDrift();
     void notAvailableRemovesRowUntilRebuilt();
     void laterReadingWinsAndUnknownNamesAreIgnored();
+    void staleValuesTellTheirAge_data();
+    void staleValuesTellTheirAge();
 
 private:
     QString valueText(const QString &displayName) const;
     static MeasurementReading valid(const QString &name, double value) { return { name, true, value }; }
 
     MeasurementTable *table = nullptr;
+    const QDateTime readAt { QDate(2026, 3, 4), QTime(13, 5, 7), Qt::UTC };
 };
 
 void TestMeasurementTable::init()
@@ -93,13 +96,13 @@ void TestMeasurementTable::formatsInDisplayUnits()
     QFETCH(QString, expected);
 
     table->setDisplayUnits({ celsius, ppm, true });
-    table->updateValues({ valid(name, value) });
+    table->updateValues({ valid(name, value) }, readAt);
     QCOMPARE(valueText(displayName), expected);
 }
 
 void TestMeasurementTable::unitsSwitchBackWithoutDrift()
 {
-    table->updateValues({ valid("T", 21.5), valid("O3", 0.123456) });
+    table->updateValues({ valid("T", 21.5), valid("O3", 0.123456) }, readAt);
     for (int i = 0; i < 50; ++i) {
         table->setDisplayUnits({ false, false, true });
         table->setDisplayUnits({ true, true, true });
@@ -113,30 +116,71 @@ void TestMeasurementTable::unitsSwitchBackWithoutDrift()
     // Units chosen before a rebuild still apply to the new rows.
     table->setMeasurementTypes(
         { { "T", "Temperature", MeasurementUnit::Celsius, MeasurementType::AirTemperature, 1.0 } });
-    table->updateValues({ valid("T", 0.0) });
+    table->updateValues({ valid("T", 0.0) }, readAt);
     QCOMPARE(valueText("Temperature"), QStringLiteral("32 °F"));
 }
 
 void TestMeasurementTable::notAvailableRemovesRowUntilRebuilt()
 {
-    table->updateValues({ valid("T", 20.0), { "O3", false, 0.0 }, valid("RH", 50.0) });
+    table->updateValues({ valid("T", 20.0), { "O3", false, 0.0 }, valid("RH", 50.0) }, readAt);
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(valueText("Ozone"), QStringLiteral("<no row>"));
     QCOMPARE(valueText("Humidity"), QStringLiteral("50 %RH"));
 
-    table->updateValues({ valid("O3", 1.0) });
+    table->updateValues({ valid("O3", 1.0) }, readAt);
     QCOMPARE(table->rowCount(), 2);
 
     table->setMeasurementTypes({ { "O3", "Ozone", MeasurementUnit::Ppm, MeasurementType::Pollutant, 2.0 } });
-    table->updateValues({ valid("O3", 1.0) });
+    table->updateValues({ valid("O3", 1.0) }, readAt);
     QCOMPARE(valueText("Ozone"), QStringLiteral("1 ppm"));
 }
 
 void TestMeasurementTable::laterReadingWinsAndUnknownNamesAreIgnored()
 {
-    table->updateValues({ valid("RH", 10.0), valid("X9", 3.0), valid("RH", 11.0), valid("Humidity", 12.0) });
+    table->updateValues({ valid("RH", 10.0), valid("X9", 3.0), valid("RH", 11.0), valid("Humidity", 12.0) },
+                        readAt);
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(valueText("Humidity"), QStringLiteral("11 %RH"));
+}
+
+void TestMeasurementTable::staleValuesTellTheirAge_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("earlierAge");
+    QTest::newRow("seconds") << 42 << "42 s ago"
+                             << "1 min ago";
+    QTest::newRow("minutes, rounded down") << 179 << "2 min ago"
+                                           << "5 min ago";
+    QTest::newRow("hours") << 3 * 3600 + 59 * 60 << "3 h ago"
+                           << "7 h ago";
+}
+
+// Each value its own age, read from the one clock passed in; fresh values say none.
+void TestMeasurementTable::staleValuesTellTheirAge()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, age);
+    QFETCH(QString, earlierAge);
+    table->updateValues({ valid("T", 21.5), valid("O3", 1.0) }, readAt);
+    table->updateValues({ valid("O3", 2.0) }, readAt.addSecs(seconds));
+    table->setStale(true);
+    QVERIFY(table->findChild<QTimer *>("ageTimer")->isActive());
+    table->showAges(readAt.addSecs(seconds));
+    QCOMPARE(valueText("Ozone"), QString("2 ppm (0 s ago)"));
+    table->showAges(readAt.addSecs(2 * seconds));
+    QCOMPARE(valueText("Temperature"), "21.5 °C (" + earlierAge + ")");
+    QCOMPARE(valueText("Ozone"), "2 ppm (" + age + ")");
+    const QTableWidgetItem *ozone = table->item(1, 1);
+    QVERIFY2(ozone->toolTip().startsWith("Read at "), qPrintable(ozone->toolTip()));
+    QVERIFY2(ozone->toolTip().endsWith(", " + age), qPrintable(ozone->toolTip()));
+    // A value never read has no age.
+    QCOMPARE(valueText("Humidity"), QString());
+
+    table->setStale(false);
+    QVERIFY(!table->findChild<QTimer *>("ageTimer")->isActive());
+    QCOMPARE(valueText("Ozone"), QString("2 ppm"));
+    QVERIFY(ozone->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestMeasurementTable)

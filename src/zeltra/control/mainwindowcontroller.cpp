@@ -105,6 +105,13 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::dataRead, this, &MainWindowController::noteConnectProgress);
     connect(handler, &Handler::valueRead, this, &MainWindowController::noteConnectProgress);
     connect(handler, &Handler::dataWritten, this, &MainWindowController::noteConnectProgress);
+    // A fault passes with the next poll, or with the first answer of a device that was silent.
+    connect(handler, &Handler::measurementsRead, this, &MainWindowController::clearFault);
+    connect(handler, &Handler::connected, this, &MainWindowController::clearFault);
+    connect(handler, &Handler::answeringChanged, this, [this](bool answering) {
+        if (answering)
+            clearFault();
+    });
     // "Set to UTC" waits for the synchronisation's clock read, which may never come.
     connect(handler, &Handler::jobFailed, this, [this](SerialPortJobType type) {
         if (type == JobReadDate && waitingFor == WaitDialogReason::SettingClock)
@@ -126,7 +133,7 @@ bool MainWindowController::initialize()
     if (cataloguePath.isEmpty()) {
         catalogueError = tr("No device catalogue found. Looked for:\n%1")
                              .arg(CatalogueLocator::searchedPlaces().join(QLatin1Char('\n')));
-        view->showMessageBox(QMessageBox::Critical, catalogueError);
+        tell(QMessageBox::Critical, catalogueError);
     } else {
         loadConfiguration(cataloguePath);
     }
@@ -163,7 +170,7 @@ bool MainWindowController::loadConfiguration(const QString &path)
     catalogueError = tr("Failed to load configuration from file %1: %2")
                          .arg(QFileInfo(path).absoluteFilePath(),
                               loaded ? tr("It describes no device model.") : loader.errorString());
-    view->showMessageBox(QMessageBox::Critical, catalogueError);
+    tell(QMessageBox::Critical, catalogueError);
     return false;
 }
 
@@ -178,13 +185,12 @@ void MainWindowController::boundConfigurationItems(const QString &path)
     }
     if (models.isEmpty())
         return;
-    view->showMessageBox(
-        QMessageBox::Warning,
-        tr("The catalogue %1 lists more than %2 configuration items for %3; only the first %2 "
-           "are shown and read from the device.")
-            .arg(path)
-            .arg(maxConfigurationItems)
-            .arg(models.join(QStringLiteral(", "))));
+    tell(QMessageBox::Warning,
+         tr("The catalogue %1 lists more than %2 configuration items for %3; only the first %2 "
+            "are shown and read from the device.")
+             .arg(path)
+             .arg(maxConfigurationItems)
+             .arg(models.join(QStringLiteral(", "))));
 }
 
 bool MainWindowController::selectModel(const QString &model)
@@ -231,21 +237,19 @@ bool MainWindowController::useDefaultStorageDirectory()
 
 bool MainWindowController::askForStorageDirectory()
 {
-    view->showMessageBox(
-        QMessageBox::Information,
-        tr("%1 automatically stores measurements to disk. Please select a directory where the "
-           "measurements can be stored.")
-            .arg(tr("Zelto Tool")));
+    tell(QMessageBox::Information,
+         tr("%1 automatically stores measurements to disk. Please select a directory where the "
+            "measurements can be stored.")
+             .arg(tr("Zelto Tool")));
     const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     forever
     {
         const QString directory = view->getExistingDirectory(tr("Choose where to store measurements"), home);
         if (directory.isEmpty()) {
-            view->showMessageBox(
-                QMessageBox::Critical,
-                tr("Unable to write measurements to disk. Unable to write to default location: "
-                   "%1 and no replacement directory was chosen. Exiting!")
-                    .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+            tell(QMessageBox::Critical,
+                 tr("Unable to write measurements to disk. Unable to write to default location: "
+                    "%1 and no replacement directory was chosen. Exiting!")
+                     .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
             return false;
         }
         if (useStorageDirectory(directory, true))
@@ -262,9 +266,9 @@ bool MainWindowController::useStorageDirectory(const QString &directory, bool wa
         return true;
     }
     if (warnOnFailure) {
-        view->showMessageBox(QMessageBox::Critical,
-                             tr("Unable to write measures to %1. Please choose another directory.")
-                                 .arg(storageHandler.storage()->failureText()));
+        tell(QMessageBox::Critical,
+             tr("Unable to write measures to %1. Please choose another directory.")
+                 .arg(storageHandler.storage()->failureText()));
     }
     return false;
 }
@@ -280,7 +284,7 @@ void MainWindowController::prepareStoredMeasurements()
            tr("Preparing the stored measurements for the graph, once..."), true,
            [this](const JobResult &result) {
                if (!result.succeeded())
-                   view->showMessageBox(QMessageBox::Warning, result.errorText);
+                   tell(QMessageBox::Warning, result.errorText);
            });
 }
 

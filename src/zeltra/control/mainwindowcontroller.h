@@ -12,10 +12,12 @@
 #include "serial/serialporttypes.h"
 #include "storage/devicedetails.h"
 #include "storage/localstoragehandler.h"
+#include "ui/graphsettings.h"
 #include "ui/waitdialogreason.h"
 
 #include <QDateTime>
 #include <QMap>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -182,6 +184,10 @@ private:
     void showFirmwareTransfer();
     void onFirmwareUpdateEnded(const FirmwareUpdateProcedure &update, const JobResult &result);
 
+    // The graph's ranges per value axis as the preferences keep them, and back.
+    static QStringList valueRangesText(const ValueRanges &ranges);
+    static ValueRanges valueRanges(const QStringList &items);
+
     void onMeasurementsExported(const QString &fileName, qint64 rows, const JobResult &result);
 
     using JobStep = std::function<void(const JobResult &)>;
@@ -219,6 +225,16 @@ private:
     JobResult inDeviceWords(JobResult result) const;
     // A failure without an answer, which the facade reports to nobody.
     void tellNoAnswer(const QString &operation, const JobResult &result);
+    // A box waits for the operator; one already open takes no second: a failure goes to the fault line, an
+    // outcome to the status bar's message.
+    void tell(QMessageBox::Icon icon, const QString &text);
+    // A question is such a box too.
+    bool ask(const QString &title, const QString &text);
+    // Shown until the device answers again.
+    void showFault(const QString &text);
+    void clearFault();
+    // The operator waits for an operation of theirs, or for the device they chose to connect.
+    bool operatorWaits() const;
 
     MainWindowInterface *view;
     SerialPortHandlerInterface *handler;
@@ -239,6 +255,8 @@ private:
     bool reconnecting = false;
     // The connected device left a job unanswered, and has not answered since.
     bool deviceSilent = false;
+    bool boxOpen = false;
+    bool faultShown = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;
     MeasurementState measurementState;
@@ -251,7 +269,6 @@ private:
     // Polls that could not be stored since the first of them, this connection.
     int unstoredPolls = 0;
     QDateTime unstoredSince;
-    bool storageFailureTold = false;
     // The status bar says that names beyond the bound are not stored.
     bool namesLineShown = false;
     // Held polls stored since the lock first held one back.

@@ -17,6 +17,7 @@
 void MainWindowController::onConnectClicked(QString portName)
 {
     stopReconnecting();
+    clearFault();
     if (!attachPort(portName))
         return;
     beginConnecting(portName);
@@ -76,13 +77,22 @@ void MainWindowController::onConnectTimer()
                                .arg(connectRefusal));
 }
 
+// A connection made by itself is tried again, as a replugged device is: nobody waits for its end.
 void MainWindowController::giveUpConnecting(const QString &reason)
 {
     const QString port = handler->portName();
+    const bool byItself = reconnecting;
     handler->clearJobs();
     onDisconnectClicked();
     view->clearDevice();
-    view->showMessageBox(QMessageBox::Warning, tr("Connecting to %1 was given up: %2.").arg(port, reason));
+    const QString text = tr("Connecting to %1 was given up: %2.").arg(port, reason);
+    if (!byItself) {
+        tell(QMessageBox::Warning, text);
+        return;
+    }
+    watchLostPort(port, true);
+    showLink(Link::Lost);
+    showFault(text);
 }
 
 bool MainWindowController::attachPort(const QString &portName)
@@ -110,7 +120,6 @@ void MainWindowController::onConnected()
     // What the device holds now is read back: a restart has lost what it had not written.
     unwrittenValues.clear();
     unstoredPolls = 0;
-    storageFailureTold = false;
     namesLineShown = false;
     if (identifying)
         identifying->cancel();
@@ -179,11 +188,15 @@ void MainWindowController::onMeasurementAvailabilityTimer()
     emit measurementAvailabilityPollStarted();
 }
 
+// Only the end of an operation of the operator's waits for them in a box; the rest passes by itself.
 void MainWindowController::onError(QString reason)
 {
-    view->showMessageBox(
-        QMessageBox::Critical,
-        withPortAccessHint(tr("Error occurred with serial port communication: %1").arg(reason)));
+    const QString text
+        = withPortAccessHint(tr("Error occurred with serial port communication: %1").arg(reason));
+    if (operatorWaits())
+        tell(QMessageBox::Critical, text);
+    else
+        showFault(text);
 }
 
 QString MainWindowController::withPortAccessHint(const QString &text) const
@@ -204,7 +217,7 @@ void MainWindowController::onConnectFailed(QString reason)
         return;
     }
     showLink(Link::Disconnected);
-    view->showMessageBox(QMessageBox::Warning, withPortAccessHint(reason));
+    tell(QMessageBox::Warning, withPortAccessHint(reason));
 }
 
 // A port the user may not open fails with a bare "unable to open": say why and how to fix it.
@@ -224,7 +237,10 @@ QString MainWindowController::portAccessHint() const
 
 void MainWindowController::onDisconnectRequested()
 {
-    settleUnwritten(tr("Disconnecting"), [this] { onDisconnectClicked(); });
+    settleUnwritten(tr("Disconnecting"), [this] {
+        clearFault();
+        onDisconnectClicked();
+    });
 }
 
 void MainWindowController::onDisconnectClicked()
@@ -257,7 +273,7 @@ void MainWindowController::refuseDevice(const QString &text)
     onDisconnectClicked();
     view->clearDevice();
     if (!text.isEmpty())
-        view->showMessageBox(QMessageBox::Critical, text);
+        tell(QMessageBox::Critical, text);
 }
 
 void MainWindowController::onDisconnectTimer()
@@ -289,5 +305,5 @@ void MainWindowController::onConnectionLost(QString reason)
         return;
     const QString text = reason.isEmpty() ? tr("The connection on %1 was lost.").arg(port)
                                           : tr("The connection on %1 was lost: %2.").arg(port, reason);
-    view->showMessageBox(QMessageBox::Critical, tr("%1 failed. %2").arg(operation, text));
+    tell(QMessageBox::Critical, tr("%1 failed. %2").arg(operation, text));
 }

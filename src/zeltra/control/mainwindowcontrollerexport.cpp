@@ -42,7 +42,7 @@ void MainWindowController::onExportLocalMeasurementsToCsv()
     request.localOffsets = selection.localOffsets && !selection.utcTimes;
     if (MeasurementExport::namesInRange(storageHandler.storage(), request).isEmpty()) {
         qCDebug(lcControl) << Q_FUNC_INFO << "No measurements found from given time period";
-        view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));
+        tell(QMessageBox::Information, tr("No measurements found from given time period"));
         return;
     }
     request.fileName = chooseSaveFileName(
@@ -63,9 +63,9 @@ void MainWindowController::onMeasurementsExported(const QString &fileName, qint6
     if (!result.succeeded()) {
         const QString text = tr("Unable to save measurements to file %1: %2").arg(fileName, result.errorText);
         qCDebug(lcControl) << Q_FUNC_INFO << text;
-        view->showMessageBox(QMessageBox::Critical, text);
+        tell(QMessageBox::Critical, text);
     } else if (rows == 0) {
-        view->showMessageBox(QMessageBox::Information, tr("No measurements found from given time period"));
+        tell(QMessageBox::Information, tr("No measurements found from given time period"));
     } else {
         view->showStatusMessage(tr("Measurements saved to %1").arg(fileName));
     }

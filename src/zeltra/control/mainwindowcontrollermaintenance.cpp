@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <memory>
@@ -36,23 +37,23 @@ QByteArray MainWindowController::readFileWithDialog(const QString &caption, cons
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcControl) << "Unable to open file" << fileName;
-        view->showMessageBox(QMessageBox::Warning, tr("Unable to open %1!").arg(fileKind));
+        tell(QMessageBox::Warning, tr("Unable to open %1!").arg(fileKind));
         return QByteArray();
     }
     // Checked before reading: a wrong file can be as large as the disk.
     if (file.size() > maxSize) {
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Selected %1 is %2 bytes, larger than the %3 bytes a Zeltra transmitter can "
-                                "hold. Please choose another file.")
-                                 .arg(fileKind)
-                                 .arg(file.size())
-                                 .arg(maxSize));
+        tell(QMessageBox::Warning,
+             tr("Selected %1 is %2 bytes, larger than the %3 bytes a Zeltra transmitter can "
+                "hold. Please choose another file.")
+                 .arg(fileKind)
+                 .arg(file.size())
+                 .arg(maxSize));
         return QByteArray();
     }
     const QByteArray content = file.readAll();
     if (content.isEmpty()) {
         qCDebug(lcControl) << fileKind << "file is empty" << fileName;
-        view->showMessageBox(QMessageBox::Warning, tr("Selected %1 is empty!").arg(fileKind));
+        tell(QMessageBox::Warning, tr("Selected %1 is empty!").arg(fileKind));
     }
     rememberFile(settingsKey, fileName);
     return content;
@@ -155,12 +156,12 @@ void MainWindowController::onLogReadEnded(const ReadLogProcedure &read, const Jo
     const QVector<LogValue> &logData = read.entries();
     if (result.succeeded()) {
         if (logData.isEmpty())
-            view->showMessageBox(QMessageBox::Information, tr("Log is empty"));
+            tell(QMessageBox::Information, tr("Log is empty"));
         else
             view->showLog(read.titles(), logData, QString());
     } else if (logData.isEmpty()) {
         if (!read.lacksLogOption())
-            view->showMessageBox(QMessageBox::Warning, result.errorText);
+            tell(QMessageBox::Warning, result.errorText);
     } else {
         view->showLog(read.titles(), logData, result.errorText);
     }
@@ -175,15 +176,14 @@ void MainWindowController::onSaveLogClicked(const QStringList &titles, const QVe
     qCDebug(lcControl) << Q_FUNC_INFO << "Saving log to" << fileName;
     QString error;
     if (!Utils::writeLogCsv(fileName, titles, logData, error))
-        view->showMessageBox(QMessageBox::Critical,
-                             tr("Unable to save log to file %1: %2").arg(fileName, error));
+        tell(QMessageBox::Critical, tr("Unable to save log to file %1: %2").arg(fileName, error));
     else
         view->showStatusMessage(tr("Log saved to %1 (%n entries)", nullptr, logData.size()).arg(fileName));
 }
 
 void MainWindowController::onEraseLogClicked()
 {
-    if (!view->askYesNo(tr("Clear log"), tr("Are you sure you want to clear the log?")))
+    if (!ask(tr("Clear log"), tr("Are you sure you want to clear the log?")))
         return;
     quietOperation = new EraseLogProcedure(handler, this);
     runQuietJob(quietOperation, [this](const JobResult &result) {
@@ -196,7 +196,7 @@ void MainWindowController::onEraseLogClicked()
 
 void MainWindowController::onWriteToEepromClicked()
 {
-    if (!view->askYesNo(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
+    if (!ask(tr("Write data to EEPROM"), tr("Are you sure you want to write settings to EEPROM?")))
         return;
     // Any other failure has been told already, by the facade's error.
     runJob(new CommitProcedure(handler, this), WaitDialogReason::WritingToEeprom,
@@ -225,7 +225,11 @@ void MainWindowController::settleUnwritten(const QString &operation, const std::
                             "Write them first?",
                             nullptr, unwrittenValues.size())
                              .arg(operation);
-    switch (view->askAboutUnwritten(tr("Values not written"), text)) {
+    const auto answer = [&] {
+        const QScopedValueRollback<bool> open(boxOpen, true);
+        return view->askAboutUnwritten(tr("Values not written"), text);
+    };
+    switch (answer()) {
     case MainWindowInterface::UnwrittenAnswer::Cancel:
         return;
     case MainWindowInterface::UnwrittenAnswer::GoOn:
@@ -255,10 +259,10 @@ bool MainWindowController::mayLoseHeldPolls()
     reportLateStore(storageHandler.storeHeld(false));
     const int held = storageHandler.heldCount();
     return held == 0
-        || view->askYesNo(tr("Polls not stored"),
-                          tr("%n polls are held back by another program's lock on the measurement database and "
-                             "are not stored yet: quitting now loses them. Quit anyway?",
-                             nullptr, held));
+        || ask(tr("Polls not stored"),
+               tr("%n polls are held back by another program's lock on the measurement database and "
+                  "are not stored yet: quitting now loses them. Quit anyway?",
+                  nullptr, held));
 }
 
 void MainWindowController::onSynchroniceClockClicked()
@@ -301,9 +305,9 @@ void MainWindowController::onBackupEepromClicked()
                if (result.succeeded())
                    writeEepromBackup(fileName, backup->image());
                else if (result.status == JobResult::NoAnswer)
-                   view->showMessageBox(QMessageBox::Warning,
-                                        tr("Backing up the EEPROM failed: %1. Nothing was written to %2.")
-                                            .arg(result.errorText, fileName));
+                   tell(QMessageBox::Warning,
+                        tr("Backing up the EEPROM failed: %1. Nothing was written to %2.")
+                            .arg(result.errorText, fileName));
            });
 }
 
@@ -340,7 +344,7 @@ void MainWindowController::writeEepromBackup(const QString &fileName, const QByt
         return;
     }
     qCWarning(lcControl) << errorText;
-    view->showMessageBox(QMessageBox::Warning, errorText);
+    tell(QMessageBox::Warning, errorText);
 }
 
 void MainWindowController::onRestoreEepromClicked()
@@ -357,16 +361,16 @@ void MainWindowController::restoreEeprom()
         return;
     const QByteArray image = EepromBackupFile::image(backupFile);
     if (image.isEmpty()) {
-        view->showMessageBox(QMessageBox::Warning, tr("Selected file is not a complete eeprom backup!"));
+        tell(QMessageBox::Warning, tr("Selected file is not a complete eeprom backup!"));
         return;
     }
     // Read back afterwards: only a comparison tells that the device holds exactly the file.
     const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
     if (!confirmBackupOfAnotherDevice(fileName))
         return;
-    if (!view->askYesNo(tr("Restore EEPROM"),
-                        tr("Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.")
-                            .arg(fileName, deviceDetails.serial, handler->portName())))
+    if (!ask(tr("Restore EEPROM"),
+             tr("Restore %1 to the device %2 on %3? Its whole EEPROM will be overwritten.")
+                 .arg(fileName, deviceDetails.serial, handler->portName())))
         return;
     runJob(new EepromRestoreProcedure(handler, image, true, this), WaitDialogReason::RestoringEeprom,
            tr("Waiting for eeprom backup to be written to device from file"), true,
@@ -378,21 +382,21 @@ bool MainWindowController::confirmBackupOfAnotherDevice(const QString &fileName)
     const QString serial = backupSerial(fileName);
     if (serial.isEmpty() || deviceDetails.serial.isEmpty() || serial == deviceDetails.serial)
         return true;
-    return view->askYesNo(tr("Restore EEPROM"),
-                          tr("%1 is the backup of the device %2, not of the connected device %3. Restore it to "
-                             "%3 all the same?")
-                              .arg(fileName, serial, deviceDetails.serial));
+    return ask(tr("Restore EEPROM"),
+               tr("%1 is the backup of the device %2, not of the connected device %3. Restore it to "
+                  "%3 all the same?")
+                   .arg(fileName, serial, deviceDetails.serial));
 }
 
 void MainWindowController::onEepromRestored(const QString &fileName, const JobResult &result)
 {
     if (result.succeeded())
-        view->showMessageBox(QMessageBox::Information,
-                             tr("The EEPROM was restored from %1 and read back: the device now holds exactly "
-                                "the file.")
-                                 .arg(fileName));
+        tell(QMessageBox::Information,
+             tr("The EEPROM was restored from %1 and read back: the device now holds exactly "
+                "the file.")
+                 .arg(fileName));
     else
-        view->showMessageBox(
+        tell(
             QMessageBox::Warning,
             tr("Restoring %1 failed: %2. The device may not hold the file.").arg(fileName, result.errorText));
 }
@@ -404,9 +408,9 @@ void MainWindowController::onUpdateFirmwareClicked()
 
 void MainWindowController::updateFirmware()
 {
-    if (!view->askYesNo(tr("Are you sure?"),
-                        tr("Choosing invalid firmware or aborting firmware may render "
-                           "the device unusable. Are you sure you wish to continue?")))
+    if (!ask(tr("Are you sure?"),
+             tr("Choosing invalid firmware or aborting firmware may render "
+                "the device unusable. Are you sure you wish to continue?")))
         return;
     const QByteArray image = readFirmwareFile();
     if (image.isEmpty())
@@ -446,7 +450,7 @@ bool MainWindowController::attachPortForFirmwareUpdate()
     if (attachPort(name))
         return true;
     qCDebug(lcControl) << "Failed to open serial port" << name;
-    view->showMessageBox(QMessageBox::Warning, tr("Unable to open serial port: ") + name);
+    tell(QMessageBox::Warning, tr("Unable to open serial port: ") + name);
     return false;
 }
 
@@ -467,13 +471,13 @@ void MainWindowController::onFirmwareUpdateEnded(const FirmwareUpdateProcedure &
     if (result.succeeded()) {
         // The updated device is connected again once it has restarted, and shows its new version.
         watchLostPort(port, true);
-        view->showMessageBox(QMessageBox::Information, tr("Firmware updated"));
+        tell(QMessageBox::Information, tr("Firmware updated"));
         return;
     }
     // Any other failure has been told already, by the facade's error.
     if (!update.updateFailure().isEmpty())
-        view->showMessageBox(QMessageBox::Warning, tr("Firmware update failed: %1\n\n%2")
-                                                       .arg(update.updateFailure(), update.deviceState()));
+        tell(QMessageBox::Warning,
+             tr("Firmware update failed: %1\n\n%2").arg(update.updateFailure(), update.deviceState()));
 }
 
 void MainWindowController::onActionFinished(SerialPortActionType action, QVariant)
@@ -549,7 +553,7 @@ bool MainWindowController::confirmStop(WaitDialogReason reason)
     if (question.isEmpty())
         return true;
     // The operation goes on while the question is open, and may end meanwhile.
-    return view->askYesNo(operationName(reason), question) && waitingFor == reason && job;
+    return ask(operationName(reason), question) && waitingFor == reason && job;
 }
 
 bool MainWindowController::restoreWriting() const
@@ -567,17 +571,17 @@ void MainWindowController::stopRestore()
     const QString fileName = settings->value(QStringLiteral("eeprom filename")).toString();
     job->cancel();
     if (written < EepromRestoreProcedure::blockCount)
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("The restore was stopped after %1 of %2 blocks: the EEPROM of %3 is partly "
-                                "written. Restore it again from %4 before the device is used.")
-                                 .arg(written)
-                                 .arg(EepromRestoreProcedure::blockCount)
-                                 .arg(deviceDetails.serial, fileName));
+        tell(QMessageBox::Warning,
+             tr("The restore was stopped after %1 of %2 blocks: the EEPROM of %3 is partly "
+                "written. Restore it again from %4 before the device is used.")
+                 .arg(written)
+                 .arg(EepromRestoreProcedure::blockCount)
+                 .arg(deviceDetails.serial, fileName));
     else
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
-                                "not known whether the device holds exactly %2.")
-                                 .arg(deviceDetails.serial, fileName));
+        tell(QMessageBox::Warning,
+             tr("The EEPROM of %1 was written in full, but reading it back was stopped: it is "
+                "not known whether the device holds exactly %2.")
+                 .arg(deviceDetails.serial, fileName));
 }
 
 void MainWindowController::stopFirmwareUpdate()
@@ -589,5 +593,5 @@ void MainWindowController::stopFirmwareUpdate()
     // The device was told to restart and the polls are stopped: connect again to go on.
     onDisconnectClicked();
     if (!state.isEmpty())
-        view->showMessageBox(QMessageBox::Warning, tr("The firmware update was stopped. %1").arg(state));
+        tell(QMessageBox::Warning, tr("The firmware update was stopped. %1").arg(state));
 }

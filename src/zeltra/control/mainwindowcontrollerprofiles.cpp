@@ -27,8 +27,8 @@ const DeviceDefinition *MainWindowController::connectedModel()
     const auto entry = catalogue.constFind(deviceModel);
     if (!deviceModel.isEmpty() && entry != catalogue.constEnd())
         return &*entry;
-    view->showMessageBox(QMessageBox::Warning,
-                         tr("A configuration profile needs a connected device of a model in the catalogue."));
+    tell(QMessageBox::Warning,
+         tr("A configuration profile needs a connected device of a model in the catalogue."));
     return nullptr;
 }
 
@@ -45,9 +45,9 @@ void MainWindowController::onLoadSettingsClicked()
     const QString fileName = settings->value(key).toString();
     const ConfigurationProfile profile = ConfigurationProfile::read(content, catalogue, deviceModel);
     if (!profile.errors.isEmpty()) {
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Nothing was sent: the profile %1 has errors.\n%2")
-                                 .arg(fileName, profile.errors.join(QLatin1Char('\n'))));
+        tell(QMessageBox::Warning,
+             tr("Nothing was sent: the profile %1 has errors.\n%2")
+                 .arg(fileName, profile.errors.join(QLatin1Char('\n'))));
         return;
     }
     applyProfile(fileName, *definition, profile.values);
@@ -67,8 +67,7 @@ void MainWindowController::applyProfile(const QString &fileName, const DeviceDef
 void MainWindowController::showConfigurationRead(const QString &fileName, int count, const JobResult &result)
 {
     if (!result.succeeded()) {
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Loading the profile %1 failed: %2").arg(fileName, result.errorText));
+        tell(QMessageBox::Warning, tr("Loading the profile %1 failed: %2").arg(fileName, result.errorText));
         return;
     }
     view->showStatusMessage(tr("Profile %1 loaded: %n values set; Write to EEPROM keeps them", nullptr, count)
@@ -94,9 +93,8 @@ void MainWindowController::onSaveConfigurationProfileClicked()
                if (result.succeeded())
                    writeProfile(fileName, read->values());
                else
-                   view->showMessageBox(
-                       QMessageBox::Warning,
-                       tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
+                   tell(QMessageBox::Warning,
+                        tr("The profile %1 was not saved: %2").arg(fileName, result.errorText));
            });
 }
 
@@ -106,8 +104,7 @@ void MainWindowController::writeProfile(const QString &fileName,
 {
     QString reason;
     if (!OutputFile::write(fileName, ConfigurationProfile::write(deviceModel, values), &reason)) {
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("Unable to save the profile to %1: %2").arg(fileName, reason));
+        tell(QMessageBox::Warning, tr("Unable to save the profile to %1: %2").arg(fileName, reason));
         return;
     }
     view->showStatusMessage(tr("Profile saved to %1 (%n values)", nullptr, values.size()).arg(fileName));

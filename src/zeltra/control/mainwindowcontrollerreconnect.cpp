@@ -2,11 +2,13 @@
 #include "control/mainwindowcontroller.h"
 
 #include "common/displaytime.h"
+#include "common/job.h"
 #include "serial/serialporthandlerinterface.h"
 #include "ui/mainwindowinterface.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -120,6 +122,44 @@ JobResult MainWindowController::inDeviceWords(JobResult result) const
 void MainWindowController::tellNoAnswer(const QString &operation, const JobResult &result)
 {
     if (result.status == JobResult::NoAnswer)
-        view->showMessageBox(QMessageBox::Warning,
-                             tr("%1 failed: %2").arg(operation, inDeviceWords(result).errorText));
+        tell(QMessageBox::Warning, tr("%1 failed: %2").arg(operation, inDeviceWords(result).errorText));
+}
+
+// The box's own event loop runs the polls and the device's reports, whose failures would stack boxes.
+void MainWindowController::tell(QMessageBox::Icon icon, const QString &text)
+{
+    if (boxOpen && icon == QMessageBox::Information) {
+        view->showStatusMessage(text);
+        return;
+    }
+    if (boxOpen) {
+        showFault(text);
+        return;
+    }
+    const QScopedValueRollback<bool> open(boxOpen, true);
+    view->showMessageBox(icon, text);
+}
+
+bool MainWindowController::ask(const QString &title, const QString &text)
+{
+    const QScopedValueRollback<bool> open(boxOpen, true);
+    return view->askYesNo(title, text);
+}
+
+void MainWindowController::showFault(const QString &text)
+{
+    faultShown = true;
+    view->setFaultStatus(text);
+}
+
+void MainWindowController::clearFault()
+{
+    if (std::exchange(faultShown, false))
+        view->setFaultStatus(QString());
+}
+
+bool MainWindowController::operatorWaits() const
+{
+    return waitingFor != WaitDialogReason::NoReason || (quietOperation && quietOperation->isRunning())
+        || (connectTimer.isActive() && !reconnecting);
 }

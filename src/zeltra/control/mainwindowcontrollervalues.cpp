@@ -9,6 +9,7 @@
 #include "ui/mainwindowinterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -71,8 +72,7 @@ void MainWindowController::onValueRead(SerialPortValueType type, QVariant value)
         if (!value.toBool()) {
             if (waitingFor == WaitDialogReason::ReadingLog)
                 finishLogRead();
-            view->showMessageBox(QMessageBox::Warning,
-                                 tr("No LOG option installed to device, unable to read or clear log."));
+            tell(QMessageBox::Warning, tr("No LOG option installed to device, unable to read or clear log."));
         }
         break;
     case ValueDeviceModel: {
@@ -120,8 +120,11 @@ void MainWindowController::reportServer()
     const int kept = int(std::min<qint64>(status.keptLocally, std::numeric_limits<int>::max()));
     switch (status.state) {
     case ServerStatus::State::Sending:
-        if (before == ServerStatus::State::Unreachable || before == ServerStatus::State::Refused)
-            view->setServerStatus(tr("%n polls sent to the server", nullptr, int(status.caughtUp)), false);
+        // The line goes with the outage; what it kept back is told as an outcome.
+        if (before == ServerStatus::State::Unreachable || before == ServerStatus::State::Refused) {
+            view->setServerStatus(QString(), false);
+            view->showStatusMessage(tr("%n polls sent to the server", nullptr, int(status.caughtUp)));
+        }
         break;
     case ServerStatus::State::Unreachable:
         view->setServerStatus(
@@ -134,10 +137,10 @@ void MainWindowController::reportServer()
             tr("Measurement server %1 refuses the polls; %n polls kept locally", nullptr, kept).arg(status.host), true);
         if (!serverRefusalTold) {
             serverRefusalTold = true;
-            view->showMessageBox(QMessageBox::Warning,
-                                 tr("%1\n\nThe polls are kept in the local file and sent once the server takes "
-                                    "them.")
-                                     .arg(status.reason));
+            tell(QMessageBox::Warning,
+                 tr("%1\n\nThe polls are kept in the local file and sent once the server takes "
+                    "them.")
+                     .arg(status.reason));
         }
         break;
     case ServerStatus::State::None:
@@ -145,7 +148,7 @@ void MainWindowController::reportServer()
     }
 }
 
-// Told once a connection in a box, in the status bar for as long as it lasts.
+// Told in the status bar for as long as it lasts.
 void MainWindowController::reportStorage(LocalStorageHandler::Result result)
 {
     if (result == LocalStorageHandler::Result::Failed)
@@ -159,8 +162,8 @@ void MainWindowController::reportStorage(LocalStorageHandler::Result result)
         return;
     }
     if (unstoredPolls > 0) {
-        view->setStorageStatus(tr("Measurements are stored again; %1 polls were lost").arg(unstoredPolls),
-                               false);
+        view->setStorageStatus(QString(), false);
+        view->showStatusMessage(tr("Measurements are stored again; %1 polls were lost").arg(unstoredPolls));
         unstoredPolls = 0;
     }
     // Told beside the device state, not in a box: nothing unattended may wait for an answer. Gone once
@@ -189,29 +192,28 @@ void MainWindowController::reportLateStore(const LocalStorageHandler::LateStore 
     heldPollsTimer.stop();
     if (late.lost > 0)
         tellPollsLost(late.lost);
-    else if (storedLate > 0)
-        view->setStorageStatus(tr("%n held polls stored late", nullptr, storedLate), false);
+    else if (storedLate > 0) {
+        view->setStorageStatus(QString(), false);
+        view->showStatusMessage(tr("%n held polls stored late", nullptr, storedLate));
+    }
     storedLate = 0;
 }
 
+// In the status bar alone: storing may work again by itself (space freed), and nobody need be there to
+// close a box.
 void MainWindowController::tellPollsLost(int polls)
 {
     if (unstoredPolls == 0)
         unstoredSince = QDateTime::currentDateTime();
     unstoredPolls += polls;
-    view->setStorageStatus(tr("Measurements are not being stored: %1 polls lost since %2")
-                               .arg(unstoredPolls)
-                               .arg(DisplayTime::text(unstoredSince)),
-                           true);
-    if (!storageFailureTold) {
-        // Before the box: its modal loop runs the next polls.
-        storageFailureTold = true;
-        view->showMessageBox(
-            QMessageBox::Warning,
-            tr("Measurements cannot be stored in %1. Is the disk full, or the database read-only? The "
-               "live values are still shown, and the status bar tells when storing works again.")
-                .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString())));
-    }
+    view->setStorageStatus(
+        tr("Measurements are not being stored in %1 (is the disk full, or the file read-only?): %2 polls "
+           "lost "
+           "since %3")
+            .arg(databaseFilePath(settings->value(QStringLiteral("local storage path")).toString()))
+            .arg(unstoredPolls)
+            .arg(DisplayTime::text(unstoredSince)),
+        true);
 }
 
 void MainWindowController::onPollutantUnitIndexChanged(int index)
@@ -247,6 +249,34 @@ void MainWindowController::onDataWritten(const QString &name, const QString &val
         view->showStatusMessage(tr("%1 set to %2").arg(name, value));
 }
 
+// Key, lowest and highest in turn, in the order of the keys; the numbers as the C locale writes them.
+QStringList MainWindowController::valueRangesText(const ValueRanges &ranges)
+{
+    QStringList keys = ranges.keys();
+    keys.sort();
+    QStringList items;
+    for (const QString &key : qAsConst(keys)) {
+        const std::pair<double, double> range = ranges.value(key);
+        items << key << QString::number(range.first, 'g', 17) << QString::number(range.second, 'g', 17);
+    }
+    return items;
+}
+
+// A preferences file is edited by hand too: a range that does not read is left out.
+ValueRanges MainWindowController::valueRanges(const QStringList &items)
+{
+    ValueRanges ranges;
+    for (int at = 0; at + 2 < items.size(); at += 3) {
+        bool lowestRead = false;
+        bool highestRead = false;
+        const double lowest = items.at(at + 1).toDouble(&lowestRead);
+        const double highest = items.at(at + 2).toDouble(&highestRead);
+        if (lowestRead && highestRead && std::isfinite(lowest) && std::isfinite(highest))
+            ranges.insert(items.at(at), { lowest, highest });
+    }
+    return ranges;
+}
+
 void MainWindowController::onShowGraphClicked()
 {
     GraphSettings graph;
@@ -259,6 +289,7 @@ void MainWindowController::onShowGraphClicked()
     graph.maximum = settings->value(QStringLiteral("graph maximum range"), 0.0).toDouble();
     graph.minimum = settings->value(QStringLiteral("graph minimum range"), 0.0).toDouble();
     graph.showLatest = settings->value(QStringLiteral("graph show latest measurements"), true).toBool();
+    graph.ranges = valueRanges(settings->value(QStringLiteral("graph value ranges")).toStringList());
     view->showGraphDialog(deviceDetails, storageHandler.storage(), measurementTypes, displayUnits, graph);
 }
 
@@ -271,6 +302,7 @@ void MainWindowController::onGraphDialogClosed()
     settings->setValue(QStringLiteral("graph range manual"), graph.manualRange);
     settings->setValue(QStringLiteral("graph maximum range"), graph.maximum);
     settings->setValue(QStringLiteral("graph minimum range"), graph.minimum);
+    settings->setValue(QStringLiteral("graph value ranges"), valueRangesText(graph.ranges));
     settings->setValue(QStringLiteral("graph measurement types"), graph.measurementTypes);
     settings->setValue(QStringLiteral("graph show latest measurements"), graph.showLatest);
 }

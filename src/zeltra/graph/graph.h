@@ -25,7 +25,7 @@ public:
     void setLines(const QVector<GraphSeries> &lines);
     // The chosen range (UTC milliseconds): a new one is shown at once.
     void setTimeRange(qint64 from, qint64 to);
-    // A value axis whose unit has a range there spans it instead of its own lines.
+    // A value axis whose key has a range there spans it instead of its own lines.
     void setManualValueRanges(const ValueRanges &ranges);
     void setView(qint64 from, qint64 to);
     void resetView();

@@ -49,7 +49,7 @@ bool comparable(double one, double other)
 void title(QVector<ValueAxis> &axes, const QVector<GraphSeries> &lines)
 {
     for (ValueAxis &axis : axes) {
-        axis.title = axis.unit;
+        axis.title = axis.key = axis.unit;
         const auto sameUnit = std::count_if(axes.cbegin(), axes.cend(), [&](const ValueAxis &other) { return other.unit == axis.unit; });
         if (sameUnit < 2)
             continue;
@@ -57,6 +57,7 @@ void title(QVector<ValueAxis> &axes, const QVector<GraphSeries> &lines)
         for (int index : qAsConst(axis.lines))
             names.append(lines.at(index).name);
         axis.title = QStringLiteral("%1 (%2)").arg(axis.unit, names.join(QStringLiteral(", "))).trimmed();
+        axis.key = QStringLiteral("%1 (%2)").arg(axis.unit, names.constFirst()).trimmed();
     }
 }
 
@@ -96,7 +97,7 @@ QVector<ValueAxis> ValueAxes::assign(const QVector<GraphSeries> &lines, qint64 f
 void ValueAxes::setManualRanges(QVector<ValueAxis> &axes, const ValueRanges &ranges)
 {
     for (ValueAxis &axis : axes) {
-        const auto range = ranges.constFind(axis.unit);
+        const auto range = ranges.constFind(axis.key);
         if (range != ranges.cend())
             std::tie(axis.minimum, axis.maximum) = widened(range->first, range->second);
     }

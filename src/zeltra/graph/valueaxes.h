@@ -13,7 +13,7 @@ class ValueAxes
 {
 public:
     static QVector<ValueAxis> assign(const QVector<GraphSeries> &lines, qint64 from, qint64 to);
-    // An axis whose unit has a range there spans it instead.
+    // An axis whose key has a range there spans it instead.
     static void setManualRanges(QVector<ValueAxis> &axes, const ValueRanges &ranges);
     // Widens a range away from zero on both sides, so every point stays inside whatever its sign; a flat
     // line still gets a band.

@@ -12,6 +12,9 @@ struct ValueAxis {
     QString unit;
     // What heads the axis: the unit, and its lines' names where the unit has more than one axis.
     QString title;
+    // The manual range it takes: its unit, or where the unit has more than one axis, the unit and its
+    // first line's name, so that each of them has its own.
+    QString key;
     QVector<int> lines;
     bool left = true;
     // The lowest and highest value the lines show in the time range; lowest > highest when they show none.
@@ -21,5 +24,5 @@ struct ValueAxis {
     double maximum = 1.0;
 };
 
-// Ranges set by hand, lowest and highest, by the unit of the axis they apply to.
+// Ranges set by hand, lowest and highest, by the key of the axis they apply to.
 using ValueRanges = QHash<QString, std::pair<double, double>>;

@@ -30,6 +30,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     // Beside the device's state, which the status bar's message shows.
     linkStatus = addStatusLabel("linkStatus");
+    faultStatus = addStatusLabel("faultStatus");
     resultStatus = addStatusLabel("resultStatus");
     lastPollStatus = addStatusLabel("lastPollStatus");
     storageStatus = addStatusLabel("storageStatus");
@@ -371,7 +372,9 @@ void MainWindow::showMeasurements(const MeasurementMetadata &metadata,
 {
     lastPollStatus->setText(tr("Last poll %1").arg(DisplayTime::text(metadata.timestamp)));
     lastPollStatus->show();
-    ui->measurements->updateValues(readings);
+    ui->measurements->updateValues(readings,
+                                   metadata.timestamp.isValid() ? metadata.timestamp.toUTC()
+                                                                : QDateTime::currentDateTimeUtc());
     graphDialog.showNewPolls();
 }
 
@@ -445,6 +448,7 @@ void MainWindow::setDeviceAnswering(bool answering, const QString &warning)
 {
     for (QWidget *reading : deviceReadings())
         reading->setEnabled(answering);
+    ui->measurements->setStale(!answering);
     // What would only wait for a silent device, or edit values it cannot take.
     for (QWidget *action : { static_cast<QWidget *>(ui->configuration), static_cast<QWidget *>(ui->readLogButton),
                              static_cast<QWidget *>(ui->eraseLogButton), static_cast<QWidget *>(ui->syncClockButton),
@@ -494,6 +498,15 @@ void MainWindow::setLinkStatus(const QString &text, bool problem)
     linkStatus->setStyleSheet(problem ? QStringLiteral("QLabel { color : #b35900; }") : QString());
     linkStatus->setMinimumWidth(linkStatus->sizeHint().width());
     linkStatus->setVisible(!text.isEmpty());
+}
+
+// One line in the status bar, however many lines the fault's text has.
+void MainWindow::setFaultStatus(const QString &text)
+{
+    faultStatus->setText(text.simplified());
+    faultStatus->setToolTip(text);
+    faultStatus->setStyleSheet(QStringLiteral("QLabel { color : red; }"));
+    faultStatus->setVisible(!text.isEmpty());
 }
 
 void MainWindow::setStorageStatus(const QString &text, bool problem)
@@ -770,6 +783,7 @@ void MainWindow::showGraphDialog(const DeviceDetails &device, LocalStorage *stor
     graphDialog.setMaximum(settings.maximum);
     graphDialog.setMinimum(settings.minimum);
     graphDialog.setManualRange(settings.manualRange);
+    graphDialog.setValueRanges(settings.ranges);
     graphDialog.setStorage(storage);
     graphDialog.setMeasurementDefinitions(definitions);
     graphDialog.setShowLatest(settings.showLatest);
@@ -807,6 +821,7 @@ void MainWindow::readGraphSettings(GraphSettings &out)
     out.maximum = graphDialog.maximum();
     out.minimum = graphDialog.minimum();
     out.manualRange = graphDialog.isManualRange();
+    out.ranges = graphDialog.valueRanges();
     out.showLatest = graphDialog.isShowLatest();
 }
 

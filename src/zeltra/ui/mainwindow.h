@@ -76,6 +76,7 @@ public:
     QString selectedPortName() override;
     void setStorageStatus(const QString &text, bool problem) override;
     void setLinkStatus(const QString &text, bool problem) override;
+    void setFaultStatus(const QString &text) override;
     UnwrittenAnswer askAboutUnwritten(const QString &title, const QString &text) override;
     void setCloseGuard(std::function<bool()> guard) override;
     void showStatusMessage(const QString &text) override;
@@ -169,6 +170,7 @@ private:
 
     Ui::MainWindow *ui;
     QLabel *linkStatus;
+    QLabel *faultStatus;
     std::function<bool()> closeGuard;
     // Shown before, or at a size the operator left it at: its width is theirs.
     bool sized = false;

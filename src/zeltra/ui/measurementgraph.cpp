@@ -104,6 +104,16 @@ void MeasurementGraph::setManualRange(bool manual)
     enableManualRange();
 }
 
+void MeasurementGraph::setValueRanges(const ValueRanges &ranges)
+{
+    manualRanges = ranges;
+}
+
+const ValueRanges &MeasurementGraph::valueRanges() const
+{
+    return manualRanges;
+}
+
 void MeasurementGraph::enableManualRange()
 {
     const bool manual = isManualRange();
@@ -354,7 +364,7 @@ void MeasurementGraph::onGraphManualRangeChanged()
 {
     if (updating || !isManualRange())
         return;
-    manualRanges.insert(chosenUnit(), { minimum(), maximum() });
+    manualRanges.insert(chosenAxis(), { minimum(), maximum() });
     reloadGraph();
 }
 
@@ -365,7 +375,7 @@ void MeasurementGraph::onGraphManualRangeToggled()
     if (isManualRange()) {
         for (const ValueAxis &axis : ui->chart->valueAxes()) {
             if (axis.lowest <= axis.highest)
-                manualRanges.insert(axis.unit, { axis.lowest, axis.highest });
+                manualRanges.insert(axis.key, { axis.lowest, axis.highest });
         }
         showChosenRange();
     }
@@ -382,7 +392,7 @@ void MeasurementGraph::onGraphAxisChosen()
 // The fields show the chosen axis's range.
 void MeasurementGraph::showChosenRange()
 {
-    const auto range = manualRanges.constFind(chosenUnit());
+    const auto range = manualRanges.constFind(chosenAxis());
     if (range == manualRanges.cend())
         return;
     QScopedValueRollback<bool> quiet(updating, true);
@@ -390,48 +400,54 @@ void MeasurementGraph::showChosenRange()
     setMaximum(range->second);
 }
 
-QString MeasurementGraph::chosenUnit() const
+QString MeasurementGraph::chosenAxis() const
 {
     if (ui->graphAxisComboBox->count() > 0)
         return ui->graphAxisComboBox->currentData().toString();
     const QVector<ValueAxis> &axes = ui->chart->valueAxes();
-    return axes.isEmpty() ? QString() : axes.first().unit;
+    return axes.isEmpty() ? QString() : axes.first().key;
 }
 
 void MeasurementGraph::startManualRanges()
 {
-    const QString chosen = chosenUnit();
+    const QString chosen = chosenAxis();
     for (const ValueAxis &axis : ui->chart->valueAxes()) {
-        if (manualRanges.contains(axis.unit))
+        if (manualRanges.contains(axis.key))
             continue;
-        if (axis.unit == chosen)
-            manualRanges.insert(axis.unit, { minimum(), maximum() });
+        if (axis.key == chosen)
+            manualRanges.insert(axis.key, { minimum(), maximum() });
         else if (axis.lowest <= axis.highest)
-            manualRanges.insert(axis.unit, { axis.lowest, axis.highest });
+            manualRanges.insert(axis.key, { axis.lowest, axis.highest });
     }
 }
 
-// One entry per value axis shown, by its unit; the chosen one stays chosen while it is shown.
+// One entry per value axis shown, by its key, named as the axis is headed; the chosen one stays chosen while
+// it is shown.
 void MeasurementGraph::fillAxisList()
 {
-    QStringList units;
-    for (const ValueAxis &axis : ui->chart->valueAxes())
-        units.append(axis.unit);
-    // A unit split over axes of their own sizes has one range set by hand.
-    units.removeDuplicates();
+    QStringList keys;
+    QStringList titles;
+    for (const ValueAxis &axis : ui->chart->valueAxes()) {
+        keys.append(axis.key);
+        titles.append(axis.title.isEmpty() ? tr("Without unit") : axis.title);
+    }
     QStringList listed;
-    for (int index = 0; index < ui->graphAxisComboBox->count(); ++index)
+    QStringList listedTitles;
+    for (int index = 0; index < ui->graphAxisComboBox->count(); ++index) {
         listed.append(ui->graphAxisComboBox->itemData(index).toString());
-    if (units != listed) {
-        const QString chosen = chosenUnit();
+        listedTitles.append(ui->graphAxisComboBox->itemText(index));
+    }
+    if (keys != listed || titles != listedTitles) {
+        // A list filled for the first time shows the range of its first axis.
+        const QString chosen = listed.isEmpty() ? QString() : chosenAxis();
         {
             QScopedValueRollback<bool> quiet(updating, true);
             ui->graphAxisComboBox->clear();
-            for (const QString &unit : qAsConst(units))
-                ui->graphAxisComboBox->addItem(unit.isEmpty() ? tr("Without unit") : unit, unit);
-            ui->graphAxisComboBox->setCurrentIndex(std::max(0, int(units.indexOf(chosen))));
+            for (int index = 0; index < keys.size(); ++index)
+                ui->graphAxisComboBox->addItem(titles.at(index), keys.at(index));
+            ui->graphAxisComboBox->setCurrentIndex(std::max(0, int(keys.indexOf(chosen))));
         }
-        if (chosenUnit() != chosen)
+        if (chosenAxis() != chosen)
             showChosenRange();
     }
     enableManualRange();

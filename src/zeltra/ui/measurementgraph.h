@@ -45,6 +45,9 @@ public:
     void setMinimum(double minimum);
     void setMaximum(double maximum);
     void setManualRange(bool manual);
+    // Each axis's own range, by its key, as valueRanges() gave them; an axis without one starts from the
+    // fields when it is the first shown, else from its values.
+    void setValueRanges(const ValueRanges &ranges);
     void setShowLatest(bool showLatest);
     void setStorage(LocalStorage *storage);
     void setMeasurementDefinitions(const QVector<MeasurementDefinition> &definitions);
@@ -66,6 +69,7 @@ public:
     double minimum() const;
     double maximum() const;
     bool isManualRange() const;
+    const ValueRanges &valueRanges() const;
     bool isShowLatest() const;
 
 protected:
@@ -92,7 +96,7 @@ private:
     QStringList listedTypes() const;
     QString typeText(const QString &name) const;
     void fillTypeList();
-    QString chosenUnit() const;
+    QString chosenAxis() const;
     // Every axis shown without a range of its own gets one: the chosen axis the fields', another its values.
     void startManualRanges();
     void fillAxisList();
@@ -115,7 +119,7 @@ private:
     // The end of the range drawn, which the sampler's columns may pass.
     qint64 rangeEnd = 0;
     QStringList checkedTypes;
-    // The ranges set by hand, by the unit of their axis, while the manual range is ticked.
+    // The ranges set by hand, by the key of their axis, while the manual range is ticked.
     ValueRanges manualRanges;
     QVector<MeasurementDefinition> definitions;
     DisplayUnits units;

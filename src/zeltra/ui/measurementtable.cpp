@@ -1,13 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/measurementtable.h"
 
+#include "common/displaytime.h"
 #include "common/localnumber.h"
 #include "common/measurementtypeutils.h"
 
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+
+// Ages are told in whole seconds at most: a tick a second keeps them true.
+constexpr int ageTickMs = 1000;
+
+}
+
 MeasurementTable::MeasurementTable(QWidget *parent)
     : QTableWidget(parent)
+    , ageTimer(this)
 {
     setUpColumns();
+    ageTimer.setObjectName(QStringLiteral("ageTimer"));
+    ageTimer.setInterval(ageTickMs);
+    connect(&ageTimer, &QTimer::timeout, this, [this] { showAges(QDateTime::currentDateTimeUtc()); });
 }
 
 void MeasurementTable::setUpColumns()
@@ -36,7 +52,7 @@ void MeasurementTable::setMeasurementTypes(const QVector<MeasurementDefinition> 
     }
 }
 
-void MeasurementTable::updateValues(const QVector<MeasurementReading> &readings)
+void MeasurementTable::updateValues(const QVector<MeasurementReading> &readings, const QDateTime &readAt)
 {
     for (const MeasurementReading &reading : readings) {
         const int row = rowOf(reading.name);
@@ -48,6 +64,7 @@ void MeasurementTable::updateValues(const QVector<MeasurementReading> &readings)
             continue;
         }
         cell->setData(RawValueRole, reading.value);
+        cell->setData(ReadRole, readAt);
         formatValue(cell);
     }
 }
@@ -55,6 +72,11 @@ void MeasurementTable::updateValues(const QVector<MeasurementReading> &readings)
 void MeasurementTable::setDisplayUnits(const DisplayUnits &units)
 {
     this->units = units;
+    formatValues();
+}
+
+void MeasurementTable::formatValues()
+{
     for (int row = 0; row < rowCount(); ++row) {
         if (QTableWidgetItem *cell = item(row, 1))
             formatValue(cell);
@@ -63,12 +85,40 @@ void MeasurementTable::setDisplayUnits(const DisplayUnits &units)
 
 void MeasurementTable::clearValues()
 {
+    setStale(false);
     for (int row = 0; row < rowCount(); ++row) {
         if (QTableWidgetItem *cell = item(row, 1)) {
             cell->setData(RawValueRole, QString());
+            cell->setData(ReadRole, QDateTime());
             cell->setText(QString());
         }
     }
+}
+
+void MeasurementTable::setStale(bool stale)
+{
+    this->stale = stale;
+    if (stale)
+        ageTimer.start();
+    else
+        ageTimer.stop();
+    showAges(QDateTime::currentDateTimeUtc());
+}
+
+void MeasurementTable::showAges(const QDateTime &now)
+{
+    agesAt = now;
+    formatValues();
+}
+
+QString MeasurementTable::ageText(const QDateTime &readAt) const
+{
+    const qint64 seconds = std::max<qint64>(0, readAt.secsTo(agesAt));
+    if (seconds < 60)
+        return tr("%n s ago", nullptr, int(seconds));
+    if (seconds < 3600)
+        return tr("%n min ago", nullptr, int(seconds / 60));
+    return tr("%n h ago", nullptr, int(std::min<qint64>(seconds / 3600, std::numeric_limits<int>::max())));
 }
 
 int MeasurementTable::rowOf(const QString &name) const
@@ -95,11 +145,13 @@ void MeasurementTable::formatValue(QTableWidgetItem *cell) const
         value = LocalNumber::text(
             MeasurementTypeUtils::convertByType(raw.toDouble(), type, unit, multiplier, units));
 
-    if (value.isEmpty() || value == na) {
-        cell->setText(value);
-        return;
+    const QDateTime readAt = cell->data(ReadRole).toDateTime();
+    const bool aged = stale && readAt.isValid() && !value.isEmpty();
+    cell->setToolTip(aged ? tr("Read at %1, %2").arg(DisplayTime::text(readAt), ageText(readAt)) : QString());
+    if (!value.isEmpty() && value != na) {
+        value = QStringLiteral("%1 %2").arg(
+            value,
+            MeasurementTypeUtils::measurementUnitToString(MeasurementTypeUtils::preferredUnit(type, units)));
     }
-    const QString unitText
-        = MeasurementTypeUtils::measurementUnitToString(MeasurementTypeUtils::preferredUnit(type, units));
-    cell->setText(QStringLiteral("%1 %2").arg(value, unitText));
+    cell->setText(aged ? tr("%1 (%2)").arg(value, ageText(readAt)) : value);
 }
