@@ -4,10 +4,13 @@
 #include <QDirIterator>
 #include <QFileSystemWatcher>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // The device benchmark's temporary folders, however its runs end.
 class TestBenchDevice : public QObject
@@ -31,6 +34,32 @@ QStringList simulatorFolders(const QString &root)
     while (files.hasNext())
         folders << QFileInfo(files.next()).path();
     return folders;
+}
+
+// The simulator that writes the transcript in folder, by its command line.
+pid_t simulatorOf(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + transcript);
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({ QStringLiteral("[0-9]*") }, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().split('\0').contains(path))
+            return pid_t(pid.toInt());
+    }
+    return 0;
+}
+
+// A killed run's simulator ends by its parent's death a moment later; until then it may still write.
+void waitForExit(pid_t pid)
+{
+    const int descriptor = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (descriptor < 0)
+        return;
+    QSocketNotifier notifier(descriptor, QSocketNotifier::Read);
+    bool ended = false;
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&ended] { ended = true; });
+    EventLoopWait::until([&ended] { return ended; }, timeoutMs);
+    ::close(descriptor);
 }
 
 // A run with its temporary files under root, killed once its simulator has a folder not among known:
@@ -63,9 +92,11 @@ QString killOnceItHasAFolder(const QString &root, const QStringList &known)
     };
     bench.start(QStringLiteral(BENCH_DEVICE_PATH), { QStringLiteral("exchanges") });
     EventLoopWait::until(look, timeoutMs);
+    const pid_t simulator = found.isEmpty() ? 0 : simulatorOf(found);
     if (bench.state() == QProcess::Running)
         ::kill(pid_t(bench.processId()), SIGKILL);
     bench.waitForFinished(-1);
+    waitForExit(simulator);
     return found;
 }
 
