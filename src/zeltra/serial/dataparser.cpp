@@ -261,14 +261,28 @@ QString newestAnswer(const QString &reply, const QString &echoPattern)
     return at > 0 ? reply.mid(at) : reply;
 }
 
+QChar replacedLetter(QChar c, bool toDevice)
+{
+    if (c.unicode() < 0x80)
+        return c;
+    for (const LetterCode &entry : letterCodes) {
+        if (c == (toDevice ? entry.letter : entry.code))
+            return toDevice ? entry.code : entry.letter;
+    }
+    return c;
+}
+
+// One pass, and none at all over text without letters to replace: it runs on every chunk read.
 QString replaced(QString text, bool toDevice)
 {
-    for (const LetterCode &entry : letterCodes) {
-        if (toDevice)
-            text.replace(entry.letter, entry.code);
-        else
-            text.replace(entry.code, entry.letter);
-    }
+    const auto first = std::find_if(text.cbegin(), text.cend(),
+                                    [toDevice](QChar c) { return replacedLetter(c, toDevice) != c; });
+    if (first == text.cend())
+        return text;
+    // Counted before the write access detaches the text.
+    const int from = int(first - text.cbegin());
+    for (QChar *c = text.data() + from, *end = text.data() + text.size(); c != end; ++c)
+        *c = replacedLetter(*c, toDevice);
     return text;
 }
 

@@ -5,6 +5,8 @@
 #include "serial/dataparser.h"
 #include "serial/serialportinterface.h"
 
+#include <QTimerEvent>
+
 #include <algorithm>
 #include <utility>
 
@@ -13,10 +15,6 @@ SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobTyp
     , port(port)
     , jobType(jobType)
 {
-    timer.setInterval(500);
-    connect(&timer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
-    firstAnswerTimer.setSingleShot(true);
-    connect(&firstAnswerTimer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
 }
 
 void SerialPortJob::start()
@@ -26,9 +24,9 @@ void SerialPortJob::start()
     connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady, Qt::DirectConnection);
     refusalText.clear();
     textAfterAnswer.clear();
-    timer.start();
-    if (firstAnswerTimer.interval() > 0)
-        firstAnswerTimer.start();
+    timer.start(timeoutMs, this);
+    if (firstAnswerMs > 0)
+        firstAnswerTimer.start(firstAnswerMs, this);
     running = true;
     sendCommand();
 }
@@ -63,12 +61,15 @@ SerialPortJobType SerialPortJob::type() const
 
 void SerialPortJob::setTimeout(int milliseconds)
 {
-    timer.setInterval(milliseconds);
+    timeoutMs = milliseconds;
+    // A running time-out starts over with the new length.
+    if (timer.isActive())
+        timer.start(timeoutMs, this);
 }
 
 int SerialPortJob::timeout() const
 {
-    return timer.interval();
+    return timeoutMs;
 }
 
 bool SerialPortJob::isRunning() const
@@ -88,7 +89,9 @@ QString SerialPortJob::refusal() const
 
 void SerialPortJob::setFirstAnswerBound(int milliseconds)
 {
-    firstAnswerTimer.setInterval(milliseconds);
+    firstAnswerMs = milliseconds;
+    if (firstAnswerTimer.isActive())
+        firstAnswerTimer.start(firstAnswerMs, this);
 }
 
 int SerialPortJob::attempt() const
@@ -133,6 +136,14 @@ void SerialPortJob::dataReady(QString data)
         stop();
         emit timedOut();
     }
+}
+
+void SerialPortJob::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timer.timerId() || event->timerId() == firstAnswerTimer.timerId())
+        onTimeOut();
+    else
+        SerialPortJobInterface::timerEvent(event);
 }
 
 void SerialPortJob::onTimeOut()
