@@ -120,8 +120,11 @@ int indexOfFolded(QStringView text, QStringView landmark, int from)
 // The last match starting at or before from.
 int lastIndexOfFolded(QStringView text, QStringView landmark, int from)
 {
+    if (landmark.isEmpty())
+        return std::min(from, int(text.size()));
+    const char16_t first = folded(landmark[0]);
     for (int at = std::min(from, int(text.size() - landmark.size())); at >= 0; --at) {
-        if (startsWithFolded(text, at, landmark))
+        if (folded(text[at]) == first && startsWithFolded(text, at, landmark))
             return at;
     }
     return -1;

@@ -19,9 +19,10 @@ SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobTyp
 
 void SerialPortJob::start()
 {
-    // Reconnecting from scratch keeps a restarted job from receiving each chunk twice.
-    disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
-    connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady, Qt::DirectConnection);
+    // Connected once: a restarted job must not receive each chunk twice.
+    if (!listening)
+        listening = connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady,
+                            Qt::DirectConnection);
     refusalText.clear();
     textAfterAnswer.clear();
     timer.start(timeoutMs, this);
@@ -37,7 +38,7 @@ void SerialPortJob::stop()
     receivedText.clear();
     timer.stop();
     firstAnswerTimer.stop();
-    disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
+    disconnect(std::exchange(listening, QMetaObject::Connection()));
 }
 
 bool SerialPortJob::restart()

@@ -60,6 +60,7 @@ private:
     // Timers without objects of their own: a job lives for one exchange, a poll every few milliseconds.
     QBasicTimer timer;
     QBasicTimer firstAnswerTimer;
+    QMetaObject::Connection listening;
     int timeoutMs = 500;
     int firstAnswerMs = 0;
     QString receivedText;
