@@ -2,7 +2,9 @@
 // Device exchanges through the real transport, queue and facade against zeltra-sim:
 // how many the tool manages per second and what each costs it in CPU time, beside a plain C loop of
 // the same exchanges against the same simulator in turns (the least of five rounds each), and how close a
-// paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line.
+// paced EEPROM backup and restore come to the time their bytes need on a 115200 baud line. Beside the
+// least of each, the median of the rounds' ratios: a round of the tool and the loop's round before it
+// share the machine's load, which the least of each may not.
 
 #include "benchfolder.h"
 
@@ -16,7 +18,9 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -81,20 +85,37 @@ Run bareLoop(const QString &port, const QString &command, int count, const QStri
     QProcess loop;
     loop.start(QStringLiteral(BARE_LOOP_PATH), { port, command, QString::number(count), landmark });
     if (!loop.waitForFinished(600000) || loop.exitCode() != 0) {
-        std::fprintf(stderr, "bench_device: the bare loop failed: %s\n", loop.readAllStandardError().constData());
+        std::fprintf(stderr, "bench_device: the bare loop failed: %s\n",
+                     loop.readAllStandardError().constData());
         std::exit(1);
     }
     const QList<QByteArray> figures = loop.readAllStandardOutput().trimmed().split(' ');
     return { figures.value(0).toDouble(), figures.value(1).toDouble() };
 }
 
-void reportExchanges(const char *what, int count, const Run &run, const Run &bare)
+// Each round of the tool beside the loop's round just before it, which met the same load.
+struct Rounds {
+    QVector<Run> tool;
+    QVector<Run> bare;
+
+    double medianRatio(double Run::*figure) const
+    {
+        QVector<double> ratios;
+        for (int i = 0; i < tool.size(); ++i)
+            ratios.append(tool.at(i).*figure / bare.at(i).*figure);
+        std::sort(ratios.begin(), ratios.end());
+        return ratios.at(ratios.size() / 2);
+    }
+};
+
+void reportExchanges(const char *what, int count, const Run &run, const Run &bare, const Rounds &rounds)
 {
     const double wall = run.seconds * 1e3 / count, cpu = run.cpu * 1e3 / count;
-    std::printf("%-30s %5d exchanges %6.0f /s  wall %6.3f ms (C loop %6.3f, %4.2fx)  "
-                "CPU %6.3f ms (C loop %6.3f, %4.2fx)\n",
-                what, count, count / run.seconds, wall, bare.seconds, wall / bare.seconds, cpu, bare.cpu,
-                cpu / bare.cpu);
+    std::printf("%-30s %5d exchanges %6.0f /s  wall %6.3f ms (C loop %6.3f, %4.2fx, by round %4.2fx)  "
+                "CPU %6.3f ms (C loop %6.3f, %4.2fx, by round %4.2fx)\n",
+                what, count, count / run.seconds, wall, bare.seconds, wall / bare.seconds,
+                rounds.medianRatio(&Run::seconds), cpu, bare.cpu, cpu / bare.cpu,
+                rounds.medianRatio(&Run::cpu));
 }
 
 void reportExchanges(const char *what, int count, const Run &run)
@@ -120,35 +141,44 @@ void benchExchanges()
     constexpr int polls = 2000;
     constexpr int rounds = 5;
     const double none = std::numeric_limits<double>::infinity();
-    Run bareReads { none, none }, barePolls { none, none }, toolReads { none, none }, toolPolls { none, none };
+    Run bareReads { none, none }, barePolls { none, none }, toolReads { none, none },
+        toolPolls { none, none };
     DeviceStack stack(sim.portPath());
     int done = 0;
     QObject::connect(&stack.handler, &SerialPortHandlerInterface::allJobsDone, [&] { ++done; });
     // In turns against the same simulator: the loop while the tool has the port closed, then the tool.
+    Rounds readRounds, pollRounds;
     for (int round = 0; round < rounds; ++round) {
-        bareReads = least(bareReads, bareLoop(sim.portPath(), QStringLiteral("show swver"), reads,
-                                              QStringLiteral("swver=")));
-        barePolls = least(barePolls, bareLoop(sim.portPath(), QStringLiteral("show meas"), polls,
-                                              QStringLiteral("meas=")));
+        readRounds.bare.append(
+            bareLoop(sim.portPath(), QStringLiteral("show swver"), reads, QStringLiteral("swver=")));
+        pollRounds.bare.append(
+            bareLoop(sim.portPath(), QStringLiteral("show meas"), polls, QStringLiteral("meas=")));
         if (!stack.connectDevice())
             std::exit(1);
         done = 0;
-        toolReads = least(toolReads, timed(
-                                         [&] {
-                                             for (int i = 0; i < reads; ++i)
-                                                 stack.handler.readValue(QStringLiteral("swver"));
-                                         },
-                                         [&] { return done == 1; }));
-        toolPolls = least(toolPolls, timed(
-                                         [&] {
-                                             for (int i = 0; i < polls; ++i)
-                                                 stack.handler.readMeasurements();
-                                         },
-                                         [&] { return done == 2; }));
+        const Run read = timed(
+            [&] {
+                for (int i = 0; i < reads; ++i)
+                    stack.handler.readValue(QStringLiteral("swver"));
+            },
+            [&] { return done == 1; });
+        const Run poll = timed(
+            [&] {
+                for (int i = 0; i < polls; ++i)
+                    stack.handler.readMeasurements();
+            },
+            [&] { return done == 2; });
+        // Per exchange in ms, as the loop reports its own.
+        readRounds.tool.append({ read.seconds * 1e3 / reads, read.cpu * 1e3 / reads });
+        pollRounds.tool.append({ poll.seconds * 1e3 / polls, poll.cpu * 1e3 / polls });
+        toolReads = least(toolReads, read);
+        toolPolls = least(toolPolls, poll);
+        bareReads = least(bareReads, readRounds.bare.last());
+        barePolls = least(barePolls, pollRounds.bare.last());
         stack.handler.closePort();
     }
-    reportExchanges("read value", reads, toolReads, bareReads);
-    reportExchanges("read measurements (14 values)", polls, toolPolls, barePolls);
+    reportExchanges("read value", reads, toolReads, bareReads, readRounds);
+    reportExchanges("read measurements (14 values)", polls, toolPolls, barePolls, pollRounds);
 
     if (!stack.connectDevice())
         std::exit(1);

@@ -313,6 +313,13 @@ void TestDataParser::captures_data()
     QTest::newRow("plus is no repetition") << "value"
                                            << "a+b"
                                            << "show: aab=5" + prompt << untouched;
+    QTest::newRow("value, an earlier answer in front")
+        << "value"
+        << "swver"
+        << "show: swver=1" + prompt + "show swver\r\nshow: swver=2" + prompt << "2";
+    QTest::newRow("value, an earlier answer cut short") << "value"
+                                                        << "swver"
+                                                        << "show: swver=1show: swver=2" + prompt << "2";
     QTest::newRow("set echo") << "setValue" << QString() << "\r\nset interval=60\r\nset: interval=30" + prompt
                               << "30";
     QTest::newRow("set, no prompt yet") << "setValue" << QString() << "\r\nset: interval=30\r\n" << untouched;
@@ -346,6 +353,10 @@ void TestDataParser::measurements_data()
     QTest::newRow("empty") << "\"\"" << false << QStringList();
     QTest::newRow("trailing semicolon") << "co2=400;" << false << QStringList();
     QTest::newRow("part without equals") << "co2=400;t" << false << QStringList();
+    QTest::newRow("an earlier answer without its prompt")
+        << "co2=1\r\nshow meas\r\nshow: meas=\"co2=2\"" << true << QStringList { "co2", "2" };
+    QTest::newRow("an earlier answer cut short")
+        << "co2=1show: meas=co2=2" << true << QStringList { "co2", "2" };
 }
 
 void TestDataParser::measurements()
@@ -514,6 +525,10 @@ void TestDataParser::eepromBlock_data()
     QTest::newRow("no done yet") << head + "0aFF\r\n" << false << QByteArray("old");
     QTest::newRow("other block") << "\r\neeprom --read_block 4\r\n0aFF\r\nDone\r\n"
                                  << false << QByteArray("old");
+    QTest::newRow("block 13 is not block 3") << "\r\neeprom --read_block 13\r\n0aFF\r\nDone\r\n"
+                                             << false << QByteArray("old");
+    QTest::newRow("an earlier dump cut short") << head + "0a" + head + "FF\r\nDone\r\n"
+                                               << true << QByteArray("old\xff");
 }
 
 void TestDataParser::eepromBlock()

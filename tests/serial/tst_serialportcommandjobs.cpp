@@ -47,6 +47,8 @@ class TestSerialPortCommandJobs : public QObject
 private slots:
     void commandAndReply_data();
     void commandAndReply();
+    void replyAByteAtATime_data();
+    void replyAByteAtATime();
     void unsafeShellLineIsRefused_data();
     void unsafeShellLineIsRefused();
     void ordinaryNamesAndValuesPassUnchanged();
@@ -189,6 +191,32 @@ void TestSerialPortCommandJobs::commandAndReply()
     QCOMPARE(log.events, events);
     QCOMPARE(job->isRunning(), runningAfter);
     QCOMPARE(port.writes.size(), 1);
+}
+
+void TestSerialPortCommandJobs::replyAByteAtATime_data()
+{
+    commandAndReply_data();
+}
+
+// The same replies one character a read, as a slow line delivers them: each is recognised once whole,
+// never taken early from a part.
+void TestSerialPortCommandJobs::replyAByteAtATime()
+{
+    QFETCH(JobFactory, factory);
+    QFETCH(QStringList, chunks);
+    QFETCH(QStringList, events);
+
+    FakeSerialPort port;
+    const std::unique_ptr<SerialPortJob> job(factory(&port));
+    SignalLog log;
+    log.watch(job.get());
+    job->start();
+    for (const QChar c : chunks.join(QString())) {
+        if (!log.events.isEmpty())
+            break;
+        port.feed(QString(c));
+    }
+    QCOMPARE(log.events, events);
 }
 
 void TestSerialPortCommandJobs::unsafeShellLineIsRefused_data()

@@ -112,6 +112,7 @@ private slots:
     void firmwareUpdateFails();
     void firmwareIsQueuedAPieceAtATime();
     void lostLineIsReportedOnceAndDropsTheJobs();
+    void portClosedAsAnAnswerEndsKeepsNoAnswerTime();
 
 private:
     void connectDevice();
@@ -558,6 +559,24 @@ void TestSerialPortHandler::lostLineIsReportedOnceAndDropsTheJobs()
     handler->connectToDevice();
     QVERIFY(port->isOpen());
     QCOMPARE(port->lastText(), QString("\r\nshow swver\r\n"));
+}
+
+// An answer's time never outlives a close that came while its report was on its way through the loop.
+void TestSerialPortHandler::portClosedAsAnAnswerEndsKeepsNoAnswerTime()
+{
+    connectDevice();
+    QVERIFY(handler->lastAnswer().isValid());
+    connect(
+        queue.data(), &SerialPortQueueInterface::jobFinished, handler,
+        [this](SerialPortJobType type) {
+            if (type == JobReadValue)
+                handler->closePort();
+        },
+        Qt::DirectConnection);
+    handler->readValue("swver");
+    QVERIFY(EventLoopWait::until([&] { return log->events.contains("dataRead(swver,1.0)"); }));
+    QVERIFY(!handler->isConnected());
+    QVERIFY(!handler->lastAnswer().isValid());
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortHandler)

@@ -84,6 +84,112 @@ bool isHexDigit(QChar c)
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
+// The engine's case rule (lower case), without a library call for the ASCII the shell speaks.
+char16_t folded(QChar c)
+{
+    const char16_t code = c.unicode();
+    if (code < 0x80)
+        return code >= u'A' && code <= u'Z' ? char16_t(code + 0x20) : code;
+    return c.toLower().unicode();
+}
+
+bool startsWithFolded(QStringView text, int at, QStringView landmark)
+{
+    if (at < 0 || at + landmark.size() > text.size())
+        return false;
+    for (int i = 0; i < int(landmark.size()); ++i) {
+        if (folded(text[at + i]) != folded(landmark[i]))
+            return false;
+    }
+    return true;
+}
+
+// Case-blind search; -1 when the landmark does not start at or after from.
+int indexOfFolded(QStringView text, QStringView landmark, int from)
+{
+    if (landmark.isEmpty())
+        return from <= text.size() ? from : -1;
+    const char16_t first = folded(landmark[0]);
+    for (int at = from; at + landmark.size() <= text.size(); ++at) {
+        if (folded(text[at]) == first && startsWithFolded(text, at, landmark))
+            return at;
+    }
+    return -1;
+}
+
+// The last match starting at or before from.
+int lastIndexOfFolded(QStringView text, QStringView landmark, int from)
+{
+    if (landmark.isEmpty())
+        return std::min(from, int(text.size()));
+    const char16_t first = folded(landmark[0]);
+    for (int at = std::min(from, int(text.size() - landmark.size())); at >= 0; --at) {
+        if (folded(text[at]) == first && startsWithFolded(text, at, landmark))
+            return at;
+    }
+    return -1;
+}
+
+// Where an answer's text ends: the last line break that the next prompt's dollar sign follows.
+// Every greedy pattern ending in the prompt ends its capture there.
+int answerEnd(const QString &reply)
+{
+    const int dollar = reply.lastIndexOf(QLatin1Char('$'));
+    return dollar < 2 ? -1 : reply.lastIndexOf(QLatin1String("\r\n"), dollar - 2);
+}
+
+bool isSpaceAt(const QString &text, int at)
+{
+    return at < text.size() && text.at(at).isSpace();
+}
+
+// The line of "show: meas=" that starts at from, with or without its quotes, as the greedy pattern
+// takes it: the longest run without quotes that a line end and the next prompt follow.
+bool measurementLine(const QString &reply, int from, int end, QStringView &line)
+{
+    const auto lineFrom = [&](int start) {
+        int quote = reply.indexOf(QLatin1Char('"'), start);
+        if (quote < 0)
+            quote = reply.size();
+        if (quote < reply.size() && quote + 1 <= end && QStringView(reply).mid(quote + 1, 2) == u"\r\n") {
+            line = QStringView(reply).mid(start, quote - start);
+            return true;
+        }
+        // A negative start would search from the end.
+        const int limit = std::min(quote - 2, end);
+        const int lineEnd = limit < start ? -1 : reply.lastIndexOf(QLatin1String("\r\n"), limit);
+        if (lineEnd < start)
+            return false;
+        line = QStringView(reply).mid(start, lineEnd - start);
+        return true;
+    };
+    return (from < reply.size() && reply.at(from) == QLatin1Char('"') && lineFrom(from + 1))
+        || lineFrom(from);
+}
+
+bool splitMeasurements(QStringView line, QMap<QString, QString> &values)
+{
+    values.clear();
+    for (int from = 0;;) {
+        int stop = int(line.indexOf(QLatin1Char(';'), from));
+        if (stop < 0)
+            stop = int(line.size());
+        const QStringView part = line.mid(from, stop - from);
+        const int equals = int(part.indexOf(QLatin1Char('=')));
+        if (equals < 0) {
+            values.clear();
+            return false;
+        }
+        int valueEnd = int(part.indexOf(QLatin1Char('='), equals + 1));
+        if (valueEnd < 0)
+            valueEnd = int(part.size());
+        values.insert(part.left(equals).toString(), part.mid(equals + 1, valueEnd - equals - 1).toString());
+        if (stop == line.size())
+            return true;
+        from = stop + 1;
+    }
+}
+
 struct Landmark {
     QStringView text;
     int charsAfter;
@@ -95,7 +201,7 @@ struct Landmark {
 int afterLandmarks(const QString &reply, std::initializer_list<Landmark> landmarks, int from = 0)
 {
     for (const Landmark &landmark : landmarks) {
-        const int at = reply.indexOf(landmark.text, from, Qt::CaseInsensitive);
+        const int at = indexOfFolded(reply, landmark.text, from);
         if (at < 0)
             return -1;
         from = at + int(landmark.text.size()) + landmark.charsAfter;
@@ -158,14 +264,28 @@ QString newestAnswer(const QString &reply, const QString &echoPattern)
     return at > 0 ? reply.mid(at) : reply;
 }
 
+QChar replacedLetter(QChar c, bool toDevice)
+{
+    if (c.unicode() < 0x80)
+        return c;
+    for (const LetterCode &entry : letterCodes) {
+        if (c == (toDevice ? entry.letter : entry.code))
+            return toDevice ? entry.code : entry.letter;
+    }
+    return c;
+}
+
+// One pass, and none at all over text without letters to replace: it runs on every chunk read.
 QString replaced(QString text, bool toDevice)
 {
-    for (const LetterCode &entry : letterCodes) {
-        if (toDevice)
-            text.replace(entry.letter, entry.code);
-        else
-            text.replace(entry.code, entry.letter);
-    }
+    const auto first = std::find_if(text.cbegin(), text.cend(),
+                                    [toDevice](QChar c) { return replacedLetter(c, toDevice) != c; });
+    if (first == text.cend())
+        return text;
+    // Counted before the write access detaches the text.
+    const int from = int(first - text.cbegin());
+    for (QChar *c = text.data() + from, *end = text.data() + text.size(); c != end; ++c)
+        *c = replacedLetter(*c, toDevice);
     return text;
 }
 
@@ -175,11 +295,7 @@ bool DataParser::matchReply(const QString &reply, const QString &pattern, int mi
 {
     regExp.setCaseSensitivity(Qt::CaseInsensitive);
     regExp.setPattern(pattern);
-    if (!regExp.exactMatch(reply))
-        return false;
-    if (regExp.indexIn(reply, 0) > 0)
-        return true;
-    return regExp.captureCount() >= minCaptures;
+    return regExp.exactMatch(reply) && regExp.captureCount() >= minCaptures;
 }
 
 bool DataParser::parseModel(const QString &reply, QString &model)
@@ -188,16 +304,26 @@ bool DataParser::parseModel(const QString &reply, QString &model)
         && captureOne(reply, QStringLiteral(".*Model: (.*)\r\nSerial:.*"), model);
 }
 
+// The newest answer, case-blind: the last echo of the name that a line end and the prompt follow.
+// An earlier answer in front of it, whole or cut short, would otherwise end up in the value.
 bool DataParser::parseValue(const QString &name, const QString &reply, QString &value)
 {
-    // The text search is checked against the engine's case rules for Latin-1 text only.
-    const bool latin1 = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 0xff; });
-    return containsBeforePrompt(
-               reply, { { u"show:", 1 }, { latin1 ? QStringView(name) : QStringView(), 0 }, { u"=", 0 } })
-        && captureOne(
-               reply,
-               QString(QStringLiteral(".*show\\:\\s%1=(.*)") + promptSuffix).arg(QRegExp::escape(name)),
-               value);
+    const int end = answerEnd(reply);
+    int found = -1;
+    for (int at = indexOfFolded(reply, u"show:", 0); at >= 0 && end >= 0;
+         at = indexOfFolded(reply, u"show:", at + 1)) {
+        const int nameAt = at + 6;
+        const int valueAt = nameAt + name.size() + 1;
+        if (valueAt > end)
+            break;
+        if (isSpaceAt(reply, at + 5) && startsWithFolded(reply, nameAt, name)
+            && reply.at(valueAt - 1) == QLatin1Char('='))
+            found = valueAt;
+    }
+    if (found < 0)
+        return false;
+    value = reply.mid(found, end - found);
+    return true;
 }
 
 bool DataParser::parseUnknownCommand(const QString &reply)
@@ -219,22 +345,16 @@ bool DataParser::parseSetValue(const QString &reply, QString &value)
 
 bool DataParser::parseMeasurements(const QString &reply, QMap<QString, QString> &values)
 {
-    if (!containsBeforePrompt(reply, { { u"show: meas=", 0 } }))
+    constexpr QStringView echo = u"show: meas=";
+    const int end = answerEnd(reply);
+    if (end < 0)
         return false;
-    QRegExp regExp;
-    if (!matchReply(reply, QStringLiteral(".*show: meas=\"?([^\"]*)\"?") + promptSuffix, 1, regExp))
-        return false;
-    values.clear();
-    const QStringList parts = regExp.cap(1).split(QLatin1Char(';'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    for (const QString &part : parts) {
-        const QStringList pieces = part.split(QLatin1Char('='), Qt::KeepEmptyParts);
-        if (pieces.size() < 2) {
-            values.clear();
-            return false;
-        }
-        values.insert(pieces.at(0), pieces.at(1));
+    QStringView line;
+    for (int at = lastIndexOfFolded(reply, echo, end); at >= 0; at = lastIndexOfFolded(reply, echo, at - 1)) {
+        if (measurementLine(reply, at + int(echo.size()), end, line))
+            return splitMeasurements(line, values);
     }
-    return true;
+    return false;
 }
 
 bool DataParser::parseDate(const QString &reply, QDateTime &dateTime)
@@ -398,20 +518,27 @@ bool DataParser::parseSelfTest(const QString &reply)
                        "Compiled on .*\r\nCopyright .*"));
 }
 
+// The newest dump of the block, case-blind, up to the last "Done".
 bool DataParser::parseEepromBlock(const QString &reply, quint16 blockIndex, QByteArray &data)
 {
+    const int done = lastIndexOfFolded(reply, u"\r\nDone\r\n", reply.size());
     const NumberedText blockEcho(u"", blockIndex, u"\r\n");
-    if (!containsInOrder(
-            reply,
-            { { u"eeprom", 1 }, { u"--read_block", 1 }, { blockEcho.view(), 0 }, { u"\r\nDone\r\n", 0 } }))
+    int found = -1;
+    for (int at = indexOfFolded(reply, u"eeprom", 0); at >= 0 && done >= 0;
+         at = indexOfFolded(reply, u"eeprom", at + 1)) {
+        const int indexAt = at + 20;
+        const int dumpAt = indexAt + int(blockEcho.view().size());
+        if (dumpAt > done)
+            break;
+        if (isSpaceAt(reply, at + 6) && startsWithFolded(reply, at + 7, u"--read_block")
+            && isSpaceAt(reply, at + 19)
+            && QStringView(reply).mid(indexAt, blockEcho.view().size()) == blockEcho.view())
+            found = dumpAt;
+    }
+    if (found < 0)
         return false;
-    QRegExp regExp;
-    if (!matchReply(reply,
-                    QStringLiteral(".*eeprom\\s--read_block\\s%1\r\n(.*)\r\nDone\r\n.*").arg(blockIndex), 1,
-                    regExp))
-        return false;
-    const QString dump = regExp.cap(1);
-    const QString pairs = dump.left(dump.size() & ~1);
+    const QStringView dump = QStringView(reply).mid(found, done - found);
+    const QStringView pairs = dump.left(dump.size() & ~1);
     if (!std::all_of(pairs.cbegin(), pairs.cend(), isHexDigit)) {
         data.clear();
         return false;
@@ -429,7 +556,8 @@ bool DataParser::parseEepromBlockWritten(const QString &reply)
 bool DataParser::parseBootPrompt(const QString &reply)
 {
     // Whatever follows in the same read (a line end, noise) must not hide it; "reboot" is no prompt.
-    static const QRegularExpression prompt(QStringLiteral("\\bBOOT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression prompt(QStringLiteral("\\bBOOT\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
     return reply.contains(prompt);
 }
 

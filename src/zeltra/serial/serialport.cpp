@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 SerialPort::SerialPort(const QString &portName, QObject *parent)
     : SerialPortInterface(parent)
     , port(portName)
@@ -94,7 +96,10 @@ QString SerialPort::fromDeviceBytes(const QByteArray &bytes)
 
 void SerialPort::onReadyRead()
 {
-    emit dataReady(fromDeviceBytes(port.readAll()));
+    // readAll() of a serial port grows its result a buffer's size at a time, a copy on every chunk.
+    chunk.resize(int(port.bytesAvailable()));
+    chunk.resize(int(std::max<qint64>(port.read(chunk.data(), chunk.size()), 0)));
+    emit dataReady(fromDeviceBytes(chunk));
 }
 
 void SerialPort::onErrorOccurred(QSerialPort::SerialPortError portError)

@@ -37,5 +37,7 @@ private:
 
     QSerialPort port;
     QString name;
+    // Kept between reads for its allocation.
+    QByteArray chunk;
     bool lineLost = false;
 };

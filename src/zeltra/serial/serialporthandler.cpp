@@ -81,7 +81,6 @@ SerialPortHandler::SerialPortHandler(QSharedPointer<SerialPortQueueInterface> qu
     connect(source, &Queue::dataRead, this, &SerialPortHandler::dataRead, queued);
     connect(source, &Queue::measurementsRead, this, &SerialPortHandler::measurementsRead, queued);
     connect(source, &Queue::allJobsDone, this, &SerialPortHandler::allJobsDone, queued);
-    connect(source, &Queue::jobFinished, this, &SerialPortHandler::onJobFinished, queued);
     connect(source, &Queue::logValueRead, this, &SerialPortHandler::onLogValueRead, queued);
     connect(source, &Queue::logTitlesRead, this, &SerialPortHandler::onLogTitlesRead, queued);
     connect(source, &Queue::actionFinished, this, &SerialPortHandler::actionFinished, queued);
@@ -91,6 +90,7 @@ SerialPortHandler::SerialPortHandler(QSharedPointer<SerialPortQueueInterface> qu
     connect(source, &Queue::answeringChanged, this, &SerialPortHandler::answeringChanged, queued);
     connect(source, &Queue::jobRestarted, this, &SerialPortHandler::jobRestarted, queued);
     // These receivers must see the queue as it is inside the reporting job's emission.
+    connect(source, &Queue::jobFinished, this, &SerialPortHandler::onJobFinished, direct);
     connect(source, &Queue::jobFailed, this, &SerialPortHandler::onJobFailed, direct);
     connect(
         source, &Queue::replyRefused, this,
@@ -433,14 +433,21 @@ void SerialPortHandler::onLogTitlesRead(QStringList titles)
     checkIfLogRead();
 }
 
+// The answer's time as it came, with no posted event for every exchange; connected() in its turn
+// with the other reports, outside the job's emission.
 void SerialPortHandler::onJobFinished(SerialPortJobType type)
 {
     // In UTC: the local time would ask the system for its time zone on every answer.
     lastAnswerTime = QDateTime::currentDateTimeUtc();
     if (type != JobConnect)
         return;
-    deviceConnected = true;
-    emit connected();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            deviceConnected = true;
+            emit connected();
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialPortHandler::onJobFailed(SerialPortJobType type)

@@ -5,6 +5,8 @@
 #include "serial/dataparser.h"
 #include "serial/serialportinterface.h"
 
+#include <QTimerEvent>
+
 #include <algorithm>
 #include <utility>
 
@@ -13,22 +15,19 @@ SerialPortJob::SerialPortJob(SerialPortInterface *port, SerialPortJobType jobTyp
     , port(port)
     , jobType(jobType)
 {
-    timer.setInterval(500);
-    connect(&timer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
-    firstAnswerTimer.setSingleShot(true);
-    connect(&firstAnswerTimer, &QTimer::timeout, this, &SerialPortJob::onTimeOut);
 }
 
 void SerialPortJob::start()
 {
-    // Reconnecting from scratch keeps a restarted job from receiving each chunk twice.
-    disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
-    connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady, Qt::DirectConnection);
+    // Connected once: a restarted job must not receive each chunk twice.
+    if (!listening)
+        listening = connect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady,
+                            Qt::DirectConnection);
     refusalText.clear();
     textAfterAnswer.clear();
-    timer.start();
-    if (firstAnswerTimer.interval() > 0)
-        firstAnswerTimer.start();
+    timer.start(timeoutMs, this);
+    if (firstAnswerMs > 0)
+        firstAnswerTimer.start(firstAnswerMs, this);
     running = true;
     sendCommand();
 }
@@ -39,7 +38,7 @@ void SerialPortJob::stop()
     receivedText.clear();
     timer.stop();
     firstAnswerTimer.stop();
-    disconnect(port, &SerialPortInterface::dataReady, this, &SerialPortJob::dataReady);
+    disconnect(std::exchange(listening, QMetaObject::Connection()));
 }
 
 bool SerialPortJob::restart()
@@ -63,12 +62,15 @@ SerialPortJobType SerialPortJob::type() const
 
 void SerialPortJob::setTimeout(int milliseconds)
 {
-    timer.setInterval(milliseconds);
+    timeoutMs = milliseconds;
+    // A running time-out starts over with the new length.
+    if (timer.isActive())
+        timer.start(timeoutMs, this);
 }
 
 int SerialPortJob::timeout() const
 {
-    return timer.interval();
+    return timeoutMs;
 }
 
 bool SerialPortJob::isRunning() const
@@ -88,7 +90,9 @@ QString SerialPortJob::refusal() const
 
 void SerialPortJob::setFirstAnswerBound(int milliseconds)
 {
-    firstAnswerTimer.setInterval(milliseconds);
+    firstAnswerMs = milliseconds;
+    if (firstAnswerTimer.isActive())
+        firstAnswerTimer.start(firstAnswerMs, this);
 }
 
 int SerialPortJob::attempt() const
@@ -133,6 +137,14 @@ void SerialPortJob::dataReady(QString data)
         stop();
         emit timedOut();
     }
+}
+
+void SerialPortJob::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timer.timerId() || event->timerId() == firstAnswerTimer.timerId())
+        onTimeOut();
+    else
+        SerialPortJobInterface::timerEvent(event);
 }
 
 void SerialPortJob::onTimeOut()

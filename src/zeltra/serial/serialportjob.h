@@ -3,8 +3,8 @@
 
 #include "serial/serialportjobinterface.h"
 
+#include <QBasicTimer>
 #include <QString>
-#include <QTimer>
 
 class SerialPortInterface;
 
@@ -39,6 +39,7 @@ protected slots:
     virtual void onTimeOut();
 
 protected:
+    void timerEvent(QTimerEvent *event) override;
     virtual void sendCommand() = 0;
     virtual void processReply(const QString &reply) = 0;
 
@@ -56,8 +57,12 @@ protected:
 
 private:
     SerialPortJobType jobType;
-    QTimer timer;
-    QTimer firstAnswerTimer;
+    // Timers without objects of their own: a job lives for one exchange, a poll every few milliseconds.
+    QBasicTimer timer;
+    QBasicTimer firstAnswerTimer;
+    QMetaObject::Connection listening;
+    int timeoutMs = 500;
+    int firstAnswerMs = 0;
     QString receivedText;
     QString refusalText;
     QString textAfterAnswer;
