@@ -77,6 +77,10 @@ private slots:
     void schemaIsCommented();
     void batchKeepsNewestValuesOnce();
     void pollsRoundTrip();
+    void pollInAnyMonthStoredOnce_data();
+    void pollInAnyMonthStoredOnce();
+    void monthStaysCompact();
+    void valuesComeAfterThePoll();
     void textStaysValue_data();
     void textStaysValue();
     void streamedReadAsSliced();
@@ -615,6 +619,108 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QVERIFY(stored != devices.cend());
     QCOMPARE(stored->firstMeasurement, utc(0));
     QCOMPARE(stored->lastMeasurement, utc(2));
+}
+
+void TestLocalStoragePostgres::pollInAnyMonthStoredOnce_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<bool>("batch");
+    const QDateTime y2000(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime y2100(QDate(2100, 12, 31), QTime(23, 59), Qt::UTC);
+    QTest::newRow("2000, one poll") << y2000 << false;
+    QTest::newRow("2100, one poll") << y2100 << false;
+    QTest::newRow("2000, a batch") << y2000.addSecs(60) << true;
+    QTest::newRow("2100, a batch across the year") << y2100.addSecs(-60) << true;
+}
+
+// A device's clock may stand at any month: the station makes the month, stores the poll once, and again
+// stores nothing.
+void TestLocalStoragePostgres::pollInAnyMonthStoredOnce()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(bool, batch);
+    const QString serial = QStringLiteral("CLOCK-%1-%2").arg(time.toMSecsSinceEpoch()).arg(batch);
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(station.addDevice(device(serial), deviceId));
+    const QVector<MeasurementReading> readings { { "CO2", true, 401 }, { "T", false, 0 } };
+    QVector<PendingPoll> polls;
+    for (int i = 0; i < 3; ++i)
+        polls.append({ i + 1, device(serial), { MeasurementState::fromInt(1), time.addSecs(60 * i) }, readings });
+    for (int round = 0; round < 2; ++round) {
+        if (batch)
+            QCOMPARE(station.addPendingPolls(polls), round == 0 ? polls.size() : 0);
+        else
+            QVERIFY(station.addPoll(deviceId, polls.first().metadata, readings));
+    }
+    QString error;
+    const QVariantList stored = server.query(
+        { QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT p.tableoid) || ' ' || min(c.relname) FROM "
+                         "zeltra.poll p JOIN pg_class c ON c.oid = p.tableoid JOIN zeltra.device d ON d.id = p.device_id "
+                         "WHERE d.serial = '%1'")
+              .arg(serial) },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int months = batch && time.date().year() == 2100 ? 2 : 1;
+    QCOMPARE(stored, QVariantList { QStringLiteral("%1 %2 poll_y%3")
+                                        .arg(batch ? 3 : 1)
+                                        .arg(months)
+                                        .arg(time.toString(QStringLiteral("yyyy'm'MM"))) });
+    QCOMPARE(server.query({ QStringLiteral("SELECT count(*) FROM zeltra.measurements WHERE serial = '%1'").arg(serial) }),
+             QVariantList { batch ? 3 : 1 });
+}
+
+// A month of polls of fourteen values, as the simulator reports them, with every index and the summary.
+void TestLocalStoragePostgres::monthStaysCompact()
+{
+    QString error;
+    const QVariantList perValue = server.query(
+        { "SET search_path = zeltra",
+          "INSERT INTO device (model, serial) SELECT 'ZT-500', 'SIZE-' || n FROM generate_series(1, 2) n",
+          "INSERT INTO measurement_type (name) SELECT 'size-' || n FROM generate_series(1, 14) n ON CONFLICT DO NOTHING",
+          "INSERT INTO poll_layout (device_id, type_ids) SELECT d.id, ARRAY(SELECT id FROM measurement_type WHERE "
+          "name LIKE 'size-%' ORDER BY id) FROM device d WHERE d.serial LIKE 'SIZE-%'",
+          "SELECT make_partitions('1990-06-01T00:00:00Z', 1)",
+          "INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT l.device_id, "
+          "timestamptz '1990-06-01T00:00:00Z' + n * interval '1 minute', 1, l.id, ARRAY(SELECT 400 + (n * 7919 + k * "
+          "104729) % 1000 / 4.0 FROM generate_series(1, 14) k) FROM generate_series(0, 43199) n CROSS JOIN poll_layout "
+          "l JOIN device d ON d.id = l.device_id AND d.serial LIKE 'SIZE-%' ORDER BY n, l.device_id",
+          "SELECT (pg_total_relation_size('poll_y1990m06') + pg_total_relation_size('poll_summary_y1990m06')) / "
+          "(SELECT count(*) FROM measurements WHERE \"time\" >= '1990-06-01T00:00:00Z' AND \"time\" < "
+          "'1990-07-01T00:00:00Z')::float8" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(perValue.value(0).toDouble() > 0 && perValue.value(0).toDouble() <= 25,
+             qPrintable(perValue.value(0).toString()));
+}
+
+// A poll stored before its values takes them once, and no station fills a poll that has them.
+void TestLocalStoragePostgres::valuesComeAfterThePoll()
+{
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(station.addDevice(device(QStringLiteral("LATER-1")), deviceId));
+    qint64 pollId = 0;
+    QVERIFY(station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, pollId));
+    QVERIFY(!station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, pollId));
+    station.addMeasurementValues(pollId, { { "CO2", true, 420 }, { "T", false, 0 } });
+    station.addMeasurementValues(pollId, { { "CO2", true, 999 } });
+    const QString values = "SELECT string_agg(measurement || ' ' || value, ',') FROM zeltra.measurements WHERE "
+                           "serial = 'LATER-1'";
+    QCOMPARE(server.query({ values }), QVariantList { "CO2 420" });
+    QString error;
+    QCOMPARE(server.query({ "SET ROLE station",
+                            QStringLiteral("SELECT zeltra.fill_poll(p.id, p.device_id, p.\"time\", p.layout_id, '{1,2}') "
+                                           "FROM zeltra.poll p WHERE p.id = %1")
+                                .arg(pollId) },
+                          &error),
+             QVariantList { false });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(server.query({ values }), QVariantList { "CO2 420" });
+    QCOMPARE(server.query({ "SELECT measurement || ' ' || value FROM zeltra.latest_values WHERE serial = 'LATER-1'" }),
+             QVariantList { "CO2 420" });
 }
 
 void TestLocalStoragePostgres::textStaysValue_data()
