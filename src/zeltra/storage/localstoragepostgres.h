@@ -87,6 +87,9 @@ public:
     bool takeQueryFailure() { return std::exchange(queryFailed, false); }
 
 private:
+    // Runs on this store's connection as the schema's owner.
+    friend class ServerInitialisation;
+
     bool configure(const QString &url);
     bool connect(const QString &url);
     static bool passesByItself(const QString &reason);
