@@ -51,19 +51,24 @@ QStringList ServerUpgrade::setAside()
 
 QString ServerUpgrade::earlierRows(const QString &view)
 {
+    // A poll a station sent again meanwhile is shown once, as the move keeps it.
+    const QString notMoved = QStringLiteral("NOT EXISTS (SELECT FROM zeltra.poll p WHERE p.device_id = m.device_id AND "
+                                            "p.\"time\" = %1)")
+                                 .arg(PollUpkeep::timeOf(QStringLiteral("m.\"timestamp\"")));
     if (view == QLatin1String("measurements"))
         return QStringLiteral(
                    "SELECT to_timestamp(m.\"timestamp\" / 1000.0), d.serial, d.model, t.name, u.unit, v.value FROM %1 "
                    "v JOIN %2 m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = m.device_id JOIN "
                    "zeltra.measurement_type t ON t.id = v.measurement_type_id LEFT JOIN zeltra.measurement_unit u ON "
-                   "u.model = d.model AND u.name = t.name WHERE v.value IS NOT NULL")
-            .arg(earlierValues, earlierPolls);
+                   "u.model = d.model AND u.name = t.name WHERE v.value IS NOT NULL AND %3")
+            .arg(earlierValues, earlierPolls, notMoved);
     if (view == QLatin1String("measurement_metadata"))
-        return QStringLiteral("SELECT m.id, m.\"timestamp\", m.meas_state, m.device_id FROM %1 m").arg(earlierPolls);
+        return QStringLiteral("SELECT m.id, m.\"timestamp\", m.meas_state, m.device_id FROM %1 m WHERE %2")
+            .arg(earlierPolls, notMoved);
     if (view == QLatin1String("measurement_value"))
-        return QStringLiteral("SELECT v.measurement_id, v.measurement_type_id, v.value FROM %1 v WHERE v.value IS NOT "
-                              "NULL")
-            .arg(earlierValues);
+        return QStringLiteral("SELECT v.measurement_id, v.measurement_type_id, v.value FROM %1 v JOIN %2 m ON m.id = "
+                              "v.measurement_id WHERE v.value IS NOT NULL AND %3")
+            .arg(earlierValues, earlierPolls, notMoved);
     return QString();
 }
 
