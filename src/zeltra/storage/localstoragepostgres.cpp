@@ -234,6 +234,7 @@ void LocalStoragePostgres::close()
     deviceIds.clear();
     layoutIds.clear();
     unfilledPolls.clear();
+    madeMonths.clear();
     database.close();
 }
 
@@ -453,20 +454,43 @@ bool LocalStoragePostgres::addPoll(qint64 deviceId, const MeasurementMetadata &m
     });
 }
 
+namespace
+{
+
+int monthOf(qint64 time)
+{
+    const QDate date = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).date();
+    return date.year() * 12 + date.month() - 1;
+}
+
+} // namespace
+
 bool LocalStoragePostgres::makePartitions(const QVector<qint64> &times)
 {
     QSqlQuery query(database);
-    return exec(query, { partitionsMade, { PostgresArray::of(times) } }, QStringLiteral("adding months to the tables"));
+    if (!exec(query, { partitionsMade, { PostgresArray::of(times) } }, QStringLiteral("adding months to the tables")))
+        return false;
+    for (const qint64 time : times)
+        madeMonths << monthOf(time) << monthOf(time) + 1;
+    return true;
 }
 
-// A device's clock may stand at any month, and the server makes each month once a poll of it comes.
+// A device's clock may stand at any month: a month this connection has not seen is made first, outside the
+// poll's transaction, so that a poll never fails for it (nor spends a poll id). One dropped meanwhile is made
+// when the poll fails for it.
 bool LocalStoragePostgres::storeMakingPartitions(const QVector<qint64> &times, const std::function<bool()> &work)
 {
+    QVector<qint64> unseen;
+    for (const qint64 time : times) {
+        if (!madeMonths.contains(monthOf(time)))
+            unseen.append(time);
+    }
+    if (!unseen.isEmpty() && !makePartitions(unseen))
+        return false;
     if (inTransaction(work))
         return true;
     if (lastQueryState != noPartition)
         return false;
-    // A month another station has just made is found, not made again.
     return makePartitions(times) && inTransaction(work);
 }
 
@@ -658,7 +682,7 @@ QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTim
     query.setForwardOnly(true);
     const QString read(QStringLiteral("SELECT %1, p.meas_state, l.type_ids, p.\"values\" FROM zeltra.poll p LEFT JOIN "
                                       "zeltra.poll_layout l ON l.id = p.layout_id WHERE p.device_id = ? AND p.\"time\" "
-                                      "BETWEEN %2 AND %2 ORDER BY p.\"time\"")
+                                      "BETWEEN %2 AND %2 ORDER BY p.id")
                            .arg(PollUpkeep::milliseconds(QStringLiteral("p.\"time\"")),
                                 PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"))));
     if (!exec(query, { read, { deviceId, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch() } },

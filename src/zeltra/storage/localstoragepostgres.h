@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,8 @@ private:
     QHash<QPair<qint64, QString>, int> layoutIds;
     // The device and time of polls addMeasurement stored, by id, until their values come.
     QHash<qint64, QPair<qint64, qint64>> unfilledPolls;
+    // The months (year * 12 + month - 1) this connection made or found made.
+    QSet<int> madeMonths;
     QString lastError;
     Failure failure = Failure::None;
     bool queryFailed = false;
