@@ -82,8 +82,9 @@ bool ServerInitialisation::moveBatch(const Batch &batch, qint64 &polls, QString 
 {
     QSqlQuery query(server.database);
     query.setForwardOnly(true);
-    // Made in a transaction of its own: a new partition locks the poll table until its commit.
-    if (!SqlStatement(QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(CAST(? AS bigint) / 1000.0), 1)"),
+    // The month and the next, as a station makes them, in a transaction of its own: a new partition locks the
+    // poll table until its commit.
+    if (!SqlStatement(QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(CAST(? AS bigint) / 1000.0), 2)"),
                       { batch.from })
              .exec(query)
         || !server.database.transaction()) {
