@@ -13,7 +13,8 @@ int ServerCommand::initialise(CliContext &context, const QCommandLineParser &)
     CliOutput &out = context.output();
     const QString url = context.database().path();
     if (!LocalStoragePostgres::isServerUrl(url))
-        return out.usage(tr("init-server takes the server from --database postgresql://user@host:port/dbname"));
+        return out.usage(
+            tr("init-server takes the server from --database postgresql://user@host:port/dbname"));
     ServerInitialisation initialisation(url);
     const JobResult result = context.runJob(initialisation);
     if (result.status == JobResult::Cancelled) {

@@ -29,9 +29,9 @@ void ServerInitialisation::begin()
     moved = 0;
     retrying = false;
     if (!server.connect(url))
-        return fail(server.lastError, server.failure == LocalStoragePostgres::Failure::Unreachable
-                                          ? JobResult::NoAnswer
-                                          : JobResult::Failed);
+        return fail(server.lastError,
+                    server.failure == LocalStoragePostgres::Failure::Unreachable ? JobResult::NoAnswer
+                                                                                 : JobResult::Failed);
     QString error;
     if (!ServerSchema::install(server.database, outcome, upgradingFrom, error))
         return failWith(error);
@@ -73,8 +73,12 @@ bool ServerInitialisation::findBatch(Batch &batch)
         return false;
     }
     if (query.next())
-        batch = { true, query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toLongLong(),
-                  query.value(3).toLongLong(), query.value(4).toString() };
+        batch = { true,
+                  query.value(0).toLongLong(),
+                  query.value(1).toString(),
+                  query.value(2).toLongLong(),
+                  query.value(3).toLongLong(),
+                  query.value(4).toString() };
     return true;
 }
 
@@ -84,8 +88,9 @@ bool ServerInitialisation::moveBatch(const Batch &batch, qint64 &polls, QString 
     query.setForwardOnly(true);
     // The month and the next, as a station makes them, in a transaction of its own: a new partition locks the
     // poll table until its commit.
-    if (!SqlStatement(QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(CAST(? AS bigint) / 1000.0), 2)"),
-                      { batch.from })
+    if (!SqlStatement(
+             QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(CAST(? AS bigint) / 1000.0), 2)"),
+             { batch.from })
              .exec(query)
         || !server.database.transaction()) {
         error = query.lastError().databaseText();
@@ -122,8 +127,10 @@ void ServerInitialisation::moveNext()
     QString error;
     if (!moveBatch(batch, polls, error)) {
         if (!error.isEmpty() || retrying)
-            return failWith(error.isEmpty() ? tr("the polls of %1 in %2 found no list of types").arg(batch.serial, batch.month)
-                                            : error);
+            return failWith(
+                error.isEmpty()
+                    ? tr("the polls of %1 in %2 found no list of types").arg(batch.serial, batch.month)
+                    : error);
         retrying = true;
         QTimer::singleShot(0, this, &ServerInitialisation::moveNext);
         return;

@@ -26,6 +26,7 @@ public:
     // How many device and months are left.
     static QString batchesLeft();
     // Moves the polls of a device from one time to another (ms), the device's id given again for its
-    // layouts: how many polls were taken from the earlier tables, and how many of them found their layout.
+    // layouts: how many polls it took from the earlier tables, how many of them found their layout, and how
+    // many the poll table did not hold already.
     static QString moveBatch();
 };
