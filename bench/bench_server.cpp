@@ -153,14 +153,15 @@ void compareWithLibpq(const PostgresServer &server)
                .arg(store / plain, 0, 'f', 2);
 }
 
-// Best of three, and the points drawn.
-QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to)
+// Best of three, and the points drawn; on columns of the range as given, or fitted to the summary's intervals
+// as the window fits them.
+QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to, bool fitted)
 {
     double best = 0;
     int points = 0;
     for (int run = 0; run < 3; ++run) {
         const BenchMeter meter;
-        LineSampler sampler(from, to, 1000);
+        LineSampler sampler = fitted ? LineSampler::fitted(from, to, 1000) : LineSampler(from, to, 1000);
         store.loadLines(deviceId, sampler);
         const double ms = meter.elapsedMs();
         best = run == 0 ? ms : qMin(best, ms);
@@ -421,16 +422,19 @@ void benchLines(LocalStorage &file, LocalStorage &onServer)
     const qint64 to = lastPoll.toMSecsSinceEpoch();
     for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
                                qMakePair(QStringLiteral("year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
-        const auto local = linesMs(file, BenchDatabase::deviceId, range.second, to);
-        const auto remote = linesMs(onServer, BenchDatabase::deviceId, range.second, to);
-        out << QStringLiteral("  loadLines %1 on 1000 columns: server %2 ms (%3 points), file %4 ms (%5 points); "
-                              "%6 x the file\n")
-                   .arg(range.first, -4)
-                   .arg(remote.first, 0, 'f', 1)
-                   .arg(remote.second)
-                   .arg(local.first, 0, 'f', 1)
-                   .arg(local.second)
-                   .arg(remote.first / local.first, 0, 'f', 2);
+        for (const bool fitted : { false, true }) {
+            const auto local = linesMs(file, BenchDatabase::deviceId, range.second, to, fitted);
+            const auto remote = linesMs(onServer, BenchDatabase::deviceId, range.second, to, fitted);
+            out << QStringLiteral("  loadLines %1 on 1000 columns%2: server %3 ms (%4 points), file %5 ms (%6 "
+                                  "points); %7 x the file\n")
+                       .arg(range.first, -4)
+                       .arg(fitted ? QStringLiteral(", fitted") : QString())
+                       .arg(remote.first, 0, 'f', 1)
+                       .arg(remote.second)
+                       .arg(local.first, 0, 'f', 1)
+                       .arg(local.second)
+                       .arg(remote.first / local.first, 0, 'f', 2);
+        }
     }
 }
 
