@@ -380,8 +380,8 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit: eine, die bei der Zeitumstellung übersprungen wird, wird abgelehnt, eine Stunde, die zweimal vorkommt, wird ganz genommen (--from ihr erster Augenblick, --to ihr letzter).</translation>
     </message>
     <message>
-        <source>Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this version is left as it is. Stations and readers then need no right to change the database. An earlier version&apos;s polls are moved one device and month at a time, each committed and told on stderr, while stations store: stopped or killed, it is run again and goes on from there.</source>
-        <translation>Legt als Eigentümer des Schemas zeltra die Tabellen auf dem Server an, den --database nennt, oder erneuert sie, mit ihrer Zusammenfassung, den Sichten und den Rollen zeltra_writer und zeltra_reader; ein Schema in dieser Version bleibt, wie es ist. Stationen und Leser brauchen dann kein Recht, die Datenbank zu ändern. Die Messungen einer früheren Version werden je Gerät und Monat verschoben, jeder Schritt für sich festgeschrieben und auf stderr gemeldet, während Stationen weiter speichern: angehalten oder abgebrochen, macht ein weiterer Aufruf dort weiter.</translation>
+        <source>Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this version is left as it is. Stations and readers then need no right to change the database. An earlier version&apos;s polls are moved a device and month at a time; stopped, it goes on when run again.</source>
+        <translation>Legt als Eigentümer des Schemas zeltra die Tabellen auf dem Server an, den --database nennt, oder erneuert sie, mit ihrer Zusammenfassung, den Sichten und den Rollen zeltra_writer und zeltra_reader; ein Schema in dieser Version bleibt, wie es ist. Stationen und Leser brauchen dann kein Recht, die Datenbank zu ändern. Frühere Messungen werden je Gerät und Monat verschoben; angehalten, macht ein neuer Aufruf weiter.</translation>
     </message>
 </context>
 <context>
@@ -2378,6 +2378,13 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <translation>
             <numerusform>%1 %2: %n Messung verschoben (%3 von %4)</numerusform>
             <numerusform>%1 %2: %n Messungen verschoben (%3 von %4)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The upgrade on %1 stopped after %n polls moved: %2. init-server again goes on with the rest</source>
+        <translation>
+            <numerusform>Die Erneuerung auf %1 hielt nach %n verschobenen Messung an: %2. Ein weiteres init-server macht mit dem Rest weiter</numerusform>
+            <numerusform>Die Erneuerung auf %1 hielt nach %n verschobenen Messungen an: %2. Ein weiteres init-server macht mit dem Rest weiter</numerusform>
         </translation>
     </message>
 </context>

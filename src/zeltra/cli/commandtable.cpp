@@ -298,8 +298,8 @@ QVector<CliCommand> CommandTable::serverCommands()
           tr("Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database "
              "names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at "
              "this version is left as it is. Stations and readers then need no right to change the database. "
-             "An earlier version's polls are moved one device and month at a time, each committed and told on "
-             "stderr, while stations store: stopped or killed, it is run again and goes on from there."),
+             "An earlier version's polls are moved a device and month at a time; stopped, it goes on when run "
+             "again."),
           QStringLiteral(
               "zelto-cli --database postgresql://owner@db.lab/zeltra?sslmode=verify-full init-server"),
           &ServerCommand::initialise },

@@ -33,8 +33,10 @@ void ServerInitialisation::begin()
                     server.failure == LocalStoragePostgres::Failure::Unreachable ? JobResult::NoAnswer
                                                                                  : JobResult::Failed);
     QString error;
-    if (!ServerSchema::install(server.database, outcome, upgradingFrom, error))
+    if (!ServerSchema::install(server.database, outcome, upgradingFrom, error)) {
+        upgradingFrom = 0;
         return failWith(error);
+    }
     if (upgradingFrom == 0)
         return succeed();
     if (!countBatches())
@@ -49,7 +51,12 @@ void ServerInitialisation::release()
 
 void ServerInitialisation::failWith(const QString &reason)
 {
-    fail(tr("Unable to prepare the measurement tables on %1: %2").arg(server.addressText, reason));
+    if (upgradingFrom == 0)
+        return fail(tr("Unable to prepare the measurement tables on %1: %2").arg(server.addressText, reason));
+    // The batches committed stay.
+    fail(tr("The upgrade on %1 stopped after %n polls moved: %2. init-server again goes on with the rest",
+            nullptr, int(moved))
+             .arg(server.addressText, reason));
 }
 
 bool ServerInitialisation::countBatches()
