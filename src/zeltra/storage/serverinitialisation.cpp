@@ -98,9 +98,12 @@ bool ServerInitialisation::moveBatch(const Batch &batch, qint64 &polls, QString 
     if (!SqlStatement(
              QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(CAST(? AS bigint) / 1000.0), 2)"),
              { batch.from })
-             .exec(query)
-        || !server.database.transaction()) {
+             .exec(query)) {
         error = query.lastError().databaseText();
+        return false;
+    }
+    if (!server.database.transaction()) {
+        error = server.database.lastError().databaseText();
         return false;
     }
     const SqlStatement move(ServerUpgrade::moveBatch(), { batch.device, batch.from, batch.to, batch.device });
