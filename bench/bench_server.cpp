@@ -194,22 +194,30 @@ bool copyTable(const QString &file, const PostgresServer &server, const QString 
     return done;
 }
 
-// The year file's rows on the server, moved into the poll table as init-server moves an earlier version's, and
-// their summary as the server keeps it.
+// One statement through psql, in ms.
+double psqlMs(const PostgresServer &server, const QString &statement)
+{
+    QProcess psql;
+    const BenchMeter meter;
+    psql.start(QStringLiteral("psql"), { QStringLiteral("-q"), QStringLiteral("-h"), server.socketFolder(),
+                                         QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
+                                         server.userName(), server.databaseName(), QStringLiteral("-c"), statement });
+    return psql.waitForFinished(-1) && psql.exitCode() == 0 ? meter.elapsedMs() : -1;
+}
+
+// The year file's rows on the server as version 3 held them, at the point where init-server has set them aside,
+// then moved into the poll table by init-server's batches, which the server summarises; beside psql grouping the
+// same rows into one row a poll in one statement, with nothing to index or summarise.
 bool fillServer(const QString &file, const PostgresServer &server)
 {
-    {
-        LocalStoragePostgres schema;
-        if (!schema.open(server.url())) {
-            out << "  " << schema.errorText() << "\n";
-            return false;
-        }
-    }
     QString error;
     server.query({ "CREATE TABLE " + ServerUpgrade::earlierPolls
-                       + " (id bigint, \"timestamp\" bigint, meas_state integer, device_id bigint)",
+                       + " (id bigint primary key, \"timestamp\" bigint not null, meas_state integer, device_id bigint "
+                         "not null, unique (device_id, \"timestamp\"))",
                    "CREATE TABLE " + ServerUpgrade::earlierValues
-                       + " (id bigint, measurement_id bigint, measurement_type_id bigint, value double precision)" },
+                       + " (id bigint primary key, measurement_id bigint not null, measurement_type_id bigint not null, "
+                         "value double precision)",
+                   "CREATE INDEX ON " + ServerUpgrade::earlierValues + " (measurement_id)" },
                  &error);
     if (!error.isEmpty() || !copyTable(file, server, "device", "id, model, serial, sw_version, hw_version")
         || !copyTable(file, server, "measurement_type", "id, name")
@@ -218,14 +226,35 @@ bool fillServer(const QString &file, const PostgresServer &server)
         || !copyTable(file, server, "measurement_value", "id, measurement_id, measurement_type_id, value",
                       ServerUpgrade::earlierValues.mid(7)))
         return false;
-    QStringList statements { "SET search_path = zeltra", "BEGIN" };
-    statements << ServerUpgrade::moveAll() << "COMMIT";
+    QStringList statements { "SET search_path = zeltra" };
     for (const char *table : { "device", "measurement_type" })
         statements << QStringLiteral("SELECT setval('%1_id_seq', (SELECT max(id) FROM %1))").arg(table);
-    statements << "ANALYZE";
-    server.query(statements, &error);
-    if (!error.isEmpty())
-        out << "  moving the polls on the server failed: " << error << "\n";
+    statements << "SELECT setval('poll_id_seq', (SELECT max(id) FROM " + ServerUpgrade::earlierPolls + "))"
+               << "UPDATE schema_version SET upgrading_from = 3" << "ANALYZE";
+    const QVariantList polls = server.query(statements + QStringList { "SELECT count(*) FROM " + ServerUpgrade::earlierPolls },
+                                            &error);
+    const double groupedMs = psqlMs(
+        server, QStringLiteral("CREATE TABLE zeltra.grouped AS SELECT m.id, m.device_id, m.\"timestamp\", m.meas_state, "
+                               "x.types, x.vals FROM %1 m LEFT JOIN (SELECT measurement_id, array_agg(measurement_type_id "
+                               "ORDER BY id) AS types, array_agg(value ORDER BY id) AS vals FROM %2 GROUP BY 1) x ON "
+                               "x.measurement_id = m.id; DROP TABLE zeltra.grouped")
+                    .arg(ServerUpgrade::earlierPolls, ServerUpgrade::earlierValues));
+    LocalStoragePostgres upgrade;
+    QString report;
+    const BenchMeter moving;
+    if (!error.isEmpty() || groupedMs < 0 || !upgrade.initialise(server.url(), report)) {
+        out << "  moving the polls on the server failed: " << error << upgrade.errorText() << "\n";
+        return false;
+    }
+    const double movedMs = moving.elapsedMs();
+    const double count = polls.value(0).toDouble();
+    out << QStringLiteral("init-server moving the year's %1 polls, a device and month a transaction: %2 polls/s; "
+                          "psql grouping them in one statement %3 polls/s; %4 x psql\n")
+               .arg(count, 0, 'f', 0)
+               .arg(count * 1000 / movedMs, 0, 'f', 0)
+               .arg(count * 1000 / groupedMs, 0, 'f', 0)
+               .arg(groupedMs / movedMs, 0, 'f', 2);
+    server.query({ "ANALYZE" }, &error);
     return error.isEmpty();
 }
 

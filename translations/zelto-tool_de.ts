@@ -324,10 +324,6 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>die Tabellen auf einem Messserver anlegen oder erneuern</translation>
     </message>
     <message>
-        <source>Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this version is left as it is. Stations and readers then need no right to change the database.</source>
-        <translation>Legt als Eigentümer des Schemas zeltra die Tabellen auf dem Server an, den --database nennt, oder erneuert sie, mit ihrer Zusammenfassung, den Sichten und den Rollen zeltra_writer und zeltra_reader; ein Schema in dieser Version bleibt, wie es ist. Stationen und Leser brauchen dann kein Recht, die Datenbank zu ändern.</translation>
-    </message>
-    <message>
         <source>the help of a command</source>
         <translation>die Hilfe eines Befehls</translation>
     </message>
@@ -382,6 +378,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
     <message>
         <source>Writes the stored polls of one device from --from to --to, both included, as the window&apos;s CSV; no device needed. A time without an offset is local: one the clocks skip is refused, an hour that comes twice is taken whole (--from its first instant, --to its last).</source>
         <translation>Schreibt die gespeicherten Abfragen eines Geräts von --from bis --to, beide eingeschlossen, als CSV wie das Fenster; kein Gerät nötig. Eine Zeit ohne Versatz ist Ortszeit: eine, die bei der Zeitumstellung übersprungen wird, wird abgelehnt, eine Stunde, die zweimal vorkommt, wird ganz genommen (--from ihr erster Augenblick, --to ihr letzter).</translation>
+    </message>
+    <message>
+        <source>Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this version is left as it is. Stations and readers then need no right to change the database. An earlier version&apos;s polls are moved a device and month at a time; stopped, it goes on when run again.</source>
+        <translation>Legt als Eigentümer des Schemas zeltra die Tabellen auf dem Server an, den --database nennt, oder erneuert sie, mit ihrer Zusammenfassung, den Sichten und den Rollen zeltra_writer und zeltra_reader; ein Schema in dieser Version bleibt, wie es ist. Stationen und Leser brauchen dann kein Recht, die Datenbank zu ändern. Frühere Messungen werden je Gerät und Monat verschoben; angehalten, macht ein neuer Aufruf weiter.</translation>
     </message>
 </context>
 <context>
@@ -909,10 +909,6 @@ Uhr: %8
     <message>
         <source>The measurement tables on %1 are of version %2, older than this program&apos;s %3: run zelto-cli --database URL init-server once as the owner of the schema zeltra</source>
         <translation>Die Messtabellen auf %1 haben die Version %2, älter als die %3 dieses Programms: Führen Sie zelto-cli --database URL init-server einmal als Eigentümer des Schemas zeltra aus</translation>
-    </message>
-    <message>
-        <source>Unable to prepare the measurement tables on %1: %2</source>
-        <translation>Die Messtabellen auf %1 können nicht vorbereitet werden: %2</translation>
     </message>
     <message>
         <source>%1 as %2, not encrypted</source>
@@ -2387,6 +2383,38 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>init-server takes the server from --database postgresql://user@host:port/dbname</source>
         <translation>init-server nimmt den Server aus --database postgresql://benutzer@host:port/datenbank</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polls moved; init-server again goes on with the rest</source>
+        <translation>
+            <numerusform>%n Messung verschoben; ein weiteres init-server macht mit dem Rest weiter</numerusform>
+            <numerusform>%n Messungen verschoben; ein weiteres init-server macht mit dem Rest weiter</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ServerInitialisation</name>
+    <message>
+        <source>Unable to prepare the measurement tables on %1: %2</source>
+        <translation>Die Messtabellen auf %1 können nicht vorbereitet werden: %2</translation>
+    </message>
+    <message>
+        <source>the polls of %1 in %2 found no list of types</source>
+        <translation>für die Messungen von %1 aus %2 fand sich keine Liste der Messgrößen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 %2: %n polls moved (%3 of %4)</source>
+        <translation>
+            <numerusform>%1 %2: %n Messung verschoben (%3 von %4)</numerusform>
+            <numerusform>%1 %2: %n Messungen verschoben (%3 von %4)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The upgrade on %1 stopped after %n polls moved: %2. init-server again goes on with the rest</source>
+        <translation>
+            <numerusform>Die Erneuerung auf %1 hielt nach %n verschobenen Messung an: %2. Ein weiteres init-server macht mit dem Rest weiter</numerusform>
+            <numerusform>Die Erneuerung auf %1 hielt nach %n verschobenen Messungen an: %2. Ein weiteres init-server macht mit dem Rest weiter</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,11 @@ JobResult CliContext::runJob(Job &job)
         return { JobResult::Cancelled, QString() };
     ProgressReporter progress(ProgressReporter::modeForStandardError(out.isQuiet()));
     connect(&job, &Job::progress, &progress, &ProgressReporter::onProgress);
+    connect(&job, &Job::noted, this, [this, &progress](const QString &text) {
+        // On a line of its own, not inside the bar.
+        progress.finish();
+        out.note(text);
+    });
     connect(this, &CliContext::stopRequested, &job, &Job::cancel);
     const JobResult result = job.exec();
     progress.finish();

@@ -297,8 +297,9 @@ QVector<CliCommand> CommandTable::serverCommands()
           tr("create or upgrade the tables on a measurement server"),
           tr("Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database "
              "names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at "
-             "this "
-             "version is left as it is. Stations and readers then need no right to change the database."),
+             "this version is left as it is. Stations and readers then need no right to change the database. "
+             "An earlier version's polls are moved a device and month at a time; stopped, it goes on when run "
+             "again."),
           QStringLiteral(
               "zelto-cli --database postgresql://owner@db.lab/zeltra?sslmode=verify-full init-server"),
           &ServerCommand::initialise },

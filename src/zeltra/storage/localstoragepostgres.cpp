@@ -6,6 +6,7 @@
 #include "storage/localstoragerows.h"
 #include "storage/pollupkeep.h"
 #include "storage/serveraddress.h"
+#include "storage/serverinitialisation.h"
 #include "storage/serverschema.h"
 #include "storage/postgresarray.h"
 #include "storage/postgresmeasurementreader.h"
@@ -219,13 +220,14 @@ bool LocalStoragePostgres::checkSchema()
 
 bool LocalStoragePostgres::initialise(const QString &url, QString &report)
 {
-    if (!connect(url))
-        return false;
-    const bool done = ServerSchema::install(database, report, lastError);
-    if (!done)
-        lastError = tr("Unable to prepare the measurement tables on %1: %2").arg(addressText, lastError);
-    close();
-    return done;
+    ServerInitialisation initialisation(url);
+    const JobResult result = initialisation.exec();
+    report = initialisation.report();
+    lastError = result.errorText;
+    failure = result.succeeded()                 ? Failure::None
+        : result.status == JobResult::NoAnswer ? Failure::Unreachable
+                                               : Failure::Refused;
+    return result.succeeded();
 }
 
 void LocalStoragePostgres::close()

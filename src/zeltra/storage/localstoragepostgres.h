@@ -48,7 +48,8 @@ public:
     static QString urlProblem(const QString &location);
 
     bool open(const QString &databasePath) override;
-    // Creates or upgrades the schema, as its owner; what was done in report, else errorText().
+    // Creates or upgrades the schema, as its owner, an earlier version's polls moved to the end; what was done
+    // in report, else errorText().
     bool initialise(const QString &url, QString &report);
     void close() override;
     bool addDevice(const DeviceDetails &device, qint64 &deviceId) override;
@@ -91,6 +92,9 @@ public:
     bool takeQueryFailure() { return std::exchange(queryFailed, false); }
 
 private:
+    // Runs on this store's connection as the schema's owner.
+    friend class ServerInitialisation;
+
     bool configure(const QString &url);
     bool connect(const QString &url);
     static bool passesByItself(const QString &reason);

@@ -4,6 +4,8 @@
 #include "storage/pollupkeep.h"
 #include "storage/serverupgrade.h"
 
+#include <QList>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -64,6 +66,7 @@ QStringList tableStatements()
                        "\"timestamp\" bigint not null, value double precision, "
                        "primary key(device_id, measurement_type_id))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.schema_version(version integer not null)"),
+        QStringLiteral("ALTER TABLE zeltra.schema_version ADD COLUMN IF NOT EXISTS upgrading_from integer"),
         // A station records a device's versions here, so that it never needs the right to change a device.
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.device_version(device_id bigint not null references "
                        "zeltra.device(id), sw_version text not null, hw_version text not null, "
@@ -72,30 +75,41 @@ QStringList tableStatements()
     };
 }
 
-// The views read as an earlier version's tables did, so that the dashboards and other programs keep working.
-QStringList viewStatements()
+// The views read as an earlier version's tables did, so that the dashboards and other programs keep working;
+// while an upgrade moves the polls, with the rows not moved yet.
+QStringList viewStatements(bool withEarlier)
 {
     const QString time = PollUpkeep::milliseconds(QStringLiteral("p.\"time\""));
-    return {
-        QStringLiteral(
-            "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT p.\"time\", d.serial, d.model, t.name AS measurement, "
-            "u.unit, v.value FROM zeltra.poll p JOIN zeltra.poll_layout l ON l.id = p.layout_id CROSS JOIN LATERAL "
-            "unnest(l.type_ids, p.\"values\") AS v(type_id, value) JOIN zeltra.device d ON d.id = p.device_id JOIN "
-            "zeltra.measurement_type t ON t.id = v.type_id LEFT JOIN zeltra.measurement_unit u ON u.model = d.model "
-            "AND u.name = t.name WHERE v.value IS NOT NULL"),
-        QStringLiteral("CREATE OR REPLACE VIEW zeltra.latest_values AS SELECT d.serial, d.model, t.name AS "
-                       "measurement, u.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
-                       "zeltra.latest_value l JOIN zeltra.device d ON d.id = l.device_id JOIN "
-                       "zeltra.measurement_type t ON t.id = l.measurement_type_id LEFT JOIN zeltra.measurement_unit u "
-                       "ON u.model = d.model AND u.name = t.name"),
-        QStringLiteral("CREATE OR REPLACE VIEW zeltra.measurement_metadata AS SELECT p.id, %1 AS \"timestamp\", "
-                       "p.meas_state::integer AS meas_state, p.device_id FROM zeltra.poll p")
-            .arg(time),
-        QStringLiteral("CREATE OR REPLACE VIEW zeltra.measurement_value AS SELECT p.id AS measurement_id, "
-                       "v.type_id AS measurement_type_id, v.value FROM zeltra.poll p JOIN zeltra.poll_layout l ON "
-                       "l.id = p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, p.\"values\") AS v(type_id, value) "
-                       "WHERE v.value IS NOT NULL"),
+    const QList<QPair<QString, QString>> views {
+        { QStringLiteral("measurements"),
+          QStringLiteral(
+              "SELECT p.\"time\", d.serial, d.model, t.name AS measurement, u.unit, v.value FROM zeltra.poll p JOIN "
+              "zeltra.poll_layout l ON l.id = p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, p.\"values\") AS "
+              "v(type_id, value) JOIN zeltra.device d ON d.id = p.device_id JOIN zeltra.measurement_type t ON t.id = "
+              "v.type_id LEFT JOIN zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name WHERE v.value "
+              "IS NOT NULL") },
+        { QStringLiteral("latest_values"),
+          QStringLiteral("SELECT d.serial, d.model, t.name AS measurement, u.unit, to_timestamp(l.\"timestamp\" / "
+                         "1000.0) AS \"time\", l.value FROM zeltra.latest_value l JOIN zeltra.device d ON d.id = "
+                         "l.device_id JOIN zeltra.measurement_type t ON t.id = l.measurement_type_id LEFT JOIN "
+                         "zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name") },
+        { QStringLiteral("measurement_metadata"),
+          QStringLiteral("SELECT p.id, %1 AS \"timestamp\", p.meas_state::integer AS meas_state, p.device_id FROM "
+                         "zeltra.poll p")
+              .arg(time) },
+        { QStringLiteral("measurement_value"),
+          QStringLiteral("SELECT p.id AS measurement_id, v.type_id AS measurement_type_id, v.value FROM zeltra.poll p "
+                         "JOIN zeltra.poll_layout l ON l.id = p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, "
+                         "p.\"values\") AS v(type_id, value) WHERE v.value IS NOT NULL") },
     };
+    QStringList statements;
+    for (const auto &view : views) {
+        const QString earlier = withEarlier ? ServerUpgrade::earlierRows(view.first) : QString();
+        statements << QStringLiteral("CREATE OR REPLACE VIEW zeltra.%1 AS %2%3")
+                          .arg(view.first, view.second,
+                               earlier.isEmpty() ? QString() : QStringLiteral(" UNION ALL ") + earlier);
+    }
+    return statements;
 }
 
 // What each table, view and view column holds, for whoever reads the schema in psql (\d+) or a dashboard.
@@ -132,6 +146,9 @@ QStringList commentStatements()
         { "TABLE", "latest_value", "Kept by triggers: the newest value of each device and name" },
         { "COLUMN", "latest_value.timestamp", "The newest value's time, milliseconds since 1970-01-01 UTC" },
         { "TABLE", "schema_version", "The version of this schema, as init-server left it" },
+        { "COLUMN", "schema_version.upgrading_from",
+          "While init-server moves an earlier version's polls: that version, whose tables earlier_measurement_* hold "
+          "the polls not moved yet (the views show them too); null once the upgrade is done" },
         { "VIEW", "measurements", "Every stored value with its time, device, name and unit" },
         { "COLUMN", "measurements.time", "The poll's time (partitioned and indexed: filter on it as it is)" },
         { "COLUMN", "measurements.serial", "The device's serial number" },
@@ -228,58 +245,116 @@ bool hasEarlierPolls(QSqlDatabase &database, bool &found, QString &error)
 
 } // namespace
 
-bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
+bool ServerSchema::runAll(QSqlDatabase &database, int found, bool &earlier, QString &error)
 {
     // A pooler passes no connection options over: the DDL's notices are kept quiet in the transaction.
     const QStringList before = QStringList { QStringLiteral("SET LOCAL client_min_messages = warning"), roleCreation }
-        + tableStatements() + ServerUpgrade::setAside() + PollUpkeep::statements() + viewStatements()
-        + QStringList { QStringLiteral("SELECT zeltra.make_partitions(now(), 2)") };
-    const QStringList after = commentStatements() + roleStatements()
+        + tableStatements() + ServerUpgrade::setAside() + PollUpkeep::statements();
+    if (!runEach(database, before, error) || !hasEarlierPolls(database, earlier, error))
+        return false;
+    // Stations store into the new tables from here on, while the earlier polls are moved batch by batch.
+    const QStringList after = viewStatements(earlier)
+        + QStringList { QStringLiteral("SELECT zeltra.make_partitions(now(), 2)") } + commentStatements()
+        + roleStatements()
         + QStringList { QStringLiteral("DELETE FROM zeltra.schema_version"),
-                        QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version) };
-    bool earlier = false;
-    return runEach(database, before, error) && hasEarlierPolls(database, earlier, error)
-        && (!earlier || runEach(database, ServerUpgrade::moveAll(), error)) && runEach(database, after, error);
+                        QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1, %2)")
+                            .arg(version)
+                            .arg(earlier ? QString::number(found) : QStringLiteral("NULL")) };
+    return runEach(database, after, error);
 }
 
-bool ServerSchema::readVersion(QSqlDatabase &database, int &found, QString &error)
+bool ServerSchema::readVersion(QSqlDatabase &database, int &found, int &upgradingFrom, QString &error)
 {
     QSqlQuery query(database);
     found = 0;
+    upgradingFrom = 0;
     if (!query.exec(QStringLiteral("SELECT to_regclass('zeltra.schema_version') IS NOT NULL")) || !query.next()) {
         error = query.lastError().databaseText();
         return false;
     }
     if (!query.value(0).toBool())
         return true;
-    if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM zeltra.schema_version")) || !query.next()) {
+    // An earlier version's table has no upgrading_from.
+    if (!query.exec(QStringLiteral("SELECT coalesce(max(s.version), 0), coalesce(max((to_jsonb(s) ->> "
+                                   "'upgrading_from')::integer), 0) FROM zeltra.schema_version s"))
+        || !query.next()) {
         error = query.lastError().databaseText();
         return false;
     }
     found = query.value(0).toInt();
+    upgradingFrom = query.value(1).toInt();
     return true;
 }
 
-bool ServerSchema::install(QSqlDatabase &database, QString &report, QString &error)
+bool ServerSchema::locked(QSqlDatabase &database, const std::function<bool()> &work, QString &error)
 {
     if (!database.transaction()) {
         error = database.lastError().text();
         return false;
     }
     QSqlQuery lock(database);
-    int found = 0;
-    const bool done = lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey))
-        && readVersion(database, found, error) && (found >= version || runAll(database, error));
-    if (!done || !database.commit()) {
+    if (!lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey)) || !work()
+        || !database.commit()) {
         if (error.isEmpty())
             error = (lock.lastError().isValid() ? lock.lastError() : database.lastError()).text();
         database.rollback();
         return false;
     }
-    report = found >= version ? tr("The schema zeltra is at version %1 already: nothing changed").arg(found)
-        : found == 0 ? tr("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
-                          "zeltra_reader")
-                           .arg(version)
-                     : tr("The schema zeltra was upgraded from version %1 to %2").arg(found).arg(version);
     return true;
+}
+
+bool ServerSchema::install(QSqlDatabase &database, QString &report, int &upgradingFrom, QString &error)
+{
+    int found = 0;
+    bool earlier = false;
+    const bool done = locked(
+        database,
+        [&] {
+            return readVersion(database, found, upgradingFrom, error)
+                && (found >= version || runAll(database, found, earlier, error));
+        },
+        error);
+    if (!done)
+        return false;
+    if (earlier)
+        upgradingFrom = found;
+    report = upgradingFrom > 0 ? upgradedReport(upgradingFrom)
+        : found >= version     ? tr("The schema zeltra is at version %1 already: nothing changed").arg(found)
+        : found == 0           ? tr("The schema zeltra is ready at version %1, with the roles zeltra_writer and "
+                                    "zeltra_reader")
+                           .arg(version)
+                               : upgradedReport(found);
+    return true;
+}
+
+QString ServerSchema::upgradedReport(int from)
+{
+    return tr("The schema zeltra was upgraded from version %1 to %2").arg(from).arg(version);
+}
+
+bool ServerSchema::finishUpgrade(QSqlDatabase &database, bool &finished, QString &error)
+{
+    return locked(
+        database,
+        [&] {
+            bool earlier = false;
+            if (!hasEarlierPolls(database, earlier, error))
+                return false;
+            QSqlQuery left(database);
+            if (earlier
+                && (!left.exec(QStringLiteral("SELECT EXISTS (SELECT FROM %1)").arg(ServerUpgrade::earlierPolls))
+                    || !left.next())) {
+                error = left.lastError().databaseText();
+                return false;
+            }
+            finished = !earlier || !left.value(0).toBool();
+            // The views let go of the earlier tables before they go; values of no poll were never shown.
+            const QStringList statements = QStringList { QStringLiteral("SET LOCAL client_min_messages = warning") }
+                + viewStatements(false)
+                + QStringList { QStringLiteral("DROP TABLE %1, %2")
+                                    .arg(ServerUpgrade::earlierValues, ServerUpgrade::earlierPolls),
+                                QStringLiteral("UPDATE zeltra.schema_version SET upgrading_from = NULL") };
+            return !earlier || !finished || runEach(database, statements, error);
+        },
+        error);
 }

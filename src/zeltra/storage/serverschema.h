@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The measurement tables on a server with everything around them: the summary for the graph and the
 // newest value of each device and type, both kept by the server itself for every writer; the
 // dashboards' views; the version; the group roles zeltra_writer (what a station needs to store: insert
@@ -19,11 +21,20 @@ public:
     // The version this program reads and writes.
     static constexpr int version = 4;
 
-    // Creates or upgrades the schema on an open connection in one transaction; a schema at this
-    // version (or newer) is left as it is. What was done goes to report, why not to error.
-    static bool install(QSqlDatabase &database, QString &report, QString &error);
+    // Creates the schema, or begins an upgrade: the new tables, the views that show the earlier polls
+    // until they are moved, the version marked as upgrading, in one short transaction; a schema at this
+    // version (or newer) is left as it is. upgradingFrom is the earlier version whose polls are still to be
+    // moved (by ServerUpgrade's batches, then finishUpgrade()), else 0. What was done goes to report, why
+    // not to error.
+    static bool install(QSqlDatabase &database, QString &report, int &upgradingFrom, QString &error);
+    // Once no earlier poll is left: the views without the earlier tables, the tables dropped, the upgrade
+    // marked done. finished is false while polls are left.
+    static bool finishUpgrade(QSqlDatabase &database, bool &finished, QString &error);
+    static QString upgradedReport(int from);
 
 private:
-    static bool readVersion(QSqlDatabase &database, int &found, QString &error);
-    static bool runAll(QSqlDatabase &database, QString &error);
+    static bool readVersion(QSqlDatabase &database, int &found, int &upgradingFrom, QString &error);
+    static bool runAll(QSqlDatabase &database, int found, bool &earlier, QString &error);
+    // The work in a transaction that holds the schema's lock.
+    static bool locked(QSqlDatabase &database, const std::function<bool()> &work, QString &error);
 };
