@@ -6,6 +6,7 @@
 #include "cli/devicecommands.h"
 #include "cli/exportcommand.h"
 #include "cli/measurecommand.h"
+#include "cli/prunecommand.h"
 #include "cli/pushcommand.h"
 #include "cli/servercommand.h"
 #include "cli/storeddevicescommand.h"
@@ -314,6 +315,24 @@ QVector<CliCommand> CommandTable::serverCommands()
              "anywhere, a push run again stores each poll once."),
           QStringLiteral("zelto-cli --database measurements.db push postgresql://lab@db.example:5432/zeltra"),
           &PushCommand::run },
+        { QStringLiteral("prune"),
+          { valued(QStringLiteral("before"), QStringLiteral("ISO"),
+                   tr("the time before which polls go, ISO 8601, read as export reads --from")),
+            flag(QStringLiteral("dry-run"), tr("say what would go and change nothing")),
+            flag(QStringLiteral("really"),
+                 tr("prune even when the time is later than now or no poll would be left")) },
+          { QStringLiteral("before") },
+          CliCommand::Arguments::None,
+          QString(),
+          tr("remove the polls stored before a time"),
+          tr("Removes the polls stored before --before from the server or the file --database names, with their "
+             "summary and newest values, so that graph, export and views agree. On a server, run by the owner "
+             "of the schema zeltra, each whole month is dropped as its tables in seconds and the rest is deleted "
+             "a day at a time; a file is pruned a day at a time. Each month or day is a transaction of its own: "
+             "stopped, a prune run again carries on."),
+          QStringLiteral("zelto-cli --database postgresql://owner@db.lab/zeltra prune --before 2025-01-01T00:00:00Z"),
+          &PruneCommand::run,
+          &PruneCommand::check },
     };
 }
 
