@@ -39,7 +39,7 @@ QString PollUpkeep::milliseconds(const QString &time)
 
 QString PollUpkeep::timeOf(const QString &milliseconds)
 {
-    return QStringLiteral("(timestamptz 'epoch' + %1 * interval '1 millisecond')").arg(milliseconds);
+    return QStringLiteral("(timestamptz 'epoch' + (%1) * interval '1 millisecond')").arg(milliseconds);
 }
 
 // A month is named after its first day in UTC, so that whoever drops old months finds them by name.
