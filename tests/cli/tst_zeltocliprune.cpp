@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/clihome.h"
+#include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 
 namespace
@@ -43,6 +45,7 @@ private slots:
     void guardedTimes();
     void dryRunChangesNothing();
     void serverMonthsAndPartOfOne();
+    void graphExportAndViewAgree();
     void filePrunedInDays();
 
 private:
@@ -219,6 +222,31 @@ void TestZeltoCliPrune::serverMonthsAndPartOfOne()
     QVERIFY2(again.status == 0, again.err.constData());
     QCOMPARE(again.out, QByteArray("No polls before 2026-03-10T10:07:00Z: nothing to prune\n"));
     QCOMPARE(server.dump(), after);
+}
+
+void TestZeltoCliPrune::graphExportAndViewAgree()
+{
+    const Outcome outcome = home.runExactly({ "--database", server.url(), "prune", "--before", cut });
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(server.url()), qPrintable(store.errorText()));
+    const qint64 device = server.query({ "SELECT id FROM zeltra.device WHERE serial = 'A'" }).value(0).toLongLong();
+    const auto msecs = [](const char *time) { return QDateTime::fromString(time, Qt::ISODate).toMSecsSinceEpoch(); };
+    // Columns of 15 minutes, then of 4 hours.
+    LineFidelity::expectFaithful(store, device, msecs("2026-03-09T00:00:00Z"), msecs("2026-03-12T00:00:00Z") - 1, 288);
+    LineFidelity::expectFaithful(store, device, msecs("2026-01-01T00:00:00Z"), msecs("2026-04-01T00:00:00Z") - 1, 540);
+
+    const Outcome exported = home.run(QString(), { "--database", server.url(), "export", "--device", "A", "--utc", "--from",
+                                               "2026-03-10T00:00:00Z", "--to", "2026-03-10T12:00:00Z" });
+    QVERIFY2(exported.status == 0, exported.err.constData());
+    const QList<QByteArray> rows = exported.out.trimmed().split('\n').mid(1);
+    QCOMPARE(rows.size(),
+             server
+                 .query({ "SELECT count(DISTINCT \"time\") FROM zeltra.measurements WHERE serial = 'A' AND \"time\" "
+                          "BETWEEN '2026-03-10T00:00:00Z' AND '2026-03-10T12:00:00Z'" })
+                 .value(0)
+                 .toInt());
+    QVERIFY2(rows.value(0).startsWith("2026-03-10T10:10:00Z"), rows.value(0).constData());
 }
 
 // A file of March's first 12 days, pruned as the server's March.
