@@ -31,9 +31,10 @@ int PruneCommand::parse(CliContext &context, const QCommandLineParser &parser, Q
         return out.usage(tr("--before takes an ISO 8601 time, such as 2025-01-01T00:00:00Z"));
     if (before > QDateTime::currentDateTimeUtc() && !parser.isSet(QStringLiteral("really"))
         && !parser.isSet(QStringLiteral("dry-run")))
-        return out.usage(tr("--before %1 is later than now, so the prune would remove the newest polls too: give "
-                            "--really if that is what you mean")
-                             .arg(CliOutput::time(before)));
+        return out.usage(
+            tr("--before %1 is later than now, so the prune would remove the newest polls too: give "
+               "--really if that is what you mean")
+                .arg(CliOutput::time(before)));
     return CliOutput::Done;
 }
 
@@ -43,7 +44,7 @@ int PruneCommand::run(CliContext &context, const QCommandLineParser &parser)
     if (const int status = parse(context, parser, before))
         return status;
     return LocalStoragePostgres::isServerUrl(context.database().path()) ? pruneServer(context, parser, before)
-                                                                       : pruneFile(context, parser, before);
+                                                                        : pruneFile(context, parser, before);
 }
 
 int PruneCommand::pruneServer(CliContext &context, const QCommandLineParser &parser, const QDateTime &before)

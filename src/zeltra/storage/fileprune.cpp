@@ -36,23 +36,27 @@ bool FilePrune::run(QSqlQuery &query, const SqlStatement &statement)
 bool FilePrune::plan(qint64 before, QVector<PruneSlice> &slices, bool &kept)
 {
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("SELECT EXISTS (SELECT 1 FROM measurement_metadata WHERE device_id IN (SELECT "
-                                     "id FROM device) AND timestamp >= ?)"),
-                      { before } })
+    if (!run(query,
+             { QStringLiteral("SELECT EXISTS (SELECT 1 FROM measurement_metadata WHERE device_id IN (SELECT "
+                              "id FROM device) AND timestamp >= ?)"),
+               { before } })
         || !query.next())
         return false;
     kept = query.value(0).toBool();
     const qint64 length = LineSampler::summaryIntervals().last();
-    if (!run(query, { QStringLiteral("SELECT timestamp / %1 * %1 AS start, count(*) FROM measurement_metadata WHERE "
-                                     "device_id IN (SELECT id FROM device) AND timestamp < ? GROUP BY start ORDER BY "
-                                     "start")
-                          .arg(length),
-                      { before } }))
+    if (!run(
+            query,
+            { QStringLiteral("SELECT timestamp / %1 * %1 AS start, count(*) FROM measurement_metadata WHERE "
+                             "device_id IN (SELECT id FROM device) AND timestamp < ? GROUP BY start ORDER BY "
+                             "start")
+                  .arg(length),
+              { before } }))
         return false;
     QVector<QPair<qint64, qint64>> counts;
     while (query.next())
         counts.append({ query.value(0).toLongLong(), query.value(1).toLongLong() });
-    slices = PruneSlice::days(counts, before, database.tables().contains(QStringLiteral("measurement_summary")));
+    slices
+        = PruneSlice::days(counts, before, database.tables().contains(QStringLiteral("measurement_summary")));
     return true;
 }
 
@@ -63,7 +67,7 @@ bool FilePrune::prune(const PruneSlice &slice, qint64 &polls)
         return false;
     }
     const bool done = slice.kind == PruneSlice::Kind::WholeIntervals ? deleteWholeIntervals(slice, polls)
-                                                                      : deletePolls(slice, polls);
+                                                                     : deletePolls(slice, polls);
     if (done && database.commit())
         return true;
     if (done)
@@ -76,10 +80,12 @@ bool FilePrune::prune(const PruneSlice &slice, qint64 &polls)
 bool FilePrune::deletePolls(const PruneSlice &slice, qint64 &polls)
 {
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("DELETE FROM measurement_value WHERE measurement_id IN (%1)").arg(pollRange),
-                      { slice.from, slice.to } })
-        || !run(query, { QStringLiteral("DELETE FROM measurement_metadata WHERE id IN (%1)").arg(pollRange),
-                         { slice.from, slice.to } }))
+    if (!run(query,
+             { QStringLiteral("DELETE FROM measurement_value WHERE measurement_id IN (%1)").arg(pollRange),
+               { slice.from, slice.to } })
+        || !run(query,
+                { QStringLiteral("DELETE FROM measurement_metadata WHERE id IN (%1)").arg(pollRange),
+                  { slice.from, slice.to } }))
         return false;
     polls = query.numRowsAffected();
     return true;
@@ -89,8 +95,9 @@ bool FilePrune::deleteWholeIntervals(const PruneSlice &slice, qint64 &polls)
 {
     const QStringList names = MeasurementSummary::fileCorrectionTriggerNames();
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?)"),
-                      { names.at(0), names.at(1) } })
+    if (!run(query,
+             { QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?)"),
+               { names.at(0), names.at(1) } })
         || !query.next())
         return false;
     const bool triggers = query.value(0).toInt() > 0;

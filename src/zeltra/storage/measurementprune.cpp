@@ -30,11 +30,13 @@ void MeasurementPrune::begin()
     polls = 0;
     bool kept = false;
     if (!target->plan(request.before, slices, kept))
-        return fail(tr("Unable to find the polls before %1: %2").arg(timeText(request.before), target->errorText()));
+        return fail(
+            tr("Unable to find the polls before %1: %2").arg(timeText(request.before), target->errorText()));
     if (!kept && !slices.isEmpty() && !request.dryRun && !request.emptying)
-        return fail(tr("No poll is stored at or after %1, so the prune would remove every poll: give --really if "
-                       "that is what you mean")
-                        .arg(timeText(request.before)));
+        return fail(
+            tr("No poll is stored at or after %1, so the prune would remove every poll: give --really if "
+               "that is what you mean")
+                .arg(timeText(request.before)));
     if (!request.dryRun) {
         QTimer::singleShot(0, this, &MeasurementPrune::pruneNext);
         return;
@@ -67,7 +69,8 @@ void MeasurementPrune::tell(const PruneSlice &slice, qint64 removed)
     polls += removed;
     if (slice.kind == PruneSlice::Kind::Month) {
         ++months;
-        const QString month = QDateTime::fromMSecsSinceEpoch(slice.from, Qt::UTC).toString(QStringLiteral("yyyy-MM"));
+        const QString month
+            = QDateTime::fromMSecsSinceEpoch(slice.from, Qt::UTC).toString(QStringLiteral("yyyy-MM"));
         emit noted(request.dryRun ? tr("Would drop the month %1: %2 polls").arg(month).arg(removed)
                                   : tr("Dropped the month %1: %2 polls").arg(month).arg(removed));
         return;

@@ -18,7 +18,8 @@ qint64 floorTo(qint64 time, qint64 length)
 } // namespace
 
 // Days and summary intervals both begin at UTC midnight, so a day slice holds whole intervals.
-QVector<PruneSlice> PruneSlice::days(const QVector<QPair<qint64, qint64>> &counts, qint64 before, bool wholeIntervals)
+QVector<PruneSlice> PruneSlice::days(const QVector<QPair<qint64, qint64>> &counts, qint64 before,
+                                     bool wholeIntervals)
 {
     const qint64 length = LineSampler::summaryIntervals().last();
     const qint64 cutStart = floorTo(before, length);

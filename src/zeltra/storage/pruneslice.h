@@ -21,8 +21,8 @@ struct PruneSlice {
     qint64 to = 0;
     qint64 polls = 0;
 
-    // Day slices of the polls counted per summary interval (its start, its count), all before `before`, oldest
-    // first. With wholeIntervals, the interval `before` cuts is a slice of Rows of its own.
+    // Day slices of the polls counted per summary interval (its start, its count), all before `before`,
+    // oldest first. With wholeIntervals, the interval `before` cuts is a slice of Rows of its own.
     static QVector<PruneSlice> days(const QVector<QPair<qint64, qint64>> &counts, qint64 before,
                                     bool wholeIntervals);
 };

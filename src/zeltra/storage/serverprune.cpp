@@ -39,7 +39,8 @@ bool ServerPrune::run(QSqlQuery &query, const SqlStatement &statement)
         return true;
     const QSqlError failure = query.lastError();
     error = failure.nativeErrorCode() == QLatin1String("55P03")
-        ? tr("another session held the poll table for more than 10 seconds (a long export or dashboard query)")
+        ? tr(
+            "another session held the poll table for more than 10 seconds (a long export or dashboard query)")
         : failure.databaseText().trimmed();
     if (error.isEmpty())
         error = failure.text().trimmed();
@@ -49,17 +50,19 @@ bool ServerPrune::run(QSqlQuery &query, const SqlStatement &statement)
 bool ServerPrune::checkOwner()
 {
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("SELECT pg_has_role(current_user, c.relowner, 'USAGE'), "
-                                     "pg_get_userbyid(c.relowner), current_user FROM pg_class c WHERE c.oid = "
-                                     "'zeltra.poll'::regclass"),
-                      {} })
+    if (!run(query,
+             { QStringLiteral("SELECT pg_has_role(current_user, c.relowner, 'USAGE'), "
+                              "pg_get_userbyid(c.relowner), current_user FROM pg_class c WHERE c.oid = "
+                              "'zeltra.poll'::regclass"),
+               {} })
         || !query.next())
         return false;
     if (query.value(0).toBool())
         return true;
-    error = tr("Only the owner of the measurement tables, the role %1, may prune them; %2 is a station's or a "
-               "reader's role: run prune with --database naming %1")
-                .arg(query.value(1).toString(), query.value(2).toString());
+    error
+        = tr("Only the owner of the measurement tables, the role %1, may prune them; %2 is a station's or a "
+             "reader's role: run prune with --database naming %1")
+              .arg(query.value(1).toString(), query.value(2).toString());
     return false;
 }
 
@@ -72,8 +75,10 @@ bool ServerPrune::plan(qint64 before, QVector<PruneSlice> &slices, bool &kept)
 {
     slices.clear();
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("SELECT EXISTS (SELECT 1 FROM zeltra.poll WHERE \"time\" >= %1)").arg(timeParameter()),
-                      { before } })
+    if (!run(query,
+             { QStringLiteral("SELECT EXISTS (SELECT 1 FROM zeltra.poll WHERE \"time\" >= %1)")
+                   .arg(timeParameter()),
+               { before } })
         || !query.next())
         return false;
     kept = query.value(0).toBool();
@@ -85,16 +90,18 @@ bool ServerPrune::plan(qint64 before, QVector<PruneSlice> &slices, bool &kept)
 bool ServerPrune::planMonths(qint64 before, QVector<PruneSlice> &slices)
 {
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("SELECT DISTINCT substring(c.relname FROM '_y([0-9]{4}m[0-9]{2})$') FROM "
-                                     "pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid WHERE i.inhparent IN "
-                                     "('zeltra.poll'::regclass, 'zeltra.poll_summary'::regclass) AND c.relname ~ "
-                                     "'^poll(_summary)?_y[0-9]{4}m[0-9]{2}$' ORDER BY 1"),
-                      {} }))
+    if (!run(query,
+             { QStringLiteral("SELECT DISTINCT substring(c.relname FROM '_y([0-9]{4}m[0-9]{2})$') FROM "
+                              "pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid WHERE i.inhparent IN "
+                              "('zeltra.poll'::regclass, 'zeltra.poll_summary'::regclass) AND c.relname ~ "
+                              "'^poll(_summary)?_y[0-9]{4}m[0-9]{2}$' ORDER BY 1"),
+               {} }))
         return false;
     QVector<PruneSlice> months;
     while (query.next()) {
         const QDate first = QDate::fromString(query.value(0).toString(), QStringLiteral("yyyy'm'MM"));
-        PruneSlice month { PruneSlice::Kind::Month, QDateTime(first, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+        PruneSlice month { PruneSlice::Kind::Month,
+                           QDateTime(first, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
                            QDateTime(first.addMonths(1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(), 0 };
         if (first.isValid() && month.to <= before)
             months.append(month);
@@ -102,12 +109,16 @@ bool ServerPrune::planMonths(qint64 before, QVector<PruneSlice> &slices)
     for (PruneSlice &month : months) {
         const QString polls = QStringLiteral("zeltra.poll_%1").arg(monthSuffix(month.from));
         QSqlQuery count(database);
-        if (!run(count, { QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(polls), {} }) || !count.next())
+        if (!run(count, { QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(polls), {} })
+            || !count.next())
             return false;
         if (count.value(0).toBool()
             && (!run(count, { QStringLiteral("ANALYZE %1").arg(polls), {} })
-                || !run(count, { QStringLiteral("SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = "
-                                                "'%1'::regclass").arg(polls), {} })
+                || !run(count,
+                        { QStringLiteral("SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = "
+                                         "'%1'::regclass")
+                              .arg(polls),
+                          {} })
                 || !count.next()))
             return false;
         month.polls = count.value(0).toLongLong();
@@ -119,15 +130,17 @@ bool ServerPrune::planMonths(qint64 before, QVector<PruneSlice> &slices)
 bool ServerPrune::planDays(qint64 before, QVector<PruneSlice> &slices)
 {
     const QDate day = utc(before).date();
-    const qint64 monthStart = QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 monthStart
+        = QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
     if (monthStart == before)
         return true;
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("SELECT %1, count(*) FROM zeltra.poll WHERE \"time\" >= %2 AND \"time\" < %2 "
-                                     "GROUP BY 1 ORDER BY 1")
-                          .arg(PollUpkeep::milliseconds(PollUpkeep::bucketStart(QStringLiteral("\"time\""))),
-                               timeParameter()),
-                      { monthStart, before } }))
+    if (!run(query,
+             { QStringLiteral("SELECT %1, count(*) FROM zeltra.poll WHERE \"time\" >= %2 AND \"time\" < %2 "
+                              "GROUP BY 1 ORDER BY 1")
+                   .arg(PollUpkeep::milliseconds(PollUpkeep::bucketStart(QStringLiteral("\"time\""))),
+                        timeParameter()),
+               { monthStart, before } }))
         return false;
     QVector<QPair<qint64, qint64>> counts;
     while (query.next())
@@ -158,17 +171,21 @@ bool ServerPrune::prune(const PruneSlice &slice, qint64 &polls)
 bool ServerPrune::dropMonth(const PruneSlice &slice)
 {
     QSqlQuery query(database);
-    return run(query, { QStringLiteral("DROP TABLE IF EXISTS zeltra.poll_%1, zeltra.poll_summary_%1")
-                            .arg(monthSuffix(slice.from)),
-                        {} })
-        && run(query, { QStringLiteral("DELETE FROM zeltra.latest_value WHERE \"timestamp\" < ?"), { slice.to } });
+    return run(query,
+               { QStringLiteral("DROP TABLE IF EXISTS zeltra.poll_%1, zeltra.poll_summary_%1")
+                     .arg(monthSuffix(slice.from)),
+                 {} })
+        && run(query,
+               { QStringLiteral("DELETE FROM zeltra.latest_value WHERE \"timestamp\" < ?"), { slice.to } });
 }
 
 bool ServerPrune::deleteRows(const PruneSlice &slice, qint64 &polls)
 {
     QSqlQuery query(database);
-    if (!run(query, { QStringLiteral("DELETE FROM zeltra.poll WHERE \"time\" >= %1 AND \"time\" < %1").arg(timeParameter()),
-                      { slice.from, slice.to } }))
+    if (!run(query,
+             { QStringLiteral("DELETE FROM zeltra.poll WHERE \"time\" >= %1 AND \"time\" < %1")
+                   .arg(timeParameter()),
+               { slice.from, slice.to } }))
         return false;
     polls = query.numRowsAffected();
     return true;
