@@ -2151,6 +2151,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <translation>Vor %1 bereinigt: %2 ganze Monate verworfen, insgesamt %3 Abfragen entfernt
 </translation>
     </message>
+    <message>
+        <source>Stopped between two months or days: those told as dropped or deleted are gone, the rest is as it was; run prune again to carry on</source>
+        <translation>Zwischen zwei Monaten oder Tagen angehalten: die als verworfen oder gelöscht gemeldeten sind entfernt, der Rest ist wie zuvor; zum Fortsetzen prune erneut ausführen</translation>
+    </message>
 </context>
 <context>
     <name>PushCommand</name>

@@ -46,6 +46,7 @@ private slots:
     void dryRunChangesNothing();
     void serverMonthsAndPartOfOne();
     void graphExportAndViewAgree();
+    void stoppedAtAMonthCarriesOn();
     void filePrunedInDays();
 
 private:
@@ -274,6 +275,40 @@ void TestZeltoCliPrune::graphExportAndViewAgree()
             .value(0)
             .toInt());
     QVERIFY2(rows.value(0).startsWith("2026-03-10T10:10:00Z"), rows.value(0).constData());
+}
+
+// Another session reads February all along: January goes, February waits and is left whole.
+void TestZeltoCliPrune::stoppedAtAMonthCarriesOn()
+{
+    const QVariantList kept = serverKept();
+    {
+        QSqlDatabase reader = server.session("february-reader");
+        QVERIFY2(reader.isOpen(), qPrintable(reader.lastError().text()));
+        QVERIFY(reader.transaction());
+        QSqlQuery lock(reader);
+        QVERIFY2(lock.exec("LOCK TABLE zeltra.poll_y2026m02 IN ACCESS SHARE MODE"),
+                 qPrintable(lock.lastError().text()));
+        const Outcome stopped = home.runExactly({ "--database", server.url(), "prune", "--before", cut });
+        QCOMPARE(stopped.status, 1);
+        QVERIFY2(stopped.err.startsWith(
+                     "Dropped the month 2026-01: 17856 polls\nThe prune stopped at the polls from "
+                     "2026-02-01T00:00:00Z to 2026-03-01T00:00:00Z: another session held the poll "
+                     "table for more than 10 seconds"),
+                 stopped.err.constData());
+        reader.rollback();
+    }
+    QSqlDatabase::removeDatabase("february-reader");
+    QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.poll WHERE \"time\" < '2026-03-01T00:00:00Z'" }),
+             QVariantList { 8064 });
+    QCOMPARE(serverMismatches(), 0);
+
+    const Outcome again = home.runExactly({ "--database", server.url(), "--json", "prune", "--before", cut });
+    QVERIFY2(again.status == 0, again.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(again.out).object();
+    QCOMPARE(result.value("months").toInt(), 1);
+    QCOMPARE(result.value("polls").toInt(), 8064 + 9 * 288 + 122);
+    QCOMPARE(serverKept(), QVariantList(kept.mid(0, 3) + kept.mid(5)));
+    QCOMPARE(serverMismatches(), 0);
 }
 
 // A file of March's first 12 days, pruned as the server's March.

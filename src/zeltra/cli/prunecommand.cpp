@@ -86,7 +86,9 @@ int PruneCommand::prune(CliContext &context, PruneTarget &target, const QCommand
     QObject::connect(&job, &Job::noted, &context, [&out](const QString &text) { out.note(text); });
     const JobResult result = context.runJob(job);
     if (result.status == JobResult::Cancelled)
-        return CliOutput::Failed;
+        return out.fail(
+            tr("Stopped between two months or days: those told as dropped or deleted are gone, the "
+               "rest is as it was; run prune again to carry on"));
     if (!result.succeeded())
         return out.fail(result.errorText);
     const QString time = CliOutput::time(before);
