@@ -107,23 +107,32 @@ bool ServerPrune::planMonths(qint64 before, QVector<PruneSlice> &slices)
             months.append(month);
     }
     for (PruneSlice &month : months) {
-        const QString polls = QStringLiteral("zeltra.poll_%1").arg(monthSuffix(month.from));
-        QSqlQuery count(database);
-        if (!run(count, { QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(polls), {} })
-            || !count.next())
+        if (!countMonth(month))
             return false;
-        if (count.value(0).toBool()
-            && (!run(count, { QStringLiteral("ANALYZE %1").arg(polls), {} })
-                || !run(count,
-                        { QStringLiteral("SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = "
-                                         "'%1'::regclass")
-                              .arg(polls),
-                          {} })
-                || !count.next()))
-            return false;
-        month.polls = count.value(0).toLongLong();
     }
     slices += months;
+    return true;
+}
+
+bool ServerPrune::countMonth(PruneSlice &month)
+{
+    const QString polls = QStringLiteral("zeltra.poll_%1").arg(monthSuffix(month.from));
+    QSqlQuery query(database);
+    if (!run(query, { QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(polls), {} })
+        || !query.next())
+        return false;
+    // A month whose summary alone is left.
+    if (!query.value(0).toBool())
+        return true;
+    if (!run(query, { QStringLiteral("ANALYZE %1").arg(polls), {} })
+        || !run(
+            query,
+            { QStringLiteral("SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = '%1'::regclass")
+                  .arg(polls),
+              {} })
+        || !query.next())
+        return false;
+    month.polls = query.value(0).toLongLong();
     return true;
 }
 

@@ -30,6 +30,8 @@ private:
     bool run(QSqlQuery &query, const SqlStatement &statement);
     bool planMonths(qint64 before, QVector<PruneSlice> &slices);
     bool planDays(qint64 before, QVector<PruneSlice> &slices);
+    // The month's polls as ANALYZE counts them.
+    bool countMonth(PruneSlice &month);
     // In the month's transaction.
     bool dropMonth(const PruneSlice &slice);
     bool deleteRows(const PruneSlice &slice, qint64 &polls);
