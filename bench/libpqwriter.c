@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The baseline of bench_server's server writer: the rows one poll of the store makes (its header and its
-// values; the server's triggers add the summary), stored with the store's own statements, which
+// The baseline of bench_server's server writer: the row one poll of the store makes (the poll with its
+// values; the server's triggers add the summary), stored with the store's own statement, which
 // bench_server passes, prepared once, straight through libpq. Prints the polls per second.
-// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT
+// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT
 
 #include <libpq-fe.h>
 
@@ -70,24 +70,21 @@ static void doubles(char *text, size_t size, double value, int count)
     snprintf(text + used, size - used, "}");
 }
 
-static void storePoll(const char *deviceId, long long time, const long long *typeIds, double value)
+static void storePoll(const char *deviceId, const char *layoutId, long long time, double value)
 {
-    char timeText[32], measurementId[32], typeList[256], valueList[512];
+    char timeText[32], valueList[512];
     snprintf(timeText, sizeof timeText, "%lld", time);
-    command("BEGIN");
-    const char *const header[] = { timeText, "1", deviceId };
-    snprintf(measurementId, sizeof measurementId, "%lld", idOf(run("poll", 3, header, PGRES_TUPLES_OK)));
-    array(typeList, sizeof typeList, typeIds, types);
     doubles(valueList, sizeof valueList, value, types);
-    const char *const values[] = { measurementId, typeList, valueList };
-    PQclear(run("values", 3, values, PGRES_COMMAND_OK));
+    command("BEGIN");
+    const char *const poll[] = { deviceId, timeText, "1", layoutId, valueList };
+    PQclear(run("poll", 5, poll, PGRES_TUPLES_OK));
     command("COMMIT");
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc != 7) {
-        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL VALUES\n");
+    if (argc != 6) {
+        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL\n");
         return 2;
     }
     connection = PQconnectdb(argv[1]);
@@ -103,19 +100,25 @@ int main(int argc, char *argv[])
     prepare("type",
             "INSERT INTO zeltra.measurement_type (name) VALUES ($1) ON CONFLICT (name) DO UPDATE SET "
             "name = excluded.name RETURNING id");
+    prepare("layout",
+            "INSERT INTO zeltra.poll_layout (device_id, type_ids) VALUES ($1, $2) ON CONFLICT (device_id, type_ids) "
+            "DO UPDATE SET type_ids = excluded.type_ids RETURNING id");
     prepare("poll", argv[5]);
-    prepare("values", argv[6]);
     char deviceId[32];
     const char *const serial[] = { argv[2] };
     snprintf(deviceId, sizeof deviceId, "%lld", idOf(run("device", 1, serial, PGRES_TUPLES_OK)));
     long long typeIds[types];
     for (int t = 0; t < types; ++t)
         typeIds[t] = idOf(run("type", 1, &typeNames[t], PGRES_TUPLES_OK));
+    char typeList[256], layoutId[32];
+    array(typeList, sizeof typeList, typeIds, types);
+    const char *const layout[] = { deviceId, typeList };
+    snprintf(layoutId, sizeof layoutId, "%lld", idOf(run("layout", 2, layout, PGRES_TUPLES_OK)));
 
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (int p = 0; p < polls; ++p)
-        storePoll(deviceId, first + 60000LL * (p + 1), typeIds, 1.5 + p % 17);
+        storePoll(deviceId, layoutId, first + 60000LL * (p + 1), 1.5 + p % 17);
     clock_gettime(CLOCK_MONOTONIC, &end);
     const double seconds = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
     printf("%.1f\n", polls / seconds);

@@ -77,6 +77,7 @@ private slots:
     void schemaIsCommented();
     void batchKeepsNewestValuesOnce();
     void pollsRoundTrip();
+    void storedPollsAreLeftOut();
     void pollInAnyMonthStoredOnce_data();
     void pollInAnyMonthStoredOnce();
     void monthStaysCompact();
@@ -619,6 +620,24 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QVERIFY(stored != devices.cend());
     QCOMPARE(stored->firstMeasurement, utc(0));
     QCOMPARE(stored->lastMeasurement, utc(2));
+}
+
+// A push asks for the readings of the polls the server lacks alone: those of another device or time stay, in
+// their order, whatever the server holds around them.
+void TestLocalStoragePostgres::storedPollsAreLeftOut()
+{
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    QVector<PendingPoll> polls;
+    for (int i = 0; i < 6; ++i)
+        polls.append({ i + 1, device(i % 2 ? QStringLiteral("LEFT-B") : QStringLiteral("LEFT-A")),
+                       { MeasurementState::fromInt(1), utc(i / 2) }, { { "CO2", true, 400.0 + i } } });
+    QCOMPARE(station.addPendingPolls({ polls.at(0), polls.at(3), polls.at(4) }), 3);
+    QVERIFY(station.dropStored(polls));
+    QVector<qint64> left;
+    for (const PendingPoll &poll : qAsConst(polls))
+        left.append(poll.id);
+    QCOMPARE(left, QVector<qint64>({ 2, 3, 6 }));
 }
 
 void TestLocalStoragePostgres::pollInAnyMonthStoredOnce_data()

@@ -261,9 +261,7 @@ void TestLocalStorageRelay::idsPastThirtyTwoBits()
     }
     QSqlDatabase::removeDatabase("counters");
     QString error;
-    server.query({ QString("ALTER SEQUENCE zeltra.measurement_metadata_id_seq RESTART WITH %1").arg(start),
-                   QString("ALTER SEQUENCE zeltra.measurement_value_id_seq RESTART WITH %1").arg(start) },
-                 &error);
+    server.query({ QString("ALTER SEQUENCE zeltra.poll_id_seq RESTART WITH %1").arg(start) }, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     LocalStorageRelay relay(server.url());
@@ -276,7 +274,7 @@ void TestLocalStorageRelay::idsPastThirtyTwoBits()
         poll(relay, deviceId, n);
     QVERIFY(relay.serverReachable());
     QCOMPARE(relay.file().pendingCount(), 0);
-    QCOMPARE(onServer("select string_agg(m.id - " + QString::number(start) + " || ':' || v.value, ' ' order by v.id) "
+    QCOMPARE(onServer("select string_agg(m.id - " + QString::number(start) + " || ':' || v.value, ' ' order by m.id, v.measurement_type_id) "
                       "from measurement_value v join measurement_metadata m on m.id = v.measurement_id "
                       "join device d on d.id = m.device_id where d.serial = 'BIG-1'"),
              QVariantList({ "0:400 0:20 1:401 1:21 2:402 2:22" }));

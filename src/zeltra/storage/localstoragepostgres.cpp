@@ -513,17 +513,54 @@ int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
     return storeMakingPartitions(times, [&] { return storeBatch(polls, stored); }) ? stored : -1;
 }
 
+bool LocalStoragePostgres::deviceIdOf(const DeviceDetails &device, qint64 &deviceId)
+{
+    const auto known = deviceIds.constFind(device.serial);
+    if (known != deviceIds.constEnd()) {
+        deviceId = *known;
+        return true;
+    }
+    if (!addDevice(device, deviceId))
+        return false;
+    deviceIds.insert(device.serial, deviceId);
+    return true;
+}
+
+bool LocalStoragePostgres::dropStored(QVector<PendingPoll> &polls)
+{
+    QVector<qint64> devices, times;
+    for (const PendingPoll &poll : qAsConst(polls)) {
+        qint64 deviceId = 0;
+        if (!deviceIdOf(poll.device, deviceId))
+            return false;
+        devices.append(deviceId);
+        times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
+    }
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!exec(query,
+              { QStringLiteral("SELECT u.n FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[])) WITH ORDINALITY AS "
+                               "u(d, t, n) WHERE NOT EXISTS (SELECT FROM zeltra.poll p WHERE p.device_id = u.d AND "
+                               "p.\"time\" = %1) ORDER BY u.n")
+                    .arg(PollUpkeep::timeOf(QStringLiteral("u.t"))),
+                { PostgresArray::of(devices), PostgresArray::of(times) } },
+              QStringLiteral("finding the polls the server lacks")))
+        return false;
+    QVector<PendingPoll> missing;
+    while (query.next())
+        missing.append(polls.at(query.value(0).toInt() - 1));
+    polls = missing;
+    return true;
+}
+
 bool LocalStoragePostgres::storeBatch(const QVector<PendingPoll> &polls, int &stored)
 {
     QVector<qint64> devices, times, states, layouts;
     QStringList values;
     for (const PendingPoll &poll : polls) {
-        qint64 deviceId = deviceIds.value(poll.device.serial);
-        if (!deviceIds.contains(poll.device.serial)) {
-            if (!addDevice(poll.device, deviceId))
-                return false;
-            deviceIds.insert(poll.device.serial, deviceId);
-        }
+        qint64 deviceId = 0;
+        if (!deviceIdOf(poll.device, deviceId))
+            return false;
         int layoutId = 0;
         QString items;
         if (!layoutOf(deviceId, poll.readings, layoutId, items))

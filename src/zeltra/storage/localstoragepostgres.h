@@ -72,6 +72,9 @@ public:
     // Polls of the file, of any devices, in one transaction, each unless the server holds it already, the
     // devices added where missing: how many were stored, or -1 when none was.
     int addPendingPolls(const QVector<PendingPoll> &polls);
+    // Leaves of the polls those the server lacks (of the same device and time), the devices added where missing,
+    // so that a batch it holds costs neither its readings nor their writing.
+    bool dropStored(QVector<PendingPoll> &polls);
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
@@ -109,6 +112,8 @@ private:
     // The device's layout of the readings' names, added when the server has none, and the readings' values
     // as the poll's array literal.
     bool layoutOf(qint64 deviceId, const QVector<MeasurementReading> &readings, int &layoutId, QString &values);
+    // The server's id of the device, added when the server has none.
+    bool deviceIdOf(const DeviceDetails &device, qint64 &deviceId);
     // Inside a transaction: the polls in one statement.
     bool storeBatch(const QVector<PendingPoll> &polls, int &stored);
     bool makePartitions(const QVector<qint64> &times);
