@@ -400,8 +400,8 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <translation>die vor einem Zeitpunkt gespeicherten Abfragen entfernen</translation>
     </message>
     <message>
-        <source>Removes the polls stored before --before from the server or the file --database names, with their summary and newest values, so that graph, export and views agree. On a server, run by the owner of the schema zeltra, each whole month is dropped as its tables in seconds and the rest is deleted a day at a time; a file is pruned a day at a time. Each month or day is a transaction of its own: stopped, a prune run again carries on.</source>
-        <translation>Entfernt die vor --before gespeicherten Abfragen vom Server oder aus der Datei, die --database nennt, mit ihrer Zusammenfassung und ihren neuesten Werten, sodass Diagramm, Export und Sichten übereinstimmen. Auf einem Server, ausgeführt vom Eigentümer des Schemas zeltra, wird jeder ganze Monat in Sekunden als seine Tabellen verworfen und der Rest tageweise gelöscht; eine Datei wird tageweise bereinigt. Jeder Monat und jeder Tag ist eine eigene Transaktion: Nach einem Abbruch setzt ein erneuter Aufruf fort.</translation>
+        <source>Removes the polls before --before, with their summary and newest values, from the server (as the owner of the schema zeltra: whole months dropped in seconds, the rest a day at a time) or the file --database names (a day at a time). Each month or day is a transaction: a prune run again carries on.</source>
+        <translation>Entfernt die Abfragen vor --before mit ihrer Zusammenfassung und ihren neuesten Werten vom Server (als Eigentümer des Schemas zeltra: ganze Monate in Sekunden verworfen, der Rest tageweise) oder aus der Datei, die --database nennt (tageweise). Jeder Monat und Tag ist eine Transaktion: ein erneuter Aufruf setzt fort.</translation>
     </message>
 </context>
 <context>

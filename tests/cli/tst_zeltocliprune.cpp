@@ -43,6 +43,8 @@ private slots:
     void onlyTheOwnerPrunes();
     void guardedTimes_data();
     void guardedTimes();
+    void timeReadAsExportReadsFrom_data();
+    void timeReadAsExportReadsFrom();
     void dryRunChangesNothing();
     void serverMonthsAndPartOfOne();
     void graphExportAndViewAgree();
@@ -187,6 +189,28 @@ void TestZeltoCliPrune::guardedTimes()
     QCOMPARE(outcome.status, status);
     QVERIFY2(outcome.err.contains(reason.toUtf8()), outcome.err.constData());
     QCOMPARE(server.dump(), before);
+}
+
+void TestZeltoCliPrune::timeReadAsExportReadsFrom_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("local") << "2026-03-10T11:07:00" << cut;
+    QTest::newRow("with its offset") << "2026-03-10T12:07:00+02:00" << cut;
+    QTest::newRow("an hour that comes twice, at its first instant") << "2026-10-25T02:30:00"
+                                                                    << "2026-10-25T00:30:00Z";
+}
+
+void TestZeltoCliPrune::timeReadAsExportReadsFrom()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, before);
+    Home berlin;
+    berlin.setTimeZone("Europe/Berlin");
+    const Outcome outcome = berlin.runExactly(
+        { "--database", server.url(), "--json", "prune", "--before", given, "--dry-run" });
+    QVERIFY2(outcome.status == 0, outcome.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(outcome.out).object().value("before").toString(), before);
 }
 
 void TestZeltoCliPrune::dryRunChangesNothing()

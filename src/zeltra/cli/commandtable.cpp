@@ -325,11 +325,10 @@ QVector<CliCommand> CommandTable::serverCommands()
           CliCommand::Arguments::None,
           QString(),
           tr("remove the polls stored before a time"),
-          tr("Removes the polls stored before --before from the server or the file --database names, with their "
-             "summary and newest values, so that graph, export and views agree. On a server, run by the owner "
-             "of the schema zeltra, each whole month is dropped as its tables in seconds and the rest is deleted "
-             "a day at a time; a file is pruned a day at a time. Each month or day is a transaction of its own: "
-             "stopped, a prune run again carries on."),
+          tr("Removes the polls before --before, with their summary and newest values, from the server (as the "
+             "owner of the schema zeltra: whole months dropped in seconds, the rest a day at a time) or the file "
+             "--database names (a day at a time). Each month or day is a transaction: a prune run again carries "
+             "on."),
           QStringLiteral("zelto-cli --database postgresql://owner@db.lab/zeltra prune --before 2025-01-01T00:00:00Z"),
           &PruneCommand::run,
           &PruneCommand::check },
