@@ -317,7 +317,7 @@ void TestLocalStorageRelay::newVersionReachesTheServer()
     QCOMPARE(relay.file().loadDevices().first().swVersion, QString("1.0"));
 }
 
-// A reader that prefers the standby draws from it. Then the primary is lost, the standby still in
+// A reader that prefers the standby draws from it, a role that may write too. Then the primary is lost, the standby still in
 // recovery: the polls meanwhile stay in the file, the standby's read-only answer no refusal, and all
 // reach the promoted standby once.
 void TestLocalStorageRelay::standbyServesReadersThenTakesOver()
@@ -334,6 +334,10 @@ void TestLocalStorageRelay::standbyServesReadersThenTakesOver()
     for (int n = 0; n < 3; ++n)
         poll(relay, deviceId, n);
     QVERIFY(relay.serverReachable());
+    // A month the standby lacks is not made there: it takes no writes.
+    const QString nextMonth = QDateTime::currentDateTimeUtc().date().addMonths(1).toString("'y'yyyy'm'MM");
+    servers.primary.query({ QString("DROP TABLE zeltra.poll_%1, zeltra.poll_summary_%1").arg(nextMonth) }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(servers.waitForReplay(&error), qPrintable(error));
     {
         LocalStoragePostgres reader;

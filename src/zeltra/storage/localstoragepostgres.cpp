@@ -161,8 +161,9 @@ bool LocalStoragePostgres::open(const QString &databasePath)
 {
     if (!connect(databasePath))
         return false;
-    // This month and the next are there before a station's first poll of them.
-    if (!checkSchema() || (writable && !makePartitions({ QDateTime::currentMSecsSinceEpoch() })) || !summary.prepare()
+    // This month and the next are there before a station's first poll of them; a standby makes nothing.
+    if (!checkSchema() || (writable && !standby && !makePartitions({ QDateTime::currentMSecsSinceEpoch() }))
+        || !summary.prepare()
         || !loadTypeIds()) {
         if (failure == Failure::None) {
             failure = Failure::Unreachable;
@@ -181,7 +182,7 @@ bool LocalStoragePostgres::checkSchema()
     if (!query.exec(QStringLiteral(
             "SELECT max(version), has_table_privilege('zeltra.poll', 'INSERT'), "
             "(SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()), "
-            "(SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid()), current_user "
+            "(SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid()), current_user, pg_is_in_recovery() "
             "FROM zeltra.schema_version"))
         || !query.next()) {
         const QString code = query.lastError().nativeErrorCode();
@@ -212,6 +213,7 @@ bool LocalStoragePostgres::checkSchema()
     writable = query.value(1).toBool();
     encryption = query.value(2).toBool() ? query.value(3).toString() : QString();
     roleName = query.value(4).toString();
+    standby = query.value(5).toBool();
     return true;
 }
 

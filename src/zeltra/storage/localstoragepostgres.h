@@ -142,5 +142,6 @@ private:
     QString encryption;
     QString roleName;
     bool writable = false;
+    bool standby = false;
     MeasurementSummary summary;
 };

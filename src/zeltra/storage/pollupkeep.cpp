@@ -146,13 +146,15 @@ QString PollUpkeep::resummarise(const QString &touched)
                                     ">= a.start AND p.\"time\" < a.start + %2)")
                          .arg(buckets, bucketLength())),
         QStringLiteral("DELETE FROM latest_value l USING %1 a WHERE l.device_id = a.device_id").arg(devices),
+        // The device's polls newest first through the key index, each poll's value of the type picked in it, up
+        // to the first that has one.
         QStringLiteral(
             "INSERT INTO latest_value (device_id, measurement_type_id, \"timestamp\", value) SELECT a.device_id, "
             "ty.type_id, x.t, x.v FROM %1 a CROSS JOIN LATERAL (SELECT DISTINCT unnest(type_ids) AS type_id FROM "
-            "poll_layout WHERE device_id = a.device_id) ty CROSS JOIN LATERAL (SELECT %2 AS t, u.v FROM poll p "
-            "JOIN poll_layout y ON y.id = p.layout_id CROSS JOIN LATERAL unnest(y.type_ids, p.\"values\") WITH "
-            "ORDINALITY AS u(type_id, v, n) WHERE p.device_id = a.device_id AND u.type_id = ty.type_id AND u.v IS "
-            "NOT NULL ORDER BY p.\"time\" DESC, u.n DESC LIMIT 1) x")
+            "poll_layout WHERE device_id = a.device_id) ty CROSS JOIN LATERAL (SELECT z.t, z.v FROM (SELECT %2 AS t, "
+            "(SELECT u.v FROM unnest(y.type_ids, p.\"values\") WITH ORDINALITY AS u(type_id, v, n) WHERE u.type_id = "
+            "ty.type_id AND u.v IS NOT NULL ORDER BY u.n DESC LIMIT 1) AS v FROM poll p JOIN poll_layout y ON y.id = "
+            "p.layout_id WHERE p.device_id = a.device_id ORDER BY p.\"time\" DESC) z WHERE z.v IS NOT NULL LIMIT 1) x")
             .arg(devices, milliseconds(QStringLiteral("p.\"time\""))),
     };
     return statements.join(QStringLiteral("; "));
