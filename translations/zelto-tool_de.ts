@@ -2096,6 +2096,10 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
         <source>Deleted %1 polls from %2 to %3</source>
         <translation>%1 Abfragen von %2 bis %3 gelöscht</translation>
     </message>
+    <message>
+        <source>%1 polls before %2 have not reached the measurement server yet: let the station send them first, or give --really to prune them all the same</source>
+        <translation>%1 Abfragen vor %2 haben den Messserver noch nicht erreicht: sie zuerst von der Station senden lassen oder --really angeben, um sie trotzdem zu entfernen</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementPush</name>

@@ -50,8 +50,11 @@ private slots:
     void graphExportAndViewAgree();
     void stoppedAtAMonthCarriesOn();
     void filePrunedInDays();
+    void unsentPollsOfAFileNeedReally();
 
 private:
+    // March's first 12 days of one device.
+    static void makeFile(const QString &path);
     QString roleUrl(const QString &role) const;
     // What must stay as it was: the polls from the cut on, the newest values, the server's summary from it.
     QVariantList serverKept();
@@ -335,21 +338,24 @@ void TestZeltoCliPrune::stoppedAtAMonthCarriesOn()
     QCOMPARE(serverMismatches(), 0);
 }
 
+void TestZeltoCliPrune::makeFile(const QString &path)
+{
+    LocalStorageSqlite file;
+    QVERIFY(file.open(path));
+    qint64 device = 0;
+    QVERIFY(file.addDevice({ "2.0", "1.0", "F1", "ZT500" }, device));
+    const qint64 first = QDateTime::fromString("2026-03-01T00:00:00Z", Qt::ISODate).toSecsSinceEpoch();
+    for (qint64 t = first; t < first + 12 * 86400; t += 300)
+        QVERIFY(file.addPoll(device, { MeasurementState::Ready, QDateTime::fromSecsSinceEpoch(t, Qt::UTC) },
+                             { { "co2", true, co2At(t) }, { "t", true, temperatureAt(t) } }));
+}
+
 // A file of March's first 12 days, pruned as the server's March.
 void TestZeltoCliPrune::filePrunedInDays()
 {
     const QString path = home.filePath("prune.db");
-    {
-        LocalStorageSqlite file;
-        QVERIFY(file.open(path));
-        qint64 device = 0;
-        QVERIFY(file.addDevice({ "2.0", "1.0", "F1", "ZT500" }, device));
-        const qint64 first = QDateTime::fromString("2026-03-01T00:00:00Z", Qt::ISODate).toSecsSinceEpoch();
-        for (qint64 t = first; t < first + 12 * 86400; t += 300)
-            QVERIFY(file.addPoll(device,
-                                 { MeasurementState::Ready, QDateTime::fromSecsSinceEpoch(t, Qt::UTC) },
-                                 { { "co2", true, co2At(t) }, { "t", true, temperatureAt(t) } }));
-    }
+    makeFile(path);
+    QVERIFY(!QTest::currentTestFailed());
     const auto read = [&](const QString &statement) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prune-check");
         db.setDatabaseName(path);
@@ -417,6 +423,33 @@ void TestZeltoCliPrune::filePrunedInDays()
     const Outcome again = home.runExactly({ "--database", path, "prune", "--before", cut });
     QVERIFY2(again.status == 0, again.err.constData());
     QCOMPARE(again.out, QByteArray("No polls before 2026-03-10T10:07:00Z: nothing to prune\n"));
+}
+
+// A station's file whose last day before the cut its server has not taken yet.
+void TestZeltoCliPrune::unsentPollsOfAFileNeedReally()
+{
+    const QString path = home.filePath("unsent.db");
+    makeFile(path);
+    QVERIFY(!QTest::currentTestFailed());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sent-mark");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery mark(db);
+        QVERIFY(mark.exec("CREATE TABLE server_sent(last_measurement_id integer)"));
+        QVERIFY(
+            mark.exec("INSERT INTO server_sent SELECT max(id) FROM measurement_metadata WHERE timestamp < "
+                      "1773100800000"));
+    }
+    QSqlDatabase::removeDatabase("sent-mark");
+    const Outcome refused = home.runExactly({ "--database", path, "prune", "--before", cut });
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(
+                 "122 polls before 2026-03-10T10:07:00Z have not reached the measurement server yet"),
+             refused.err.constData());
+    const Outcome forced = home.runExactly({ "--database", path, "prune", "--before", cut, "--really" });
+    QVERIFY2(forced.status == 0, forced.err.constData());
+    QVERIFY2(forced.out.contains("2714 polls removed"), forced.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCliPrune)

@@ -60,6 +60,23 @@ bool FilePrune::plan(qint64 before, QVector<PruneSlice> &slices, bool &kept)
     return true;
 }
 
+bool FilePrune::unsent(qint64 before, qint64 &polls)
+{
+    polls = 0;
+    if (!database.tables().contains(QStringLiteral("server_sent")))
+        return true;
+    QSqlQuery query(database);
+    if (!run(query,
+             { QStringLiteral("SELECT count(*) FROM measurement_metadata WHERE device_id IN (SELECT id FROM "
+                              "device) AND timestamp < ? AND id > (SELECT max(last_measurement_id) FROM "
+                              "server_sent)"),
+               { before } })
+        || !query.next())
+        return false;
+    polls = query.value(0).toLongLong();
+    return true;
+}
+
 bool FilePrune::prune(const PruneSlice &slice, qint64 &polls)
 {
     if (!database.transaction()) {

@@ -23,6 +23,8 @@ public:
 
     bool plan(qint64 before, QVector<PruneSlice> &slices, bool &kept) override;
     bool prune(const PruneSlice &slice, qint64 &polls) override;
+    // Those after the mark of the polls a server took.
+    bool unsent(qint64 before, qint64 &polls) override;
     QString errorText() const override { return error; }
 
 private:

@@ -29,14 +29,13 @@ void MeasurementPrune::begin()
     months = 0;
     polls = 0;
     bool kept = false;
-    if (!target->plan(request.before, slices, kept))
+    qint64 waiting = 0;
+    if (!target->plan(request.before, slices, kept) || !target->unsent(request.before, waiting))
         return fail(
             tr("Unable to find the polls before %1: %2").arg(timeText(request.before), target->errorText()));
-    if (!kept && !slices.isEmpty() && !request.dryRun && !request.emptying)
-        return fail(
-            tr("No poll is stored at or after %1, so the prune would remove every poll: give --really if "
-               "that is what you mean")
-                .arg(timeText(request.before)));
+    const QString refusal = request.dryRun || request.forced ? QString() : guard(kept, waiting);
+    if (!refusal.isEmpty())
+        return fail(refusal);
     if (!request.dryRun) {
         QTimer::singleShot(0, this, &MeasurementPrune::pruneNext);
         return;
@@ -44,6 +43,20 @@ void MeasurementPrune::begin()
     for (const PruneSlice &slice : qAsConst(slices))
         tell(slice, slice.polls);
     succeed();
+}
+
+QString MeasurementPrune::guard(bool kept, qint64 waiting) const
+{
+    if (!kept && !slices.isEmpty())
+        return tr("No poll is stored at or after %1, so the prune would remove every poll: give --really if "
+                  "that is what you mean")
+            .arg(timeText(request.before));
+    if (waiting > 0)
+        return tr("%1 polls before %2 have not reached the measurement server yet: let the station send them "
+                  "first, or give --really to prune them all the same")
+            .arg(waiting)
+            .arg(timeText(request.before));
+    return QString();
 }
 
 void MeasurementPrune::pruneNext()

@@ -16,8 +16,8 @@ public:
     struct Request {
         qint64 before = 0;
         bool dryRun = false;
-        // Even when no poll would be left.
-        bool emptying = false;
+        // Even when no poll would be left, or polls not yet sent to a server would go.
+        bool forced = false;
     };
 
     // The target must outlive the prune.
@@ -31,6 +31,8 @@ protected:
     void begin() override;
 
 private:
+    // Why a prune must not go on without being forced; empty when it may.
+    QString guard(bool kept, qint64 waiting) const;
     void pruneNext();
     void tell(const PruneSlice &slice, qint64 removed);
 

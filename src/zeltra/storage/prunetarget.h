@@ -16,6 +16,13 @@ public:
     virtual bool plan(qint64 before, QVector<PruneSlice> &slices, bool &kept) = 0;
     // One slice in a transaction of its own; polls is how many went.
     virtual bool prune(const PruneSlice &slice, qint64 &polls) = 0;
+    // The polls before `before` still to be sent elsewhere, which a prune would lose.
+    virtual bool unsent(qint64 before, qint64 &polls)
+    {
+        Q_UNUSED(before)
+        polls = 0;
+        return true;
+    }
     // Why the last call failed.
     virtual QString errorText() const = 0;
 };
