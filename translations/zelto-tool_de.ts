@@ -383,6 +383,26 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <source>Creates or upgrades, as the owner of the schema zeltra, the tables on the server --database names, their summary, the views and the roles zeltra_writer and zeltra_reader; a schema at this version is left as it is. Stations and readers then need no right to change the database. An earlier version&apos;s polls are moved a device and month at a time; stopped, it goes on when run again.</source>
         <translation>Legt als Eigentümer des Schemas zeltra die Tabellen auf dem Server an, den --database nennt, oder erneuert sie, mit ihrer Zusammenfassung, den Sichten und den Rollen zeltra_writer und zeltra_reader; ein Schema in dieser Version bleibt, wie es ist. Stationen und Leser brauchen dann kein Recht, die Datenbank zu ändern. Frühere Messungen werden je Gerät und Monat verschoben; angehalten, macht ein neuer Aufruf weiter.</translation>
     </message>
+    <message>
+        <source>the time before which polls go, ISO 8601, read as export reads --from</source>
+        <translation>der Zeitpunkt, vor dem Abfragen entfernt werden, ISO 8601, gelesen wie export --from liest</translation>
+    </message>
+    <message>
+        <source>say what would go and change nothing</source>
+        <translation>sagen, was entfernt würde, und nichts ändern</translation>
+    </message>
+    <message>
+        <source>prune even when the time is later than now or no poll would be left</source>
+        <translation>auch entfernen, wenn der Zeitpunkt nach jetzt liegt oder keine Abfrage übrig bliebe</translation>
+    </message>
+    <message>
+        <source>remove the polls stored before a time</source>
+        <translation>die vor einem Zeitpunkt gespeicherten Abfragen entfernen</translation>
+    </message>
+    <message>
+        <source>Removes the polls before --before, with their summary and newest values, from the server (as the owner of the schema zeltra: whole months dropped in seconds, the rest a day at a time) or the file --database names (a day at a time). Each month or day is a transaction: a prune run again carries on.</source>
+        <translation>Entfernt die Abfragen vor --before mit ihrer Zusammenfassung und ihren neuesten Werten vom Server (als Eigentümer des Schemas zeltra: ganze Monate in Sekunden verworfen, der Rest tageweise) oder aus der Datei, die --database nennt (tageweise). Jeder Monat und Tag ist eine Transaktion: ein erneuter Aufruf setzt fort.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationCommands</name>
@@ -2039,6 +2059,41 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     </message>
 </context>
 <context>
+    <name>MeasurementPrune</name>
+    <message>
+        <source>Unable to find the polls before %1: %2</source>
+        <translation>Die Abfragen vor %1 lassen sich nicht finden: %2</translation>
+    </message>
+    <message>
+        <source>No poll is stored at or after %1, so the prune would remove every poll: give --really if that is what you mean</source>
+        <translation>Ab %1 ist keine Abfrage gespeichert, das Bereinigen entfernte also alle Abfragen: --really angeben, wenn das gemeint ist</translation>
+    </message>
+    <message>
+        <source>The prune stopped at the polls from %1 to %2: %3. What was pruned before them stays pruned; run it again to carry on</source>
+        <translation>Das Bereinigen hielt bei den Abfragen von %1 bis %2 an: %3. Was davor entfernt wurde, bleibt entfernt; zum Fortsetzen erneut ausführen</translation>
+    </message>
+    <message>
+        <source>Would drop the month %1: %2 polls</source>
+        <translation>Würde den Monat %1 verwerfen: %2 Abfragen</translation>
+    </message>
+    <message>
+        <source>Dropped the month %1: %2 polls</source>
+        <translation>Monat %1 verworfen: %2 Abfragen</translation>
+    </message>
+    <message>
+        <source>Would delete %1 polls from %2 to %3</source>
+        <translation>Würde %1 Abfragen von %2 bis %3 löschen</translation>
+    </message>
+    <message>
+        <source>Deleted %1 polls from %2 to %3</source>
+        <translation>%1 Abfragen von %2 bis %3 gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 polls before %2 have not reached the measurement server yet: let the station send them first, or give --really to prune them all the same</source>
+        <translation>%1 Abfragen vor %2 haben den Messserver noch nicht erreicht: sie zuerst von der Station senden lassen oder --really angeben, um sie trotzdem zu entfernen</translation>
+    </message>
+</context>
+<context>
     <name>MeasurementPush</name>
     <message>
         <source>Unable to read the measurement file</source>
@@ -2087,6 +2142,43 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>PruneCommand</name>
+    <message>
+        <source>--before takes an ISO 8601 time, such as 2025-01-01T00:00:00Z</source>
+        <translation>--before erwartet eine Zeit nach ISO 8601, etwa 2025-01-01T00:00:00Z</translation>
+    </message>
+    <message>
+        <source>--before %1 is later than now, so the prune would remove the newest polls too: give --really if that is what you mean</source>
+        <translation>--before %1 liegt nach jetzt, das Bereinigen entfernte also auch die neuesten Abfragen: --really angeben, wenn das gemeint ist</translation>
+    </message>
+    <message>
+        <source>No measurement database at %1</source>
+        <translation>Keine Messdatenbank unter %1</translation>
+    </message>
+    <message>
+        <source>No polls before %1: nothing to prune
+</source>
+        <translation>Keine Abfragen vor %1: nichts zu bereinigen
+</translation>
+    </message>
+    <message>
+        <source>Before %1, %2 whole months and %3 polls in all would go; nothing was changed
+</source>
+        <translation>Vor %1 würden %2 ganze Monate und insgesamt %3 Abfragen entfernt; nichts wurde geändert
+</translation>
+    </message>
+    <message>
+        <source>Pruned before %1: %2 whole months dropped, %3 polls removed in all
+</source>
+        <translation>Vor %1 bereinigt: %2 ganze Monate verworfen, insgesamt %3 Abfragen entfernt
+</translation>
+    </message>
+    <message>
+        <source>Stopped between two months or days: those told as dropped or deleted are gone, the rest is as it was; run prune again to carry on</source>
+        <translation>Zwischen zwei Monaten oder Tagen angehalten: die als verworfen oder gelöscht gemeldeten sind entfernt, der Rest ist wie zuvor; zum Fortsetzen prune erneut ausführen</translation>
     </message>
 </context>
 <context>
@@ -2415,6 +2507,17 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
             <numerusform>Die Erneuerung auf %1 hielt nach %n verschobenen Messung an: %2. Ein weiteres init-server macht mit dem Rest weiter</numerusform>
             <numerusform>Die Erneuerung auf %1 hielt nach %n verschobenen Messungen an: %2. Ein weiteres init-server macht mit dem Rest weiter</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ServerPrune</name>
+    <message>
+        <source>another session held the poll table for more than 10 seconds (a long export or dashboard query)</source>
+        <translation>eine andere Sitzung hielt die Abfragetabelle länger als 10 Sekunden (ein langer Export oder eine Dashboard-Abfrage)</translation>
+    </message>
+    <message>
+        <source>Only the owner of the measurement tables, the role %1, may prune them; %2 is a station&apos;s or a reader&apos;s role: run prune with --database naming %1</source>
+        <translation>Nur der Eigentümer der Messtabellen, die Rolle %1, darf sie bereinigen; %2 ist die Rolle einer Station oder eines Lesers: prune mit --database ausführen, das %1 nennt</translation>
     </message>
 </context>
 <context>

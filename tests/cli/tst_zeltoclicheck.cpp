@@ -61,6 +61,17 @@ void TestZeltoCliCheck::argumentsAlone_data()
         << QStringList { "export", "--from", "yesterday", "--to", "2026-01-01" } << usage;
     QTest::newRow("export without --to")
         << QStringList { "export", "--from", "2026-01-01T00:00:00Z" } << usage;
+    QTest::newRow("prune at a local time that comes twice")
+        << QStringList { "--database", "postgresql://zeltra@db.lab/zeltra", "prune", "--before",
+                         "2026-10-25T02:30:00" }
+        << 0;
+    QTest::newRow("prune at a local time the clocks skip")
+        << QStringList { "prune", "--before", "2026-03-29T02:30:00" } << usage;
+    QTest::newRow("prune without --before") << QStringList { "prune", "--dry-run" } << usage;
+    QTest::newRow("prune later than now")
+        << QStringList { "prune", "--before", "2100-01-01T00:00:00Z" } << usage;
+    QTest::newRow("prune later than now, really")
+        << QStringList { "prune", "--before", "2100-01-01T00:00:00Z", "--really" } << 0;
     QTest::newRow("a command that checks nothing more")
         << QStringList { "get", "--port", port, "co2_gain" } << 0;
     QTest::newRow("set without assignments") << QStringList { "set" } << usage;

@@ -73,19 +73,26 @@ int CliContext::parseDisplayUnits(const QCommandLineParser &parser, DisplayUnits
 std::unique_ptr<LocalStorage> CliContext::openDatabase(bool create, QString &error)
 {
     std::unique_ptr<LocalStorage> store = database().open(create, error);
-    const std::unique_ptr<Job> upgrade(store ? store->makeSummaryUpgrade(nullptr) : nullptr);
+    if (store && !upgrade(*store, error))
+        return nullptr;
+    return store;
+}
+
+bool CliContext::upgrade(LocalStorage &store, QString &error)
+{
+    const std::unique_ptr<Job> upgrade(store.makeSummaryUpgrade(nullptr));
     if (!upgrade)
-        return store;
+        return true;
     out.note(tr("Preparing the stored measurements, once..."));
     const JobResult result = runJob(*upgrade);
     if (result.status == JobResult::Cancelled) {
         error = tr("Stopped while preparing the stored measurements; the next start goes on from there");
-        return nullptr;
+        return false;
     }
     // The file still serves, only long ranges read slower.
     if (!result.succeeded())
         out.error(result.errorText);
-    return store;
+    return true;
 }
 
 JobResult CliContext::runJob(Job &job)

@@ -36,6 +36,8 @@ public:
     // The store of --database, first brought up to date where an earlier version wrote the file, with
     // its progress on stderr; nullptr with error when it cannot be opened or a stop came meanwhile.
     std::unique_ptr<LocalStorage> openDatabase(bool create, QString &error);
+    // Brings an open store up to date, with its progress on stderr; false with error when a stop came.
+    bool upgrade(LocalStorage &store, QString &error);
 
     int loadCatalogue(QMap<QString, DeviceDefinition> &catalogue);
     // The catalogue's entry for the model.

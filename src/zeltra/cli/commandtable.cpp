@@ -6,6 +6,7 @@
 #include "cli/devicecommands.h"
 #include "cli/exportcommand.h"
 #include "cli/measurecommand.h"
+#include "cli/prunecommand.h"
 #include "cli/pushcommand.h"
 #include "cli/servercommand.h"
 #include "cli/storeddevicescommand.h"
@@ -315,6 +316,23 @@ QVector<CliCommand> CommandTable::serverCommands()
              "anywhere, a push run again stores each poll once."),
           QStringLiteral("zelto-cli --database measurements.db push postgresql://lab@db.example:5432/zeltra"),
           &PushCommand::run },
+        { QStringLiteral("prune"),
+          { valued(QStringLiteral("before"), QStringLiteral("ISO"),
+                   tr("the time before which polls go, ISO 8601, read as export reads --from")),
+            flag(QStringLiteral("dry-run"), tr("say what would go and change nothing")),
+            flag(QStringLiteral("really"),
+                 tr("prune even when the time is later than now or no poll would be left")) },
+          { QStringLiteral("before") },
+          CliCommand::Arguments::None,
+          QString(),
+          tr("remove the polls stored before a time"),
+          tr("Removes the polls before --before, with their summary and newest values, from the server (as the "
+             "owner of the schema zeltra: whole months dropped in seconds, the rest a day at a time) or the file "
+             "--database names (a day at a time). Each month or day is a transaction: a prune run again carries "
+             "on."),
+          QStringLiteral("zelto-cli --database postgresql://owner@db.lab/zeltra prune --before 2025-01-01T00:00:00Z"),
+          &PruneCommand::run,
+          &PruneCommand::check },
     };
 }
 

@@ -87,6 +87,8 @@ public:
     // The address, role and encryption of the open connection, for the operator.
     QString connectionText() const;
     QString host() const { return serverHost; }
+    // The open connection, for the owner's upkeep that runs statements of its own.
+    QSqlDatabase &connection() { return database; }
     // Whether a query failed since the last call or open(): the loaders cannot tell an empty answer from
     // a server that is gone.
     bool takeQueryFailure() { return std::exchange(queryFailed, false); }

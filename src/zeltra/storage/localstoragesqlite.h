@@ -66,6 +66,8 @@ public:
     // -1 when the file fails.
     qint64 pollCount();
     bool markSent(qint64 measurementId);
+    // The open connection, for upkeep that runs statements of its own.
+    QSqlDatabase &connection() { return database; }
 
 private:
     bool createFile(const QString &databasePath);

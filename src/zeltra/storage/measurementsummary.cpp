@@ -196,15 +196,33 @@ QStringList MeasurementSummary::fileCorrectionTriggers()
     const QString trigger = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN %4 END");
     const QString oldRow
         = resummarise(QStringLiteral("OLD.measurement_id"), QStringLiteral("OLD.measurement_type_id"));
+    const QStringList names = fileCorrectionTriggerNames();
     return {
-        trigger.arg(QStringLiteral("measurement_value_deleted"), QStringLiteral("DELETE"),
-                    QStringLiteral("measurement_value"), oldRow),
-        trigger.arg(QStringLiteral("measurement_value_updated"), QStringLiteral("UPDATE"),
+        trigger.arg(names.at(0), QStringLiteral("DELETE"), QStringLiteral("measurement_value"), oldRow),
+        trigger.arg(names.at(1), QStringLiteral("UPDATE"),
                     QStringLiteral("measurement_value"),
                     oldRow
                         + resummarise(QStringLiteral("NEW.measurement_id"),
                                       QStringLiteral("NEW.measurement_type_id"))),
     };
+}
+
+QStringList MeasurementSummary::fileCorrectionTriggerNames()
+{
+    return { QStringLiteral("measurement_value_deleted"), QStringLiteral("measurement_value_updated") };
+}
+
+QVector<SqlStatement> MeasurementSummary::wholeIntervalsDeletion(qint64 from, qint64 to)
+{
+    QVector<SqlStatement> statements;
+    for (const Level &level : levels) {
+        const qint64 first = bucketOf(from + level.length - 1, level.length);
+        const qint64 end = bucketOf(to, level.length);
+        statements.append({ QStringLiteral("DELETE FROM measurement_summary WHERE device_id IN (SELECT id FROM device) "
+                                           "AND level = ? AND bucket >= ? AND bucket < ?"),
+                            { level.number, first, end } });
+    }
+    return statements;
 }
 
 MeasurementSummary::MeasurementSummary(QSqlDatabase &database, Execute execute, Dialect dialect)

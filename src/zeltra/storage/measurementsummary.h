@@ -60,6 +60,9 @@ public:
     // For a file: triggers that summarise again the intervals of the rows another program deletes or
     // changes.
     static QStringList fileCorrectionTriggers();
+    static QStringList fileCorrectionTriggerNames();
+    // A file's statements that delete the intervals lying wholly in the range, from included.
+    static QVector<SqlStatement> wholeIntervalsDeletion(qint64 from, qint64 to);
 
     static TypeNames namesOf(const QMap<QString, qint64> &typeIds);
     // The names the device has values for, keyed by type id.
