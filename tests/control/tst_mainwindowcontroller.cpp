@@ -105,6 +105,8 @@ private slots:
     void linkStatusFollowsTheLink();
     void heartbeatOnlyOnAnIdleLine_data();
     void heartbeatOnlyOnAnIdleLine();
+    void silentAgainWhileIdentifiedAgain_data();
+    void silentAgainWhileIdentifiedAgain();
 
     void showsIdentity();
     void showsDeviceHealth_data();
@@ -804,6 +806,55 @@ void tst_MainWindowController::heartbeatOnlyOnAnIdleLine()
         f.controller.onHeartbeatTimer();
     }
     QCOMPARE(f.handler.calls.contains("readValue(swver)"), asked);
+}
+
+void tst_MainWindowController::silentAgainWhileIdentifiedAgain_data()
+{
+    QTest::addColumn<int>("silences");
+    QTest::addColumn<bool>("modelRead");
+    QTest::newRow("twice, before the model") << 2 << false;
+    QTest::newRow("twice, after the model") << 2 << true;
+    QTest::newRow("three times") << 3 << false;
+}
+
+// However often a device falls silent again while it is identified anew, it stays connected, silent,
+// and asked until it answers.
+void tst_MainWindowController::silentAgainWhileIdentifiedAgain()
+{
+    QFETCH(int, silences);
+    QFETCH(bool, modelRead);
+    Fixture f;
+    QVERIFY(f.start());
+    f.synchronise();
+    QTimer *heartbeat = timer(&f.controller, "heartbeatTimer");
+    emit f.handler.answeringChanged(false);
+    for (int silence = 2; silence <= silences; ++silence) {
+        emit f.handler.answeringChanged(true);
+        QVERIFY(f.handler.calls.contains("readDeviceModel()"));
+        if (modelRead)
+            emit f.handler.valueRead(ValueDeviceModel, "ZT-100");
+        // The facade's order: the silence, then the read it left unanswered.
+        emit f.handler.answeringChanged(false);
+        emit f.handler.jobFailed(JobReadValue);
+        QCOMPARE(f.view.linkStatus, QString("/dev/ttyZ0: not answering"));
+        QVERIFY(f.view.linkProblem);
+        QVERIFY(f.handler.isConnected());
+        QVERIFY(timer(&f.controller, "measurementTimer")->isActive());
+        QVERIFY(!timer(&f.controller, "reconnectTimer")->isActive());
+        QVERIFY(heartbeat->isActive());
+        f.handler.calls.clear();
+        f.controller.onHeartbeatTimer();
+        QCOMPARE(f.handler.calls, QStringList { "readValue(swver)" });
+    }
+    emit f.handler.answeringChanged(true);
+    emit f.handler.dataWritten("debug", "0");
+    emit f.handler.dataRead("serial", "Z1234");
+    emit f.handler.valueRead(ValueDeviceModel, "ZT-100");
+    emit f.handler.allJobsDone();
+    QVERIFY(f.view.connected);
+    QCOMPARE(f.view.linkStatus, QString("/dev/ttyZ0: connected"));
+    QCOMPARE(f.view.statusMessages.last(), QString("Connected to /dev/ttyZ0 again and synchronised"));
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
 }
 
 void tst_MainWindowController::showsIdentity()

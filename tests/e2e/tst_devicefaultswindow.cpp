@@ -63,6 +63,7 @@ class tst_DeviceFaultsWindow : public WindowSessionTest
 
 private slots:
     void silentDeviceIsShownAndSynchronisedAgain();
+    void silentAgainWhileSynchronisedAgain();
     void unsupportedDeviceLeavesNothingBehind();
     void connectingIsCancelled_data();
     void connectingIsCancelled();
@@ -130,6 +131,45 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     QCOMPARE(s.window.statusBar()->currentMessage(), QString("Device is ready for measurements"));
     QCOMPARE(link->text(), port + ": connected");
     QCOMPARE(agedValues(values, aged), 0);
+}
+
+// Hung again as soon as it answers, while it is identified anew, and once more: each time it is the same
+// silent device, found again when it answers.
+void tst_DeviceFaultsWindow::silentAgainWhileSynchronisedAgain()
+{
+    WindowSession s;
+    QVERIFY(startSynchronised(s));
+    const QString port = s.simulator.portPath();
+    collectMessages = true;
+    s.controller.findChild<QTimer *>("measurementTimer")->setInterval(3600000);
+    const auto *link = s.window.findChild<QLabel *>("linkStatus");
+    QSignalSpy answering(&s.handler, &SerialPortHandlerInterface::answeringChanged);
+    QVERIFY(s.simulator.hang());
+    QVERIFY(EventLoopWait::until([&] { return answering.count() == 1; }, answerTimeoutMs));
+    const auto hangAgain = connect(&s.handler, &SerialPortHandlerInterface::answeringChanged, this,
+                                   [&](bool answers) {
+                                       if (answers)
+                                           QVERIFY(s.simulator.hang());
+                                   });
+    for (int silence = 2; silence <= 3; ++silence) {
+        QVERIFY(s.simulator.powerCycle());
+        QVERIFY(EventLoopWait::until([&] { return answering.count() == 2 * silence - 1; }, 2 * answerTimeoutMs));
+        QCOMPARE(answering.last().at(0).toBool(), false);
+        QVERIFY(s.connected());
+        QVERIFY2(link->text().startsWith(port + ": not answering"), qPrintable(link->text()));
+        QVERIFY(!s.window.findChild<QWidget *>("configuration")->isEnabled());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+    }
+    disconnect(hangAgain);
+    QVERIFY(s.simulator.powerCycle());
+    const auto *result = s.window.findChild<QLabel *>("resultStatus");
+    EventLoopWait::until([&] { return result->text() == "Connected to " + port + " again and synchronised"; },
+                         2 * answerTimeoutMs);
+    QCOMPARE(result->text(), "Connected to " + port + " again and synchronised");
+    QCOMPARE(link->text(), port + ": connected");
+    QVERIFY(s.window.findChild<QWidget *>("configuration")->isEnabled());
+    QVERIFY(!s.field("serialNumber").isEmpty());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
 }
 
 // Another device on the port after a supported one: nothing of the first stays beside it, and nothing of

@@ -131,6 +131,8 @@ private:
     // Turns the device's debug output off, on a port opened anew or on the one open, then identifies it.
     void prepareDevice(ConnectProcedure::Port port);
     void endConnecting();
+    // Drops the connection's and the identification's procedures under way.
+    void cancelIdentifying();
     // Each answer while connecting gives the rest of the synchronisation its bound again.
     void noteConnectProgress();
     void giveUpConnecting(const QString &reason);

@@ -58,6 +58,12 @@ void MainWindowController::onAnsweringChanged(bool answering)
         return;
     }
     if (!answering) {
+        // Silent again while identified anew: nothing of that identification can come, and the device is as
+        // silent as the first time, found again by the polls and the heartbeat.
+        if (std::exchange(synchronizing, false)) {
+            cancelIdentifying();
+            handler->clearJobs();
+        }
         deviceSilent = true;
         view->setDeviceAnswering(false, silenceText());
         showLink(Link::Silent);
