@@ -92,6 +92,8 @@ private slots:
     void synchronisesOnConnection();
     void endsSynchronisationOnFirstAllJobsDone();
     void ignoresEditsWhileSynchronising();
+    void refusedEditMarkedAtItsValue_data();
+    void refusedEditMarkedAtItsValue();
     void showsErrors_data();
     void showsErrors();
     void explainsPortWithoutPermission();
@@ -472,6 +474,52 @@ void tst_MainWindowController::ignoresEditsWhileSynchronising()
     emit f.handler.allJobsDone();
     emit f.view.valueChanged("avg", "12");
     QCOMPARE(f.handler.calls.last(), QString("setValue(avg,12)"));
+}
+
+void tst_MainWindowController::refusedEditMarkedAtItsValue_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("reason");
+    const QString refusal = "its reply was not understood: \"set: Parameter is read only!\"";
+    QTest::newRow("refused") << QStringList { "addr" } << QStringList() << refusal << "addr"
+                             << "it answered, but " + refusal;
+    QTest::newRow("not answered") << QStringList { "addr" } << QStringList() << QString() << "addr"
+                                  << "it did not answer";
+    QTest::newRow("the second of two") << QStringList { "addr", "site" } << QStringList { "addr" } << refusal
+                                       << "site"
+                                       << "it answered, but " + refusal;
+    // The connection's own set is no edit of the operator's.
+    QTest::newRow("no edit sent") << QStringList() << QStringList() << refusal << QString() << QString();
+}
+
+// The device's answer to the operator's edit stays at the value, whatever the polls do.
+void tst_MainWindowController::refusedEditMarkedAtItsValue()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, refusal);
+    QFETCH(QString, marked);
+    QFETCH(QString, reason);
+    Fixture f;
+    f.view.aliases = QStringList { "addr", "site" };
+    f.synchronise();
+    for (const QString &alias : edits)
+        emit f.view.valueChanged(alias, "7");
+    for (const QString &alias : taken)
+        emit f.handler.dataWritten(alias, "7");
+    if (!refusal.isEmpty())
+        emit f.handler.replyRefused(JobSetValue, refusal);
+    emit f.handler.jobFailed(JobSetValue);
+    emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), { { "T", "21" } });
+    const QMap<QString, QString> expected
+        = marked.isEmpty() ? QMap<QString, QString>() : QMap<QString, QString> { { marked, reason } };
+    QCOMPARE(f.view.valuesRefused, expected);
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
+    if (!marked.isEmpty())
+        QCOMPARE(f.view.statusMessages.last(), marked + " was not set: the device did not take the value");
 }
 
 void tst_MainWindowController::showsErrors_data()

@@ -5,6 +5,7 @@
 
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -65,6 +66,7 @@ private slots:
     void silentDeviceIsShownAndSynchronisedAgain();
     void silentAgainWhileSynchronisedAgain();
     void unsupportedDeviceLeavesNothingBehind();
+    void refusedEditStaysAtItsValue();
     void connectingIsCancelled_data();
     void connectingIsCancelled();
     void connectingEndsByItself_data();
@@ -202,6 +204,38 @@ void tst_DeviceFaultsWindow::unsupportedDeviceLeavesNothingBehind()
     QVERIFY(s.simulator.stop());
     QVERIFY(!s.simulator.received().contains("show meas"));
     QVERIFY(!s.simulator.received().contains("show serial"));
+}
+
+// A device that takes no set: the operator's edit is marked with its answer, and the next poll leaves it.
+void tst_DeviceFaultsWindow::refusedEditStaysAtItsValue()
+{
+    WindowSession s;
+    QVERIFY(startSynchronised(s, { "--without", "set" }));
+    collectMessages = true;
+    auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    const int row = WindowSession::rowOf(editor, 1, "averaging");
+    QVERIFY(row >= 0);
+    QTableWidgetItem *cell = editor->item(row, 2);
+    QSignalSpy failed(&s.handler, &SerialPortHandlerInterface::jobFailed);
+    editor->setCurrentItem(cell);
+    editor->editItem(cell);
+    auto *field = editor->viewport()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    field->setText("7");
+    QTest::keyClick(field, Qt::Key_Return);
+    EventLoopWait::until([&] { return cell->foreground().color() == QColor(Qt::red); }, answerTimeoutMs);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).value<SerialPortJobType>(), JobSetValue);
+
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    s.controller.onMeasurementTimer();
+    QVERIFY(polls.wait(answerTimeoutMs));
+    QCOMPARE(cell->text(), QString("7"));
+    QCOMPARE(cell->foreground().color(), QColor(Qt::red));
+    QVERIFY2(cell->toolTip().startsWith("The device did not take \"7\": it answered, but it does not know the "
+                                        "command"),
+             qPrintable(cell->toolTip()));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
 }
 
 void tst_DeviceFaultsWindow::connectingIsCancelled_data()

@@ -317,6 +317,11 @@ void FakeMainWindow::setConfigurationWritten()
     valuesSent.clear();
 }
 
+void FakeMainWindow::setConfigurationValueRefused(const QString &alias, const QString &reason)
+{
+    valuesRefused.insert(alias, reason);
+}
+
 void FakeMainWindow::setFaultStatus(const QString &text)
 {
     faultStatus = text;

@@ -74,6 +74,7 @@ public:
     void setServerConnection(const QString &text) override;
     void setConfigurationValueSent(const QString &alias) override;
     void setConfigurationWritten() override;
+    void setConfigurationValueRefused(const QString &alias, const QString &reason) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -137,6 +138,8 @@ public:
     QString databaseFile;
     // The configuration values marked as waiting for Write to EEPROM.
     QStringList valuesSent;
+    // The configuration values marked as not taken by the device, with the reason.
+    QMap<QString, QString> valuesRefused;
     // askAboutUnwritten answers this and records its text.
     UnwrittenAnswer unwrittenAnswer = UnwrittenAnswer::GoOn;
     QStringList unwrittenQuestions;

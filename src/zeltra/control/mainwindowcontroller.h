@@ -212,6 +212,7 @@ private:
     void stopFirmwareUpdate();
     void onLogReadEnded(const ReadLogProcedure &read, const JobResult &result);
     void onDataWritten(const QString &name, const QString &value);
+    void onSetValueFailed();
 
     // After a lost line, or a restart of the device on the port: connects again by itself once its
     // port is back and the device answers.
@@ -287,8 +288,11 @@ private:
     QPointer<Job> connecting;
     QPointer<Job> identifying;
     bool awaitingFirstAnswer = false;
-    // Configuration edits sent and not yet confirmed by the device.
-    QSet<QString> editsSent;
+    // Configuration edits sent and not yet answered by the device, in the order sent: the device answers
+    // them in turn.
+    QStringList editsSent;
+    // Why the device refused the last value set, until that set's failure is reported.
+    QString setRefusal;
     // Configuration values the device took and keeps only until they are written to its EEPROM.
     QSet<QString> unwrittenValues;
     // The connected device's catalogue entry, as it names its model; empty until it has.

@@ -122,6 +122,13 @@ public:
     virtual void setConfigurationValueSent(const QString &alias) { Q_UNUSED(alias) }
     // Every configuration value the device took is in its EEPROM now.
     virtual void setConfigurationWritten() { }
+    // The device did not take the operator's configuration value, for reason: in view until the value is
+    // edited or read again.
+    virtual void setConfigurationValueRefused(const QString &alias, const QString &reason)
+    {
+        Q_UNUSED(alias)
+        Q_UNUSED(reason)
+    }
     // Forgets everything a device showed: identity, clock, configuration values and live values.
     virtual void clearDevice() { }
 };
