@@ -534,7 +534,7 @@ void tst_MainWindowController::showsErrors_data()
     QTest::newRow("the operator's operation") << "operation" << 1 << false << "poll";
     QTest::newRow("the operator's connecting") << "connecting" << 1 << false << "poll";
     QTest::newRow("a second failure under the first box") << "box" << 1 << true << "poll";
-    QTest::newRow("a failure under a question") << "question" << 0 << true << "poll";
+    QTest::newRow("a failure under a question, told after it") << "question" << 1 << false << "poll";
 }
 
 // A box ends what the operator waits for, and never stacks; anything else is a line that passes with the
@@ -557,9 +557,12 @@ void tst_MainWindowController::showsErrors()
             f.view.whileMessageShown = fail;
         emit f.view.writeToEepromClicked();
     } else if (during == "question") {
-        // Waited for, the failure would have its box, but not over the question.
+        // Waited for, the failure has its box once the question has closed.
         emit f.view.connectClicked("/dev/ttyZ1");
-        f.view.whileMessageShown = fail;
+        f.view.whileMessageShown = [&] {
+            fail();
+            QVERIFY(f.view.messages.isEmpty());
+        };
         emit f.view.eraseLogClicked();
     } else if (during == "connecting") {
         emit f.view.connectClicked("/dev/ttyZ1");

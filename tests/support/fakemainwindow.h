@@ -125,6 +125,8 @@ public:
     QString storageStatus;
     QString linkStatus;
     QString faultStatus;
+    // The most boxes and questions open at once.
+    int mostOpenBoxes = 0;
     // Runs once inside the next showMessageBox or askYesNo, as the window's modal box runs the device's
     // reports.
     std::function<void()> whileMessageShown;
@@ -161,6 +163,10 @@ public:
 
 private:
     void showWaitDialog(const QString &call, WaitDialogReason reason, const QString &title);
+    // Counts the box open while it runs whileMessageShown.
+    void whileBoxOpen();
+
+    int openBoxes = 0;
 
     bool waitDialogClosing = false;
 

@@ -228,11 +228,16 @@ private:
     JobResult inDeviceWords(JobResult result) const;
     // A failure without an answer, which the facade reports to nobody.
     void tellNoAnswer(const QString &operation, const JobResult &result);
-    // A box waits for the operator; one already open takes no second: a failure goes to the fault line, an
-    // outcome to the status bar's message.
+    // A box waits for the operator; one already open takes no second: the next is held back and shown once
+    // the open one has closed, one at a time.
     void tell(QMessageBox::Icon icon, const QString &text);
+    // The outcome of an operation of the operator's in the status bar's message, held back as a box is.
+    void tellOutcome(const QString &text);
     // A question is such a box too.
     bool ask(const QString &title, const QString &text);
+    // Runs show, a box or a question the operator answers, then shows what was held back meanwhile.
+    void whileBoxOpen(const QString &text, const std::function<void()> &show);
+    void hold(QMessageBox::Icon icon, const QString &text);
     // Shown until the device answers again.
     void showFault(const QString &text);
     void clearFault();
@@ -259,6 +264,10 @@ private:
     // The connected device left a job unanswered, and has not answered since.
     bool deviceSilent = false;
     bool boxOpen = false;
+    // The text of the box or question open, if one is.
+    QString openBoxText;
+    // What was told while a box was open, in turn; NoIcon for an outcome in the status bar's message.
+    QVector<QPair<QMessageBox::Icon, QString>> heldBack;
     bool faultShown = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;

@@ -246,7 +246,7 @@ void MainWindowController::onDataWritten(const QString &name, const QString &val
     if (view->configurationAliases().contains(name))
         unwrittenValues.insert(name);
     if (editsSent.removeOne(name))
-        view->showStatusMessage(tr("%1 set to %2").arg(name, value));
+        tellOutcome(tr("%1 set to %2").arg(name, value));
 }
 
 // The answer to the operator's own edit stays at the value, not in a line the next poll clears.
@@ -258,7 +258,7 @@ void MainWindowController::onSetValueFailed()
     const QString name = editsSent.takeFirst();
     const QString reason = refusal.isEmpty() ? tr("it did not answer") : tr("it answered, but %1").arg(refusal);
     view->setConfigurationValueRefused(name, reason);
-    view->showStatusMessage(tr("%1 was not set: the device did not take the value").arg(name));
+    tellOutcome(tr("%1 was not set: the device did not take the value").arg(name));
 }
 
 // Key, lowest and highest in turn, in the order of the keys; the numbers as the C locale writes them.
