@@ -863,9 +863,12 @@ void tst_MainWindowController::silentAgainWhileIdentifiedAgain_data()
 {
     QTest::addColumn<int>("silences");
     QTest::addColumn<bool>("modelRead");
-    QTest::newRow("twice, before the model") << 2 << false;
-    QTest::newRow("twice, after the model") << 2 << true;
-    QTest::newRow("three times") << 3 << false;
+    QTest::addColumn<bool>("operatorsJob");
+    QTest::newRow("twice, before the model") << 2 << false << false;
+    QTest::newRow("twice, after the model") << 2 << true << false;
+    QTest::newRow("three times") << 3 << false << false;
+    // Its jobs stay queued, to fail and end it.
+    QTest::newRow("twice, the log being cleared") << 2 << false << true;
 }
 
 // However often a device falls silent again while it is identified anew, it stays connected, silent,
@@ -874,6 +877,7 @@ void tst_MainWindowController::silentAgainWhileIdentifiedAgain()
 {
     QFETCH(int, silences);
     QFETCH(bool, modelRead);
+    QFETCH(bool, operatorsJob);
     Fixture f;
     QVERIFY(f.start());
     f.synchronise();
@@ -884,8 +888,13 @@ void tst_MainWindowController::silentAgainWhileIdentifiedAgain()
         QVERIFY(f.handler.calls.contains("readDeviceModel()"));
         if (modelRead)
             emit f.handler.valueRead(ValueDeviceModel, "ZT-100");
+        if (operatorsJob) {
+            f.view.yesNoAnswer = true;
+            emit f.view.eraseLogClicked();
+        }
         // The facade's order: the silence, then the read it left unanswered.
         emit f.handler.answeringChanged(false);
+        QCOMPARE(f.handler.calls.contains("clearJobs()"), !operatorsJob);
         emit f.handler.jobFailed(JobReadValue);
         QCOMPARE(f.view.linkStatus, QString("/dev/ttyZ0: not answering"));
         QVERIFY(f.view.linkProblem);
@@ -894,6 +903,8 @@ void tst_MainWindowController::silentAgainWhileIdentifiedAgain()
         QVERIFY(!timer(&f.controller, "reconnectTimer")->isActive());
         QVERIFY(heartbeat->isActive());
         f.handler.calls.clear();
+        if (operatorsJob)
+            emit f.handler.jobFailed(JobEraseLog);
         f.controller.onHeartbeatTimer();
         QCOMPARE(f.handler.calls, QStringList { "readValue(swver)" });
     }
@@ -905,7 +916,10 @@ void tst_MainWindowController::silentAgainWhileIdentifiedAgain()
     QVERIFY(f.view.connected);
     QCOMPARE(f.view.linkStatus, QString("/dev/ttyZ0: connected"));
     QCOMPARE(f.view.statusMessages.last(), QString("Connected to /dev/ttyZ0 again and synchronised"));
-    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
+    QCOMPARE(f.view.messages.size(), operatorsJob ? 1 : 0);
+    if (operatorsJob)
+        QVERIFY2(f.view.messages.at(0).second.startsWith("Clearing the log failed: No answer from Z1234"),
+                 qPrintable(f.view.messages.at(0).second));
 }
 
 void tst_MainWindowController::showsIdentity()

@@ -59,10 +59,12 @@ void MainWindowController::onAnsweringChanged(bool answering)
     }
     if (!answering) {
         // Silent again while identified anew: nothing of that identification can come, and the device is as
-        // silent as the first time, found again by the polls and the heartbeat.
+        // silent as the first time, found again by the polls and the heartbeat. Jobs of an operation of the
+        // operator's stay, to fail and end it.
         if (std::exchange(synchronizing, false)) {
             cancelIdentifying();
-            handler->clearJobs();
+            if (!operatorWaits())
+                handler->clearJobs();
         }
         deviceSilent = true;
         view->setDeviceAnswering(false, silenceText());
