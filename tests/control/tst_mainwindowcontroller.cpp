@@ -535,6 +535,7 @@ void tst_MainWindowController::showsErrors_data()
     QTest::newRow("the operator's connecting") << "connecting" << 1 << false << "poll";
     QTest::newRow("a second failure under the first box") << "box" << 1 << true << "poll";
     QTest::newRow("a failure under a question, told after it") << "question" << 1 << false << "poll";
+    QTest::newRow("the same failure twice under a question") << "question twice" << 1 << false << "poll";
 }
 
 // A box ends what the operator waits for, and never stacks; anything else is a line that passes with the
@@ -556,11 +557,13 @@ void tst_MainWindowController::showsErrors()
         if (during == "box")
             f.view.whileMessageShown = fail;
         emit f.view.writeToEepromClicked();
-    } else if (during == "question") {
-        // Waited for, the failure has its box once the question has closed.
+    } else if (during.startsWith("question")) {
+        // Waited for, the failure has its box once the question has closed, once.
         emit f.view.connectClicked("/dev/ttyZ1");
         f.view.whileMessageShown = [&] {
             fail();
+            if (during == "question twice")
+                fail();
             QVERIFY(f.view.messages.isEmpty());
         };
         emit f.view.eraseLogClicked();
