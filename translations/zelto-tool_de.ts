@@ -443,6 +443,10 @@ Rückgabewert: 0 erledigt, 1 fehlgeschlagen, 2 falscher Aufruf, 3 keine Antwort 
         <source>Sent, not yet written to EEPROM</source>
         <translation>Gesendet, noch nicht ins EEPROM geschrieben</translation>
     </message>
+    <message>
+        <source>The device did not take &quot;%1&quot;: %2.</source>
+        <translation>Das Gerät hat „%1“ nicht übernommen: %2.</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationItemDelegate</name>
@@ -1934,6 +1938,18 @@ Die Abfragen bleiben in der lokalen Datei und werden gesendet, sobald der Server
     <message>
         <source>Measurements are not being stored in %1 (is the disk full, or the file read-only?): %2 polls lost since %3</source>
         <translation>Messwerte werden nicht in %1 gespeichert (ist die Platte voll oder die Datei schreibgeschützt?): %2 Abfragen seit %3 verloren</translation>
+    </message>
+    <message>
+        <source>it did not answer</source>
+        <translation>es hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>it answered, but %1</source>
+        <translation>es hat geantwortet, aber %1</translation>
+    </message>
+    <message>
+        <source>%1 was not set: the device did not take the value</source>
+        <translation>%1 wurde nicht gesetzt: das Gerät hat den Wert nicht übernommen</translation>
     </message>
 </context>
 <context>

@@ -92,6 +92,8 @@ private slots:
     void synchronisesOnConnection();
     void endsSynchronisationOnFirstAllJobsDone();
     void ignoresEditsWhileSynchronising();
+    void refusedEditMarkedAtItsValue_data();
+    void refusedEditMarkedAtItsValue();
     void showsErrors_data();
     void showsErrors();
     void explainsPortWithoutPermission();
@@ -105,6 +107,8 @@ private slots:
     void linkStatusFollowsTheLink();
     void heartbeatOnlyOnAnIdleLine_data();
     void heartbeatOnlyOnAnIdleLine();
+    void silentAgainWhileIdentifiedAgain_data();
+    void silentAgainWhileIdentifiedAgain();
 
     void showsIdentity();
     void showsDeviceHealth_data();
@@ -472,6 +476,52 @@ void tst_MainWindowController::ignoresEditsWhileSynchronising()
     QCOMPARE(f.handler.calls.last(), QString("setValue(avg,12)"));
 }
 
+void tst_MainWindowController::refusedEditMarkedAtItsValue_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("reason");
+    const QString refusal = "its reply was not understood: \"set: Parameter is read only!\"";
+    QTest::newRow("refused") << QStringList { "addr" } << QStringList() << refusal << "addr"
+                             << "it answered, but " + refusal;
+    QTest::newRow("not answered") << QStringList { "addr" } << QStringList() << QString() << "addr"
+                                  << "it did not answer";
+    QTest::newRow("the second of two") << QStringList { "addr", "site" } << QStringList { "addr" } << refusal
+                                       << "site"
+                                       << "it answered, but " + refusal;
+    // The connection's own set is no edit of the operator's.
+    QTest::newRow("no edit sent") << QStringList() << QStringList() << refusal << QString() << QString();
+}
+
+// The device's answer to the operator's edit stays at the value, whatever the polls do.
+void tst_MainWindowController::refusedEditMarkedAtItsValue()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, refusal);
+    QFETCH(QString, marked);
+    QFETCH(QString, reason);
+    Fixture f;
+    f.view.aliases = QStringList { "addr", "site" };
+    f.synchronise();
+    for (const QString &alias : edits)
+        emit f.view.valueChanged(alias, "7");
+    for (const QString &alias : taken)
+        emit f.handler.dataWritten(alias, "7");
+    if (!refusal.isEmpty())
+        emit f.handler.replyRefused(JobSetValue, refusal);
+    emit f.handler.jobFailed(JobSetValue);
+    emit f.handler.measurementsRead(QDateTime::currentDateTimeUtc(), { { "T", "21" } });
+    const QMap<QString, QString> expected
+        = marked.isEmpty() ? QMap<QString, QString>() : QMap<QString, QString> { { marked, reason } };
+    QCOMPARE(f.view.valuesRefused, expected);
+    QCOMPARE(f.view.messages, QVector<FakeMainWindow::Message>());
+    if (!marked.isEmpty())
+        QCOMPARE(f.view.statusMessages.last(), marked + " was not set: the device did not take the value");
+}
+
 void tst_MainWindowController::showsErrors_data()
 {
     QTest::addColumn<QString>("during");
@@ -484,7 +534,8 @@ void tst_MainWindowController::showsErrors_data()
     QTest::newRow("the operator's operation") << "operation" << 1 << false << "poll";
     QTest::newRow("the operator's connecting") << "connecting" << 1 << false << "poll";
     QTest::newRow("a second failure under the first box") << "box" << 1 << true << "poll";
-    QTest::newRow("a failure under a question") << "question" << 0 << true << "poll";
+    QTest::newRow("a failure under a question, told after it") << "question" << 1 << false << "poll";
+    QTest::newRow("the same failure twice under a question") << "question twice" << 1 << false << "poll";
 }
 
 // A box ends what the operator waits for, and never stacks; anything else is a line that passes with the
@@ -506,10 +557,15 @@ void tst_MainWindowController::showsErrors()
         if (during == "box")
             f.view.whileMessageShown = fail;
         emit f.view.writeToEepromClicked();
-    } else if (during == "question") {
-        // Waited for, the failure would have its box, but not over the question.
+    } else if (during.startsWith("question")) {
+        // Waited for, the failure has its box once the question has closed, once.
         emit f.view.connectClicked("/dev/ttyZ1");
-        f.view.whileMessageShown = fail;
+        f.view.whileMessageShown = [&] {
+            fail();
+            if (during == "question twice")
+                fail();
+            QVERIFY(f.view.messages.isEmpty());
+        };
         emit f.view.eraseLogClicked();
     } else if (during == "connecting") {
         emit f.view.connectClicked("/dev/ttyZ1");
@@ -804,6 +860,69 @@ void tst_MainWindowController::heartbeatOnlyOnAnIdleLine()
         f.controller.onHeartbeatTimer();
     }
     QCOMPARE(f.handler.calls.contains("readValue(swver)"), asked);
+}
+
+void tst_MainWindowController::silentAgainWhileIdentifiedAgain_data()
+{
+    QTest::addColumn<int>("silences");
+    QTest::addColumn<bool>("modelRead");
+    QTest::addColumn<bool>("operatorsJob");
+    QTest::newRow("twice, before the model") << 2 << false << false;
+    QTest::newRow("twice, after the model") << 2 << true << false;
+    QTest::newRow("three times") << 3 << false << false;
+    // Its jobs stay queued, to fail and end it.
+    QTest::newRow("twice, the log being cleared") << 2 << false << true;
+}
+
+// However often a device falls silent again while it is identified anew, it stays connected, silent,
+// and asked until it answers.
+void tst_MainWindowController::silentAgainWhileIdentifiedAgain()
+{
+    QFETCH(int, silences);
+    QFETCH(bool, modelRead);
+    QFETCH(bool, operatorsJob);
+    Fixture f;
+    QVERIFY(f.start());
+    f.synchronise();
+    QTimer *heartbeat = timer(&f.controller, "heartbeatTimer");
+    emit f.handler.answeringChanged(false);
+    for (int silence = 2; silence <= silences; ++silence) {
+        emit f.handler.answeringChanged(true);
+        QVERIFY(f.handler.calls.contains("readDeviceModel()"));
+        if (modelRead)
+            emit f.handler.valueRead(ValueDeviceModel, "ZT-100");
+        if (operatorsJob) {
+            f.view.yesNoAnswer = true;
+            emit f.view.eraseLogClicked();
+        }
+        // The facade's order: the silence, then the read it left unanswered.
+        emit f.handler.answeringChanged(false);
+        QCOMPARE(f.handler.calls.contains("clearJobs()"), !operatorsJob);
+        emit f.handler.jobFailed(JobReadValue);
+        QCOMPARE(f.view.linkStatus, QString("/dev/ttyZ0: not answering"));
+        QVERIFY(f.view.linkProblem);
+        QVERIFY(f.handler.isConnected());
+        QVERIFY(timer(&f.controller, "measurementTimer")->isActive());
+        QVERIFY(!timer(&f.controller, "reconnectTimer")->isActive());
+        QVERIFY(heartbeat->isActive());
+        f.handler.calls.clear();
+        if (operatorsJob)
+            emit f.handler.jobFailed(JobEraseLog);
+        f.controller.onHeartbeatTimer();
+        QCOMPARE(f.handler.calls, QStringList { "readValue(swver)" });
+    }
+    emit f.handler.answeringChanged(true);
+    emit f.handler.dataWritten("debug", "0");
+    emit f.handler.dataRead("serial", "Z1234");
+    emit f.handler.valueRead(ValueDeviceModel, "ZT-100");
+    emit f.handler.allJobsDone();
+    QVERIFY(f.view.connected);
+    QCOMPARE(f.view.linkStatus, QString("/dev/ttyZ0: connected"));
+    QCOMPARE(f.view.statusMessages.last(), QString("Connected to /dev/ttyZ0 again and synchronised"));
+    QCOMPARE(f.view.messages.size(), operatorsJob ? 1 : 0);
+    if (operatorsJob)
+        QVERIFY2(f.view.messages.at(0).second.startsWith("Clearing the log failed: No answer from Z1234"),
+                 qPrintable(f.view.messages.at(0).second));
 }
 
 void tst_MainWindowController::showsIdentity()

@@ -98,6 +98,8 @@ private slots:
 
     void toldInStatusBar_data();
     void toldInStatusBar();
+    void heldBackUntilTheBoxCloses_data();
+    void heldBackUntilTheBoxCloses();
     void unwrittenValuesAskedFirst_data();
     void unwrittenValuesAskedFirst();
     void backupNamedAfterTheDevice_data();
@@ -418,9 +420,11 @@ void tst_MainWindowControllerMaintenance::restoresEeprom_data()
                                  << QVector<Message> { information("The EEPROM was restored from %1 and read "
                                                                    "back: the device now holds exactly the "
                                                                    "file.") };
-    // The outcome is told beside the question, not in a box over it.
+    // The outcome waits for the question to close, never a box over it.
     QTest::newRow("ended under the question to stop")
-        << "backup.dat" << whole << "cancel, ended meanwhile" << restored << none;
+        << "backup.dat" << whole << "cancel, ended meanwhile" << restored
+        << QVector<Message> { information("The EEPROM was restored from %1 and read back: the device now "
+                                          "holds exactly the file.") };
     QTest::newRow("not confirmed") << "backup.dat" << whole << "no" << QStringList() << none;
     QTest::newRow("file dialog cancelled") << "" << whole << "" << QStringList() << none;
     QTest::newRow("unreadable") << "missing.dat" << QByteArray() << "" << QStringList()
@@ -496,9 +500,7 @@ void tst_MainWindowControllerMaintenance::restoresEeprom()
     QCOMPARE(f.view.messages, messages);
     QCOMPARE(f.view.messages, messages);
     if (report == "cancel, ended meanwhile")
-        QCOMPARE(f.view.statusMessages,
-                 QStringList { "The EEPROM was restored from " + fileName
-                               + " and read back: the device now holds exactly the file." });
+        QVERIFY(f.view.calls.indexOf("askYesNo") < f.view.calls.lastIndexOf("showMessageBox"));
     QVERIFY(!f.view.waitDialogOpen);
     QCOMPARE(f.view.calls.contains("showProgressWaitDialog"), !calls.isEmpty());
     if (!calls.isEmpty()) {
@@ -744,6 +746,64 @@ void tst_MainWindowControllerMaintenance::toldInStatusBar()
     }
     QCOMPARE(f.view.statusMessages, told);
     QCOMPARE(f.view.messages, QVector<Message>());
+}
+
+void tst_MainWindowControllerMaintenance::heldBackUntilTheBoxCloses_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QVector<Message>>("after");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("saved") << "backed up" << QVector<Message>() << true;
+    QTest::newRow("not answered")
+        << "failed"
+        << QVector<Message> { warning("Backing up the EEPROM failed: The device on /dev/ttyZ9 stopped answering "
+                                      "during the EEPROM backup. Nothing was written to %1.") }
+        << false;
+    // The first ends the backup; the second is no operation's end any more, and passes in a line.
+    QTest::newRow("an error, and another after the end")
+        << "error"
+        << QVector<Message> { { QMessageBox::Critical,
+                                "Error occurred with serial port communication: Input/output error" } }
+        << false;
+}
+
+// The operator's backup ends while a box is open over its wait dialog: its end is told once the box has
+// closed, never over it, and never lost in a line.
+void tst_MainWindowControllerMaintenance::heldBackUntilTheBoxCloses()
+{
+    QFETCH(QString, ending);
+    QFETCH(QVector<Message>, after);
+    QFETCH(bool, saved);
+    Fixture f;
+    f.handler.identified = true;
+    f.handler.currentPortName = "/dev/ttyZ9";
+    const QString fileName = f.path("backup.dat");
+    f.view.saveFileAnswer = fileName;
+    QStringList toldUnderTheBox;
+    f.view.whileWaiting = [&] {
+        f.view.whileMessageShown = [&] {
+            if (ending == "backed up")
+                emit f.handler.actionFinished(ActionEepromBackedUp, image());
+            else if (ending == "failed")
+                emit f.handler.actionFailed(ActionEepromBackedUp);
+            for (int time = 0; ending == "error" && time < 2; ++time)
+                emit f.handler.error("Input/output error");
+            toldUnderTheBox = f.view.statusMessages;
+            QCOMPARE(f.view.messages.size(), 1);
+        };
+        emit f.handler.valueRead(ValueLogAvailable, false);
+    };
+    emit f.view.backupEepromClicked();
+
+    const Message box = warning("No LOG option installed to device, unable to read or clear log.");
+    for (Message &message : after)
+        message.second.replace("%1", fileName);
+    QCOMPARE(f.view.messages, QVector<Message> { box } + after);
+    QCOMPARE(f.view.mostOpenBoxes, 1);
+    QCOMPARE(toldUnderTheBox, QStringList());
+    const QStringList told { QString("EEPROM backup saved to %1 (%2 bytes)").arg(fileName).arg(4 + imageSize) };
+    QCOMPARE(f.view.statusMessages, saved ? told : QStringList());
+    QCOMPARE(f.view.faultStatus, ending == "error" ? after.constLast().second : QString());
 }
 
 void tst_MainWindowControllerMaintenance::unwrittenValuesAskedFirst_data()

@@ -5,6 +5,7 @@
 
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -63,7 +64,9 @@ class tst_DeviceFaultsWindow : public WindowSessionTest
 
 private slots:
     void silentDeviceIsShownAndSynchronisedAgain();
+    void silentAgainWhileSynchronisedAgain();
     void unsupportedDeviceLeavesNothingBehind();
+    void refusedEditStaysAtItsValue();
     void connectingIsCancelled_data();
     void connectingIsCancelled();
     void connectingEndsByItself_data();
@@ -132,6 +135,45 @@ void tst_DeviceFaultsWindow::silentDeviceIsShownAndSynchronisedAgain()
     QCOMPARE(agedValues(values, aged), 0);
 }
 
+// Hung again as soon as it answers, while it is identified anew, and once more: each time it is the same
+// silent device, found again when it answers.
+void tst_DeviceFaultsWindow::silentAgainWhileSynchronisedAgain()
+{
+    WindowSession s;
+    QVERIFY(startSynchronised(s));
+    const QString port = s.simulator.portPath();
+    collectMessages = true;
+    s.controller.findChild<QTimer *>("measurementTimer")->setInterval(3600000);
+    const auto *link = s.window.findChild<QLabel *>("linkStatus");
+    QSignalSpy answering(&s.handler, &SerialPortHandlerInterface::answeringChanged);
+    QVERIFY(s.simulator.hang());
+    QVERIFY(EventLoopWait::until([&] { return answering.count() == 1; }, answerTimeoutMs));
+    const auto hangAgain = connect(&s.handler, &SerialPortHandlerInterface::answeringChanged, this,
+                                   [&](bool answers) {
+                                       if (answers)
+                                           QVERIFY(s.simulator.hang());
+                                   });
+    for (int silence = 2; silence <= 3; ++silence) {
+        QVERIFY(s.simulator.powerCycle());
+        QVERIFY(EventLoopWait::until([&] { return answering.count() == 2 * silence - 1; }, 2 * answerTimeoutMs));
+        QCOMPARE(answering.last().at(0).toBool(), false);
+        QVERIFY(s.connected());
+        QVERIFY2(link->text().startsWith(port + ": not answering"), qPrintable(link->text()));
+        QVERIFY(!s.window.findChild<QWidget *>("configuration")->isEnabled());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+    }
+    disconnect(hangAgain);
+    QVERIFY(s.simulator.powerCycle());
+    const auto *result = s.window.findChild<QLabel *>("resultStatus");
+    EventLoopWait::until([&] { return result->text() == "Connected to " + port + " again and synchronised"; },
+                         2 * answerTimeoutMs);
+    QCOMPARE(result->text(), "Connected to " + port + " again and synchronised");
+    QCOMPARE(link->text(), port + ": connected");
+    QVERIFY(s.window.findChild<QWidget *>("configuration")->isEnabled());
+    QVERIFY(!s.field("serialNumber").isEmpty());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+}
+
 // Another device on the port after a supported one: nothing of the first stays beside it, and nothing of
 // it is polled or stored.
 void tst_DeviceFaultsWindow::unsupportedDeviceLeavesNothingBehind()
@@ -162,6 +204,38 @@ void tst_DeviceFaultsWindow::unsupportedDeviceLeavesNothingBehind()
     QVERIFY(s.simulator.stop());
     QVERIFY(!s.simulator.received().contains("show meas"));
     QVERIFY(!s.simulator.received().contains("show serial"));
+}
+
+// A device that takes no set: the operator's edit is marked with its answer, and the next poll leaves it.
+void tst_DeviceFaultsWindow::refusedEditStaysAtItsValue()
+{
+    WindowSession s;
+    QVERIFY(startSynchronised(s, { "--without", "set" }));
+    collectMessages = true;
+    auto *editor = s.window.findChild<QTableWidget *>("configuration");
+    const int row = WindowSession::rowOf(editor, 1, "averaging");
+    QVERIFY(row >= 0);
+    QTableWidgetItem *cell = editor->item(row, 2);
+    QSignalSpy failed(&s.handler, &SerialPortHandlerInterface::jobFailed);
+    editor->setCurrentItem(cell);
+    editor->editItem(cell);
+    auto *field = editor->viewport()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    field->setText("7");
+    QTest::keyClick(field, Qt::Key_Return);
+    EventLoopWait::until([&] { return cell->foreground().color() == QColor(Qt::red); }, answerTimeoutMs);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).value<SerialPortJobType>(), JobSetValue);
+
+    QSignalSpy polls(&s.handler, &SerialPortHandlerInterface::measurementsRead);
+    s.controller.onMeasurementTimer();
+    QVERIFY(polls.wait(answerTimeoutMs));
+    QCOMPARE(cell->text(), QString("7"));
+    QCOMPARE(cell->foreground().color(), QColor(Qt::red));
+    QVERIFY2(cell->toolTip().startsWith("The device did not take \"7\": it answered, but it does not know the "
+                                        "command"),
+             qPrintable(cell->toolTip()));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
 }
 
 void tst_DeviceFaultsWindow::connectingIsCancelled_data()

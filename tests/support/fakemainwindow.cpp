@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakemainwindow.h"
 
+#include <algorithm>
 #include <utility>
 
 void FakeMainWindow::closeWaitDialog()
@@ -24,8 +25,15 @@ void FakeMainWindow::showMessageBox(QMessageBox::Icon icon, const QString &text)
 {
     calls << QStringLiteral("showMessageBox");
     messages.append({ icon, text });
+    whileBoxOpen();
+}
+
+void FakeMainWindow::whileBoxOpen()
+{
+    mostOpenBoxes = std::max(mostOpenBoxes, ++openBoxes);
     if (whileMessageShown)
         std::exchange(whileMessageShown, nullptr)();
+    --openBoxes;
 }
 
 QString FakeMainWindow::getSaveFileName(const QString &, const QString &directory, const QString &)
@@ -203,8 +211,7 @@ bool FakeMainWindow::askYesNo(const QString &, const QString &text)
 {
     calls << QStringLiteral("askYesNo");
     questions << text;
-    if (whileMessageShown)
-        std::exchange(whileMessageShown, nullptr)();
+    whileBoxOpen();
     return yesNoAnswer;
 }
 
@@ -315,6 +322,11 @@ void FakeMainWindow::setConfigurationValueSent(const QString &alias)
 void FakeMainWindow::setConfigurationWritten()
 {
     valuesSent.clear();
+}
+
+void FakeMainWindow::setConfigurationValueRefused(const QString &alias, const QString &reason)
+{
+    valuesRefused.insert(alias, reason);
 }
 
 void FakeMainWindow::setFaultStatus(const QString &text)

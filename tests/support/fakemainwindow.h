@@ -74,6 +74,7 @@ public:
     void setServerConnection(const QString &text) override;
     void setConfigurationValueSent(const QString &alias) override;
     void setConfigurationWritten() override;
+    void setConfigurationValueRefused(const QString &alias, const QString &reason) override;
 
     // Names of the operations called, in order.
     QStringList calls;
@@ -124,6 +125,8 @@ public:
     QString storageStatus;
     QString linkStatus;
     QString faultStatus;
+    // The most boxes and questions open at once.
+    int mostOpenBoxes = 0;
     // Runs once inside the next showMessageBox or askYesNo, as the window's modal box runs the device's
     // reports.
     std::function<void()> whileMessageShown;
@@ -137,6 +140,8 @@ public:
     QString databaseFile;
     // The configuration values marked as waiting for Write to EEPROM.
     QStringList valuesSent;
+    // The configuration values marked as not taken by the device, with the reason.
+    QMap<QString, QString> valuesRefused;
     // askAboutUnwritten answers this and records its text.
     UnwrittenAnswer unwrittenAnswer = UnwrittenAnswer::GoOn;
     QStringList unwrittenQuestions;
@@ -158,6 +163,10 @@ public:
 
 private:
     void showWaitDialog(const QString &call, WaitDialogReason reason, const QString &title);
+    // Counts the box open while it runs whileMessageShown.
+    void whileBoxOpen();
+
+    int openBoxes = 0;
 
     bool waitDialogClosing = false;
 

@@ -44,6 +44,8 @@ private slots:
     void operatorEditIsSentOnlyWithinLimits();
     void deviceValuesOutsideLimitsAreFlagged();
     void sentValuesAreMarkedUntilWritten();
+    void deviceRefusalMarkedUntilEditedOrRead_data();
+    void deviceRefusalMarkedUntilEditedOrRead();
 
 private:
     static QVector<ConfigurationItem> fixture();
@@ -291,6 +293,40 @@ void TestConfigurationEditor::sentValuesAreMarkedUntilWritten()
     editor->setValueSent("addr");
     editor->clearValues();
     QVERIFY(!cell->font().italic());
+}
+
+void TestConfigurationEditor::deviceRefusalMarkedUntilEditedOrRead_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("edited again") << "edit";
+    QTest::newRow("read from the device") << "read";
+    QTest::newRow("device gone") << "clear";
+}
+
+void TestConfigurationEditor::deviceRefusalMarkedUntilEditedOrRead()
+{
+    QFETCH(QString, then);
+    editor->setEnabled(true);
+    editor->setValue("addr", "5");
+    QTableWidgetItem *cell = editor->item(3, 2);
+    cell->setText("7");
+    editor->setValueRefused("addr", "it did not answer");
+    QCOMPARE(cell->foreground().color(), QColor(Qt::red));
+    QVERIFY2(cell->toolTip().startsWith("The device did not take \"7\": it did not answer."),
+             qPrintable(cell->toolTip()));
+    QCOMPARE(cell->text(), QString("7"));
+    // Written to EEPROM or not, the device still holds its own value.
+    editor->setValuesWritten();
+    QCOMPARE(cell->foreground().color(), QColor(Qt::red));
+
+    if (then == "edit")
+        cell->setText("8");
+    else if (then == "read")
+        editor->setValue("addr", "5");
+    else
+        editor->clearValues();
+    QCOMPARE(cell->foreground().style(), Qt::NoBrush);
+    QVERIFY2(!cell->toolTip().contains("did not take"), qPrintable(cell->toolTip()));
 }
 
 QTEST_MAIN(TestConfigurationEditor)

@@ -99,8 +99,11 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::connectFailed, this, &MainWindowController::onConnectFailed);
     connect(handler, &Handler::dataWritten, this, &MainWindowController::onDataWritten);
     connect(handler, &Handler::answeringChanged, this, &MainWindowController::onAnsweringChanged);
-    connect(handler, &Handler::replyRefused, this,
-            [this](SerialPortJobType, const QString &reason) { connectRefusal = reason; });
+    connect(handler, &Handler::replyRefused, this, [this](SerialPortJobType type, const QString &reason) {
+        connectRefusal = reason;
+        if (type == JobSetValue)
+            setRefusal = reason;
+    });
     connect(handler, &Handler::connected, this, &MainWindowController::noteConnectProgress);
     connect(handler, &Handler::dataRead, this, &MainWindowController::noteConnectProgress);
     connect(handler, &Handler::valueRead, this, &MainWindowController::noteConnectProgress);
@@ -116,6 +119,8 @@ void MainWindowController::connectHandler()
     connect(handler, &Handler::jobFailed, this, [this](SerialPortJobType type) {
         if (type == JobReadDate && waitingFor == WaitDialogReason::SettingClock)
             endWaiting();
+        if (type == JobSetValue)
+            onSetValueFailed();
     });
 }
 

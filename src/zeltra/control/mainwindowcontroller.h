@@ -131,6 +131,8 @@ private:
     // Turns the device's debug output off, on a port opened anew or on the one open, then identifies it.
     void prepareDevice(ConnectProcedure::Port port);
     void endConnecting();
+    // Drops the connection's and the identification's procedures under way.
+    void cancelIdentifying();
     // Each answer while connecting gives the rest of the synchronisation its bound again.
     void noteConnectProgress();
     void giveUpConnecting(const QString &reason);
@@ -210,6 +212,7 @@ private:
     void stopFirmwareUpdate();
     void onLogReadEnded(const ReadLogProcedure &read, const JobResult &result);
     void onDataWritten(const QString &name, const QString &value);
+    void onSetValueFailed();
 
     // After a lost line, or a restart of the device on the port: connects again by itself once its
     // port is back and the device answers.
@@ -225,11 +228,16 @@ private:
     JobResult inDeviceWords(JobResult result) const;
     // A failure without an answer, which the facade reports to nobody.
     void tellNoAnswer(const QString &operation, const JobResult &result);
-    // A box waits for the operator; one already open takes no second: a failure goes to the fault line, an
-    // outcome to the status bar's message.
+    // A box waits for the operator; one already open takes no second: the next is held back and shown once
+    // the open one has closed, one at a time.
     void tell(QMessageBox::Icon icon, const QString &text);
+    // The outcome of an operation of the operator's in the status bar's message, held back as a box is.
+    void tellOutcome(const QString &text);
     // A question is such a box too.
     bool ask(const QString &title, const QString &text);
+    // Runs show, a box or a question the operator answers, then shows what was held back meanwhile.
+    void whileBoxOpen(const QString &text, const std::function<void()> &show);
+    void hold(QMessageBox::Icon icon, const QString &text);
     // Shown until the device answers again.
     void showFault(const QString &text);
     void clearFault();
@@ -256,6 +264,10 @@ private:
     // The connected device left a job unanswered, and has not answered since.
     bool deviceSilent = false;
     bool boxOpen = false;
+    // The text of the box or question open, if one is.
+    QString openBoxText;
+    // What was told while a box was open, in turn; NoIcon for an outcome in the status bar's message.
+    QVector<QPair<QMessageBox::Icon, QString>> heldBack;
     bool faultShown = false;
     QString catalogueFile;
     DeviceDetails deviceDetails;
@@ -285,8 +297,11 @@ private:
     QPointer<Job> connecting;
     QPointer<Job> identifying;
     bool awaitingFirstAnswer = false;
-    // Configuration edits sent and not yet confirmed by the device.
-    QSet<QString> editsSent;
+    // Configuration edits sent and not yet answered by the device, in the order sent: the device answers
+    // them in turn.
+    QStringList editsSent;
+    // Why the device refused the last value set, until that set's failure is reported.
+    QString setRefusal;
     // Configuration values the device took and keeps only until they are written to its EEPROM.
     QSet<QString> unwrittenValues;
     // The connected device's catalogue entry, as it names its model; empty until it has.

@@ -58,6 +58,15 @@ void MainWindowController::noteConnectProgress()
         connectTimer.start();
 }
 
+void MainWindowController::cancelIdentifying()
+{
+    awaitingFirstAnswer = false;
+    for (Job *preparing : { connecting.data(), identifying.data() }) {
+        if (preparing)
+            preparing->cancel();
+    }
+}
+
 void MainWindowController::onCancelConnectClicked()
 {
     const QString port = handler->portName();
@@ -250,11 +259,7 @@ void MainWindowController::onDisconnectClicked()
     deviceSilent = false;
     endConnecting();
     heartbeatTimer.stop();
-    awaitingFirstAnswer = false;
-    for (Job *preparing : { connecting.data(), identifying.data() }) {
-        if (preparing)
-            preparing->cancel();
-    }
+    cancelIdentifying();
     measurementTimer.stop();
     view->setDeviceClockRunning(false);
     view->setConnected(false);

@@ -67,6 +67,6 @@ void MainWindowController::onMeasurementsExported(const QString &fileName, qint6
     } else if (rows == 0) {
         tell(QMessageBox::Information, tr("No measurements found from given time period"));
     } else {
-        view->showStatusMessage(tr("Measurements saved to %1").arg(fileName));
+        tellOutcome(tr("Measurements saved to %1").arg(fileName));
     }
 }

@@ -178,7 +178,7 @@ void MainWindowController::onSaveLogClicked(const QStringList &titles, const QVe
     if (!Utils::writeLogCsv(fileName, titles, logData, error))
         tell(QMessageBox::Critical, tr("Unable to save log to file %1: %2").arg(fileName, error));
     else
-        view->showStatusMessage(tr("Log saved to %1 (%n entries)", nullptr, logData.size()).arg(fileName));
+        tellOutcome(tr("Log saved to %1 (%n entries)", nullptr, logData.size()).arg(fileName));
 }
 
 void MainWindowController::onEraseLogClicked()
@@ -189,7 +189,7 @@ void MainWindowController::onEraseLogClicked()
     runQuietJob(quietOperation, [this](const JobResult &result) {
         // Any other failure has been told already, by the facade's error or by its log option report.
         if (result.succeeded())
-            view->showStatusMessage(tr("Log cleared"));
+            tellOutcome(tr("Log cleared"));
         tellNoAnswer(tr("Clearing the log"), result);
     });
 }
@@ -211,7 +211,7 @@ bool MainWindowController::onCommitEnded(const JobResult &result)
         return false;
     unwrittenValues.clear();
     view->setConfigurationWritten();
-    view->showStatusMessage(tr("Configuration written to EEPROM"));
+    tellOutcome(tr("Configuration written to EEPROM"));
     return true;
 }
 
@@ -225,11 +225,9 @@ void MainWindowController::settleUnwritten(const QString &operation, const std::
                             "Write them first?",
                             nullptr, unwrittenValues.size())
                              .arg(operation);
-    const auto answer = [&] {
-        const QScopedValueRollback<bool> open(boxOpen, true);
-        return view->askAboutUnwritten(tr("Values not written"), text);
-    };
-    switch (answer()) {
+    MainWindowInterface::UnwrittenAnswer answer = MainWindowInterface::UnwrittenAnswer::Cancel;
+    whileBoxOpen(text, [this, &text, &answer] { answer = view->askAboutUnwritten(tr("Values not written"), text); });
+    switch (answer) {
     case MainWindowInterface::UnwrittenAnswer::Cancel:
         return;
     case MainWindowInterface::UnwrittenAnswer::GoOn:
@@ -283,7 +281,7 @@ void MainWindowController::onSynchroniceClockClicked()
         // Setting the clock writes the EEPROM, with every value sent before it.
         unwrittenValues.clear();
         view->setConfigurationWritten();
-        view->showStatusMessage(tr("Clock set to %1").arg(DisplayTime::text(setClock->deviceClock())));
+        tellOutcome(tr("Clock set to %1").arg(DisplayTime::text(setClock->deviceClock())));
     });
 }
 
@@ -339,7 +337,7 @@ void MainWindowController::writeEepromBackup(const QString &fileName, const QByt
 {
     QString errorText;
     if (EepromBackupFile::write(fileName, image, &errorText)) {
-        view->showStatusMessage(
+        tellOutcome(
             tr("EEPROM backup saved to %1 (%2 bytes)").arg(fileName).arg(QFileInfo(fileName).size()));
         return;
     }

@@ -70,7 +70,7 @@ void MainWindowController::showConfigurationRead(const QString &fileName, int co
         tell(QMessageBox::Warning, tr("Loading the profile %1 failed: %2").arg(fileName, result.errorText));
         return;
     }
-    view->showStatusMessage(tr("Profile %1 loaded: %n values set; Write to EEPROM keeps them", nullptr, count)
+    tellOutcome(tr("Profile %1 loaded: %n values set; Write to EEPROM keeps them", nullptr, count)
                                 .arg(QFileInfo(fileName).fileName()));
 }
 
@@ -107,5 +107,5 @@ void MainWindowController::writeProfile(const QString &fileName,
         tell(QMessageBox::Warning, tr("Unable to save the profile to %1: %2").arg(fileName, reason));
         return;
     }
-    view->showStatusMessage(tr("Profile saved to %1 (%n values)", nullptr, values.size()).arg(fileName));
+    tellOutcome(tr("Profile saved to %1 (%n values)", nullptr, values.size()).arg(fileName));
 }

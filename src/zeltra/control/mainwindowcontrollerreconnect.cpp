@@ -58,6 +58,14 @@ void MainWindowController::onAnsweringChanged(bool answering)
         return;
     }
     if (!answering) {
+        // Silent again while identified anew: nothing of that identification can come, and the device is as
+        // silent as the first time, found again by the polls and the heartbeat. Jobs of an operation of the
+        // operator's stay, to fail and end it.
+        if (std::exchange(synchronizing, false)) {
+            cancelIdentifying();
+            if (!operatorWaits())
+                handler->clearJobs();
+        }
         deviceSilent = true;
         view->setDeviceAnswering(false, silenceText());
         showLink(Link::Silent);
@@ -125,25 +133,53 @@ void MainWindowController::tellNoAnswer(const QString &operation, const JobResul
         tell(QMessageBox::Warning, tr("%1 failed: %2").arg(operation, inDeviceWords(result).errorText));
 }
 
-// The box's own event loop runs the polls and the device's reports, whose failures would stack boxes.
+// The box's own event loop runs the polls and the device's reports, whose outcomes would stack boxes, or
+// pass unseen behind it.
 void MainWindowController::tell(QMessageBox::Icon icon, const QString &text)
 {
-    if (boxOpen && icon == QMessageBox::Information) {
+    if (boxOpen)
+        hold(icon, text);
+    else
+        whileBoxOpen(text, [this, icon, &text] { view->showMessageBox(icon, text); });
+}
+
+void MainWindowController::tellOutcome(const QString &text)
+{
+    if (boxOpen)
+        hold(QMessageBox::NoIcon, text);
+    else
         view->showStatusMessage(text);
-        return;
-    }
-    if (boxOpen) {
-        showFault(text);
-        return;
-    }
-    const QScopedValueRollback<bool> open(boxOpen, true);
-    view->showMessageBox(icon, text);
 }
 
 bool MainWindowController::ask(const QString &title, const QString &text)
 {
-    const QScopedValueRollback<bool> open(boxOpen, true);
-    return view->askYesNo(title, text);
+    bool yes = false;
+    whileBoxOpen(text, [this, &title, &text, &yes] { yes = view->askYesNo(title, text); });
+    return yes;
+}
+
+// What the operator reads now, or will read next, is not told twice.
+void MainWindowController::hold(QMessageBox::Icon icon, const QString &text)
+{
+    if (text != openBoxText && !heldBack.contains({ icon, text }))
+        heldBack.append({ icon, text });
+}
+
+void MainWindowController::whileBoxOpen(const QString &text, const std::function<void()> &show)
+{
+    {
+        const QScopedValueRollback<bool> open(boxOpen, true);
+        const QScopedValueRollback<QString> shown(openBoxText, text);
+        show();
+    }
+    // Only the outermost box shows them, each closed before the next.
+    while (!boxOpen && !heldBack.isEmpty()) {
+        const auto [icon, held] = heldBack.takeFirst();
+        if (icon == QMessageBox::NoIcon)
+            view->showStatusMessage(held);
+        else
+            whileBoxOpen(held, [this, icon = icon, &held = held] { view->showMessageBox(icon, held); });
+    }
 }
 
 void MainWindowController::showFault(const QString &text)

@@ -235,7 +235,7 @@ void MainWindowController::onValueChanged(QString name, QString newValue)
     // The editor reports its own filling while the values are read back.
     if (synchronizing)
         return;
-    editsSent.insert(name);
+    editsSent.append(name);
     handler->setValue(name, newValue);
 }
 
@@ -245,8 +245,20 @@ void MainWindowController::onDataWritten(const QString &name, const QString &val
     view->setConfigurationValueSent(name);
     if (view->configurationAliases().contains(name))
         unwrittenValues.insert(name);
-    if (editsSent.remove(name))
-        view->showStatusMessage(tr("%1 set to %2").arg(name, value));
+    if (editsSent.removeOne(name))
+        tellOutcome(tr("%1 set to %2").arg(name, value));
+}
+
+// The answer to the operator's own edit stays at the value, not in a line the next poll clears.
+void MainWindowController::onSetValueFailed()
+{
+    const QString refusal = std::exchange(setRefusal, QString());
+    if (editsSent.isEmpty())
+        return;
+    const QString name = editsSent.takeFirst();
+    const QString reason = refusal.isEmpty() ? tr("it did not answer") : tr("it answered, but %1").arg(refusal);
+    view->setConfigurationValueRefused(name, reason);
+    tellOutcome(tr("%1 was not set: the device did not take the value").arg(name));
 }
 
 // Key, lowest and highest in turn, in the order of the keys; the numbers as the C locale writes them.

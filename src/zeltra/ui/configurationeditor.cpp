@@ -13,6 +13,8 @@ constexpr int aliasColumn = 1;
 constexpr int valueColumn = 2;
 // Whether a value the device took waits for Write to EEPROM.
 constexpr int sentRole = Qt::UserRole + 10;
+// Why the device did not take the operator's value shown.
+constexpr int refusedRole = Qt::UserRole + 11;
 
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
@@ -81,6 +83,7 @@ void ConfigurationEditor::setValue(const QString &alias, const QString &value)
     for (QTableWidgetItem *cell : cellsOf(alias)) {
         cell->setText(ConfigurationItemDelegate::shownText(
             ConfigurationItemDelegate::itemAt(indexFromItem(cell)), value));
+        cell->setData(refusedRole, QVariant());
         showState(cell, QString());
     }
 }
@@ -91,6 +94,7 @@ void ConfigurationEditor::clearValues()
     for (QTableWidgetItem *cell : cellsOf(QString())) {
         cell->setText(QString());
         cell->setData(sentRole, false);
+        cell->setData(refusedRole, QVariant());
         showState(cell, QString());
     }
 }
@@ -113,6 +117,15 @@ void ConfigurationEditor::setValuesWritten()
     }
 }
 
+void ConfigurationEditor::setValueRefused(const QString &alias, const QString &reason)
+{
+    const QScopedValueRollback<bool> guard(filling, true);
+    for (QTableWidgetItem *cell : cellsOf(alias)) {
+        cell->setData(refusedRole, reason);
+        showState(cell, QString());
+    }
+}
+
 // A refusal is the operator's value that was not sent; without one, a value outside the limits
 // is the device's own, shown as it is.
 void ConfigurationEditor::showState(QTableWidgetItem *cell, const QString &refusal)
@@ -122,9 +135,12 @@ void ConfigurationEditor::showState(QTableWidgetItem *cell, const QString &refus
         ? QString()
         : ConfigurationProfile::limitError(limits,
                                            ConfigurationItemDelegate::deviceText(limits, cell->text()));
+    const QString refusedByDevice = cell->data(refusedRole).toString();
     QStringList tip;
     if (!refusal.isEmpty())
         tip << tr("\"%1\" %2 and was not sent to the device.").arg(cell->text(), refusal);
+    else if (!refusedByDevice.isEmpty())
+        tip << tr("The device did not take \"%1\": %2.").arg(cell->text(), refusedByDevice);
     else if (!error.isEmpty())
         tip << tr("The device holds \"%1\", which %2.").arg(cell->text(), error);
     const bool sent = cell->data(sentRole).toBool();
@@ -135,7 +151,8 @@ void ConfigurationEditor::showState(QTableWidgetItem *cell, const QString &refus
     QFont font = cell->font();
     font.setItalic(sent);
     cell->setFont(font);
-    cell->setForeground(error.isEmpty() && refusal.isEmpty() ? QBrush() : QBrush(Qt::red));
+    cell->setForeground(error.isEmpty() && refusal.isEmpty() && refusedByDevice.isEmpty() ? QBrush()
+                                                                                         : QBrush(Qt::red));
     cell->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
@@ -163,6 +180,7 @@ void ConfigurationEditor::onItemChanged(QTableWidgetItem *item)
     const ConfigurationItem limits = ConfigurationItemDelegate::itemAt(indexFromItem(item));
     const QString value = ConfigurationItemDelegate::deviceText(limits, item->text());
     const QString error = ConfigurationProfile::limitError(limits, value);
+    item->setData(refusedRole, QVariant());
     if (error.isEmpty())
         item->setText(ConfigurationItemDelegate::shownText(limits, value));
     showState(item, error);

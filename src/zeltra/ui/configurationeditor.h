@@ -26,6 +26,8 @@ public:
     void setValueSent(const QString &alias);
     // Every value sent is in the device's EEPROM now.
     void setValuesWritten();
+    // The device did not take the operator's value, for reason: marked until the value is edited or read again.
+    void setValueRefused(const QString &alias, const QString &reason);
 
 signals:
     void valueChanged(QString name, QString newValue);

@@ -388,6 +388,11 @@ void MainWindow::setConfigurationWritten()
     ui->configuration->setValuesWritten();
 }
 
+void MainWindow::setConfigurationValueRefused(const QString &alias, const QString &reason)
+{
+    ui->configuration->setValueRefused(alias, reason);
+}
+
 QStringList MainWindow::configurationAliases()
 {
     return ui->configuration->aliases();

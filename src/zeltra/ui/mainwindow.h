@@ -88,6 +88,7 @@ public:
     void clearDevice() override;
     void setConfigurationValueSent(const QString &alias) override;
     void setConfigurationWritten() override;
+    void setConfigurationValueRefused(const QString &alias, const QString &reason) override;
 
     // Selects the port at this system location, listing it first when the system does not.
     void selectPort(const QString &location);

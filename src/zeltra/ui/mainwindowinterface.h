@@ -84,8 +84,8 @@ public:
     virtual void setStorageStatus(const QString &text, bool problem) = 0;
     // The outcome of an operation, beside the device state for a few seconds.
     virtual void showStatusMessage(const QString &text) = 0;
-    // A fault that ends by itself (no answer, a failed read, a box already open), in view until the
-    // device answers again; an empty text takes it away.
+    // A fault that ends by itself (no answer, a failed read while no operation of the operator's waits), in
+    // view until the device answers again; an empty text takes it away.
     virtual void setFaultStatus(const QString &text) { Q_UNUSED(text) }
     // How the polls reach the measurement server; an empty text shows nothing.
     virtual void setServerStatus(const QString &text, bool problem) = 0;
@@ -122,6 +122,13 @@ public:
     virtual void setConfigurationValueSent(const QString &alias) { Q_UNUSED(alias) }
     // Every configuration value the device took is in its EEPROM now.
     virtual void setConfigurationWritten() { }
+    // The device did not take the operator's configuration value, for reason: in view until the value is
+    // edited or read again.
+    virtual void setConfigurationValueRefused(const QString &alias, const QString &reason)
+    {
+        Q_UNUSED(alias)
+        Q_UNUSED(reason)
+    }
     // Forgets everything a device showed: identity, clock, configuration values and live values.
     virtual void clearDevice() { }
 };
