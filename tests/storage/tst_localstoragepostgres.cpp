@@ -76,7 +76,7 @@ private slots:
     void stationCallsNoOtherDefinerFunction();
     void hostileMonthsAreRefused_data();
     void hostileMonthsAreRefused();
-    void monthsThereTakeNoLock();
+    void makingMonthsStopsNoOtherStation();
     void stationAddsAndRecordsVersions();
     void schemaIsCommented();
     void batchKeepsNewestValuesOnce();
@@ -556,8 +556,9 @@ void TestLocalStoragePostgres::hostileMonthsAreRefused()
     QCOMPARE(server.query({ partitions }).value(0).toInt() - before, made);
 }
 
-// Months there already cost a station no lock, so that one holding its transaction open stops no other.
-void TestLocalStoragePostgres::monthsThereTakeNoLock()
+// A station holding its transaction open after making months stops no other station's polls nor reads, and
+// after finding them there no other station's months.
+void TestLocalStoragePostgres::makingMonthsStopsNoOtherStation()
 {
     const QString locks = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()";
     QString error;
@@ -567,6 +568,13 @@ void TestLocalStoragePostgres::monthsThereTakeNoLock()
                             locks },
                           &error),
              QVariantList { 1 });
+    QCOMPARE(server.query({ "SET ROLE station", "BEGIN", "SELECT zeltra.make_partitions('2170-05-01T00:00:00Z', 1)",
+                            "SELECT coalesce(string_agg(relation::regclass || ' ' || mode, ', '), 'none') "
+                            "FROM pg_locks WHERE pid = pg_backend_pid() AND relation IN ('zeltra.poll'::regclass, "
+                            "'zeltra.poll_summary'::regclass) AND mode NOT IN ('AccessShareLock', "
+                            "'ShareUpdateExclusiveLock', 'RowExclusiveLock')" },
+                          &error),
+             QVariantList { "none" });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

@@ -47,7 +47,8 @@ QString PollUpkeep::timeOf(const QString &milliseconds)
 }
 
 // A month is named after its first day in UTC, so that whoever drops old months finds them by name. Any station
-// may call it: a call makes at most a year of months within three centuries, months there already cost no lock.
+// may call it: a call makes at most a year of months within three centuries, months there already cost no lock,
+// and a new month is attached, which leaves the tables open to the others' inserts and reads meanwhile.
 QStringList PollUpkeep::partitionFunction()
 {
     return {
@@ -67,8 +68,10 @@ QStringList PollUpkeep::partitionFunction()
             "IF NOT locked AND to_regclass(format('zeltra.%I', name)) IS NULL THEN "
             "PERFORM pg_advisory_xact_lock(%1); locked := true; END IF; "
             "IF locked AND to_regclass(format('zeltra.%I', name)) IS NULL THEN "
-            "EXECUTE format('CREATE TABLE zeltra.%I PARTITION OF zeltra.%I FOR VALUES FROM (%L) TO (%L)', name, "
-            "parent, to_char(low, 'YYYY-MM-DD\"T00:00:00+00\"'), "
+            "EXECUTE format('CREATE TABLE zeltra.%I (LIKE zeltra.%I INCLUDING DEFAULTS INCLUDING CONSTRAINTS)', name, "
+            "parent); "
+            "EXECUTE format('ALTER TABLE zeltra.%I ATTACH PARTITION zeltra.%I FOR VALUES FROM (%L) TO (%L)', parent, "
+            "name, to_char(low, 'YYYY-MM-DD\"T00:00:00+00\"'), "
             "to_char(low + interval '1 month', 'YYYY-MM-DD\"T00:00:00+00\"')); "
             "EXECUTE format('GRANT SELECT ON zeltra.%I TO zeltra_reader, zeltra_writer', name); "
             "EXECUTE format('COMMENT ON TABLE zeltra.%I IS %L', name, format('The %s rows of %s (UTC), a month of %s', "
