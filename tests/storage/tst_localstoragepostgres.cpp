@@ -505,7 +505,7 @@ void TestLocalStoragePostgres::stationChangesNothingStored()
 }
 
 // The functions that run with their owner's rights are those a station's role must not reach, but one that makes
-// new months: no function a station may call changes a stored row.
+// new months, and a reader's none: no function a station may call changes a stored row.
 void TestLocalStoragePostgres::stationCallsNoOtherDefinerFunction()
 {
     QString error;
@@ -513,6 +513,10 @@ void TestLocalStoragePostgres::stationCallsNoOtherDefinerFunction()
                             "FROM pg_proc WHERE prosecdef AND has_function_privilege('station', oid, 'EXECUTE')" },
                           &error),
              QVariantList { "zeltra.make_partitions" });
+    QCOMPARE(server.query({ "SELECT count(*) FROM pg_proc WHERE prosecdef AND has_function_privilege('zeltra_reader', "
+                            "oid, 'EXECUTE')" },
+                          &error),
+             QVariantList { 0 });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
