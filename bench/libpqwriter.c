@@ -76,8 +76,9 @@ static void storePoll(const char *deviceId, const char *layoutId, long long time
     snprintf(timeText, sizeof timeText, "%lld", time);
     doubles(valueList, sizeof valueList, value, types);
     command("BEGIN");
-    const char *const poll[] = { deviceId, timeText, "1", layoutId, valueList };
-    PQclear(run("poll", 5, poll, PGRES_TUPLES_OK));
+    // No id of its own: the server's next.
+    const char *const poll[] = { deviceId, timeText, "1", layoutId, valueList, NULL };
+    PQclear(run("poll", 6, poll, PGRES_TUPLES_OK));
     command("COMMIT");
 }
 

@@ -73,6 +73,10 @@ private slots:
     void earlierSchemaIsUpgraded();
     void stationChangesNothingStored_data();
     void stationChangesNothingStored();
+    void stationCallsNoOtherDefinerFunction();
+    void hostileMonthsAreRefused_data();
+    void hostileMonthsAreRefused();
+    void makingMonthsStopsNoOtherStation();
     void stationAddsAndRecordsVersions();
     void schemaIsCommented();
     void batchKeepsNewestValuesOnce();
@@ -459,6 +463,9 @@ void TestLocalStoragePostgres::stationChangesNothingStored_data()
         "UPDATE SET unit = 'X'",
         "UPDATE poll SET meas_state = 0",
         "UPDATE poll SET \"values\" = '{}'",
+        "INSERT INTO poll (device_id, \"time\") SELECT device_id, \"time\" FROM poll ON CONFLICT (device_id, \"time\") "
+        "DO UPDATE SET \"values\" = '{}'",
+        "MERGE INTO poll p USING device d ON p.device_id = d.id WHEN MATCHED THEN UPDATE SET meas_state = 0",
         "DELETE FROM poll",
         "TRUNCATE poll",
         "INSERT INTO poll_y2026m03 (device_id, \"time\") VALUES (1, '2026-03-01T00:00:00Z')",
@@ -475,6 +482,9 @@ void TestLocalStoragePostgres::stationChangesNothingStored_data()
         "CREATE TABLE zeltra.poll_y1990m01 PARTITION OF zeltra.poll FOR VALUES FROM ('1990-01-01') TO ('1990-02-01')",
         "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT 1",
         "SELECT polls_inserted()",
+        "SELECT polls_updated()",
+        "SELECT polls_deleted()",
+        "SELECT polls_truncated()",
     };
     for (const QString &statement : statements)
         QTest::newRow(qPrintable(statement)) << statement;
@@ -492,6 +502,84 @@ void TestLocalStoragePostgres::stationChangesNothingStored()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     server.query({ "SET search_path = zeltra", "SET ROLE station", statement }, &error);
     QVERIFY2(error.contains("permission denied"), qPrintable(error));
+}
+
+// The functions that run with their owner's rights are those a station's role must not reach, but one that makes
+// new months, and a reader's none: no function a station may call changes a stored row.
+void TestLocalStoragePostgres::stationCallsNoOtherDefinerFunction()
+{
+    QString error;
+    QCOMPARE(server.query({ "SELECT string_agg(pronamespace::regnamespace || '.' || proname, ',' ORDER BY proname) "
+                            "FROM pg_proc WHERE prosecdef AND has_function_privilege('station', oid, 'EXECUTE')" },
+                          &error),
+             QVariantList { "zeltra.make_partitions" });
+    QCOMPARE(server.query({ "SELECT count(*) FROM pg_proc WHERE prosecdef AND has_function_privilege('zeltra_reader', "
+                            "oid, 'EXECUTE')" },
+                          &error),
+             QVariantList { 0 });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestLocalStoragePostgres::hostileMonthsAreRefused_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("months");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("made");
+    QTest::newRow("no time") << "NULL" << "2" << "no month of <NULL>" << 0;
+    QTest::newRow("infinity") << "'infinity'" << "1" << "no month of infinity" << 0;
+    QTest::newRow("-infinity") << "'-infinity'" << "1" << "no month of -infinity" << 0;
+    QTest::newRow("before 1900") << "'1899-12-31T23:59:59.999Z'" << "1" << "no month of" << 0;
+    QTest::newRow("2200") << "'2200-01-01T00:00:00Z'" << "1" << "no month of" << 0;
+    QTest::newRow("far future") << "'294276-12-31T23:59:59Z'" << "1" << "no month of" << 0;
+    QTest::newRow("no months") << "'2150-01-01T00:00:00Z'" << "NULL" << "not <NULL>" << 0;
+    QTest::newRow("zero months") << "'2150-01-01T00:00:00Z'" << "0" << "not 0" << 0;
+    QTest::newRow("negative months") << "'2150-01-01T00:00:00Z'" << "-3" << "not -3" << 0;
+    QTest::newRow("13 months") << "'2150-01-01T00:00:00Z'" << "13" << "not 13" << 0;
+    QTest::newRow("largest months") << "'2150-01-01T00:00:00Z'" << "2147483647" << "not 2147483647" << 0;
+    QTest::newRow("the first month") << "'1900-01-01T00:00:00Z'" << "1" << QString() << 2;
+    QTest::newRow("a year from the last month") << "'2199-12-31T23:59:59Z'" << "12" << QString() << 24;
+}
+
+// A station may make months, but a call of its makes at most a year of them, in three centuries.
+void TestLocalStoragePostgres::hostileMonthsAreRefused()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, months);
+    QFETCH(QString, refusal);
+    QFETCH(int, made);
+    const QString partitions = "SELECT count(*) FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhparent WHERE "
+                               "c.relname IN ('poll', 'poll_summary')";
+    const int before = server.query({ partitions }).value(0).toInt();
+    QString error;
+    server.query({ "SET ROLE station",
+                   QStringLiteral("SELECT zeltra.make_partitions(CAST(%1 AS timestamptz), CAST(%2 AS integer))")
+                       .arg(at, months) },
+                 &error);
+    QVERIFY2(refusal.isEmpty() ? error.isEmpty() : error.contains(refusal), qPrintable(error));
+    QCOMPARE(server.query({ partitions }).value(0).toInt() - before, made);
+}
+
+// A station holding its transaction open after making months stops no other station's polls nor reads, and
+// after finding them there no other station's months.
+void TestLocalStoragePostgres::makingMonthsStopsNoOtherStation()
+{
+    const QString locks = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()";
+    QString error;
+    QCOMPARE(server.query({ "SET ROLE station", "BEGIN", "SELECT zeltra.make_partitions(now())", locks }, &error),
+             QVariantList { 0 });
+    QCOMPARE(server.query({ "SET ROLE station", "BEGIN", "SELECT zeltra.make_partitions('2170-04-01T00:00:00Z', 1)",
+                            locks },
+                          &error),
+             QVariantList { 1 });
+    QCOMPARE(server.query({ "SET ROLE station", "BEGIN", "SELECT zeltra.make_partitions('2170-05-01T00:00:00Z', 1)",
+                            "SELECT coalesce(string_agg(relation::regclass || ' ' || mode, ', '), 'none') "
+                            "FROM pg_locks WHERE pid = pg_backend_pid() AND relation IN ('zeltra.poll'::regclass, "
+                            "'zeltra.poll_summary'::regclass) AND mode NOT IN ('AccessShareLock', "
+                            "'ShareUpdateExclusiveLock', 'RowExclusiveLock')" },
+                          &error),
+             QVariantList { "none" });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 // A station's own device, names and units go in, found again when they are there; a new software
@@ -714,30 +802,39 @@ void TestLocalStoragePostgres::monthStaysCompact()
              qPrintable(perValue.value(0).toString()));
 }
 
-// A poll stored before its values takes them once, and no station fills a poll that has them.
+// A poll taken before its values is stored once, whole, under the id given; one whose values never come is stored
+// without them when the store closes. Values for an id the store does not hold change nothing stored.
 void TestLocalStoragePostgres::valuesComeAfterThePoll()
 {
-    LocalStoragePostgres station;
-    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
-    qint64 deviceId = 0;
-    QVERIFY(station.addDevice(device(QStringLiteral("LATER-1")), deviceId));
-    qint64 pollId = 0;
-    QVERIFY(station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, pollId));
-    QVERIFY(!station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, pollId));
-    station.addMeasurementValues(pollId, { { "CO2", true, 420 }, { "T", false, 0 } });
-    station.addMeasurementValues(pollId, { { "CO2", true, 999 } });
-    const QString values = "SELECT string_agg(measurement || ' ' || value, ',') FROM zeltra.measurements WHERE "
-                           "serial = 'LATER-1'";
-    QCOMPARE(server.query({ values }), QVariantList { "CO2 420" });
+    qint64 filledId = 0;
+    qint64 emptyId = 0;
+    {
+        LocalStoragePostgres station;
+        QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+        qint64 deviceId = 0;
+        QVERIFY(station.addDevice(device(QStringLiteral("LATER-1")), deviceId));
+        qint64 otherId = 0;
+        QVERIFY(station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, filledId));
+        QVERIFY(!station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, otherId));
+        QVERIFY(station.addMeasurement(deviceId, { MeasurementState::fromInt(2), utc(6) }, emptyId));
+        station.addMeasurementValues(filledId, { { "CO2", true, 420 }, { "T", false, 0 } });
+        QVERIFY(!station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, otherId));
+        station.addMeasurementValues(filledId, { { "CO2", true, 999 } });
+        LocalStoragePostgres another;
+        QVERIFY2(another.open(stationUrl()), qPrintable(another.errorText()));
+        another.addMeasurementValues(filledId, { { "CO2", true, 998 } });
+        another.addMeasurementValues(emptyId, { { "CO2", true, 997 } });
+        QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.poll p JOIN zeltra.device d ON d.id = p.device_id "
+                                "WHERE d.serial = 'LATER-1'" }),
+                 QVariantList { 1 });
+    }
     QString error;
-    QCOMPARE(server.query({ "SET ROLE station",
-                            QStringLiteral("SELECT zeltra.fill_poll(p.id, p.device_id, p.\"time\", p.layout_id, '{1,2}') "
-                                           "FROM zeltra.poll p WHERE p.id = %1")
-                                .arg(pollId) },
+    QCOMPARE(server.query({ "SELECT string_agg(p.id || ' ' || p.meas_state || ' ' || coalesce(p.\"values\"::text, "
+                            "'none'), ',' ORDER BY p.\"time\") FROM zeltra.poll p JOIN zeltra.device d ON d.id = "
+                            "p.device_id WHERE d.serial = 'LATER-1'" },
                           &error),
-             QVariantList { false });
+             QVariantList { QStringLiteral("%1 1 {420,NULL},%2 2 none").arg(filledId).arg(emptyId) });
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(server.query({ values }), QVariantList { "CO2 420" });
     QCOMPARE(server.query({ "SELECT measurement || ' ' || value FROM zeltra.latest_values WHERE serial = 'LATER-1'" }),
              QVariantList { "CO2 420" });
 }

@@ -23,10 +23,12 @@
 namespace
 {
 
-// A poll with its values in one row; with none yet, both its layout and values are null.
+// A poll with its values in one row, with the id reserved for it or a new one; with no values, both its layout
+// and values are null.
 const QString pollInsert = QStringLiteral(
-    "INSERT INTO zeltra.poll (device_id, \"time\", meas_state, layout_id, \"values\") VALUES (?, %1, ?, ?, CAST(? AS "
-    "double precision[])) ON CONFLICT (device_id, \"time\") DO NOTHING RETURNING id")
+    "INSERT INTO zeltra.poll (device_id, \"time\", meas_state, layout_id, \"values\", id) VALUES (?, %1, ?, ?, CAST(? "
+    "AS double precision[]), coalesce(CAST(? AS bigint), nextval('zeltra.poll_id_seq'))) ON CONFLICT (device_id, "
+    "\"time\") DO NOTHING RETURNING id")
                                .arg(PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)")));
 
 // A batch's polls in one statement, so that the server's triggers keep the newest values and the summary once a
@@ -232,10 +234,13 @@ bool LocalStoragePostgres::initialise(const QString &url, QString &report)
 
 void LocalStoragePostgres::close()
 {
+    // A poll whose values never came is stored without them, as the file keeps it.
+    for (auto held = unfilledPolls.constBegin(); held != unfilledPolls.constEnd(); ++held)
+        storeUnfilled(held.key(), nullptr);
+    unfilledPolls.clear();
     summary.reset();
     deviceIds.clear();
     layoutIds.clear();
-    unfilledPolls.clear();
     madeMonths.clear();
     database.close();
 }
@@ -371,7 +376,8 @@ bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata
               { pollInsert,
                 { deviceId, metadata.timestamp.toMSecsSinceEpoch(), static_cast<unsigned>(metadata.state),
                   readings ? QVariant(layoutId) : QVariant(QVariant::Int),
-                  readings ? QVariant(values) : QVariant(QVariant::String) } },
+                  readings ? QVariant(values) : QVariant(QVariant::String),
+                  measurementId > 0 ? QVariant(measurementId) : QVariant(QVariant::LongLong) } },
               QStringLiteral("adding measurement")))
         return false;
     inserted = query.next();
@@ -380,15 +386,26 @@ bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata
     return true;
 }
 
+// The poll's id is reserved and the poll kept here until its values come, then stored whole in one INSERT, so
+// that a station needs no right to change a stored poll.
 bool LocalStoragePostgres::addMeasurement(qint64 deviceId, const MeasurementMetadata &metadata,
                                           qint64 &measurementId)
 {
-    bool inserted = false;
-    const QVector<qint64> times { metadata.timestamp.toMSecsSinceEpoch() };
-    if (!storeMakingPartitions(times, [&] { return insertPoll(deviceId, metadata, nullptr, measurementId, inserted); })
-        || !inserted)
+    for (const QPair<qint64, MeasurementMetadata> &held : qAsConst(unfilledPolls)) {
+        if (held.first == deviceId && held.second.timestamp == metadata.timestamp)
+            return false;
+    }
+    QSqlQuery query(database);
+    if (!exec(query,
+              { QStringLiteral("SELECT nextval('zeltra.poll_id_seq') WHERE NOT EXISTS (SELECT FROM zeltra.poll WHERE "
+                               "device_id = ? AND \"time\" = %1)")
+                    .arg(PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"))),
+                { deviceId, metadata.timestamp.toMSecsSinceEpoch() } },
+              QStringLiteral("adding measurement"))
+        || !query.next())
         return false;
-    unfilledPolls.insert(measurementId, { deviceId, times.first() });
+    measurementId = query.value(0).toLongLong();
+    unfilledPolls.insert(measurementId, { deviceId, metadata });
     return true;
 }
 
@@ -418,31 +435,19 @@ bool LocalStoragePostgres::typeIdOf(const QString &name, qint64 &typeId)
     return false;
 }
 
-// A station may fill only a poll stored without values, which the server's definer function checks.
+// Only a poll this store holds takes values: one stored is never changed. One that failed waits for another try.
 void LocalStoragePostgres::addMeasurementValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
 {
-    QPair<qint64, qint64> poll = unfilledPolls.take(measurementId);
-    if (poll.first == 0) {
-        QSqlQuery find(database);
-        if (!exec(find,
-                  { QStringLiteral("SELECT device_id, %1 FROM zeltra.poll WHERE id = ?")
-                        .arg(PollUpkeep::milliseconds(QStringLiteral("\"time\""))),
-                    { measurementId } },
-                  QStringLiteral("finding the measurement to fill"))
-            || !find.next())
-            return;
-        poll = { find.value(0).toLongLong(), find.value(1).toLongLong() };
-    }
-    inTransaction([&] {
-        int layoutId = 0;
-        QString values;
-        QSqlQuery fill(database);
-        return layoutOf(poll.first, readings, layoutId, values)
-            && exec(fill,
-                    { QStringLiteral("SELECT zeltra.fill_poll(?, ?, %1, ?, CAST(? AS double precision[]))")
-                          .arg(PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"))),
-                      { measurementId, poll.first, poll.second, layoutId, values } },
-                    QStringLiteral("adding measurement values"));
+    if (unfilledPolls.contains(measurementId) && storeUnfilled(measurementId, &readings))
+        unfilledPolls.remove(measurementId);
+}
+
+bool LocalStoragePostgres::storeUnfilled(qint64 measurementId, const QVector<MeasurementReading> *readings)
+{
+    const QPair<qint64, MeasurementMetadata> poll = unfilledPolls.value(measurementId);
+    bool inserted = false;
+    return storeMakingPartitions({ poll.second.timestamp.toMSecsSinceEpoch() }, [&] {
+        return insertPoll(poll.first, poll.second, readings, measurementId, inserted);
     });
 }
 

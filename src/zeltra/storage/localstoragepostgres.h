@@ -110,6 +110,8 @@ private:
     // readings the poll waits for its values.
     bool insertPoll(qint64 deviceId, const MeasurementMetadata &metadata, const QVector<MeasurementReading> *readings,
                     qint64 &measurementId, bool &inserted);
+    // The poll reserved under the id, with the readings or, without them, as a poll whose values never came.
+    bool storeUnfilled(qint64 measurementId, const QVector<MeasurementReading> *readings);
     bool loadTypeIds();
     // The name's id, the name added when the server has none.
     bool typeIdOf(const QString &name, qint64 &typeId);
@@ -131,8 +133,8 @@ private:
     QHash<QString, qint64> deviceIds;
     // The server's layout ids, by device and type list.
     QHash<QPair<qint64, QString>, int> layoutIds;
-    // The device and time of polls addMeasurement stored, by id, until their values come.
-    QHash<qint64, QPair<qint64, qint64>> unfilledPolls;
+    // The device and poll of the ids addMeasurement reserved, until their values come.
+    QHash<qint64, QPair<qint64, MeasurementMetadata>> unfilledPolls;
     // The months (year * 12 + month - 1) this connection made or found made.
     QSet<int> madeMonths;
     QString lastError;

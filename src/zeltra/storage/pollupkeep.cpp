@@ -11,6 +11,10 @@ namespace
 // Serialises the summary's upkeep of one device between writers, and the making of partitions.
 constexpr int upkeepLockKey = 0x5a656c74;
 constexpr qint64 partitionLockKey = 0x5a656c7472610002;
+// Bounds what a station's calls can make: at most a year of months a call, and the months of three centuries.
+constexpr int firstPartitionYear = 1900;
+constexpr int endPartitionYear = 2200;
+constexpr int maxPartitionMonths = 12;
 
 QString bucketLength()
 {
@@ -42,7 +46,9 @@ QString PollUpkeep::timeOf(const QString &milliseconds)
     return QStringLiteral("(timestamptz 'epoch' + (%1) * interval '1 millisecond')").arg(milliseconds);
 }
 
-// A month is named after its first day in UTC, so that whoever drops old months finds them by name.
+// A month is named after its first day in UTC, so that whoever drops old months finds them by name. Any station
+// may call it: a call makes at most a year of months within three centuries, months there already cost no lock,
+// and a new month is attached, which leaves the tables open to the others' inserts and reads meanwhile.
 QStringList PollUpkeep::partitionFunction()
 {
     return {
@@ -50,34 +56,31 @@ QStringList PollUpkeep::partitionFunction()
             "CREATE OR REPLACE FUNCTION zeltra.make_partitions(at timestamptz, months integer DEFAULT 2) RETURNS "
             "void LANGUAGE plpgsql SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ DECLARE "
             "first timestamp := date_trunc('month', at AT TIME ZONE 'UTC'); low timestamp; parent text; name text; "
-            "BEGIN PERFORM pg_advisory_xact_lock(%1); "
-            "FOR i IN 0 .. greatest(months, 1) - 1 LOOP low := first + make_interval(months => i); "
+            "locked boolean := false; BEGIN "
+            "IF first IS NULL OR NOT isfinite(first) OR first < timestamp '%2-01-01' OR first >= timestamp "
+            "'%3-01-01' THEN RAISE EXCEPTION 'no month of % can be made (%2 to %3 only)', at USING ERRCODE = "
+            "'22008'; END IF; "
+            "IF months IS NULL OR months < 1 OR months > %4 THEN RAISE EXCEPTION 'from 1 to %4 months, not %', "
+            "months USING ERRCODE = '22023'; END IF; "
+            "FOR i IN 0 .. months - 1 LOOP low := first + make_interval(months => i); "
             "FOREACH parent IN ARRAY ARRAY['poll', 'poll_summary'] LOOP "
             "name := parent || to_char(low, '\"_y\"YYYY\"m\"MM'); "
-            "IF to_regclass(format('zeltra.%I', name)) IS NULL THEN "
-            "EXECUTE format('CREATE TABLE zeltra.%I PARTITION OF zeltra.%I FOR VALUES FROM (%L) TO (%L)', name, "
-            "parent, to_char(low, 'YYYY-MM-DD\"T00:00:00+00\"'), "
+            "IF NOT locked AND to_regclass(format('zeltra.%I', name)) IS NULL THEN "
+            "PERFORM pg_advisory_xact_lock(%1); locked := true; END IF; "
+            "IF locked AND to_regclass(format('zeltra.%I', name)) IS NULL THEN "
+            "EXECUTE format('CREATE TABLE zeltra.%I (LIKE zeltra.%I INCLUDING DEFAULTS INCLUDING CONSTRAINTS)', name, "
+            "parent); "
+            "EXECUTE format('ALTER TABLE zeltra.%I ATTACH PARTITION zeltra.%I FOR VALUES FROM (%L) TO (%L)', parent, "
+            "name, to_char(low, 'YYYY-MM-DD\"T00:00:00+00\"'), "
             "to_char(low + interval '1 month', 'YYYY-MM-DD\"T00:00:00+00\"')); "
             "EXECUTE format('GRANT SELECT ON zeltra.%I TO zeltra_reader, zeltra_writer', name); "
             "EXECUTE format('COMMENT ON TABLE zeltra.%I IS %L', name, format('The %s rows of %s (UTC), a month of %s', "
             "parent, to_char(low, 'YYYY-MM'), parent)); "
             "END IF; END LOOP; END LOOP; END $body$")
-            .arg(partitionLockKey),
-    };
-}
-
-// Only a poll of the caller's device and time that has no values yet, with a layout of that device.
-QStringList PollUpkeep::fillFunction()
-{
-    return {
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION zeltra.fill_poll(poll_id bigint, poll_device bigint, poll_time timestamptz, "
-            "layout integer, poll_values double precision[]) RETURNS boolean LANGUAGE plpgsql SECURITY DEFINER "
-            "SET search_path = zeltra, pg_temp AS $body$ BEGIN "
-            "UPDATE poll p SET layout_id = layout, \"values\" = poll_values FROM poll_layout l WHERE p.device_id = "
-            "poll_device AND p.\"time\" = poll_time AND p.id = poll_id AND p.\"values\" IS NULL AND l.id = layout AND "
-            "l.device_id = poll_device AND cardinality(l.type_ids) = cardinality(poll_values); "
-            "RETURN FOUND; END $body$"),
+            .arg(partitionLockKey)
+            .arg(firstPartitionYear)
+            .arg(endPartitionYear)
+            .arg(maxPartitionMonths),
     };
 }
 
@@ -195,5 +198,5 @@ QStringList PollUpkeep::triggers()
 
 QStringList PollUpkeep::statements()
 {
-    return partitionFunction() + fillFunction() + triggers();
+    return partitionFunction() + triggers();
 }

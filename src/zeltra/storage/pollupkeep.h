@@ -6,8 +6,8 @@
 
 // What the server runs by itself around the poll table: the monthly partitions made ahead, the packed
 // summary of the longest graph interval and the newest values kept by statement triggers, the corrections
-// after another program's UPDATE, DELETE or TRUNCATE, and the one function that fills a poll stored without
-// its values. All run as the schema's owner, so that a station needs INSERT alone.
+// after another program's UPDATE, DELETE or TRUNCATE. All run as the schema's owner, so that a station needs
+// INSERT alone, and none changes a stored poll.
 class PollUpkeep
 {
 public:
@@ -21,7 +21,6 @@ public:
 
 private:
     static QStringList partitionFunction();
-    static QStringList fillFunction();
     // The summary rows of the buckets the polls of source fall in, merged with those stored.
     static QString summaryMerge(const QString &source);
     static QString latestMerge(const QString &source);

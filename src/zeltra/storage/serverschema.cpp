@@ -205,8 +205,7 @@ QStringList roleStatements()
                        "zeltra.measurement_unit, zeltra.poll_layout, zeltra.poll TO zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SEQUENCE zeltra.device_id_seq, zeltra.measurement_type_id_seq, "
                        "zeltra.poll_layout_id_seq, zeltra.poll_id_seq TO zeltra_writer"),
-        QStringLiteral("GRANT EXECUTE ON FUNCTION zeltra.make_partitions(timestamptz, integer), "
-                       "zeltra.fill_poll(bigint, bigint, timestamptz, integer, double precision[]) TO zeltra_writer"),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION zeltra.make_partitions(timestamptz, integer) TO zeltra_writer"),
     };
 }
 
