@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The baseline of bench_server's server writer: the rows one poll of the store makes (its header and its
-// values; the server's triggers add the summary), stored with the store's own statements, which
-// bench_server passes, prepared once, straight through libpq. Prints the polls per second.
-// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT
+// The baseline of the server benchmarks' writers: the rows one poll of the store makes (its header and its
+// values; the server's triggers add the summary), stored with the store's own statements, which the
+// benchmark passes, prepared once, straight through libpq, for STATIONS devices named SERIAL-1… a minute
+// after another, each station's poll of a minute before the next minute's. Once connected and prepared it
+// prints "ready" and waits for a line on stdin, so that several writers start together; then it prints the
+// seconds its polls took and each poll's time in microseconds, a line each.
+// Usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT
 
 #include <libpq-fe.h>
 
@@ -84,10 +87,29 @@ static void storePoll(const char *deviceId, long long time, const long long *typ
     command("COMMIT");
 }
 
+static double secondsSince(const struct timespec *start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - start->tv_sec) + (double)(now.tv_nsec - start->tv_nsec) / 1e9;
+}
+
+static void prepareAll(const char *pollStatement, const char *valuesStatement)
+{
+    prepare("device",
+            "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES ('ZT-500', $1, "
+            "'1.0', 'A') ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING id");
+    prepare("type",
+            "INSERT INTO zeltra.measurement_type (name) VALUES ($1) ON CONFLICT (name) DO UPDATE SET "
+            "name = excluded.name RETURNING id");
+    prepare("poll", pollStatement);
+    prepare("values", valuesStatement);
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc != 7) {
-        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL VALUES\n");
+    if (argc != 8) {
+        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL VALUES\n");
         return 2;
     }
     connection = PQconnectdb(argv[1]);
@@ -95,30 +117,43 @@ int main(int argc, char *argv[])
         fprintf(stderr, "%s", PQerrorMessage(connection));
         return 1;
     }
-    const int polls = atoi(argv[3]);
-    const long long first = atoll(argv[4]);
-    prepare("device",
-            "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES ('ZT-500', $1, "
-            "'1.0', 'A') ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING id");
-    prepare("type",
-            "INSERT INTO zeltra.measurement_type (name) VALUES ($1) ON CONFLICT (name) DO UPDATE SET "
-            "name = excluded.name RETURNING id");
-    prepare("poll", argv[5]);
-    prepare("values", argv[6]);
-    char deviceId[32];
-    const char *const serial[] = { argv[2] };
-    snprintf(deviceId, sizeof deviceId, "%lld", idOf(run("device", 1, serial, PGRES_TUPLES_OK)));
+    const int stations = atoi(argv[3]);
+    const int polls = atoi(argv[4]);
+    const long long first = atoll(argv[5]);
+    prepareAll(argv[6], argv[7]);
+    char (*deviceIds)[32] = calloc((size_t)stations, sizeof *deviceIds);
+    double *latencies = calloc((size_t)stations * (size_t)polls, sizeof *latencies);
+    if (!deviceIds || !latencies)
+        return 1;
+    for (int s = 0; s < stations; ++s) {
+        char serial[256];
+        snprintf(serial, sizeof serial, "%s-%d", argv[2], s + 1);
+        const char *const serialValue[] = { serial };
+        snprintf(deviceIds[s], sizeof deviceIds[s], "%lld", idOf(run("device", 1, serialValue, PGRES_TUPLES_OK)));
+    }
     long long typeIds[types];
     for (int t = 0; t < types; ++t)
         typeIds[t] = idOf(run("type", 1, &typeNames[t], PGRES_TUPLES_OK));
 
-    struct timespec start, end;
+    printf("ready\n");
+    fflush(stdout);
+    char go[16];
+    if (!fgets(go, sizeof go, stdin))
+        return 1;
+    struct timespec start, poll;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    for (int p = 0; p < polls; ++p)
-        storePoll(deviceId, first + 60000LL * (p + 1), typeIds, 1.5 + p % 17);
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    const double seconds = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
-    printf("%.1f\n", polls / seconds);
+    for (int p = 0; p < polls; ++p) {
+        for (int s = 0; s < stations; ++s) {
+            clock_gettime(CLOCK_MONOTONIC, &poll);
+            storePoll(deviceIds[s], first + 60000LL * (p + 1), typeIds, 1.5 + (p + s) % 17);
+            latencies[p * stations + s] = secondsSince(&poll) * 1e6;
+        }
+    }
+    printf("%.6f\n", secondsSince(&start));
+    for (int i = 0; i < stations * polls; ++i)
+        printf("%.1f\n", latencies[i]);
+    free(latencies);
+    free(deviceIds);
     PQfinish(connection);
     return 0;
 }

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "libpqwriters.h"
+
+#include "storage/localstoragepostgres.h"
+#include "support/postgresserver.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+#ifdef LIBPQ_WRITER_PATH
+// The statements with libpq's $1, $2… where the store's driver takes ?, as it sends them to the server.
+QStringList numberedParameters(const QStringList &statements)
+{
+    QStringList numbered;
+    for (const QString &statement : statements) {
+        QString text;
+        int parameter = 0;
+        for (const QChar c : statement)
+            text += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++parameter) : QString(c);
+        numbered.append(text);
+    }
+    return numbered;
+}
+
+QStringList arguments(const PostgresServer &server, const QString &serial, int stations, int polls, qint64 first)
+{
+    return QStringList { QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 options='-c search_path=zeltra'")
+                             .arg(server.socketFolder())
+                             .arg(server.port())
+                             .arg(server.userName(), server.databaseName()),
+                         serial, QString::number(stations), QString::number(polls), QString::number(first) }
+        + numberedParameters(LocalStoragePostgres::pollStatements());
+}
+
+// Its seconds, then a poll's microseconds a line.
+bool readRun(QProcess &writer, LibpqWriters::Run &run)
+{
+    if (!writer.waitForFinished(-1) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0) {
+        run.error = QString::fromLocal8Bit(writer.readAllStandardError());
+        return false;
+    }
+    const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
+    run.seconds = std::max(run.seconds, lines.value(0).toDouble());
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty())
+            run.latenciesUs.append(lines.at(i).toDouble());
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
+bool LibpqWriters::available()
+{
+#ifdef LIBPQ_WRITER_PATH
+    return true;
+#else
+    return false;
+#endif
+}
+
+LibpqWriters::Run LibpqWriters::run(const PostgresServer &server, const QString &prefix, int writers, int stations,
+                                    int polls, qint64 firstMsecs)
+{
+    Run run;
+#ifdef LIBPQ_WRITER_PATH
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < writers && w < stations; ++w) {
+        const int own = stations / writers + (w < stations % writers ? 1 : 0);
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(LIBPQ_WRITER_PATH),
+                                arguments(server, QStringLiteral("%1-%2").arg(prefix).arg(w + 1), own, polls,
+                                          firstMsecs));
+        run.polls += qint64(own) * polls;
+    }
+    // Each is connected and prepared before any stores.
+    for (auto &process : processes) {
+        while (!process->canReadLine() && process->waitForReadyRead(-1)) {
+        }
+        if (process->readLine().trimmed() != "ready")
+            run.error = QString::fromLocal8Bit(process->readAllStandardError());
+    }
+    for (auto &process : processes) {
+        process->write("go\n");
+        process->closeWriteChannel();
+    }
+    for (auto &process : processes) {
+        if (!readRun(*process, run))
+            break;
+    }
+#else
+    Q_UNUSED(server)
+    Q_UNUSED(prefix)
+    Q_UNUSED(writers)
+    Q_UNUSED(stations)
+    Q_UNUSED(polls)
+    Q_UNUSED(firstMsecs)
+    run.error = QStringLiteral("built without libpq-dev");
+#endif
+    return run;
+}
