@@ -119,7 +119,14 @@ void measureSpace(const PostgresServer &server, const QMap<QString, double> &bef
         if (added > 0)
             parts << QStringLiteral("%1 %2").arg(it.key(), number(added / values, 1));
     }
-    writes.space = parts.join(QLatin1String(", "));
+    // Updated rows leave their old versions until autovacuum comes by.
+    const double dead = server
+                            .query({ QStringLiteral("SELECT 100.0 * sum(n_dead_tup) / greatest(sum(n_live_tup + "
+                                                    "n_dead_tup), 1) FROM pg_stat_user_tables WHERE schemaname = "
+                                                    "'zeltra'") })
+                            .value(0)
+                            .toDouble();
+    writes.space = parts.join(QLatin1String(", ")) + QStringLiteral("; dead row versions %1 % of rows").arg(number(dead, 1));
 }
 
 void takeMonitor(const ServerMonitor &monitor, double seconds, Writes &writes)
@@ -166,10 +173,9 @@ Writes libpqWrites(int stations, int writers, int minutes)
         return writes;
     const QMap<QString, double> before = tableSizes(*server);
     ServerMonitor monitor(*server);
-    monitor.start();
-    const LibpqWriters::Run run
-        = LibpqWriters::run(*server, QStringLiteral("LIBPQ"), writers, stations, minutes, firstMinute(minutes + 1));
-    monitor.stop();
+    const LibpqWriters::Run run = LibpqWriters::run(
+        *server, QStringLiteral("LIBPQ"), writers, stations, minutes, firstMinute(minutes + 1),
+        [&] { monitor.start(); }, [&] { monitor.stop(); });
     if (!run.error.isEmpty())
         out << "  the libpq writers failed: " << run.error << "\n";
     writes.polls = run.latenciesUs.size();

@@ -3,8 +3,9 @@
 // values; the server's triggers add the summary), stored with the store's own statements, which the
 // benchmark passes, prepared once, straight through libpq, for STATIONS devices named SERIAL-1… a minute
 // after another, each station's poll of a minute before the next minute's. Once connected and prepared it
-// prints "ready" and waits for a line on stdin, so that several writers start together; then it prints the
-// seconds its polls took and each poll's time in microseconds, a line each.
+// prints "ready" and waits for a line on stdin, so that several writers start together; after its last poll
+// it prints the monotonic clock's seconds then and waits for another line, so that its server session can
+// be watched until all are done; then it prints each poll's time in microseconds, a line each.
 // Usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT
 
 #include <libpq-fe.h>
@@ -87,11 +88,22 @@ static void storePoll(const char *deviceId, long long time, const long long *typ
     command("COMMIT");
 }
 
+static double seconds(const struct timespec *time)
+{
+    return (double)time->tv_sec + (double)time->tv_nsec / 1e9;
+}
+
 static double secondsSince(const struct timespec *start)
 {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)(now.tv_sec - start->tv_sec) + (double)(now.tv_nsec - start->tv_nsec) / 1e9;
+    return seconds(&now) - seconds(start);
+}
+
+static int waitForLine(void)
+{
+    char line[16];
+    return fgets(line, sizeof line, stdin) != NULL;
 }
 
 static void prepareAll(const char *pollStatement, const char *valuesStatement)
@@ -137,11 +149,9 @@ int main(int argc, char *argv[])
 
     printf("ready\n");
     fflush(stdout);
-    char go[16];
-    if (!fgets(go, sizeof go, stdin))
+    if (!waitForLine())
         return 1;
-    struct timespec start, poll;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    struct timespec poll;
     for (int p = 0; p < polls; ++p) {
         for (int s = 0; s < stations; ++s) {
             clock_gettime(CLOCK_MONOTONIC, &poll);
@@ -149,7 +159,11 @@ int main(int argc, char *argv[])
             latencies[p * stations + s] = secondsSince(&poll) * 1e6;
         }
     }
-    printf("%.6f\n", secondsSince(&start));
+    clock_gettime(CLOCK_MONOTONIC, &poll);
+    printf("%.9f\n", seconds(&poll));
+    fflush(stdout);
+    if (!waitForLine())
+        return 1;
     for (int i = 0; i < stations * polls; ++i)
         printf("%.1f\n", latencies[i]);
     free(latencies);

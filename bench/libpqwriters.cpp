@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -39,18 +40,34 @@ QStringList arguments(const PostgresServer &server, const QString &serial, int s
         + numberedParameters(LocalStoragePostgres::pollStatements());
 }
 
-// Its seconds, then a poll's microseconds a line.
-bool readRun(QProcess &writer, LibpqWriters::Run &run)
+// The next line it writes; empty when it ended first.
+QByteArray nextLine(QProcess &writer)
 {
+    while (!writer.canReadLine() && writer.waitForReadyRead(-1)) {
+    }
+    return writer.readLine().trimmed();
+}
+
+double monotonicSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Each poll's microseconds, a line each, once it may go.
+bool readLatencies(QProcess &writer, LibpqWriters::Run &run)
+{
+    writer.write("done\n");
+    writer.waitForBytesWritten(-1);
+    writer.closeWriteChannel();
     if (!writer.waitForFinished(-1) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0) {
         run.error = QString::fromLocal8Bit(writer.readAllStandardError());
         return false;
     }
-    const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
-    run.seconds = std::max(run.seconds, lines.value(0).toDouble());
-    for (int i = 1; i < lines.size(); ++i) {
-        if (!lines.at(i).isEmpty())
-            run.latenciesUs.append(lines.at(i).toDouble());
+    for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.latenciesUs.append(line.toDouble());
     }
     return true;
 }
@@ -68,7 +85,8 @@ bool LibpqWriters::available()
 }
 
 LibpqWriters::Run LibpqWriters::run(const PostgresServer &server, const QString &prefix, int writers, int stations,
-                                    int polls, qint64 firstMsecs)
+                                    int polls, qint64 firstMsecs, const std::function<void()> &started,
+                                    const std::function<void()> &finished)
 {
     Run run;
 #ifdef LIBPQ_WRITER_PATH
@@ -83,17 +101,21 @@ LibpqWriters::Run LibpqWriters::run(const PostgresServer &server, const QString 
     }
     // Each is connected and prepared before any stores.
     for (auto &process : processes) {
-        while (!process->canReadLine() && process->waitForReadyRead(-1)) {
-        }
-        if (process->readLine().trimmed() != "ready")
+        if (nextLine(*process) != "ready")
             run.error = QString::fromLocal8Bit(process->readAllStandardError());
     }
+    started();
+    const double go = monotonicSeconds();
+    // Written through at once: a process's pipe is otherwise only fed while it is waited for.
     for (auto &process : processes) {
         process->write("go\n");
-        process->closeWriteChannel();
+        process->waitForBytesWritten(-1);
     }
+    for (auto &process : processes)
+        run.seconds = std::max(run.seconds, nextLine(*process).toDouble() - go);
+    finished();
     for (auto &process : processes) {
-        if (!readRun(*process, run))
+        if (!readLatencies(*process, run))
             break;
     }
 #else
@@ -103,6 +125,8 @@ LibpqWriters::Run LibpqWriters::run(const PostgresServer &server, const QString 
     Q_UNUSED(stations)
     Q_UNUSED(polls)
     Q_UNUSED(firstMsecs)
+    Q_UNUSED(started)
+    Q_UNUSED(finished)
     run.error = QStringLiteral("built without libpq-dev");
 #endif
     return run;

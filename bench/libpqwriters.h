@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class PostgresServer;
 
 // bench/libpqwriter.c as writers of their own, a process and a connection each, started together.
@@ -11,7 +13,7 @@ class LibpqWriters
 {
 public:
     struct Run {
-        // The longest writer's time from the common start to its last poll.
+        // From the common start to the last writer's last poll.
         double seconds = 0;
         qint64 polls = 0;
         QVector<double> latenciesUs;
@@ -21,7 +23,10 @@ public:
     // Whether the program was built (it needs libpq-dev).
     static bool available();
     // `writers` processes sharing `stations` stations (the first ones one more when they do not divide),
-    // each station `polls` polls a minute apart after firstMsecs, with the store's own statements.
+    // each station `polls` polls a minute apart after firstMsecs, with the store's own statements. started
+    // runs once all are connected, just before they start; finished once all stored their last poll, while
+    // they are still connected.
     static Run run(const PostgresServer &server, const QString &prefix, int writers, int stations, int polls,
-                   qint64 firstMsecs);
+                   qint64 firstMsecs, const std::function<void()> &started = [] {},
+                   const std::function<void()> &finished = [] {});
 };
