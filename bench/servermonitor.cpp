@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <numeric>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -88,18 +89,17 @@ void ServerMonitor::stop()
 
 QString ServerMonitor::waitsText() const
 {
-    qint64 sessions = 0;
-    for (const qint64 count : waits)
-        sessions += count;
-    return shares(waits, sessions);
+    return shares(waits, sessionsSampled());
 }
 
 QString ServerMonitor::lockWaitsText() const
 {
-    qint64 sessions = 0;
-    for (const qint64 count : waits)
-        sessions += count;
-    return shares(lockWaits, sessions);
+    return shares(lockWaits, sessionsSampled());
+}
+
+qint64 ServerMonitor::sessionsSampled() const
+{
+    return std::accumulate(waits.cbegin(), waits.cend(), qint64(0));
 }
 
 void ServerMonitor::sample()

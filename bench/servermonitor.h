@@ -36,6 +36,8 @@ public:
 
 private:
     void sample();
+    // Client sessions seen over all samples.
+    qint64 sessionsSampled() const;
     double walPosition() const;
     double serverCpu() const;
     static double ownCpu();
