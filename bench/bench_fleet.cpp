@@ -336,11 +336,13 @@ std::unique_ptr<PostgresServer> measureFleet(Row &row, int minutes, const OneSta
     row.polls = storeWrites(*server, QStringLiteral("STATION"), row.stations, row.writers, minutes,
                             FleetWriters::Path::PollByPoll);
     printWrites(QStringLiteral("store, poll by poll"), row.polls, one.polls, needed);
-    row.libpq = libpqWrites(row.stations, row.writers, minutes);
-    printWrites(QStringLiteral("libpq program, poll by poll"), row.libpq, one.libpq, needed);
-    out << QStringLiteral("    the store %1 x the libpq program's polls/s, %2 x its median latency\n")
-               .arg(ratio(row.polls.pollsPerSecond, row.libpq.pollsPerSecond),
-                    ratio(row.polls.medianMs, row.libpq.medianMs));
+    if (LibpqWriters::available()) {
+        row.libpq = libpqWrites(row.stations, row.writers, minutes);
+        printWrites(QStringLiteral("libpq program, poll by poll"), row.libpq, one.libpq, needed);
+        out << QStringLiteral("    the store %1 x the libpq program's polls/s, %2 x its median latency\n")
+                   .arg(ratio(row.polls.pollsPerSecond, row.libpq.pollsPerSecond),
+                        ratio(row.polls.medianMs, row.libpq.medianMs));
+    }
     row.batch = storeWrites(*batchServer, QStringLiteral("STATION"), row.stations, row.writers, minutes,
                             FleetWriters::Path::Batch);
     printWrites(QStringLiteral("store, %1 polls a batch (latency a batch)").arg(FleetWriters::pushBatch), row.batch,
