@@ -40,28 +40,24 @@ const QString latestQuery
     = QStringLiteral("SELECT serial, measurement, unit, \"time\", value FROM zeltra.latest_values "
                      "ORDER BY serial, measurement");
 // The newest time of each station, an index lookup each: the least any answer costs.
-const QString newestTimeQuery = QStringLiteral("SELECT d.serial, (SELECT max(m.\"timestamp\") FROM "
-                                               "zeltra.measurement_metadata m WHERE m.device_id = d.id) "
-                                               "FROM zeltra.device d ORDER BY d.serial");
+const QString newestTimeQuery = QStringLiteral("SELECT d.serial, (SELECT max(p.\"time\") FROM zeltra.poll p WHERE "
+                                               "p.device_id = d.id) FROM zeltra.device d ORDER BY d.serial");
 // The view's answer from the raw rows, as a dashboard without the kept table would ask it.
 const QString rawLatestQuery = QStringLiteral(
-    "SELECT d.serial, t.name, u.unit, to_timestamp(n.\"timestamp\" / 1000.0), n.value FROM zeltra.device d "
-    "CROSS "
-    "JOIN zeltra.measurement_type t CROSS JOIN LATERAL (SELECT m.\"timestamp\", v.value FROM "
-    "zeltra.measurement_metadata m JOIN zeltra.measurement_value v ON v.measurement_id = m.id WHERE "
-    "m.device_id = "
-    "d.id AND v.measurement_type_id = t.id AND v.value IS NOT NULL ORDER BY m.\"timestamp\" DESC, v.id DESC "
-    "LIMIT "
-    "1) n LEFT JOIN zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name ORDER BY d.serial, t.name");
+    "SELECT d.serial, t.name, u.unit, n.\"time\", n.value FROM zeltra.device d CROSS JOIN zeltra.measurement_type t "
+    "CROSS JOIN LATERAL (SELECT p.\"time\", x.value FROM zeltra.poll p JOIN zeltra.poll_layout l ON l.id = "
+    "p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, p.\"values\") AS x(type_id, value) WHERE p.device_id = d.id "
+    "AND x.type_id = t.id AND x.value IS NOT NULL ORDER BY p.\"time\" DESC LIMIT 1) n LEFT JOIN "
+    "zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name ORDER BY d.serial, t.name");
 // The summary's four-hour intervals of one station against the same from its raw rows.
 const QString summaryCheck = QStringLiteral(
-    "SELECT (SELECT count(*) || ' ' || sum(low_value) || ' ' || sum(high_value) || ' ' || sum(last_time) "
-    "FROM "
-    "zeltra.measurement_summary WHERE device_id = %1 AND level = 2) = (SELECT count(*) || ' ' || sum(lo) || "
-    "' ' "
-    "|| sum(hi) || ' ' || sum(last) FROM (SELECT min(v.value) lo, max(v.value) hi, max(m.\"timestamp\") last "
-    "FROM zeltra.measurement_value v JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id WHERE "
-    "m.device_id = %1 GROUP BY floor(m.\"timestamp\" / 14400000.0), v.measurement_type_id) s)");
+    "SELECT (SELECT count(*) || ' ' || sum(u.lo) || ' ' || sum(u.hi) || ' ' || sum(u.last) FROM zeltra.poll_summary "
+    "s CROSS JOIN unnest(s.low_value, s.high_value, s.last_time) AS u(lo, hi, last) WHERE s.device_id = %1 AND u.lo "
+    "IS NOT NULL) = (SELECT count(*) || ' ' || sum(lo) || ' ' || sum(hi) || ' ' || sum(last) FROM (SELECT "
+    "min(x.value) lo, max(x.value) hi, max((extract(epoch FROM p.\"time\") * 1000)::bigint) last FROM zeltra.poll p "
+    "JOIN zeltra.poll_layout l ON l.id = p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, p.\"values\") AS "
+    "x(type_id, value) WHERE p.device_id = %1 AND x.value IS NOT NULL GROUP BY date_bin('4 hours', p.\"time\", "
+    "timestamptz 'epoch'), x.type_id) s)");
 
 bool run(QSqlDatabase &db, const QString &statement)
 {
@@ -82,6 +78,11 @@ bool addDevicesAndNames(QSqlDatabase &db)
         QStringLiteral("INSERT INTO zeltra.device (model, serial) SELECT 'ZT-500', 'STATION-' || s FROM "
                        "generate_series(1, %1) s")
             .arg(stations),
+        "INSERT INTO zeltra.poll_layout (device_id, type_ids) SELECT id, ARRAY(SELECT id FROM zeltra.measurement_type "
+        "ORDER BY id) FROM zeltra.device",
+        QStringLiteral("SELECT count(zeltra.make_partitions(to_timestamp(%1 / 1000.0) + n * interval '1 month', 1)) "
+                       "FROM generate_series(0, 12) n")
+            .arg(firstPoll),
     };
     for (const QString &statement : setup) {
         if (!run(db, statement))
@@ -102,47 +103,30 @@ bool addPolls(QSqlDatabase &db, int fromDay, int untilDay)
                 = QStringLiteral("(SELECT id FROM zeltra.device WHERE serial = 'STATION-%1')").arg(station);
             if (!run(db,
                      QStringLiteral(
-                         "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, "
-                         "device_id) SELECT t, 1, %1 FROM generate_series(%2::bigint, %3 - 1, 60000) t")
+                         "INSERT INTO zeltra.poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT "
+                         "l.device_id, to_timestamp(t / 1000.0), 1, l.id, ARRAY(SELECT x * 100 + (t / 60000 * 7 + x * "
+                         "13) % 97 + 0.5 FROM unnest(l.type_ids) x) FROM zeltra.poll_layout l CROSS JOIN "
+                         "generate_series(%2::bigint, %3 - 1, 60000) t WHERE l.device_id = %1 ORDER BY t")
                          .arg(device)
                          .arg(from)
-                         .arg(to))
-                || !run(
-                    db,
-                    QStringLiteral("INSERT INTO zeltra.measurement_value (measurement_id, "
-                                   "measurement_type_id, value) SELECT m.id, t.id, t.id * 100 + (m.id * 7 + "
-                                   "t.id * 13) % 97 + 0.5 FROM zeltra.measurement_metadata m CROSS JOIN "
-                                   "zeltra.measurement_type t WHERE m.device_id = %1 AND m.\"timestamp\" >= "
-                                   "%2 AND m.\"timestamp\" < %3 ORDER BY m.id, t.id")
-                        .arg(device)
-                        .arg(from)
-                        .arg(to)))
+                         .arg(to)))
                 return false;
         }
     }
     return true;
 }
 
-// The last month first, with the triggers on, as an import's rows come, and the dashboards timed on it
-// alone; then the eleven months before as a restored dump stores them, without triggers (neither the
-// summary's nor the foreign keys'), and summarised at once by init-server.
-bool fill(QSqlDatabase &db, const PostgresServer &server, double &rebuildMs, const std::function<void()> &lastMonth)
+// The last month first, as an import's rows come, and the dashboards timed on it alone; then the eleven
+// months before, the server's triggers summarising each statement's month.
+bool fill(QSqlDatabase &db, double &historyMs, const std::function<void()> &lastMonth)
 {
     if (!addDevicesAndNames(db) || !addPolls(db, days - daysPerChunk, days) || !run(db, QStringLiteral("ANALYZE")))
         return false;
     lastMonth();
-    if (!run(db, QStringLiteral("SET session_replication_role = replica")) || !addPolls(db, 0, days - daysPerChunk)
-        || !run(db, QStringLiteral("SET session_replication_role = DEFAULT"))
-        || !run(db, QStringLiteral("UPDATE zeltra.schema_version SET version = 1")))
+    const BenchMeter history;
+    if (!addPolls(db, 0, days - daysPerChunk))
         return false;
-    const BenchMeter rebuild;
-    LocalStoragePostgres schema;
-    QString report;
-    if (!schema.initialise(server.url(), report)) {
-        out << "  init-server failed: " << schema.errorText() << "\n";
-        return false;
-    }
-    rebuildMs = rebuild.elapsedMs();
+    historyMs = history.elapsedMs();
     return run(db, QStringLiteral("ANALYZE"));
 }
 
@@ -155,11 +139,11 @@ void timeHourly(QSqlDatabase &db, bool onServer, const QString &what)
     // The file of bench/benchdatabase.h names its CO2 in lower case.
     const QString co2 = onServer ? QStringLiteral("CO2") : QStringLiteral("co2");
     const QString base = onServer
-        ? QStringLiteral("SELECT d.serial, date_trunc('hour', to_timestamp(m.\"timestamp\" / 1000.0)) AS hour, "
-                         "avg(v.value) FROM zeltra.measurement_metadata m JOIN zeltra.measurement_value v ON "
-                         "v.measurement_id = m.id JOIN zeltra.device d ON d.id = m.device_id WHERE "
-                         "v.measurement_type_id = (SELECT id FROM zeltra.measurement_type WHERE name = '%1') AND "
-                         "to_timestamp(m.\"timestamp\" / 1000.0) >= %2 GROUP BY 1, 2 ORDER BY 1, 2")
+        ? QStringLiteral("SELECT d.serial, date_trunc('hour', p.\"time\") AS hour, avg(x.value) FROM zeltra.poll p JOIN "
+                         "zeltra.poll_layout l ON l.id = p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, p.\"values\") "
+                         "AS x(type_id, value) JOIN zeltra.device d ON d.id = p.device_id WHERE x.type_id = (SELECT id "
+                         "FROM zeltra.measurement_type WHERE name = '%1') AND p.\"time\" >= %2 GROUP BY 1, 2 ORDER BY 1, "
+                         "2")
         : QStringLiteral("SELECT d.serial, substr(strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, 'unixepoch'), "
                          "1, 13) || ':00:00Z' AS hour, avg(v.value) FROM measurement_metadata m CROSS JOIN "
                          "measurement_value v ON v.measurement_id = m.id JOIN device d ON d.id = m.device_id WHERE "
@@ -264,20 +248,20 @@ int main(int argc, char *argv[])
         return 1;
     }
     const BenchMeter filling;
-    double rebuildMs = 0;
-    if (!fill(db, server, rebuildMs, [&db] { timeHourly(db, true, QStringLiteral("server, the last month alone")); }))
+    double historyMs = 0;
+    if (!fill(db, historyMs, [&db] { timeHourly(db, true, QStringLiteral("server, the last month alone")); }))
         return 1;
     QSqlQuery count(db);
     count.exec(
-        QStringLiteral("SELECT (SELECT count(*) FROM zeltra.measurement_metadata) || ' polls, ' || (SELECT "
-                       "count(*) FROM zeltra.measurement_value) || ' values'"));
+        QStringLiteral("SELECT (SELECT count(*) FROM zeltra.poll) || ' polls, ' || (SELECT count(*) FROM "
+                       "zeltra.measurements) || ' values'"));
     count.next();
-    out << QStringLiteral("%1 stations, a year of minute polls by SQL: %2 in %3 s, of which init-server "
-                          "summarising the year %4 s\n")
+    out << QStringLiteral("%1 stations, a year of minute polls by SQL: %2 in %3 s, of which the eleven months "
+                          "before the last, summarised by the triggers, %4 s\n")
                .arg(stations)
                .arg(count.value(0).toString())
                .arg(filling.elapsedMs() / 1000, 0, 'f', 1)
-               .arg(rebuildMs / 1000, 0, 'f', 1);
+               .arg(historyMs / 1000, 0, 'f', 1);
 
     QString latest;
     QString newest;

@@ -12,6 +12,8 @@
 #include "storage/measurementpush.h"
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
+#include "storage/pollupkeep.h"
+#include "storage/serverupgrade.h"
 #include "support/postgresserver.h"
 
 #include <QCoreApplication>
@@ -123,7 +125,8 @@ void compareWithLibpq(const PostgresServer &server)
 }
 
 // One table of the file into the server, as sqlite3 writes it and psql reads it.
-bool copyTable(const QString &file, const PostgresServer &server, const QString &table, const QString &columns)
+bool copyTable(const QString &file, const PostgresServer &server, const QString &table, const QString &columns,
+               const QString &into = QString())
 {
     QProcess reader;
     QProcess writer;
@@ -134,7 +137,8 @@ bool copyTable(const QString &file, const PostgresServer &server, const QString 
                  { QStringLiteral("-q"), QStringLiteral("-h"), server.socketFolder(), QStringLiteral("-p"),
                    QString::number(server.port()), QStringLiteral("-U"), server.userName(), server.databaseName(),
                    QStringLiteral("-c"),
-                   QStringLiteral("\\copy zeltra.%1 (%2) from stdin with (format csv)").arg(table, columns) });
+                   QStringLiteral("\\copy zeltra.%1 (%2) from stdin with (format csv)")
+                       .arg(into.isEmpty() ? table : into, columns) });
     const bool done = reader.waitForFinished(-1) && writer.waitForFinished(-1) && reader.exitCode() == 0
         && writer.exitCode() == 0;
     if (!done)
@@ -142,7 +146,8 @@ bool copyTable(const QString &file, const PostgresServer &server, const QString 
     return done;
 }
 
-// The year file's rows on the server, and their summary as the server's store keeps it.
+// The year file's rows on the server, moved into the poll table as init-server moves an earlier version's, and
+// their summary as the server keeps it.
 bool fillServer(const QString &file, const PostgresServer &server)
 {
     {
@@ -152,20 +157,27 @@ bool fillServer(const QString &file, const PostgresServer &server)
             return false;
         }
     }
-    if (!copyTable(file, server, "device", "id, model, serial, sw_version, hw_version")
+    QString error;
+    server.query({ "CREATE TABLE " + ServerUpgrade::earlierPolls
+                       + " (id bigint, \"timestamp\" bigint, meas_state integer, device_id bigint)",
+                   "CREATE TABLE " + ServerUpgrade::earlierValues
+                       + " (id bigint, measurement_id bigint, measurement_type_id bigint, value double precision)" },
+                 &error);
+    if (!error.isEmpty() || !copyTable(file, server, "device", "id, model, serial, sw_version, hw_version")
         || !copyTable(file, server, "measurement_type", "id, name")
-        || !copyTable(file, server, "measurement_metadata", "id, timestamp, meas_state, device_id")
-        || !copyTable(file, server, "measurement_value", "id, measurement_id, measurement_type_id, value"))
+        || !copyTable(file, server, "measurement_metadata", "id, timestamp, meas_state, device_id",
+                      ServerUpgrade::earlierPolls.mid(7))
+        || !copyTable(file, server, "measurement_value", "id, measurement_id, measurement_type_id, value",
+                      ServerUpgrade::earlierValues.mid(7)))
         return false;
-    // The server's trigger summarised the copied values.
-    QStringList statements { "SET search_path = zeltra" };
-    for (const char *table : { "device", "measurement_type", "measurement_metadata", "measurement_value" })
+    QStringList statements { "SET search_path = zeltra", "BEGIN" };
+    statements << ServerUpgrade::moveAll() << "COMMIT";
+    for (const char *table : { "device", "measurement_type" })
         statements << QStringLiteral("SELECT setval('%1_id_seq', (SELECT max(id) FROM %1))").arg(table);
     statements << "ANALYZE";
-    QString error;
     server.query(statements, &error);
     if (!error.isEmpty())
-        out << "  summarising on the server failed: " << error << "\n";
+        out << "  moving the polls on the server failed: " << error << "\n";
     return error.isEmpty();
 }
 
@@ -173,16 +185,18 @@ bool fillServer(const QString &file, const PostgresServer &server)
 // three runs of the whole client, in ms.
 double psqlCsvMs(const PostgresServer &server, qint64 deviceId, qint64 from, qint64 to, const QString &output)
 {
-    QStringList columns { QStringLiteral("m.\"timestamp\"") };
-    for (int type = 1; type <= BenchDatabase::measurementNames().size(); ++type)
-        columns << QStringLiteral("max(CASE WHEN v.measurement_type_id = %1 THEN v.value END)").arg(type);
-    const QString query = QStringLiteral("SELECT %1 FROM zeltra.measurement_metadata m JOIN zeltra.measurement_value v "
-                                         "ON v.measurement_id = m.id WHERE m.device_id = %2 AND m.\"timestamp\" "
-                                         "BETWEEN %3 AND %4 GROUP BY m.id ORDER BY m.id")
-                              .arg(columns.join(QLatin1String(", ")))
+    QStringList columns { PollUpkeep::milliseconds(QStringLiteral("p.\"time\"")) };
+    QStringList places;
+    for (int type = 1; type <= BenchDatabase::measurementNames().size(); ++type) {
+        columns << QStringLiteral("p.\"values\"[l.c%1]").arg(type);
+        places << QStringLiteral("array_position(type_ids, %1::bigint) AS c%1").arg(type);
+    }
+    const QString query = QStringLiteral("SELECT %1 FROM zeltra.poll p JOIN (SELECT id, %2 FROM zeltra.poll_layout WHERE "
+                                         "device_id = %3) l ON l.id = p.layout_id WHERE p.device_id = %3 AND p.\"time\" "
+                                         "BETWEEN %4 AND %5 ORDER BY p.\"time\"")
+                              .arg(columns.join(QLatin1String(", ")), places.join(QLatin1String(", ")))
                               .arg(deviceId)
-                              .arg(from)
-                              .arg(to);
+                              .arg(PollUpkeep::timeOf(QString::number(from)), PollUpkeep::timeOf(QString::number(to)));
     double best = -1;
     for (int run = 0; run < 3; ++run) {
         QProcess psql;
@@ -246,27 +260,31 @@ void benchSparseExport(const QDir &dir, const PostgresServer &server)
     QFile::remove(output);
 }
 
-// A month of polls the server lacks pushed, then pushed again when it holds them all.
-void benchPush(const QDir &dir, const PostgresServer &server)
+// The year pushed to a database of its own that lacks it, then pushed again when it holds every poll.
+void benchPush(const QString &year, const PostgresServer &server)
 {
-    const QString path = dir.filePath(QStringLiteral("month-2025.db"));
-    if (!QFile::exists(path) && !BenchDatabase::create(path, QDateTime(QDate(2025, 1, 31), QTime(23, 59), Qt::UTC),
-                                                       30 * 24 * 60))
-        return;
     LocalStorageSqlite file;
-    if (!file.open(path))
+    QString error;
+    server.query({ QStringLiteral("CREATE DATABASE pushed") }, &error);
+    const QString url = server.url().replace(QStringLiteral("/zeltra?"), QStringLiteral("/pushed?"));
+    LocalStoragePostgres schema;
+    QString report;
+    if (!error.isEmpty() || !schema.initialise(url, report) || !file.open(year)) {
+        out << "  no push: " << error << schema.errorText() << "\n";
         return;
+    }
     double ms[2] = { 0, 0 };
     qint64 stored[2] = { 0, 0 };
     for (int run = 0; run < 2; ++run) {
-        MeasurementPush push(&file, server.url());
+        MeasurementPush push(&file, url);
         const BenchMeter meter;
         push.exec();
         ms[run] = meter.elapsedMs();
         stored[run] = push.storedCount();
     }
-    out << QStringLiteral("  push of a month (43200 polls): first %1 ms (%2 stored), again %3 ms (%4 stored); "
-                          "%5 % of the first\n")
+    out << QStringLiteral("  push of the year (%1 polls): first %2 ms (%3 stored), again %4 ms (%5 stored); "
+                          "%6 % of the first\n")
+               .arg(file.pollCount())
                .arg(ms[0], 0, 'f', 0)
                .arg(stored[0])
                .arg(ms[1], 0, 'f', 0)
@@ -310,16 +328,19 @@ void benchLines(LocalStorage &file, LocalStorage &onServer)
     const qint64 to = lastPoll.toMSecsSinceEpoch();
     for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
                                qMakePair(QStringLiteral("year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
-        const auto local = BenchReads::linesMs(file, BenchDatabase::deviceId, range.second, to);
-        const auto remote = BenchReads::linesMs(onServer, BenchDatabase::deviceId, range.second, to);
-        out << QStringLiteral("  loadLines %1 on 1000 columns: server %2 ms (%3 points), file %4 ms (%5 points); "
-                              "%6 x the file\n")
-                   .arg(range.first, -4)
-                   .arg(remote.first, 0, 'f', 1)
-                   .arg(remote.second)
-                   .arg(local.first, 0, 'f', 1)
-                   .arg(local.second)
-                   .arg(remote.first / local.first, 0, 'f', 2);
+        for (const bool fitted : { false, true }) {
+            const auto local = BenchReads::linesMs(file, BenchDatabase::deviceId, range.second, to, fitted);
+            const auto remote = BenchReads::linesMs(onServer, BenchDatabase::deviceId, range.second, to, fitted);
+            out << QStringLiteral("  loadLines %1 on 1000 columns%2: server %3 ms (%4 points), file %5 ms (%6 "
+                                  "points); %7 x the file\n")
+                       .arg(range.first, -4)
+                       .arg(fitted ? QStringLiteral(", fitted") : QString())
+                       .arg(remote.first, 0, 'f', 1)
+                       .arg(remote.second)
+                       .arg(local.first, 0, 'f', 1)
+                       .arg(local.second)
+                       .arg(remote.first / local.first, 0, 'f', 2);
+        }
     }
 }
 
@@ -375,6 +396,6 @@ int main(int argc, char *argv[])
     QFile::remove(output);
     benchSparseExport(dir, server);
     if (!exportsOnly)
-        benchPush(dir, server);
+        benchPush(year, server);
     return 0;
 }

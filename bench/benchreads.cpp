@@ -17,13 +17,13 @@
 
 #include <algorithm>
 
-QPair<double, int> BenchReads::linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to)
+QPair<double, int> BenchReads::linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to, bool fitted)
 {
     double best = 0;
     int points = 0;
     for (int run = 0; run < 3; ++run) {
         const BenchMeter meter;
-        LineSampler sampler(from, to, 1000);
+        LineSampler sampler = fitted ? LineSampler::fitted(from, to, 1000) : LineSampler(from, to, 1000);
         store.loadLines(deviceId, sampler);
         const double ms = meter.elapsedMs();
         best = run == 0 ? ms : qMin(best, ms);

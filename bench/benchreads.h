@@ -12,8 +12,10 @@ class QSqlDatabase;
 class BenchReads
 {
 public:
-    // loadLines of the range on 1000 columns, best of three: the time in ms and the points drawn.
-    static QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to);
+    // loadLines of the range on 1000 columns, best of three: the time in ms and the points drawn; on columns of
+    // the range as given, or fitted to the summary's intervals as the window fits them.
+    static QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to,
+                                      bool fitted = false);
     // MeasurementExport of the range's eight values to a file, best of three: the time in ms and the rows.
     static QPair<double, qint64> exportMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to,
                                           const QString &output);

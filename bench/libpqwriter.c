@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The baseline of the server benchmarks' writers: the rows one poll of the store makes (its header and its
-// values; the server's triggers add the summary), stored with the store's own statements, which the
+// The baseline of the server benchmarks' writers: the row one poll of the store makes (the poll with its
+// values; the server's triggers add the summary), stored with the store's own statement, which the
 // benchmark passes, prepared once, straight through libpq, for STATIONS devices named SERIAL-1… a minute
 // after another, each station's poll of a minute before the next minute's. Once connected and prepared it
 // prints "ready" and waits for a line on stdin, so that several writers start together; after its last poll
 // it prints the monotonic clock's seconds then and waits for another line, so that its server session can
 // be watched until all are done; then it prints each poll's time in microseconds, a line each.
-// Usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL_STATEMENT VALUES_STATEMENT
+// Usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL_STATEMENT
 
 #include <libpq-fe.h>
 
@@ -74,17 +74,14 @@ static void doubles(char *text, size_t size, double value, int count)
     snprintf(text + used, size - used, "}");
 }
 
-static void storePoll(const char *deviceId, long long time, const long long *typeIds, double value)
+static void storePoll(const char *deviceId, const char *layoutId, long long time, double value)
 {
-    char timeText[32], measurementId[32], typeList[256], valueList[512];
+    char timeText[32], valueList[512];
     snprintf(timeText, sizeof timeText, "%lld", time);
-    command("BEGIN");
-    const char *const header[] = { timeText, "1", deviceId };
-    snprintf(measurementId, sizeof measurementId, "%lld", idOf(run("poll", 3, header, PGRES_TUPLES_OK)));
-    array(typeList, sizeof typeList, typeIds, types);
     doubles(valueList, sizeof valueList, value, types);
-    const char *const values[] = { measurementId, typeList, valueList };
-    PQclear(run("values", 3, values, PGRES_COMMAND_OK));
+    command("BEGIN");
+    const char *const poll[] = { deviceId, timeText, "1", layoutId, valueList };
+    PQclear(run("poll", 5, poll, PGRES_TUPLES_OK));
     command("COMMIT");
 }
 
@@ -106,7 +103,7 @@ static int waitForLine(void)
     return fgets(line, sizeof line, stdin) != NULL;
 }
 
-static void prepareAll(const char *pollStatement, const char *valuesStatement)
+static void prepareAll(const char *pollStatement)
 {
     prepare("device",
             "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES ('ZT-500', $1, "
@@ -114,14 +111,16 @@ static void prepareAll(const char *pollStatement, const char *valuesStatement)
     prepare("type",
             "INSERT INTO zeltra.measurement_type (name) VALUES ($1) ON CONFLICT (name) DO UPDATE SET "
             "name = excluded.name RETURNING id");
+    prepare("layout",
+            "INSERT INTO zeltra.poll_layout (device_id, type_ids) VALUES ($1, $2) ON CONFLICT (device_id, type_ids) "
+            "DO UPDATE SET type_ids = excluded.type_ids RETURNING id");
     prepare("poll", pollStatement);
-    prepare("values", valuesStatement);
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc != 8) {
-        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL VALUES\n");
+    if (argc != 7) {
+        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL\n");
         return 2;
     }
     connection = PQconnectdb(argv[1]);
@@ -132,20 +131,25 @@ int main(int argc, char *argv[])
     const int stations = atoi(argv[3]);
     const int polls = atoi(argv[4]);
     const long long first = atoll(argv[5]);
-    prepareAll(argv[6], argv[7]);
+    prepareAll(argv[6]);
     char (*deviceIds)[32] = calloc((size_t)stations, sizeof *deviceIds);
+    char (*layoutIds)[32] = calloc((size_t)stations, sizeof *layoutIds);
     double *latencies = calloc((size_t)stations * (size_t)polls, sizeof *latencies);
-    if (!deviceIds || !latencies)
+    if (!deviceIds || !layoutIds || !latencies)
         return 1;
+    long long typeIds[types];
+    for (int t = 0; t < types; ++t)
+        typeIds[t] = idOf(run("type", 1, &typeNames[t], PGRES_TUPLES_OK));
+    char typeList[256];
+    array(typeList, sizeof typeList, typeIds, types);
     for (int s = 0; s < stations; ++s) {
         char serial[256];
         snprintf(serial, sizeof serial, "%s-%d", argv[2], s + 1);
         const char *const serialValue[] = { serial };
         snprintf(deviceIds[s], sizeof deviceIds[s], "%lld", idOf(run("device", 1, serialValue, PGRES_TUPLES_OK)));
+        const char *const layout[] = { deviceIds[s], typeList };
+        snprintf(layoutIds[s], sizeof layoutIds[s], "%lld", idOf(run("layout", 2, layout, PGRES_TUPLES_OK)));
     }
-    long long typeIds[types];
-    for (int t = 0; t < types; ++t)
-        typeIds[t] = idOf(run("type", 1, &typeNames[t], PGRES_TUPLES_OK));
 
     printf("ready\n");
     fflush(stdout);
@@ -155,7 +159,7 @@ int main(int argc, char *argv[])
     for (int p = 0; p < polls; ++p) {
         for (int s = 0; s < stations; ++s) {
             clock_gettime(CLOCK_MONOTONIC, &poll);
-            storePoll(deviceIds[s], first + 60000LL * (p + 1), typeIds, 1.5 + (p + s) % 17);
+            storePoll(deviceIds[s], layoutIds[s], first + 60000LL * (p + 1), 1.5 + (p + s) % 17);
             latencies[p * stations + s] = secondsSince(&poll) * 1e6;
         }
     }
@@ -167,6 +171,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < stations * polls; ++i)
         printf("%.1f\n", latencies[i]);
     free(latencies);
+    free(layoutIds);
     free(deviceIds);
     PQfinish(connection);
     return 0;

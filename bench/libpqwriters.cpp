@@ -90,6 +90,9 @@ LibpqWriters::Run LibpqWriters::run(const PostgresServer &server, const QString 
 {
     Run run;
 #ifdef LIBPQ_WRITER_PATH
+    // The polls' months, as the store makes them before its first poll of a month.
+    server.query({ QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(%1 / 1000.0), 2)").arg(firstMsecs) },
+                 &run.error);
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int w = 0; w < writers && w < stations; ++w) {
         const int own = stations / writers + (w < stations % writers ? 1 : 0);

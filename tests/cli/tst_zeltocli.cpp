@@ -1735,8 +1735,8 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     QVERIFY(QSqlQuery(gateSession).exec("SELECT pg_advisory_lock(1000)"));
     server.query({ "CREATE FUNCTION zeltra.gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
                    "pg_advisory_lock_shared(1000); PERFORM pg_advisory_unlock_shared(1000); RETURN NEW; END $$",
-                   "CREATE TRIGGER gate BEFORE INSERT ON zeltra.measurement_metadata FOR EACH ROW WHEN "
-                   "(NEW.\"timestamp\" >= 1704067200000 + 1000 * 60000) EXECUTE FUNCTION zeltra.gate()" },
+                   "CREATE TRIGGER gate BEFORE INSERT ON zeltra.poll FOR EACH ROW WHEN (NEW.\"time\" >= "
+                   "to_timestamp((1704067200000 + 1000 * 60000) / 1000.0)) EXECUTE FUNCTION zeltra.gate()" },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
@@ -1750,7 +1750,7 @@ void TestZeltoCli::pushSendsEveryPollOnceWhereverKilled()
     QVERIFY(process.waitForFinished(30000));
     gateSession.close();
     // Once the killed push's session has let go of the table.
-    server.query({ "DROP TRIGGER gate ON zeltra.measurement_metadata", "DROP FUNCTION zeltra.gate()" }, &error);
+    server.query({ "DROP TRIGGER gate ON zeltra.poll", "DROP FUNCTION zeltra.gate()" }, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const int halfway = server.query({ "select count(*) from zeltra.measurement_metadata" }).value(0).toInt();
     // The four polls the server held, and some of the file's before the gate.

@@ -73,7 +73,7 @@ int TestZeltoCliServer::serverPolls(const QString &device)
 void TestZeltoCliServer::initServerTwiceChangesNothing()
 {
     const QByteArray before = server.dump();
-    QVERIFY(before.contains("measurement_value_summary"));
+    QVERIFY(before.contains("polls_inserted"));
     const Outcome again = Home().run(QString(), { "--database", server.url(), "init-server" });
     QVERIFY2(again.status == 0, again.err.constData());
     QVERIFY2(again.out.contains("nothing changed"), again.out.constData());
@@ -182,11 +182,12 @@ void TestZeltoCliServer::sqlRowsAreExported()
     QString error;
     server.query({ "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'IMPORTED')",
                    "INSERT INTO measurement_type (name) VALUES ('CO2') ON CONFLICT DO NOTHING",
-                   "INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT 1735689600000 + n * "
-                   "60000, 1, (SELECT id FROM device WHERE serial = 'IMPORTED') FROM generate_series(0, 1439) n",
-                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, (SELECT id "
-                   "FROM measurement_type WHERE name = 'CO2'), 400 + m.id % 50 FROM measurement_metadata m JOIN "
-                   "device d ON d.id = m.device_id WHERE d.serial = 'IMPORTED'" },
+                   "INSERT INTO poll_layout (device_id, type_ids) SELECT d.id, ARRAY[t.id] FROM device d, "
+                   "measurement_type t WHERE d.serial = 'IMPORTED' AND t.name = 'CO2'",
+                   "SELECT make_partitions('2025-01-01T00:00:00Z')",
+                   "INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT l.device_id, "
+                   "to_timestamp((1735689600000 + n * 60000) / 1000.0), 1, l.id, ARRAY[400 + n % 50] FROM poll_layout l "
+                   "JOIN device d ON d.id = l.device_id AND d.serial = 'IMPORTED' CROSS JOIN generate_series(0, 1439) n" },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Home home;
@@ -204,11 +205,13 @@ void TestZeltoCliServer::sparseExportReadsItsPolls()
     QString error;
     server.query({ "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'SPARSE')",
                    "INSERT INTO measurement_type (name) VALUES ('CO2') ON CONFLICT DO NOTHING",
-                   "INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT 946684800000 + n * "
-                   "394000000000, 1, (SELECT id FROM device WHERE serial = 'SPARSE') FROM generate_series(0, 7) n",
-                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, (SELECT id "
-                   "FROM measurement_type WHERE name = 'CO2'), 400 FROM measurement_metadata m JOIN device d ON d.id = "
-                   "m.device_id WHERE d.serial = 'SPARSE'",
+                   "INSERT INTO poll_layout (device_id, type_ids) SELECT d.id, ARRAY[t.id] FROM device d, "
+                   "measurement_type t WHERE d.serial = 'SPARSE' AND t.name = 'CO2'",
+                   "SELECT count(make_partitions(to_timestamp((946684800000 + n * 394000000000) / 1000.0), 1)) FROM "
+                   "generate_series(0, 7) n",
+                   "INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT l.device_id, "
+                   "to_timestamp((946684800000 + n * 394000000000) / 1000.0), 1, l.id, ARRAY[400] FROM poll_layout l "
+                   "JOIN device d ON d.id = l.device_id AND d.serial = 'SPARSE' CROSS JOIN generate_series(0, 7) n",
                    "ALTER ROLE zeltra SET log_statement = 'all'" },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -87,9 +87,19 @@ bool TestDashboardViews::addHistory()
     const QString values = "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, "
                            "t.id, 300 FROM measurement_metadata m, measurement_type t WHERE NOT EXISTS (SELECT 1 FROM "
                            "measurement_value x WHERE x.measurement_id = m.id) ORDER BY m.id, t.id";
+    const QString since = QString("to_timestamp((%1 - CAST(n AS bigint) * 3600000) / 1000.0)").arg(end);
     QString error;
-    server.query({ "SET search_path = zeltra", polls.arg(QString("generate_series(1, %1) n").arg(hours)),
-                   values, "ANALYZE" },
+    server.query({ "SET search_path = zeltra",
+                   "INSERT INTO poll_layout (device_id, type_ids) SELECT id, ARRAY(SELECT id FROM measurement_type "
+                   "ORDER BY id) FROM device ON CONFLICT DO NOTHING",
+                   QString("SELECT count(make_partitions(%1)) FROM generate_series(0, %2, 480) n").arg(since).arg(hours),
+                   QString("INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT d.id, %1, 1, "
+                           "l.id, array_fill(300::float8, ARRAY[cardinality(l.type_ids)]) FROM generate_series(1, %2) n, "
+                           "device d JOIN poll_layout l ON l.device_id = d.id AND l.type_ids = ARRAY(SELECT id FROM "
+                           "measurement_type ORDER BY id) ORDER BY n, d.id")
+                       .arg(since)
+                       .arg(hours),
+                   "ANALYZE" },
                  &error);
     const QString series = QString("(WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
                                    "SELECT n FROM s)")
@@ -151,21 +161,36 @@ void TestDashboardViews::hourlyQueryReadsItsRange_data()
 {
     QTest::addColumn<bool>("onServer");
     QTest::addColumn<int>("query");
-    // What a scan of all polls or all values looks like in the plan.
+    // What a scan of all polls or all values looks like in the plan, and what reads the range.
     QTest::addColumn<QRegularExpression>("scan");
-    QTest::newRow("server") << true << 1 << QRegularExpression("Seq Scan on measurement_(metadata|value)");
-    QTest::newRow("file") << false << 3 << QRegularExpression("SCAN [mv]\\b");
+    QTest::addColumn<QRegularExpression>("ranged");
+    QTest::newRow("server") << true << 1 << QRegularExpression("Seq Scan on poll\\b")
+                            << QRegularExpression("Scan (using \\S+ )?on (poll_y\\d+m\\d+)");
+    QTest::newRow("file") << false << 3 << QRegularExpression("SCAN [mv]\\b")
+                          << QRegularExpression("(measurement_metadata_time)");
 }
 
-// The week asked for is read through the index on the views' time, not from all the history before it.
+// The week asked for is read through an index on the views' time, and on the server from the months from the
+// week's first on alone, not from all the history before it.
 void TestDashboardViews::hourlyQueryReadsItsRange()
 {
     QFETCH(bool, onServer);
     QFETCH(int, query);
     QFETCH(QRegularExpression, scan);
+    QFETCH(QRegularExpression, ranged);
     const QString plan = run(onServer, (onServer ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + readmeQueries.value(query))
                              .join('\n');
-    QVERIFY2(plan.contains("measurement_metadata_time") && !plan.contains(scan), qPrintable(plan));
+    const QString firstMonth
+        = QDateTime::currentDateTimeUtc().addDays(-8).toString(QStringLiteral("'poll_y'yyyy'm'MM"));
+    bool found = false;
+    QStringList before;
+    for (auto matches = ranged.globalMatch(plan); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        found = true;
+        if (onServer && match.captured(match.lastCapturedIndex()) < firstMonth)
+            before << match.captured(match.lastCapturedIndex());
+    }
+    QVERIFY2(found && before.isEmpty() && !plan.contains(scan), qPrintable(plan));
 }
 
 QTEST_GUILESS_MAIN(TestDashboardViews)

@@ -2,6 +2,7 @@
 #include "storage/localstoragepostgres.h"
 #include "storage/serverschema.h"
 #include "storage/slicedmeasurementreader.h"
+#include "support/earlierdatabase.h"
 #include "support/linefidelity.h"
 #include "support/postgresserver.h"
 
@@ -68,13 +69,19 @@ private slots:
     void schemaNotReady();
     void rowsInsertedBySqlAreSummarised();
     void rowsChangedBySqlLeaveTheSummary();
-    void olderSchemaIsUpgraded();
+    void earlierSchemaIsUpgraded_data();
+    void earlierSchemaIsUpgraded();
     void stationChangesNothingStored_data();
     void stationChangesNothingStored();
     void stationAddsAndRecordsVersions();
     void schemaIsCommented();
     void batchKeepsNewestValuesOnce();
     void pollsRoundTrip();
+    void storedPollsAreLeftOut();
+    void pollInAnyMonthStoredOnce_data();
+    void pollInAnyMonthStoredOnce();
+    void monthStaysCompact();
+    void valuesComeAfterThePoll();
     void textStaysValue_data();
     void textStaysValue();
     void streamedReadAsSliced();
@@ -173,14 +180,14 @@ void TestLocalStoragePostgres::rowsInsertedBySqlAreSummarised()
     server.query({ "SET search_path = zeltra",
                    "INSERT INTO device (model, serial) VALUES ('ZT-500', 'BY-SQL')",
                    "INSERT INTO measurement_type (name) VALUES ('CO2'), ('Temp') ON CONFLICT DO NOTHING",
-                   QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
-                                  "%1 + n * 60000, 1, (SELECT id FROM device WHERE serial = 'BY-SQL') FROM "
-                                  "generate_series(0, 1439) n")
-                       .arg(day),
-                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, t.id, "
-                   "CASE t.name WHEN 'CO2' THEN 400 + (m.id % 97) ELSE -5 + (m.id % 13) END FROM "
-                   "measurement_metadata m JOIN device d ON d.id = m.device_id AND d.serial = 'BY-SQL' CROSS "
-                   "JOIN measurement_type t WHERE t.name IN ('CO2', 'Temp')" },
+                   "INSERT INTO poll_layout (device_id, type_ids) SELECT id, ARRAY(SELECT id FROM measurement_type "
+                   "WHERE name IN ('CO2', 'Temp') ORDER BY name) FROM device WHERE serial = 'BY-SQL'",
+                   QStringLiteral("SELECT make_partitions(to_timestamp(%1 / 1000.0))").arg(day),
+                   QStringLiteral("INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT "
+                                  "l.device_id, to_timestamp((%1 + n * 60000) / 1000.0), 1, l.id, ARRAY[400 + (n % 97), "
+                                  "-5 + (n % 13)] FROM poll_layout l JOIN device d ON d.id = l.device_id AND d.serial = "
+                                  "'BY-SQL' CROSS JOIN generate_series(0, 1439) n")
+                       .arg(day) },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
@@ -212,15 +219,18 @@ void TestLocalStoragePostgres::streamedReadAsSliced()
     server.query({ "SET search_path = zeltra",
                    "INSERT INTO device (model, serial) VALUES ('ZT-500', 'STREAM'), ('ZT-500', 'BESIDE')",
                    "INSERT INTO measurement_type (name) VALUES ('CO2'), ('Temp') ON CONFLICT DO NOTHING",
-                   QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
-                                  "%1 + n * 60000, n % 3, d.id FROM generate_series(0, 11999) n CROSS JOIN device d "
-                                  "WHERE d.serial IN ('STREAM', 'BESIDE') ORDER BY n, d.serial")
-                       .arg(start),
-                   "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, t.id, "
-                   "CASE WHEN m.id % 1001 = 0 THEN NULL WHEN t.name = 'CO2' THEN 400 + (m.id % 97) + 0.1 "
-                   "ELSE -5.25 + (m.id % 13) END FROM measurement_metadata m JOIN device d ON d.id = m.device_id "
-                   "AND d.serial IN ('STREAM', 'BESIDE') CROSS JOIN measurement_type t WHERE t.name IN ('CO2', "
-                   "'Temp') AND (t.name = 'CO2' OR m.id % 7 <> 0) AND m.id % 4999 <> 0" },
+                   // Both names, CO2 alone, and none.
+                   "INSERT INTO poll_layout (device_id, type_ids) SELECT d.id, ARRAY(SELECT id FROM measurement_type "
+                   "WHERE name IN ('CO2', 'Temp') AND name <= k.last ORDER BY name) FROM device d CROSS JOIN (VALUES "
+                   "('Temp'), ('CO2'), ('')) k(last) WHERE d.serial IN ('STREAM', 'BESIDE')",
+                   QStringLiteral("SELECT make_partitions(to_timestamp(%1 / 1000.0))").arg(start),
+                   QStringLiteral("INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT "
+                                  "d.id, to_timestamp((%1 + n * 60000) / 1000.0), n % 3, l.id, (ARRAY[CASE WHEN n % 1001 "
+                                  "= 0 THEN NULL ELSE 400 + (n % 97) + 0.1 END, -5.25 + (n % 13)])[1:cardinality(l.type_ids)] "
+                                  "FROM generate_series(0, 11999) n CROSS JOIN device d JOIN poll_layout l ON l.device_id = "
+                                  "d.id AND cardinality(l.type_ids) = CASE WHEN n % 4999 = 0 THEN 0 WHEN n % 7 = 0 THEN 1 "
+                                  "ELSE 2 END WHERE d.serial IN ('STREAM', 'BESIDE') ORDER BY n, d.serial")
+                       .arg(start) },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
@@ -300,26 +310,27 @@ void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
 {
     const qint64 day = utc(0).toMSecsSinceEpoch();
     const qint64 dayLength = 24 * 3600 * 1000LL;
-    const QString edited
-        = QStringLiteral("device d WHERE d.id = m.device_id AND d.serial = 'EDITED' AND m.\"timestamp\" %1");
-    const QString editedValues
-        = QStringLiteral("measurement_metadata m, ") + edited + " AND m.id = v.measurement_id";
     const auto minute = [day](int n) { return QString::number(day + n * 60000LL); };
+    const auto edited = [&minute](const QString &comparison, int n) {
+        return QStringLiteral("device d WHERE d.id = p.device_id AND d.serial = 'EDITED' AND p.\"time\" %1 "
+                              "to_timestamp(%2 / 1000.0)")
+            .arg(comparison, minute(n));
+    };
     QString error;
     // Two days of CO2, NO2 on the second only.
     server.query(
         { "SET search_path = zeltra", "INSERT INTO device (model, serial) VALUES ('ZT-500', 'EDITED')",
           "INSERT INTO measurement_type (name) VALUES ('CO2'), ('NO2') ON CONFLICT DO NOTHING",
-          QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
-                         "%1 + n * 60000, 1, (SELECT id FROM device WHERE serial = 'EDITED') FROM "
-                         "generate_series(0, 2879) n")
-              .arg(day),
-          QStringLiteral("INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT "
-                         "m.id, t.id, CASE t.name WHEN 'CO2' THEN 400 + (m.id % 97) ELSE 20 + (m.id % 7) END "
-                         "FROM measurement_metadata m JOIN device d ON d.id = m.device_id AND d.serial = "
-                         "'EDITED' CROSS JOIN measurement_type t WHERE t.name = 'CO2' OR (t.name = 'NO2' "
-                         "AND m.\"timestamp\" >= %1) ORDER BY m.id, t.name")
-              .arg(day + dayLength) },
+          "INSERT INTO poll_layout (device_id, type_ids) SELECT d.id, ARRAY(SELECT id FROM measurement_type WHERE "
+          "name IN ('CO2', k.second) ORDER BY name) FROM device d CROSS JOIN (VALUES ('CO2'), ('NO2')) k(second) "
+          "WHERE d.serial = 'EDITED'",
+          QStringLiteral("SELECT make_partitions(to_timestamp(%1 / 1000.0))").arg(day),
+          QStringLiteral("INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT "
+                         "l.device_id, to_timestamp((%1 + n * 60000) / 1000.0), 1, l.id, (ARRAY[400 + (n % 97), 20 + "
+                         "(n % 7)])[1:cardinality(l.type_ids)] FROM generate_series(0, 2879) n JOIN poll_layout l ON "
+                         "cardinality(l.type_ids) = CASE WHEN n < 1440 THEN 1 ELSE 2 END JOIN device d ON d.id = "
+                         "l.device_id AND d.serial = 'EDITED' ORDER BY n")
+              .arg(day) },
         &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     LocalStoragePostgres store;
@@ -330,20 +341,19 @@ void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
 
     // The second day deleted, a value raised, the newest lowered, a poll moved.
     server.query({ "SET search_path = zeltra",
-                   "DELETE FROM measurement_value v USING " + editedValues.arg(">= " + minute(1440)),
-                   "DELETE FROM measurement_metadata m USING " + edited.arg(">= " + minute(1440)),
-                   "UPDATE measurement_value v SET value = 9999 FROM " + editedValues.arg("= " + minute(600)),
-                   "UPDATE measurement_value v SET value = 1 FROM " + editedValues.arg("= " + minute(1439)),
-                   "UPDATE measurement_metadata m SET \"timestamp\" = m.\"timestamp\" + 30000 FROM "
-                       + edited.arg("= " + minute(200)) },
+                   "DELETE FROM poll p USING " + edited(">=", 1440),
+                   "UPDATE poll p SET \"values\"[1] = 9999 FROM " + edited("=", 600),
+                   "UPDATE poll p SET \"values\"[1] = 1 FROM " + edited("=", 1439),
+                   "UPDATE poll p SET \"time\" = p.\"time\" + interval '30 seconds' FROM " + edited("=", 200) },
                  &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(store.loadMeasurementTypes(deviceId).values(), QStringList({ "CO2" }));
     LineFidelity::expectFaithful(store, deviceId, day, day + 2 * dayLength - 1, 30);
     LineFidelity::expectFaithful(store, deviceId, day + 150 * 60000LL, day + 250 * 60000LL, 30);
     QCOMPARE(server.query(
-                 { "SELECT max(s.high_value) || ' ' || max(s.last_time) FROM zeltra.measurement_summary s "
-                   "JOIN zeltra.device d ON d.id = s.device_id WHERE d.serial = 'EDITED'" }),
+                 { "SELECT max(u.high) || ' ' || max(u.last) FROM zeltra.poll_summary s JOIN zeltra.device d ON d.id "
+                   "= s.device_id CROSS JOIN unnest(s.high_value, s.last_time) AS u(high, last) WHERE d.serial = "
+                   "'EDITED'" }),
              QVariantList { QStringLiteral("9999 %1").arg(minute(1439)) });
     QCOMPARE(
         server.query(
@@ -352,50 +362,82 @@ void TestLocalStoragePostgres::rowsChangedBySqlLeaveTheSummary()
         QVariantList { QStringLiteral("CO2 1 %1").arg(minute(1439)) });
 }
 
-// A schema of the version before gains what this one adds; the rows and their summary stay.
-void TestLocalStoragePostgres::olderSchemaIsUpgraded()
+void TestLocalStoragePostgres::earlierSchemaIsUpgraded_data()
 {
-    const QString added
-        = "SELECT count(*) FROM pg_trigger WHERE tgname IN ('values_deleted', 'values_updated', "
-          "'polls_updated', 'values_truncated')";
-    const QString summary = "SELECT count(*) || ' ' || sum(high_value) || ' ' || sum(last_time) FROM "
-                            "zeltra.measurement_summary";
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1") << 1;
+    QTest::newRow("version 2") << 2;
+    QTest::newRow("version 3") << 3;
+}
+
+// Every poll of an earlier version moves with its values, ids and state, across months and years, with a
+// null value, a poll without values and a type not in every poll; the graph, the newest values and the rights
+// are this version's.
+void TestLocalStoragePostgres::earlierSchemaIsUpgraded()
+{
+    QFETCH(int, version);
+    const QString database = QStringLiteral("earlier%1").arg(version);
     QString error;
-    const QString rights = "SELECT has_column_privilege('zeltra_writer', 'zeltra.device', 'serial', 'UPDATE') OR "
-                           "has_table_privilege('zeltra_writer', 'zeltra.measurement_unit', 'UPDATE')";
-    const QVariantList before = server.query({ summary });
-    // What the version before granted a station.
-    server.query({ "GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer",
-                   "GRANT UPDATE (name) ON zeltra.measurement_type TO zeltra_writer",
-                   "GRANT UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer",
-                   "DROP TABLE zeltra.device_version",
-                   // Units by name alone.
-                   "DROP VIEW zeltra.measurements, zeltra.latest_values",
-                   "DROP TABLE zeltra.measurement_unit",
-                   "CREATE TABLE zeltra.measurement_unit(name text primary key, unit text not null)",
-                   "INSERT INTO zeltra.measurement_unit VALUES ('CO2', 'ppm')",
-                   "DROP INDEX zeltra.measurement_metadata_time",
-                   "DROP TRIGGER values_deleted ON zeltra.measurement_value",
-                   "DROP TRIGGER values_updated ON zeltra.measurement_value",
-                   "DROP TRIGGER values_truncated ON zeltra.measurement_value",
-                   "DROP TRIGGER polls_updated ON zeltra.measurement_metadata",
-                   "UPDATE zeltra.schema_version SET version = 1" },
-                 &error);
+    server.query({ "CREATE DATABASE " + database }, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    const qint64 newYear = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    server.query(EarlierDatabase::serverSchema(3)
+                     + QStringList {
+                         "SET search_path = zeltra",
+                         "INSERT INTO device (model, serial) VALUES ('ZT-500', 'OLD-1'), ('ZT-500', 'OLD-2')",
+                         "INSERT INTO measurement_type (name) VALUES ('CO2'), ('T'), ('NO2')",
+                         QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) SELECT "
+                                        "%1 + n * 60000, n % 3, 1 FROM generate_series(-300, 299) n UNION ALL SELECT "
+                                        "946684800000 + n * 60000, 1, 2 FROM generate_series(0, 49) n")
+                             .arg(newYear),
+                         "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT m.id, t.id, "
+                         "CASE WHEN m.id % 101 = 0 THEN NULL ELSE m.id % 97 + t.id * 0.25 END FROM measurement_metadata "
+                         "m CROSS JOIN measurement_type t WHERE m.id % 113 <> 0 AND (t.id < 3 OR m.id % 3 = 0) ORDER BY "
+                         "m.id, t.id DESC" }
+                     + EarlierDatabase::serverSchema(version).mid(2),
+                 &error, database);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString values = "SELECT string_agg(concat_ws(' ', m.id, m.\"timestamp\", m.meas_state, d.serial, t.name, "
+                           "v.value), ',' ORDER BY m.id, t.name) FROM zeltra.measurement_value v JOIN "
+                           "zeltra.measurement_metadata m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = "
+                           "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id WHERE v.value IS "
+                           "NOT NULL";
+    const QString polls = "SELECT string_agg(concat_ws(' ', id, \"timestamp\", meas_state, device_id), ',' ORDER BY id) "
+                          "FROM zeltra.measurement_metadata";
+    const QVariantList before = server.query({ values, polls }, &error, database)
+        + server.query({ values }, &error, database);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
     LocalStoragePostgres store;
     QString report;
-    QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
-    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version 1 to %1").arg(ServerSchema::version));
-    QCOMPARE(server.query({ added }), QVariantList { 4 });
-    QCOMPARE(server.query({ rights }), QVariantList { false });
-    QCOMPARE(server.query({ "SELECT count(DISTINCT model) = (SELECT count(DISTINCT model) FROM zeltra.device) FROM "
-                            "zeltra.measurement_unit WHERE name = 'CO2' AND unit = 'ppm'" }),
-             QVariantList { true });
-    QCOMPARE(server.query({ "SELECT to_regclass('zeltra.device_version') IS NOT NULL AND "
-                            "to_regclass('zeltra.measurement_metadata_time') IS NOT NULL" }),
-             QVariantList { true });
-    QCOMPARE(server.query({ summary }), before);
-    QVERIFY2(store.initialise(server.url(), report), qPrintable(store.errorText()));
+    const QString url = server.url().replace("/zeltra?", "/" + database + "?");
+    QVERIFY2(store.initialise(url, report), qPrintable(store.errorText()));
+    QCOMPARE(report, QStringLiteral("The schema zeltra was upgraded from version %1 to %2").arg(version).arg(ServerSchema::version));
+    QCOMPARE(server.query({ values, polls }, &error, database) + server.query({ values }, &error, database), before);
+    QCOMPARE(server.query({ "SELECT count(*) FROM zeltra.measurements" }, &error, database),
+             server.query({ "SELECT count(*) FROM zeltra.measurement_value" }, &error, database));
+    QCOMPARE(server.query({ "SELECT concat_ws(' ', to_regclass('zeltra.earlier_measurement_metadata'), "
+                            "to_regclass('zeltra.earlier_measurement_value'), to_regclass('zeltra.measurement_summary'), "
+                            "has_column_privilege('zeltra_writer', 'zeltra.device', 'serial', 'UPDATE') OR "
+                            "has_table_privilege('zeltra_writer', 'zeltra.measurement_unit', 'UPDATE'), "
+                            "(SELECT count(*) FROM zeltra.device_version) >= 0)" },
+                          &error, database),
+             QVariantList { "f t" });
+    QCOMPARE(server.query({ "SELECT string_agg(concat_ws(' ', serial, measurement, value, \"time\"), ',' ORDER BY serial, measurement) "
+                            "FROM zeltra.latest_values" },
+                          &error, database),
+             server.query({ "SELECT string_agg(concat_ws(' ', serial, measurement, value, \"time\"), ',' ORDER BY serial, measurement) "
+                            "FROM (SELECT DISTINCT ON (serial, measurement) * FROM zeltra.measurements ORDER BY serial, "
+                            "measurement, \"time\" DESC) n" },
+                          &error, database));
+    QVERIFY2(store.open(url), qPrintable(store.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(store.addDevice(device(QStringLiteral("OLD-1")), deviceId));
+    LineFidelity::expectFaithful(store, deviceId, newYear - 300 * 60000, newYear + 300 * 60000, 30);
+    // New polls go on after the ids moved.
+    QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), utc(0) }, { { "CO2", true, 1 } }));
+    QCOMPARE(server.query({ "SELECT min(id) > 650 FROM zeltra.poll WHERE \"time\" > now() - interval '1 year'" }, &error, database), QVariantList { true });
+    QVERIFY2(store.initialise(url, report), qPrintable(store.errorText()));
     QVERIFY2(report.contains("nothing changed"), qPrintable(report));
 }
 
@@ -415,19 +457,24 @@ void TestLocalStoragePostgres::stationChangesNothingStored_data()
         "DELETE FROM measurement_unit",
         "INSERT INTO measurement_unit (model, name, unit) VALUES ('ZT-500', 'CO2', 'X') ON CONFLICT (model, name) DO "
         "UPDATE SET unit = 'X'",
-        "UPDATE measurement_metadata SET meas_state = 0",
+        "UPDATE poll SET meas_state = 0",
+        "UPDATE poll SET \"values\" = '{}'",
+        "DELETE FROM poll",
+        "TRUNCATE poll",
+        "INSERT INTO poll_y2026m03 (device_id, \"time\") VALUES (1, '2026-03-01T00:00:00Z')",
+        "UPDATE poll_layout SET type_ids = '{}'",
+        "DELETE FROM poll_layout",
         "DELETE FROM measurement_metadata",
-        "UPDATE measurement_value SET value = 0",
-        "DELETE FROM measurement_value",
-        "TRUNCATE measurement_value",
         "INSERT INTO latest_value SELECT * FROM latest_value",
         "DELETE FROM latest_value",
-        "DELETE FROM measurement_summary",
+        "INSERT INTO poll_summary SELECT * FROM poll_summary",
+        "DELETE FROM poll_summary",
         "UPDATE schema_version SET version = 99",
-        "SELECT setval('measurement_metadata_id_seq', 1)",
+        "SELECT setval('poll_id_seq', 1)",
         "CREATE TABLE zeltra.station_own(a integer)",
+        "CREATE TABLE zeltra.poll_y1990m01 PARTITION OF zeltra.poll FOR VALUES FROM ('1990-01-01') TO ('1990-02-01')",
         "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT 1",
-        "SELECT summarise_values()",
+        "SELECT polls_inserted()",
     };
     for (const QString &statement : statements)
         QTest::newRow(qPrintable(statement)) << statement;
@@ -489,7 +536,7 @@ void TestLocalStoragePostgres::schemaIsCommented()
     QString error;
     const QVariantList uncommented = server.query(
         { "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
-          "'zeltra' AND c.relkind IN ('r', 'v') AND obj_description(c.oid, 'pg_class') IS NULL UNION ALL SELECT "
+          "'zeltra' AND c.relkind IN ('r', 'p', 'v') AND obj_description(c.oid, 'pg_class') IS NULL UNION ALL SELECT "
           "c.relname || '.' || a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN "
           "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'zeltra' AND c.relkind = 'v' AND a.attnum > "
           "0 AND NOT a.attisdropped AND col_description(c.oid, a.attnum) IS NULL" },
@@ -573,6 +620,126 @@ void TestLocalStoragePostgres::pollsRoundTrip()
     QVERIFY(stored != devices.cend());
     QCOMPARE(stored->firstMeasurement, utc(0));
     QCOMPARE(stored->lastMeasurement, utc(2));
+}
+
+// A push asks for the readings of the polls the server lacks alone: those of another device or time stay, in
+// their order, whatever the server holds around them.
+void TestLocalStoragePostgres::storedPollsAreLeftOut()
+{
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    QVector<PendingPoll> polls;
+    for (int i = 0; i < 6; ++i)
+        polls.append({ i + 1, device(i % 2 ? QStringLiteral("LEFT-B") : QStringLiteral("LEFT-A")),
+                       { MeasurementState::fromInt(1), utc(i / 2) }, { { "CO2", true, 400.0 + i } } });
+    QCOMPARE(station.addPendingPolls({ polls.at(0), polls.at(3), polls.at(4) }), 3);
+    QVERIFY(station.dropStored(polls));
+    QVector<qint64> left;
+    for (const PendingPoll &poll : qAsConst(polls))
+        left.append(poll.id);
+    QCOMPARE(left, QVector<qint64>({ 2, 3, 6 }));
+}
+
+void TestLocalStoragePostgres::pollInAnyMonthStoredOnce_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<bool>("batch");
+    const QDateTime y2000(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime y2100(QDate(2100, 12, 31), QTime(23, 59), Qt::UTC);
+    QTest::newRow("2000, one poll") << y2000 << false;
+    QTest::newRow("2100, one poll") << y2100 << false;
+    QTest::newRow("2000, a batch") << y2000.addSecs(60) << true;
+    QTest::newRow("2100, a batch across the year") << y2100.addSecs(-60) << true;
+}
+
+// A device's clock may stand at any month: the station makes the month, stores the poll once, and again
+// stores nothing.
+void TestLocalStoragePostgres::pollInAnyMonthStoredOnce()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(bool, batch);
+    const QString serial = QStringLiteral("CLOCK-%1-%2").arg(time.toMSecsSinceEpoch()).arg(batch);
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(station.addDevice(device(serial), deviceId));
+    const QVector<MeasurementReading> readings { { "CO2", true, 401 }, { "T", false, 0 } };
+    QVector<PendingPoll> polls;
+    for (int i = 0; i < 3; ++i)
+        polls.append({ i + 1, device(serial), { MeasurementState::fromInt(1), time.addSecs(60 * i) }, readings });
+    for (int round = 0; round < 2; ++round) {
+        if (batch)
+            QCOMPARE(station.addPendingPolls(polls), round == 0 ? polls.size() : 0);
+        else
+            QVERIFY(station.addPoll(deviceId, polls.first().metadata, readings));
+    }
+    QString error;
+    const QVariantList stored = server.query(
+        { QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT p.tableoid) || ' ' || min(c.relname) FROM "
+                         "zeltra.poll p JOIN pg_class c ON c.oid = p.tableoid JOIN zeltra.device d ON d.id = p.device_id "
+                         "WHERE d.serial = '%1'")
+              .arg(serial) },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int months = batch && time.date().year() == 2100 ? 2 : 1;
+    QCOMPARE(stored, QVariantList { QStringLiteral("%1 %2 poll_y%3")
+                                        .arg(batch ? 3 : 1)
+                                        .arg(months)
+                                        .arg(time.toString(QStringLiteral("yyyy'm'MM"))) });
+    QCOMPARE(server.query({ QStringLiteral("SELECT count(*) FROM zeltra.measurements WHERE serial = '%1'").arg(serial) }),
+             QVariantList { batch ? 3 : 1 });
+}
+
+// A month of polls of fourteen values, as the simulator reports them, with every index and the summary.
+void TestLocalStoragePostgres::monthStaysCompact()
+{
+    QString error;
+    const QVariantList perValue = server.query(
+        { "SET search_path = zeltra",
+          "INSERT INTO device (model, serial) SELECT 'ZT-500', 'SIZE-' || n FROM generate_series(1, 2) n",
+          "INSERT INTO measurement_type (name) SELECT 'size-' || n FROM generate_series(1, 14) n ON CONFLICT DO NOTHING",
+          "INSERT INTO poll_layout (device_id, type_ids) SELECT d.id, ARRAY(SELECT id FROM measurement_type WHERE "
+          "name LIKE 'size-%' ORDER BY id) FROM device d WHERE d.serial LIKE 'SIZE-%'",
+          "SELECT make_partitions('1990-06-01T00:00:00Z', 1)",
+          "INSERT INTO poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT l.device_id, "
+          "timestamptz '1990-06-01T00:00:00Z' + n * interval '1 minute', 1, l.id, ARRAY(SELECT 400 + (n * 7919 + k * "
+          "104729) % 1000 / 4.0 FROM generate_series(1, 14) k) FROM generate_series(0, 43199) n CROSS JOIN poll_layout "
+          "l JOIN device d ON d.id = l.device_id AND d.serial LIKE 'SIZE-%' ORDER BY n, l.device_id",
+          "SELECT (pg_total_relation_size('poll_y1990m06') + pg_total_relation_size('poll_summary_y1990m06')) / "
+          "(SELECT count(*) FROM measurements WHERE \"time\" >= '1990-06-01T00:00:00Z' AND \"time\" < "
+          "'1990-07-01T00:00:00Z')::float8" },
+        &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(perValue.value(0).toDouble() > 0 && perValue.value(0).toDouble() <= 25,
+             qPrintable(perValue.value(0).toString()));
+}
+
+// A poll stored before its values takes them once, and no station fills a poll that has them.
+void TestLocalStoragePostgres::valuesComeAfterThePoll()
+{
+    LocalStoragePostgres station;
+    QVERIFY2(station.open(stationUrl()), qPrintable(station.errorText()));
+    qint64 deviceId = 0;
+    QVERIFY(station.addDevice(device(QStringLiteral("LATER-1")), deviceId));
+    qint64 pollId = 0;
+    QVERIFY(station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, pollId));
+    QVERIFY(!station.addMeasurement(deviceId, { MeasurementState::fromInt(1), utc(5) }, pollId));
+    station.addMeasurementValues(pollId, { { "CO2", true, 420 }, { "T", false, 0 } });
+    station.addMeasurementValues(pollId, { { "CO2", true, 999 } });
+    const QString values = "SELECT string_agg(measurement || ' ' || value, ',') FROM zeltra.measurements WHERE "
+                           "serial = 'LATER-1'";
+    QCOMPARE(server.query({ values }), QVariantList { "CO2 420" });
+    QString error;
+    QCOMPARE(server.query({ "SET ROLE station",
+                            QStringLiteral("SELECT zeltra.fill_poll(p.id, p.device_id, p.\"time\", p.layout_id, '{1,2}') "
+                                           "FROM zeltra.poll p WHERE p.id = %1")
+                                .arg(pollId) },
+                          &error),
+             QVariantList { false });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(server.query({ values }), QVariantList { "CO2 420" });
+    QCOMPARE(server.query({ "SELECT measurement || ' ' || value FROM zeltra.latest_values WHERE serial = 'LATER-1'" }),
+             QVariantList { "CO2 420" });
 }
 
 void TestLocalStoragePostgres::textStaysValue_data()

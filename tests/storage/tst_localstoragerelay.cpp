@@ -261,9 +261,7 @@ void TestLocalStorageRelay::idsPastThirtyTwoBits()
     }
     QSqlDatabase::removeDatabase("counters");
     QString error;
-    server.query({ QString("ALTER SEQUENCE zeltra.measurement_metadata_id_seq RESTART WITH %1").arg(start),
-                   QString("ALTER SEQUENCE zeltra.measurement_value_id_seq RESTART WITH %1").arg(start) },
-                 &error);
+    server.query({ QString("ALTER SEQUENCE zeltra.poll_id_seq RESTART WITH %1").arg(start) }, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     LocalStorageRelay relay(server.url());
@@ -276,7 +274,7 @@ void TestLocalStorageRelay::idsPastThirtyTwoBits()
         poll(relay, deviceId, n);
     QVERIFY(relay.serverReachable());
     QCOMPARE(relay.file().pendingCount(), 0);
-    QCOMPARE(onServer("select string_agg(m.id - " + QString::number(start) + " || ':' || v.value, ' ' order by v.id) "
+    QCOMPARE(onServer("select string_agg(m.id - " + QString::number(start) + " || ':' || v.value, ' ' order by m.id, v.measurement_type_id) "
                       "from measurement_value v join measurement_metadata m on m.id = v.measurement_id "
                       "join device d on d.id = m.device_id where d.serial = 'BIG-1'"),
              QVariantList({ "0:400 0:20 1:401 1:21 2:402 2:22" }));
@@ -319,7 +317,7 @@ void TestLocalStorageRelay::newVersionReachesTheServer()
     QCOMPARE(relay.file().loadDevices().first().swVersion, QString("1.0"));
 }
 
-// A reader that prefers the standby draws from it. Then the primary is lost, the standby still in
+// A reader that prefers the standby draws from it, a role that may write too. Then the primary is lost, the standby still in
 // recovery: the polls meanwhile stay in the file, the standby's read-only answer no refusal, and all
 // reach the promoted standby once.
 void TestLocalStorageRelay::standbyServesReadersThenTakesOver()
@@ -336,6 +334,10 @@ void TestLocalStorageRelay::standbyServesReadersThenTakesOver()
     for (int n = 0; n < 3; ++n)
         poll(relay, deviceId, n);
     QVERIFY(relay.serverReachable());
+    // A month the standby lacks is not made there: it takes no writes.
+    const QString nextMonth = QDateTime::currentDateTimeUtc().date().addMonths(1).toString("'y'yyyy'm'MM");
+    servers.primary.query({ QString("DROP TABLE zeltra.poll_%1, zeltra.poll_summary_%1").arg(nextMonth) }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(servers.waitForReplay(&error), qPrintable(error));
     {
         LocalStoragePostgres reader;

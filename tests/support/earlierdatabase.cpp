@@ -2,6 +2,7 @@
 #include "support/earlierdatabase.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QProcess>
 
 QStringList EarlierDatabase::tableStatements()
@@ -37,4 +38,27 @@ bool EarlierDatabase::writeMinutePolls(const QString &path, int polls)
               "measurement_type type;\n")
               .arg(polls);
     return QProcess::execute(QStringLiteral("sqlite3"), { path, fill }) == 0;
+}
+
+QStringList EarlierDatabase::serverSchema(int version)
+{
+    QFile dump(QStringLiteral(ZELTRA_EARLIER_SERVER_SQL));
+    if (!dump.open(QIODevice::ReadOnly))
+        return { QStringLiteral("SELECT 'no file %1'::integer").arg(dump.fileName()) };
+    QStringList statements { QString::fromUtf8(dump.readAll()),
+                             QStringLiteral("SELECT pg_catalog.set_config('search_path', 'public', false)") };
+    // Before version 3: units by name alone, no record of versions.
+    if (version < 3)
+        statements << QStringLiteral("DROP VIEW zeltra.measurements, zeltra.latest_values")
+                   << QStringLiteral("DROP TABLE zeltra.device_version, zeltra.measurement_unit")
+                   << QStringLiteral("CREATE TABLE zeltra.measurement_unit(name text primary key, unit text not null)")
+                   << QStringLiteral("GRANT INSERT, UPDATE (unit) ON zeltra.measurement_unit TO zeltra_writer");
+    // Before version 2: nothing kept the summary right after another program's changes, no time index.
+    if (version < 2)
+        statements << QStringLiteral("DROP INDEX zeltra.measurement_metadata_time")
+                   << QStringLiteral("DROP FUNCTION zeltra.values_deleted(), zeltra.values_updated(), "
+                                     "zeltra.values_truncated(), zeltra.polls_updated() CASCADE")
+                   << QStringLiteral("GRANT UPDATE (serial) ON zeltra.device TO zeltra_writer");
+    statements << QStringLiteral("UPDATE zeltra.schema_version SET version = %1").arg(version);
+    return statements;
 }

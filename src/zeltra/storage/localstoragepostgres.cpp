@@ -4,6 +4,7 @@
 #include "common/logcategories.h"
 #include "storage/linesampler.h"
 #include "storage/localstoragerows.h"
+#include "storage/pollupkeep.h"
 #include "storage/serveraddress.h"
 #include "storage/serverschema.h"
 #include "storage/postgresarray.h"
@@ -16,30 +17,34 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace
 {
 
-const QString pollInsert
-    = QStringLiteral("INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) "
-                     "VALUES (?, ?, ?) ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id");
-// One statement for all of a poll's values; the ordinality keeps the readings' order in the ids.
-const QString valuesInsert
-    = QStringLiteral("INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) "
-                     "SELECT CAST(? AS bigint), u.type_id, u.value FROM unnest(CAST(? AS bigint[]), "
-                     "CAST(? AS double precision[])) WITH ORDINALITY AS u(type_id, value, n) ORDER BY u.n");
+// A poll with its values in one row; with none yet, both its layout and values are null.
+const QString pollInsert = QStringLiteral(
+    "INSERT INTO zeltra.poll (device_id, \"time\", meas_state, layout_id, \"values\") VALUES (?, %1, ?, ?, CAST(? AS "
+    "double precision[])) ON CONFLICT (device_id, \"time\") DO NOTHING RETURNING id")
+                               .arg(PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)")));
 
-// A batch's polls in one statement, and all their values in another, so that the server's triggers keep the
-// newest values and the summary once a batch, not once a poll. Polls the server holds already return
-// nothing, and a batch the server holds whole costs one statement.
-const QString batchPollsInsert = QStringLiteral(
-    "INSERT INTO zeltra.measurement_metadata (\"timestamp\", meas_state, device_id) SELECT u.t, u.s, u.d FROM "
-    "unnest(CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS bigint[])) WITH ORDINALITY AS u(t, s, d, n) "
-    "ORDER BY u.n ON CONFLICT (device_id, \"timestamp\") DO NOTHING RETURNING id, device_id, \"timestamp\"");
-const QString batchValuesInsert = QStringLiteral(
-    "INSERT INTO zeltra.measurement_value (measurement_id, measurement_type_id, value) SELECT u.m, u.t, u.v FROM "
-    "unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS double precision[])) WITH ORDINALITY AS "
-    "u(m, t, v, n) ORDER BY u.n");
+// A batch's polls in one statement, so that the server's triggers keep the newest values and the summary once a
+// batch, not once a poll. Polls the server holds already are not inserted, and a batch the server holds whole
+// costs one statement that writes nothing.
+const QString batchInsert = QStringLiteral(
+    "WITH stored AS (INSERT INTO zeltra.poll (device_id, \"time\", meas_state, layout_id, \"values\") SELECT u.d, %1, "
+    "u.s, u.l, CAST(u.v AS double precision[]) FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS "
+    "smallint[]), CAST(? AS integer[]), CAST(? AS text[])) WITH ORDINALITY AS u(d, t, s, l, v, n) ORDER BY u.n "
+    "ON CONFLICT (device_id, \"time\") DO NOTHING RETURNING 1) SELECT count(*) FROM stored")
+                                 .arg(PollUpkeep::timeOf(QStringLiteral("u.t")));
+
+// The months of the times given, and the next, made where missing.
+const QString partitionsMade = QStringLiteral(
+    "SELECT count(zeltra.make_partitions(m)) FROM (SELECT DISTINCT date_trunc('month', %1 AT TIME ZONE 'UTC') AT "
+    "TIME ZONE 'UTC' AS m FROM unnest(CAST(? AS bigint[])) AS u(t)) x")
+                                   .arg(PollUpkeep::timeOf(QStringLiteral("u.t")));
+
+const QString noPartition = QStringLiteral("23514");
 
 QDateTime fromUtcMSecs(const QVariant &value)
 {
@@ -70,7 +75,7 @@ LocalStoragePostgres::~LocalStoragePostgres()
 
 QStringList LocalStoragePostgres::pollStatements()
 {
-    return { pollInsert, valuesInsert };
+    return { pollInsert };
 }
 
 bool LocalStoragePostgres::isServerUrl(const QString &location)
@@ -156,7 +161,10 @@ bool LocalStoragePostgres::open(const QString &databasePath)
 {
     if (!connect(databasePath))
         return false;
-    if (!checkSchema() || !summary.prepare() || !loadTypeIds()) {
+    // This month and the next are there before a station's first poll of them; a standby makes nothing.
+    if (!checkSchema() || (writable && !standby && !makePartitions({ QDateTime::currentMSecsSinceEpoch() }))
+        || !summary.prepare()
+        || !loadTypeIds()) {
         if (failure == Failure::None) {
             failure = Failure::Unreachable;
             lastError = tr("The measurement server %1 stopped answering").arg(addressText);
@@ -172,10 +180,9 @@ bool LocalStoragePostgres::checkSchema()
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
-            "SELECT max(version), has_table_privilege('zeltra.measurement_metadata', 'INSERT') AND "
-            "has_table_privilege('zeltra.measurement_value', 'INSERT'), "
+            "SELECT max(version), has_table_privilege('zeltra.poll', 'INSERT'), "
             "(SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()), "
-            "(SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid()), current_user "
+            "(SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid()), current_user, pg_is_in_recovery() "
             "FROM zeltra.schema_version"))
         || !query.next()) {
         const QString code = query.lastError().nativeErrorCode();
@@ -206,6 +213,7 @@ bool LocalStoragePostgres::checkSchema()
     writable = query.value(1).toBool();
     encryption = query.value(2).toBool() ? query.value(3).toString() : QString();
     roleName = query.value(4).toString();
+    standby = query.value(5).toBool();
     return true;
 }
 
@@ -224,6 +232,9 @@ void LocalStoragePostgres::close()
 {
     summary.reset();
     deviceIds.clear();
+    layoutIds.clear();
+    unfilledPolls.clear();
+    madeMonths.clear();
     database.close();
 }
 
@@ -281,10 +292,6 @@ bool LocalStoragePostgres::execReturningId(const SqlStatement &statement, const 
     return true;
 }
 
-bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
-{
-    return LocalStorageRows::inTransaction(database, typeIds, work);
-}
 
 bool LocalStoragePostgres::insertOrFind(const SqlStatement &statement, const SqlStatement &find,
                                         const QString &description, qint64 &id)
@@ -316,13 +323,53 @@ bool LocalStoragePostgres::addDevice(const DeviceDetails &device, qint64 &device
                 QStringLiteral("recording the device's version"));
 }
 
-bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata &metadata,
-                                      qint64 &measurementId, bool &inserted)
+bool LocalStoragePostgres::layoutOf(qint64 deviceId, const QVector<MeasurementReading> &readings, int &layoutId,
+                                    QString &values)
 {
+    QVector<qint64> types;
+    QVector<std::optional<double>> items;
+    for (const MeasurementReading &reading : readings) {
+        qint64 typeId = 0;
+        if (!typeIdOf(reading.name, typeId))
+            return false;
+        types.append(typeId);
+        items.append(reading.valid ? std::optional<double>(reading.value) : std::nullopt);
+    }
+    values = PostgresArray::of(items);
+    const QString typeList = PostgresArray::of(types);
+    const auto known = layoutIds.constFind({ deviceId, typeList });
+    if (known != layoutIds.constEnd()) {
+        layoutId = *known;
+        return true;
+    }
+    const SqlStatement insert(QStringLiteral("INSERT INTO zeltra.poll_layout (device_id, type_ids) VALUES (?, CAST(? "
+                                             "AS bigint[])) ON CONFLICT DO NOTHING RETURNING id"),
+                              { deviceId, typeList });
+    const SqlStatement find(
+        QStringLiteral("SELECT id FROM zeltra.poll_layout WHERE device_id = ? AND type_ids = CAST(? AS bigint[])"),
+        { deviceId, typeList });
+    qint64 id = 0;
+    if (!insertOrFind(insert, find, QStringLiteral("adding the device's list of types"), id))
+        return false;
+    layoutId = int(id);
+    layoutIds.insert({ deviceId, typeList }, layoutId);
+    return true;
+}
+
+bool LocalStoragePostgres::insertPoll(qint64 deviceId, const MeasurementMetadata &metadata,
+                                      const QVector<MeasurementReading> *readings, qint64 &measurementId,
+                                      bool &inserted)
+{
+    int layoutId = 0;
+    QString values;
+    if (readings && !layoutOf(deviceId, *readings, layoutId, values))
+        return false;
     QSqlQuery query(database);
     if (!exec(query,
               { pollInsert,
-                { metadata.timestamp.toMSecsSinceEpoch(), static_cast<unsigned>(metadata.state), deviceId } },
+                { deviceId, metadata.timestamp.toMSecsSinceEpoch(), static_cast<unsigned>(metadata.state),
+                  readings ? QVariant(layoutId) : QVariant(QVariant::Int),
+                  readings ? QVariant(values) : QVariant(QVariant::String) } },
               QStringLiteral("adding measurement")))
         return false;
     inserted = query.next();
@@ -335,7 +382,12 @@ bool LocalStoragePostgres::addMeasurement(qint64 deviceId, const MeasurementMeta
                                           qint64 &measurementId)
 {
     bool inserted = false;
-    return insertPoll(deviceId, metadata, measurementId, inserted) && inserted;
+    const QVector<qint64> times { metadata.timestamp.toMSecsSinceEpoch() };
+    if (!storeMakingPartitions(times, [&] { return insertPoll(deviceId, metadata, nullptr, measurementId, inserted); })
+        || !inserted)
+        return false;
+    unfilledPolls.insert(measurementId, { deviceId, times.first() });
+    return true;
 }
 
 bool LocalStoragePostgres::addMeasurementType(const QString &name, qint64 &typeId)
@@ -364,124 +416,173 @@ bool LocalStoragePostgres::typeIdOf(const QString &name, qint64 &typeId)
     return false;
 }
 
-bool LocalStoragePostgres::appendValues(qint64 measurementId, const QVector<MeasurementReading> &readings,
-                                        QVector<qint64> &ids, QVector<qint64> &types, QVector<double> &values)
+// A station may fill only a poll stored without values, which the server's definer function checks.
+void LocalStoragePostgres::addMeasurementValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
 {
-    for (const MeasurementReading &reading : readings) {
-        if (!reading.valid)
-            continue;
-        qint64 typeId = 0;
-        if (!typeIdOf(reading.name, typeId))
-            return false;
-        ids.append(measurementId);
-        types.append(typeId);
-        values.append(reading.value);
-    }
-    return true;
-}
-
-bool LocalStoragePostgres::insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings)
-{
-    QVector<qint64> ids;
-    QVector<qint64> types;
-    QVector<double> values;
-    if (!appendValues(measurementId, readings, ids, types, values))
-        return false;
-    if (types.isEmpty())
-        return true;
-    QSqlQuery query(database);
-    return exec(query, { valuesInsert, { measurementId, PostgresArray::of(types), PostgresArray::of(values) } },
-                QStringLiteral("adding measurement values"));
-}
-
-void LocalStoragePostgres::addMeasurementValues(qint64 measurementId,
-                                                const QVector<MeasurementReading> &readings)
-{
-    inTransaction([&] {
-        if (!insertValues(measurementId, readings))
-            return false;
-        QSqlQuery query(database);
-        if (!exec(query,
-                  { QStringLiteral("SELECT device_id, \"timestamp\" FROM zeltra.measurement_metadata WHERE id = ?"),
+    QPair<qint64, qint64> poll = unfilledPolls.take(measurementId);
+    if (poll.first == 0) {
+        QSqlQuery find(database);
+        if (!exec(find,
+                  { QStringLiteral("SELECT device_id, %1 FROM zeltra.poll WHERE id = ?")
+                        .arg(PollUpkeep::milliseconds(QStringLiteral("\"time\""))),
                     { measurementId } },
-                  QStringLiteral("loading measurement to summarise")))
-            return false;
-        return !query.next()
-            || summary.addPoll(query.value(0).toLongLong(), query.value(1).toLongLong(), measurementId, readings,
-                               typeIds);
+                  QStringLiteral("finding the measurement to fill"))
+            || !find.next())
+            return;
+        poll = { find.value(0).toLongLong(), find.value(1).toLongLong() };
+    }
+    inTransaction([&] {
+        int layoutId = 0;
+        QString values;
+        QSqlQuery fill(database);
+        return layoutOf(poll.first, readings, layoutId, values)
+            && exec(fill,
+                    { QStringLiteral("SELECT zeltra.fill_poll(?, ?, %1, ?, CAST(? AS double precision[]))")
+                          .arg(PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"))),
+                      { measurementId, poll.first, poll.second, layoutId, values } },
+                    QStringLiteral("adding measurement values"));
     });
-}
-
-bool LocalStoragePostgres::storePoll(qint64 deviceId, const MeasurementMetadata &metadata,
-                                     const QVector<MeasurementReading> &readings, bool &inserted)
-{
-    qint64 measurementId = 0;
-    inserted = false;
-    if (!insertPoll(deviceId, metadata, measurementId, inserted))
-        return false;
-    return !inserted
-        || (insertValues(measurementId, readings)
-            && summary.addPoll(deviceId, metadata.timestamp.toMSecsSinceEpoch(), measurementId, readings,
-                               typeIds));
 }
 
 bool LocalStoragePostgres::addPoll(qint64 deviceId, const MeasurementMetadata &metadata,
                                    const QVector<MeasurementReading> &readings)
 {
     bool inserted = false;
-    return inTransaction([&] { return storePoll(deviceId, metadata, readings, inserted); });
+    qint64 measurementId = 0;
+    return storeMakingPartitions({ metadata.timestamp.toMSecsSinceEpoch() }, [&] {
+        return insertPoll(deviceId, metadata, &readings, measurementId, inserted);
+    });
+}
+
+namespace
+{
+
+int monthOf(qint64 time)
+{
+    const QDate date = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).date();
+    return date.year() * 12 + date.month() - 1;
+}
+
+} // namespace
+
+bool LocalStoragePostgres::makePartitions(const QVector<qint64> &times)
+{
+    QSqlQuery query(database);
+    if (!exec(query, { partitionsMade, { PostgresArray::of(times) } }, QStringLiteral("adding months to the tables")))
+        return false;
+    for (const qint64 time : times)
+        madeMonths << monthOf(time) << monthOf(time) + 1;
+    return true;
+}
+
+// A device's clock may stand at any month: a month this connection has not seen is made first, outside the
+// poll's transaction, so that a poll never fails for it (nor spends a poll id). One dropped meanwhile is made
+// when the poll fails for it.
+bool LocalStoragePostgres::storeMakingPartitions(const QVector<qint64> &times, const std::function<bool()> &work)
+{
+    QVector<qint64> unseen;
+    for (const qint64 time : times) {
+        if (!madeMonths.contains(monthOf(time)))
+            unseen.append(time);
+    }
+    if (!unseen.isEmpty() && !makePartitions(unseen))
+        return false;
+    if (inTransaction(work))
+        return true;
+    if (lastQueryState != noPartition)
+        return false;
+    return makePartitions(times) && inTransaction(work);
+}
+
+bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
+{
+    const bool done = LocalStorageRows::inTransaction(database, typeIds, work);
+    // Rows added in a transaction rolled back are not there.
+    if (!done) {
+        deviceIds.clear();
+        layoutIds.clear();
+    }
+    return done;
 }
 
 int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
 {
+    QVector<qint64> times;
+    times.reserve(polls.size());
+    for (const PendingPoll &poll : polls)
+        times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
     int stored = 0;
-    const bool done = inTransaction([&] { return storeBatch(polls, stored); });
-    // A device added in a transaction rolled back is not there.
-    if (!done)
-        deviceIds.clear();
-    return done ? stored : -1;
+    return storeMakingPartitions(times, [&] { return storeBatch(polls, stored); }) ? stored : -1;
+}
+
+bool LocalStoragePostgres::deviceIdOf(const DeviceDetails &device, qint64 &deviceId)
+{
+    const auto known = deviceIds.constFind(device.serial);
+    if (known != deviceIds.constEnd()) {
+        deviceId = *known;
+        return true;
+    }
+    if (!addDevice(device, deviceId))
+        return false;
+    deviceIds.insert(device.serial, deviceId);
+    return true;
+}
+
+bool LocalStoragePostgres::dropStored(QVector<PendingPoll> &polls)
+{
+    QVector<qint64> devices, times;
+    for (const PendingPoll &poll : qAsConst(polls)) {
+        qint64 deviceId = 0;
+        if (!deviceIdOf(poll.device, deviceId))
+            return false;
+        devices.append(deviceId);
+        times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
+    }
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!exec(query,
+              { QStringLiteral("SELECT u.n FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[])) WITH ORDINALITY AS "
+                               "u(d, t, n) WHERE NOT EXISTS (SELECT FROM zeltra.poll p WHERE p.device_id = u.d AND "
+                               "p.\"time\" = %1) ORDER BY u.n")
+                    .arg(PollUpkeep::timeOf(QStringLiteral("u.t"))),
+                { PostgresArray::of(devices), PostgresArray::of(times) } },
+              QStringLiteral("finding the polls the server lacks")))
+        return false;
+    QVector<PendingPoll> missing;
+    while (query.next())
+        missing.append(polls.at(query.value(0).toInt() - 1));
+    polls = missing;
+    return true;
 }
 
 bool LocalStoragePostgres::storeBatch(const QVector<PendingPoll> &polls, int &stored)
 {
-    QVector<qint64> times;
-    QVector<qint64> states;
-    QVector<qint64> devices;
+    QVector<qint64> devices, times, states, layouts;
+    QStringList values;
     for (const PendingPoll &poll : polls) {
-        qint64 deviceId = deviceIds.value(poll.device.serial);
-        if (!deviceIds.contains(poll.device.serial)) {
-            if (!addDevice(poll.device, deviceId))
-                return false;
-            deviceIds.insert(poll.device.serial, deviceId);
-        }
+        qint64 deviceId = 0;
+        if (!deviceIdOf(poll.device, deviceId))
+            return false;
+        int layoutId = 0;
+        QString items;
+        if (!layoutOf(deviceId, poll.readings, layoutId, items))
+            return false;
+        devices.append(deviceId);
         times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
         states.append(static_cast<unsigned>(poll.metadata.state));
-        devices.append(deviceId);
+        layouts.append(layoutId);
+        values.append(items);
     }
     QSqlQuery query(database);
     if (!exec(query,
-              { batchPollsInsert, { PostgresArray::of(times), PostgresArray::of(states), PostgresArray::of(devices) } },
-              QStringLiteral("adding measurements")))
+              { batchInsert,
+                { PostgresArray::of(devices), PostgresArray::of(times), PostgresArray::of(states),
+                  PostgresArray::of(layouts), PostgresArray::ofArrays(values) } },
+              QStringLiteral("adding measurements"))
+        || !query.next())
         return false;
-    QHash<QPair<qint64, qint64>, qint64> added;
-    while (query.next())
-        added.insert({ query.value(1).toLongLong(), query.value(2).toLongLong() }, query.value(0).toLongLong());
-    stored = added.size();
-    QVector<qint64> ids;
-    QVector<qint64> types;
-    QVector<double> values;
-    for (int i = 0; i < polls.size(); ++i) {
-        // A second poll of the same device and time in the batch was not stored: only the first has an id.
-        const qint64 id = added.take({ devices.at(i), times.at(i) });
-        if (id != 0 && !appendValues(id, polls.at(i).readings, ids, types, values))
-            return false;
-    }
-    if (ids.isEmpty())
-        return true;
-    QSqlQuery insert(database);
-    return exec(insert,
-                { batchValuesInsert, { PostgresArray::of(ids), PostgresArray::of(types), PostgresArray::of(values) } },
-                QStringLiteral("adding measurement values"));
+    stored = query.value(0).toInt();
+    return true;
 }
 
 // A unit recorded by another station stays: the schema's owner corrects one.
@@ -520,11 +621,13 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
     const QString read(
         QStringLiteral("SELECT id, model, serial, coalesce(nullif(n.sw_version, ''), d.sw_version), "
                        "coalesce(nullif(n.hw_version, ''), d.hw_version), "
-                       "(SELECT min(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id), "
-                       "(SELECT max(\"timestamp\") FROM zeltra.measurement_metadata WHERE device_id = d.id) "
+                       "(SELECT %1 FROM zeltra.poll WHERE device_id = d.id), "
+                       "(SELECT %2 FROM zeltra.poll WHERE device_id = d.id) "
                        "FROM zeltra.device d LEFT JOIN LATERAL (SELECT sw_version, hw_version FROM "
                        "zeltra.device_version v WHERE v.device_id = d.id ORDER BY first_seen DESC LIMIT 1) n ON "
-                       "true ORDER BY 7 DESC NULLS LAST, id"));
+                       "true ORDER BY 7 DESC NULLS LAST, id")
+            .arg(PollUpkeep::milliseconds(QStringLiteral("min(\"time\")")),
+                 PollUpkeep::milliseconds(QStringLiteral("max(\"time\")"))));
     if (!exec(query, { read, {} }, QStringLiteral("loading device details")))
         return devices;
     while (query.next()) {
@@ -535,11 +638,18 @@ QVector<StoredDevice> LocalStoragePostgres::loadDevices()
 
 QDateTime LocalStoragePostgres::pollTimeAfter(qint64 deviceId, const QDateTime &from, int skipped)
 {
-    return LocalStorageRows::pollTimeAfter(
-        database, [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
-            return exec(query, statement, description);
-        },
-        deviceId, from, skipped);
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!exec(query,
+              { QStringLiteral("SELECT %1 FROM zeltra.poll WHERE device_id = ? AND \"time\" >= %2 ORDER BY \"time\" "
+                               "LIMIT 1 OFFSET ?")
+                    .arg(PollUpkeep::milliseconds(QStringLiteral("\"time\"")),
+                         PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"))),
+                { deviceId, from.toMSecsSinceEpoch(), skipped } },
+              QStringLiteral("finding the end of a slice of polls"))
+        || !query.next())
+        return {};
+    return fromUtcMSecs(query.value(0));
 }
 
 std::unique_ptr<MeasurementReader> LocalStoragePostgres::readMeasurements(qint64 deviceId, const QDateTime &from,
@@ -553,48 +663,43 @@ std::unique_ptr<MeasurementReader> LocalStoragePostgres::readMeasurements(qint64
 
 QMap<qint64, MeasurementMetadata> LocalStoragePostgres::loadMeasurementMetadata(qint64 deviceId)
 {
-    return LocalStorageRows::loadMetadata(
-        database, [this](QSqlQuery &query, const SqlStatement &statement, const QString &description) {
-            return exec(query, statement, description);
-        },
-        deviceId);
+    QMap<qint64, MeasurementMetadata> metadata;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!exec(query,
+              { QStringLiteral("SELECT id, %1, meas_state FROM zeltra.poll WHERE device_id = ?")
+                    .arg(PollUpkeep::milliseconds(QStringLiteral("\"time\""))),
+                { deviceId } },
+              QStringLiteral("loading measurement metadatas")))
+        return metadata;
+    while (query.next())
+        metadata.insert(query.value(0).toLongLong(),
+                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) });
+    return metadata;
 }
 
 QMap<qint64, QString> LocalStoragePostgres::loadMeasurementTypes(qint64 deviceId)
 {
     // Another tool may have added names since this one read them.
-    if (summary.isAvailable() && loadTypeIds())
-        return summary.types(deviceId, MeasurementSummary::namesOf(typeIds));
-    QMap<qint64, QString> types;
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!exec(query,
-              { QStringLiteral("SELECT t.id, t.name FROM zeltra.measurement_type t WHERE EXISTS (SELECT 1 "
-                               "FROM zeltra.measurement_value v "
-                               "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id "
-                               "WHERE m.device_id = ? AND v.measurement_type_id = t.id)"),
-                { deviceId } },
-              QStringLiteral("loading measurement types")))
-        return types;
-    while (query.next())
-        types.insert(query.value(0).toLongLong(), query.value(1).toString());
-    return types;
+    if (!loadTypeIds())
+        return {};
+    return summary.types(deviceId, MeasurementSummary::namesOf(typeIds));
 }
 
 namespace
 {
 
 // The numbers of an array's text, such as {1,2.5,NULL}, in the C locale's form the server writes; NULL
-// reads 0, as a null value does.
-template<class Number> QVector<Number> arrayItems(const QVariant &array)
+// reads as none.
+template<class Number> QVector<std::optional<Number>> arrayItems(const QVariant &array)
 {
     const QByteArray text = array.toString().toLatin1();
-    QVector<Number> items;
+    QVector<std::optional<Number>> items;
     const char *end = text.constData() + std::max(text.size() - 1, 1);
     for (const char *item = text.constData() + 1; item < end;) {
         Number number {};
-        std::from_chars(item, end, number);
-        items.append(number);
+        const bool read = std::from_chars(item, end, number).ec == std::errc();
+        items.append(read ? std::optional<Number>(number) : std::nullopt);
         item = std::find(item, end, ',') + 1;
     }
     return items;
@@ -612,24 +717,23 @@ QVector<MeasurementRecord> LocalStoragePostgres::loadMeasurements(const QDateTim
     const MeasurementSummary::TypeNames names = MeasurementSummary::namesOf(typeIds);
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    // One row a poll, its values gathered on the server, as a pivot by psql reads them.
-    const QString read(QStringLiteral(
-        "SELECT m.\"timestamp\", m.meas_state, x.types, x.vals FROM zeltra.measurement_metadata m CROSS JOIN "
-        "LATERAL (SELECT array_agg(v.measurement_type_id ORDER BY v.id) AS types, array_agg(v.value ORDER BY v.id) "
-        "AS vals FROM zeltra.measurement_value v WHERE v.measurement_id = m.id) x "
-        "WHERE m.device_id = ? AND m.\"timestamp\" BETWEEN ? AND ? ORDER BY m.id"));
+    const QString read(QStringLiteral("SELECT %1, p.meas_state, l.type_ids, p.\"values\" FROM zeltra.poll p LEFT JOIN "
+                                      "zeltra.poll_layout l ON l.id = p.layout_id WHERE p.device_id = ? AND p.\"time\" "
+                                      "BETWEEN %2 AND %2 ORDER BY p.id")
+                           .arg(PollUpkeep::milliseconds(QStringLiteral("p.\"time\"")),
+                                PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"))));
     if (!exec(query, { read, { deviceId, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch() } },
               QStringLiteral("loading measurements")))
         return records;
     while (query.next()) {
         MeasurementRecord record { MeasurementState::fromInt(query.value(1).toUInt()), fromUtcMSecs(query.value(0)),
                                    {} };
-        const QVector<qint64> types = arrayItems<qint64>(query.value(2));
-        const QVector<double> values = arrayItems<double>(query.value(3));
+        const QVector<std::optional<qint64>> types = arrayItems<qint64>(query.value(2));
+        const QVector<std::optional<double>> values = arrayItems<double>(query.value(3));
         for (int i = 0; i < types.size() && i < values.size(); ++i) {
-            const auto name = names.constFind(types.at(i));
-            if (name != names.constEnd())
-                record.readings.append({ *name, true, values.at(i) });
+            const auto name = names.constFind(types.at(i).value_or(0));
+            if (name != names.constEnd() && values.at(i))
+                record.readings.append({ *name, true, *values.at(i) });
         }
         records.append(std::move(record));
     }

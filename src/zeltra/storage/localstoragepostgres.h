@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,8 @@ public:
     enum class Failure { None, Unreachable, Refused };
 
     static bool isServerUrl(const QString &location);
-    // What a new poll runs between its BEGIN and COMMIT, each sent whole with its values: its header and
-    // its values (the server's triggers keep the summary); for a baseline that runs the same.
+    // What a new poll runs between its BEGIN and COMMIT, sent whole with its values: one row holding them (the
+    // server's triggers keep the summary); for a baseline that runs the same.
     static QStringList pollStatements();
     // Why the address cannot be used as it is; empty when it can.
     static QString urlProblem(const QString &location);
@@ -71,6 +72,9 @@ public:
     // Polls of the file, of any devices, in one transaction, each unless the server holds it already, the
     // devices added where missing: how many were stored, or -1 when none was.
     int addPendingPolls(const QVector<PendingPoll> &polls);
+    // Leaves of the polls those the server lacks (of the same device and time), the devices added where missing,
+    // so that a batch it holds costs neither its readings nor their writing.
+    bool dropStored(QVector<PendingPoll> &polls);
 
     // Why the last open() failed, for the operator.
     QString errorText() const { return lastError; }
@@ -96,27 +100,35 @@ private:
     bool execReturningId(const SqlStatement &statement, const QString &description, qint64 &id);
     // The id insert returns, or that find returns when the row was there already.
     bool insertOrFind(const SqlStatement &insert, const SqlStatement &find, const QString &description, qint64 &id);
-    // A poll the server holds already (same device and time) is not inserted again: inserted is false.
-    bool insertPoll(qint64 deviceId, const MeasurementMetadata &metadata, qint64 &measurementId,
-                    bool &inserted);
+    // A poll the server holds already (same device and time) is not inserted again: inserted is false. Without
+    // readings the poll waits for its values.
+    bool insertPoll(qint64 deviceId, const MeasurementMetadata &metadata, const QVector<MeasurementReading> *readings,
+                    qint64 &measurementId, bool &inserted);
     bool loadTypeIds();
-    bool insertValues(qint64 measurementId, const QVector<MeasurementReading> &readings);
     // The name's id, the name added when the server has none.
     bool typeIdOf(const QString &name, qint64 &typeId);
-    // The poll's valid readings, as the three columns of their rows.
-    bool appendValues(qint64 measurementId, const QVector<MeasurementReading> &readings, QVector<qint64> &ids,
-                      QVector<qint64> &types, QVector<double> &values);
-    // Inside a transaction: the polls, then all their values, one statement each.
+    // The device's layout of the readings' names, added when the server has none, and the readings' values
+    // as the poll's array literal.
+    bool layoutOf(qint64 deviceId, const QVector<MeasurementReading> &readings, int &layoutId, QString &values);
+    // The server's id of the device, added when the server has none.
+    bool deviceIdOf(const DeviceDetails &device, qint64 &deviceId);
+    // Inside a transaction: the polls in one statement.
     bool storeBatch(const QVector<PendingPoll> &polls, int &stored);
-    // Inside a transaction.
-    bool storePoll(qint64 deviceId, const MeasurementMetadata &metadata,
-                   const QVector<MeasurementReading> &readings, bool &inserted);
+    bool makePartitions(const QVector<qint64> &times);
+    // The work in a transaction, once more after making the months of the times when the server had none.
+    bool storeMakingPartitions(const QVector<qint64> &times, const std::function<bool()> &work);
     bool inTransaction(const std::function<bool()> &work);
 
     QSqlDatabase database;
     QMap<QString, qint64> typeIds;
     // The server's ids of the devices addPendingPolls met, by serial.
     QHash<QString, qint64> deviceIds;
+    // The server's layout ids, by device and type list.
+    QHash<QPair<qint64, QString>, int> layoutIds;
+    // The device and time of polls addMeasurement stored, by id, until their values come.
+    QHash<qint64, QPair<qint64, qint64>> unfilledPolls;
+    // The months (year * 12 + month - 1) this connection made or found made.
+    QSet<int> madeMonths;
     QString lastError;
     Failure failure = Failure::None;
     bool queryFailed = false;
@@ -128,5 +140,6 @@ private:
     QString encryption;
     QString roleName;
     bool writable = false;
+    bool standby = false;
     MeasurementSummary summary;
 };

@@ -585,6 +585,11 @@ qint64 LocalStorageSqlite::pollCount()
 
 bool LocalStorageSqlite::pollsAfter(qint64 measurementId, int limit, QVector<PendingPoll> &polls)
 {
+    return pollHeadersAfter(measurementId, limit, polls) && addReadings(polls);
+}
+
+bool LocalStorageSqlite::pollHeadersAfter(qint64 measurementId, int limit, QVector<PendingPoll> &polls)
+{
     polls.clear();
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -602,6 +607,15 @@ bool LocalStorageSqlite::pollsAfter(qint64 measurementId, int limit, QVector<Pen
                        { MeasurementState::fromInt(query.value(2).toUInt()), fromUtcMSecs(query.value(1)) },
                        {} });
     }
+    return true;
+}
+
+bool LocalStorageSqlite::addReadings(QVector<PendingPoll> &polls)
+{
+    if (polls.isEmpty())
+        return true;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
     const MeasurementSummary::TypeNames names = typeNames();
     query.prepare(QStringLiteral(
         "SELECT measurement_type_id, value FROM measurement_value WHERE measurement_id = ? ORDER BY id"));

@@ -60,6 +60,9 @@ public:
     qint64 pendingCount();
     // The oldest polls after that one, in the order stored.
     bool pollsAfter(qint64 measurementId, int limit, QVector<PendingPoll> &polls);
+    // The same without their readings, and the readings of such polls.
+    bool pollHeadersAfter(qint64 measurementId, int limit, QVector<PendingPoll> &polls);
+    bool addReadings(QVector<PendingPoll> &polls);
     // -1 when the file fails.
     qint64 pollCount();
     bool markSent(qint64 measurementId);

@@ -57,14 +57,19 @@ void MeasurementPush::sendBatch()
     // Cancelled in between.
     if (!isRunning())
         return;
-    QVector<PendingPoll> polls;
-    if (!file->pollsAfter(lastId, batch, polls))
+    QVector<PendingPoll> read;
+    if (!file->pollHeadersAfter(lastId, batch, read))
         return fail(tr("Unable to read the measurement file"));
-    if (polls.isEmpty()) {
+    if (read.isEmpty()) {
         emit progress(100);
         return succeed();
     }
-    const int added = server.addPendingPolls(polls);
+    // The readings of the polls the server lacks alone.
+    QVector<PendingPoll> polls = read;
+    const bool checked = server.dropStored(polls);
+    if (checked && !file->addReadings(polls))
+        return fail(tr("Unable to read the measurement file"));
+    const int added = !checked ? -1 : polls.isEmpty() ? 0 : server.addPendingPolls(polls);
     if (added < 0) {
         QString reason;
         const bool gone = server.takeWriteFailure(reason) == LocalStoragePostgres::Failure::Unreachable;
@@ -77,8 +82,8 @@ void MeasurementPush::sendBatch()
                     gone ? JobResult::NoAnswer : JobResult::Failed);
     }
     stored += added;
-    done += polls.size();
-    lastId = polls.last().id;
+    done += read.size();
+    lastId = read.last().id;
     const int percent = int(done * 100 / std::max<qint64>(total, 1));
     if (percent != lastPercent && percent < 100)
         emit progress(lastPercent = percent);

@@ -3,6 +3,7 @@
 
 #include "common/logcategories.h"
 #include "storage/linesampler.h"
+#include "storage/serversummary.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -471,10 +472,7 @@ QVector<qint64> MeasurementSummary::typeIds(qint64 deviceId)
     // every interval of the device's history.
     const QString level = QString::number(levels.last().number);
     const QString statement = dialect == Dialect::Postgres
-        ? QStringLiteral(
-              "SELECT DISTINCT measurement_type_id FROM zeltra.measurement_summary WHERE device_id = ? AND "
-              "level = %1")
-              .arg(level)
+        ? QStringLiteral("SELECT measurement_type_id FROM zeltra.latest_value WHERE device_id = ?")
         : QStringLiteral(
               "WITH RECURSIVE type(id) AS (SELECT min(measurement_type_id) FROM measurement_summary "
               "WHERE device_id = ? AND level = %1 UNION ALL SELECT (SELECT min(measurement_type_id) "
@@ -532,14 +530,15 @@ bool MeasurementSummary::sampleLevel(qint64 deviceId, int level, const Spans &bu
     const qint64 length = levels.at(level).length;
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    const QString read = spanTable(buckets)
-        + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
-                         "low_value, high_time, high_value, last_time, last_value FROM span CROSS JOIN "
-                         "%1measurement_summary WHERE device_id = ? AND level = ? AND bucket BETWEEN "
-                         "span.first AND span.last")
-              .arg(SqlStatement::schema(*database.driver()));
-    if (!execute(query, { read, { deviceId, levels.at(level).number } },
-                 QStringLiteral("loading measurement summary")))
+    const SqlStatement read = dialect == Dialect::Postgres
+        ? SqlStatement(spanTable(buckets) + ServerSummary::intervals(level == levels.size() - 1, length), { deviceId })
+        : SqlStatement(spanTable(buckets)
+                           + QStringLiteral("SELECT bucket, measurement_type_id, first_time, first_value, low_time, "
+                                            "low_value, high_time, high_value, last_time, last_value FROM span CROSS "
+                                            "JOIN measurement_summary WHERE device_id = ? AND level = ? AND bucket "
+                                            "BETWEEN span.first AND span.last"),
+                       { deviceId, levels.at(level).number });
+    if (!execute(query, read, QStringLiteral("loading measurement summary")))
         return false;
     Spans split;
     QHash<qint64, int> lines;
@@ -572,8 +571,7 @@ bool MeasurementSummary::sampleLevel(qint64 deviceId, int level, const Spans &bu
 bool MeasurementSummary::sampleValues(qint64 deviceId, const Spans &spans, LineSampler &sampler,
                                       const TypeNames &names)
 {
-    // SQLite joins in the order written. The server guesses each span holds thousands of polls and would
-    // hash the whole value table; the fenced (OFFSET 0) lateral reads keep it to the index, span by span.
+    // SQLite joins in the order written.
     static const QString sqliteRead
         = QStringLiteral("SELECT measurement_metadata.timestamp, measurement_value.measurement_type_id, "
                          "measurement_value.value "
@@ -581,16 +579,9 @@ bool MeasurementSummary::sampleValues(qint64 deviceId, const Spans &spans, LineS
                          "measurement_metadata.device_id = ? AND measurement_metadata.timestamp BETWEEN "
                          "span.first AND span.last "
                          "AND measurement_value.measurement_id = measurement_metadata.id");
-    static const QString serverRead = QStringLiteral(
-        "SELECT poll.timestamp, value.measurement_type_id, value.value FROM span CROSS JOIN LATERAL (SELECT "
-        "id, "
-        "timestamp FROM zeltra.measurement_metadata WHERE device_id = ? AND timestamp BETWEEN span.first AND "
-        "span.last "
-        "OFFSET 0) poll CROSS JOIN LATERAL (SELECT measurement_type_id, value FROM zeltra.measurement_value WHERE "
-        "measurement_id = poll.id OFFSET 0) value");
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    if (!execute(query, { spanTable(spans) + (dialect == Dialect::Postgres ? serverRead : sqliteRead), { deviceId } },
+    if (!execute(query, { spanTable(spans) + (dialect == Dialect::Postgres ? ServerSummary::values() : sqliteRead), { deviceId } },
                  QStringLiteral("loading measurement values")))
         return false;
     QHash<qint64, int> lines;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/postgresmeasurementreader.h"
 
+#include "storage/pollupkeep.h"
 #include "storage/sqlstatement.h"
 
 #include <QAtomicInteger>
@@ -53,26 +54,30 @@ bool PostgresMeasurementReader::start()
         error = connection.lastError().text();
         return false;
     }
-    // Each poll's values gathered by its own index lookup, the polls in the time index's order: the
-    // server sends each row as it is made, while the client writes the rows before. A poll without a
-    // value of a column still gives its row, and a null value reads 0, as the store's other reads give them.
+    // One row a poll in the key index's order, each column's place in a layout found once per layout: the server
+    // sends each row as it is made, while the client writes the rows before. A poll without a value of a column
+    // still gives its row.
+    QStringList places;
     QStringList columns;
-    for (int i = 0; i < columnTypes.size(); ++i)
-        columns << QStringLiteral("max(coalesce(v.value, 0)) FILTER (WHERE v.measurement_type_id = ?)");
+    for (int i = 0; i < columnTypes.size(); ++i) {
+        places << QStringLiteral("array_position(type_ids, CAST(? AS bigint)) AS c%1").arg(i);
+        columns << QStringLiteral("p.\"values\"[l.c%1]").arg(i);
+    }
     query = std::make_unique<QSqlQuery>(connection);
     // Forward only: the driver then fetches a row at a time instead of the whole answer.
     query->setForwardOnly(true);
     QVariantList values;
     for (const qint64 type : qAsConst(columnTypes))
         values << type;
-    values << deviceId << from << to;
+    values << deviceId << deviceId << from << to;
+    const QString between = PollUpkeep::timeOf(QStringLiteral("CAST(? AS bigint)"));
     const SqlStatement statement(
-        QStringLiteral("SELECT m.\"timestamp\", m.meas_state, x.* FROM zeltra.measurement_metadata m "
-                       "CROSS JOIN LATERAL (SELECT %1 FROM zeltra.measurement_value v "
-                       "WHERE v.measurement_id = m.id) x "
-                       "WHERE m.device_id = ? AND m.\"timestamp\" BETWEEN ? AND ? "
-                       "ORDER BY m.\"timestamp\"")
-            .arg(columns.join(QLatin1String(", "))),
+        QStringLiteral("SELECT %1, p.meas_state%2 FROM zeltra.poll p LEFT JOIN (SELECT id%3 FROM zeltra.poll_layout "
+                       "WHERE device_id = ?) l ON l.id = p.layout_id WHERE p.device_id = ? AND p.\"time\" BETWEEN %4 AND "
+                       "%4 ORDER BY p.\"time\"")
+            .arg(PollUpkeep::milliseconds(QStringLiteral("p.\"time\"")),
+                 columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QLatin1String(", ")),
+                 places.isEmpty() ? QString() : QStringLiteral(", ") + places.join(QLatin1String(", ")), between),
         values);
     if (!statement.exec(*query)) {
         error = query->lastError().text();

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/serverschema.h"
 
-#include "storage/linesampler.h"
-#include "storage/measurementsummary.h"
+#include "storage/pollupkeep.h"
+#include "storage/serverupgrade.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
 
 namespace
 {
@@ -43,26 +42,22 @@ QStringList tableStatements()
             "DELETE FROM zeltra.measurement_unit WHERE model IS NULL; "
             "ALTER TABLE zeltra.measurement_unit ALTER COLUMN model SET NOT NULL, ADD PRIMARY KEY (model, name); "
             "END IF; END $$"),
+        // A device's list of types, kept once: a poll holds only its values, in this order.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.poll_layout(id serial primary key, device_id bigint not null "
+                       "references zeltra.device(id), type_ids bigint[] not null, unique (device_id, type_ids))"),
+        QStringLiteral("CREATE SEQUENCE IF NOT EXISTS zeltra.poll_id_seq AS bigint"),
+        // Columns ordered so that the state and the layout share one aligned word.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.poll(id bigint not null default nextval('zeltra.poll_id_seq'), "
+                       "device_id bigint not null, \"time\" timestamptz not null, meas_state smallint, layout_id integer, "
+                       "\"values\" double precision[], primary key (device_id, \"time\")) PARTITION BY RANGE (\"time\")"),
+        QStringLiteral("ALTER SEQUENCE zeltra.poll_id_seq OWNED BY zeltra.poll.id"),
+        // A dashboard's range over every station reads only the blocks of its range.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS poll_time ON zeltra.poll USING brin (\"time\")"),
         QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS zeltra.measurement_metadata(id bigserial primary key, "
-            "\"timestamp\" bigint not null, meas_state integer, "
-            "device_id bigint not null references zeltra.device(id), unique (device_id, \"timestamp\"))"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.measurement_value(id bigserial primary key, "
-                       "measurement_id bigint not null references zeltra.measurement_metadata(id), "
-                       "measurement_type_id bigint not null references zeltra.measurement_type(id), "
-                       "value double precision)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_value_measurement ON "
-                       "zeltra.measurement_value(measurement_id)"),
-        // The time of the view zeltra.measurements, as it computes it, so that a dashboard's time range
-        // reads the polls in it rather than every poll ever stored.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS measurement_metadata_time ON "
-                       "zeltra.measurement_metadata((to_timestamp(\"timestamp\" / 1000.0)))"),
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS zeltra.measurement_summary(device_id bigint, level integer, "
-            "bucket bigint, measurement_type_id bigint, first_time bigint, first_value double precision, "
-            "low_time bigint, low_value double precision, high_time bigint, high_value double precision, "
-            "last_time bigint, last_value double precision, primary key(device_id, level, bucket, "
-            "measurement_type_id))"),
+            "CREATE TABLE IF NOT EXISTS zeltra.poll_summary(device_id bigint not null, start timestamptz not null, "
+            "layout_id integer not null, first_time bigint[], first_value double precision[], low_time bigint[], "
+            "low_value double precision[], high_time bigint[], high_value double precision[], last_time bigint[], "
+            "last_value double precision[], primary key (device_id, start, layout_id)) PARTITION BY RANGE (start)"),
         // Also the list of the types each device reports.
         QStringLiteral("CREATE TABLE IF NOT EXISTS zeltra.latest_value(device_id bigint references zeltra.device(id), "
                        "measurement_type_id bigint references zeltra.measurement_type(id), "
@@ -77,20 +72,29 @@ QStringList tableStatements()
     };
 }
 
+// The views read as an earlier version's tables did, so that the dashboards and other programs keep working.
 QStringList viewStatements()
 {
+    const QString time = PollUpkeep::milliseconds(QStringLiteral("p.\"time\""));
     return {
         QStringLiteral(
-            "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT to_timestamp(m.\"timestamp\" / 1000.0) AS "
-            "\"time\", d.serial, d.model, t.name AS measurement, u.unit, v.value FROM zeltra.measurement_value v "
-            "JOIN zeltra.measurement_metadata m ON m.id = v.measurement_id JOIN zeltra.device d ON d.id = "
-            "m.device_id JOIN zeltra.measurement_type t ON t.id = v.measurement_type_id LEFT JOIN "
-            "zeltra.measurement_unit u ON u.model = d.model AND u.name = t.name"),
+            "CREATE OR REPLACE VIEW zeltra.measurements AS SELECT p.\"time\", d.serial, d.model, t.name AS measurement, "
+            "u.unit, v.value FROM zeltra.poll p JOIN zeltra.poll_layout l ON l.id = p.layout_id CROSS JOIN LATERAL "
+            "unnest(l.type_ids, p.\"values\") AS v(type_id, value) JOIN zeltra.device d ON d.id = p.device_id JOIN "
+            "zeltra.measurement_type t ON t.id = v.type_id LEFT JOIN zeltra.measurement_unit u ON u.model = d.model "
+            "AND u.name = t.name WHERE v.value IS NOT NULL"),
         QStringLiteral("CREATE OR REPLACE VIEW zeltra.latest_values AS SELECT d.serial, d.model, t.name AS "
                        "measurement, u.unit, to_timestamp(l.\"timestamp\" / 1000.0) AS \"time\", l.value FROM "
                        "zeltra.latest_value l JOIN zeltra.device d ON d.id = l.device_id JOIN "
                        "zeltra.measurement_type t ON t.id = l.measurement_type_id LEFT JOIN zeltra.measurement_unit u "
                        "ON u.model = d.model AND u.name = t.name"),
+        QStringLiteral("CREATE OR REPLACE VIEW zeltra.measurement_metadata AS SELECT p.id, %1 AS \"timestamp\", "
+                       "p.meas_state::integer AS meas_state, p.device_id FROM zeltra.poll p")
+            .arg(time),
+        QStringLiteral("CREATE OR REPLACE VIEW zeltra.measurement_value AS SELECT p.id AS measurement_id, "
+                       "v.type_id AS measurement_type_id, v.value FROM zeltra.poll p JOIN zeltra.poll_layout l ON "
+                       "l.id = p.layout_id CROSS JOIN LATERAL unnest(l.type_ids, p.\"values\") AS v(type_id, value) "
+                       "WHERE v.value IS NOT NULL"),
     };
 }
 
@@ -110,18 +114,26 @@ QStringList commentStatements()
         { "TABLE", "measurement_type", "One row per measurement name a device reports (CO2, T, RH...)" },
         { "TABLE", "measurement_unit",
           "The unit a model's values of a name are stored in, as the device catalogue gives it" },
-        { "TABLE", "measurement_metadata", "One row per poll: its device, time and measurement state" },
-        { "COLUMN", "measurement_metadata.timestamp", "The poll's time, milliseconds since 1970-01-01 UTC" },
-        { "COLUMN", "measurement_metadata.meas_state", "The device's measurement state at the poll (1: ready)" },
-        { "TABLE", "measurement_value", "One row per valid value of a poll, in the unit of measurement_unit" },
-        { "TABLE", "measurement_summary",
-          "Kept by triggers: first, lowest, highest and last value of each device and name per interval, for the "
-          "graph" },
+        { "TABLE", "poll_layout", "A device's list of measurement types, in the order of its polls' values" },
+        { "COLUMN", "poll_layout.type_ids", "The measurement_type ids, in the order of poll.values" },
+        { "TABLE", "poll",
+          "One row per poll with its values, partitioned by month (poll_yYYYYmMM, made ahead by make_partitions)" },
+        { "COLUMN", "poll.id", "The poll's number, unique, for the tools' own use" },
+        { "COLUMN", "poll.time", "The poll's time" },
+        { "COLUMN", "poll.meas_state", "The device's measurement state at the poll (1: ready)" },
+        { "COLUMN", "poll.layout_id", "The poll_layout naming the values' types; null until the values came" },
+        { "COLUMN", "poll.values",
+          "The values in the order of the layout's types, in the unit of measurement_unit; null where not valid" },
+        { "TABLE", "poll_summary",
+          "Kept by triggers: per device, 4-hour bucket and layout, the first, lowest, highest and last value of "
+          "each type with their times (milliseconds since 1970-01-01 UTC), for the graph; partitioned by month "
+          "(poll_summary_yYYYYmMM)" },
+        { "COLUMN", "poll_summary.start", "The bucket's start; buckets begin at UTC midnight and every 4 hours" },
         { "TABLE", "latest_value", "Kept by triggers: the newest value of each device and name" },
         { "COLUMN", "latest_value.timestamp", "The newest value's time, milliseconds since 1970-01-01 UTC" },
         { "TABLE", "schema_version", "The version of this schema, as init-server left it" },
         { "VIEW", "measurements", "Every stored value with its time, device, name and unit" },
-        { "COLUMN", "measurements.time", "The poll's time (indexed: filter on it as it is)" },
+        { "COLUMN", "measurements.time", "The poll's time (partitioned and indexed: filter on it as it is)" },
         { "COLUMN", "measurements.serial", "The device's serial number" },
         { "COLUMN", "measurements.model", "The device's model" },
         { "COLUMN", "measurements.measurement", "The measurement's name" },
@@ -134,6 +146,15 @@ QStringList commentStatements()
         { "COLUMN", "latest_values.unit", "The value's unit, empty when the catalogue names none" },
         { "COLUMN", "latest_values.time", "The newest value's time" },
         { "COLUMN", "latest_values.value", "The newest value as the device reported it" },
+        { "VIEW", "measurement_metadata", "Read only, as an earlier version's table: one row per poll" },
+        { "COLUMN", "measurement_metadata.id", "The poll's number" },
+        { "COLUMN", "measurement_metadata.timestamp", "The poll's time, milliseconds since 1970-01-01 UTC" },
+        { "COLUMN", "measurement_metadata.meas_state", "The device's measurement state at the poll (1: ready)" },
+        { "COLUMN", "measurement_metadata.device_id", "The poll's device" },
+        { "VIEW", "measurement_value", "Read only, as an earlier version's table: one row per valid value of a poll" },
+        { "COLUMN", "measurement_value.measurement_id", "The poll's number" },
+        { "COLUMN", "measurement_value.measurement_type_id", "The value's measurement type" },
+        { "COLUMN", "measurement_value.value", "The value, in the unit of measurement_unit" },
     };
     QStringList statements;
     for (const Comment &comment : comments) {
@@ -148,25 +169,27 @@ QStringList commentStatements()
 }
 
 // The roles are the cluster's, so another database's init-server may have made them already.
+const QString roleCreation = QStringLiteral(
+    "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_reader') THEN "
+    "CREATE ROLE zeltra_reader NOLOGIN; END IF; IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+    "'zeltra_writer') THEN CREATE ROLE zeltra_writer NOLOGIN; END IF; END $$");
+
 QStringList roleStatements()
 {
     return {
-        QStringLiteral("DO $$ BEGIN "
-                       "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_reader') THEN "
-                       "CREATE ROLE zeltra_reader NOLOGIN; END IF; "
-                       "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zeltra_writer') THEN "
-                       "CREATE ROLE zeltra_writer NOLOGIN; END IF; END $$"),
         // What an earlier version granted, among it UPDATE rights that let a station rewrite every device.
         QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA zeltra FROM zeltra_reader, zeltra_writer"),
         QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA zeltra FROM zeltra_reader, zeltra_writer"),
+        QStringLiteral("REVOKE ALL ON ALL FUNCTIONS IN SCHEMA zeltra FROM PUBLIC, zeltra_reader, zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
         QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA zeltra TO zeltra_reader, zeltra_writer"),
         // Insert only: what exists is found again with ON CONFLICT DO NOTHING, never updated.
         QStringLiteral("GRANT INSERT ON zeltra.device, zeltra.device_version, zeltra.measurement_type, "
-                       "zeltra.measurement_unit, zeltra.measurement_metadata, zeltra.measurement_value "
-                       "TO zeltra_writer"),
+                       "zeltra.measurement_unit, zeltra.poll_layout, zeltra.poll TO zeltra_writer"),
         QStringLiteral("GRANT USAGE ON SEQUENCE zeltra.device_id_seq, zeltra.measurement_type_id_seq, "
-                       "zeltra.measurement_metadata_id_seq, zeltra.measurement_value_id_seq TO zeltra_writer"),
+                       "zeltra.poll_layout_id_seq, zeltra.poll_id_seq TO zeltra_writer"),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION zeltra.make_partitions(timestamptz, integer), "
+                       "zeltra.fill_poll(bigint, bigint, timestamptz, integer, double precision[]) TO zeltra_writer"),
     };
 }
 
@@ -182,157 +205,41 @@ bool runStatement(QSqlDatabase &database, const QString &statement, QString &err
     return false;
 }
 
-} // namespace
-
-QString ServerSchema::summaryUpkeep(const QString &source)
+bool runEach(QSqlDatabase &database, const QStringList &statements, QString &error)
 {
-    static const QString summary = QStringLiteral(
-        "INSERT INTO measurement_summary SELECT m.device_id, l.level, floor(m.\"timestamp\" / l.length::numeric), "
-        "v.measurement_type_id, min(m.\"timestamp\"), (array_agg(v.value ORDER BY m.\"timestamp\", v.id))[1], "
-        "(array_agg(m.\"timestamp\" ORDER BY v.value, m.\"timestamp\"))[1], min(v.value), "
-        "(array_agg(m.\"timestamp\" ORDER BY v.value DESC, m.\"timestamp\"))[1], max(v.value), "
-        "max(m.\"timestamp\"), (array_agg(v.value ORDER BY m.\"timestamp\" DESC, v.id DESC))[1] "
-        "FROM %1 v JOIN measurement_metadata m ON m.id = v.measurement_id CROSS JOIN %2 AS l(level, length) "
-        "WHERE v.value IS NOT NULL GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4 %3");
-    // Ordered, so that two writers take the rows they share in the same order.
-    return summary.arg(source, MeasurementSummary::levelRows(), MeasurementSummary::mergeClause());
-}
-
-QString ServerSchema::latestUpkeep(const QString &source)
-{
-    static const QString latest = QStringLiteral(
-        "INSERT INTO latest_value AS l SELECT DISTINCT ON (m.device_id, v.measurement_type_id) m.device_id, "
-        "v.measurement_type_id, m.\"timestamp\", v.value FROM %1 v JOIN measurement_metadata m ON m.id = "
-        "v.measurement_id WHERE v.value IS NOT NULL "
-        "ORDER BY m.device_id, v.measurement_type_id, m.\"timestamp\" DESC, v.id DESC "
-        "ON CONFLICT (device_id, measurement_type_id) DO UPDATE SET \"timestamp\" = excluded.\"timestamp\", "
-        "value = excluded.value WHERE excluded.\"timestamp\" >= l.\"timestamp\"");
-    return latest.arg(source);
-}
-
-QString ServerSchema::upkeepStatements(const QString &source)
-{
-    return summaryUpkeep(source) + QStringLiteral("; ") + latestUpkeep(source);
-}
-
-// A merged interval cannot forget a value, so the intervals of the longest level that the touched rows
-// (device_id, measurement_type_id, "timestamp") fall in are summarised again from the rows now stored,
-// with every shorter interval inside them, and the newest value of each touched device and type.
-QString ServerSchema::resummariseStatements(const QString &touched)
-{
-    const qint64 longest = LineSampler::summaryIntervals().last();
-    const QString intervals
-        = QStringLiteral("(SELECT DISTINCT device_id, measurement_type_id, floor(\"timestamp\" / "
-                         "%1::numeric)::bigint AS span FROM (%2) t)")
-              .arg(longest)
-              .arg(touched);
-    const QString pairs
-        = QStringLiteral("(SELECT DISTINCT device_id, measurement_type_id FROM (%1) t)").arg(touched);
-    const QStringList statements {
-        QStringLiteral(
-            "DELETE FROM measurement_summary s USING %1 a, %2 AS l(level, length) WHERE s.device_id = "
-            "a.device_id AND s.measurement_type_id = a.measurement_type_id AND s.level = l.level AND "
-            "s.bucket >= a.span * (%3 / l.length) AND s.bucket < (a.span + 1) * (%3 / l.length)")
-            .arg(intervals, MeasurementSummary::levelRows())
-            .arg(longest),
-        summaryUpkeep(
-            QStringLiteral("(SELECT v.* FROM %1 a JOIN measurement_metadata m ON m.device_id = a.device_id "
-                           "AND m.\"timestamp\" >= a.span * %2 AND m.\"timestamp\" < (a.span + 1) * %2 "
-                           "JOIN measurement_value v ON v.measurement_id = m.id AND "
-                           "v.measurement_type_id = a.measurement_type_id)")
-                .arg(intervals)
-                .arg(longest)),
-        QStringLiteral("DELETE FROM latest_value l USING %1 a WHERE l.device_id = a.device_id AND "
-                       "l.measurement_type_id = a.measurement_type_id")
-            .arg(pairs),
-        latestUpkeep(
-            QStringLiteral("(SELECT n.* FROM %1 a CROSS JOIN LATERAL (SELECT v.* FROM measurement_metadata m "
-                           "JOIN measurement_value v ON v.measurement_id = m.id WHERE m.device_id = "
-                           "a.device_id AND v.measurement_type_id = a.measurement_type_id AND v.value IS "
-                           "NOT NULL ORDER BY m.\"timestamp\" DESC, v.id DESC LIMIT 1) n)")
-                .arg(pairs)),
-    };
-    return statements.join(QStringLiteral("; "));
-}
-
-// What another program's DELETE, UPDATE or TRUNCATE of stored rows changes in the summary, kept by
-// statement triggers that run as the schema's owner.
-QStringList ServerSchema::correctionStatements()
-{
-    const QString valuesTouched = QStringLiteral("SELECT m.device_id, x.measurement_type_id, m.\"timestamp\" "
-                                                 "FROM %1 x JOIN measurement_metadata m ON m.id = "
-                                                 "x.measurement_id");
-    const QString pollsTouched
-        = QStringLiteral("SELECT p.device_id, v.measurement_type_id, p.\"timestamp\" FROM %1 p "
-                         "JOIN measurement_value v ON v.measurement_id = p.id");
-    const QString function = QStringLiteral(
-        "CREATE OR REPLACE FUNCTION zeltra.%1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET "
-        "search_path = zeltra, pg_temp AS $body$ BEGIN %2; RETURN NULL; END $body$");
-    const QString trigger
-        = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON zeltra.%3 %4 FOR EACH STATEMENT EXECUTE "
-                         "PROCEDURE zeltra.%5()");
-    struct Correction {
-        QString name, event, table, transitions, body;
-    };
-    const QVector<Correction> corrections {
-        { QStringLiteral("values_deleted"), QStringLiteral("DELETE"), QStringLiteral("measurement_value"),
-          QStringLiteral("REFERENCING OLD TABLE AS old_rows"),
-          resummariseStatements(valuesTouched.arg(QStringLiteral("old_rows"))) },
-        { QStringLiteral("values_updated"), QStringLiteral("UPDATE"), QStringLiteral("measurement_value"),
-          QStringLiteral("REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows"),
-          resummariseStatements(valuesTouched.arg(QStringLiteral("old_rows")) + QStringLiteral(" UNION ALL ")
-                                + valuesTouched.arg(QStringLiteral("new_rows"))) },
-        { QStringLiteral("polls_updated"), QStringLiteral("UPDATE"), QStringLiteral("measurement_metadata"),
-          QStringLiteral("REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows"),
-          resummariseStatements(pollsTouched.arg(QStringLiteral("old_rows")) + QStringLiteral(" UNION ALL ")
-                                + pollsTouched.arg(QStringLiteral("new_rows"))) },
-        { QStringLiteral("values_truncated"), QStringLiteral("TRUNCATE"), QStringLiteral("measurement_value"),
-          QString(), QStringLiteral("DELETE FROM measurement_summary; DELETE FROM latest_value") },
-    };
-    QStringList statements;
-    for (const Correction &c : corrections) {
-        statements << function.arg(c.name, c.body)
-                   << QStringLiteral("REVOKE ALL ON FUNCTION zeltra.%1() FROM PUBLIC").arg(c.name)
-                   << QStringLiteral("DROP TRIGGER IF EXISTS %1 ON zeltra.%2").arg(c.name, c.table)
-                   << trigger.arg(c.name, c.event, c.table, c.transitions, c.name);
-    }
-    return statements;
-}
-
-bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
-{
-    // The trigger runs as the schema's owner, so a station needs no right on the summary, and only
-    // once per statement, so a poll's values inserted together are summarised together.
-    const QStringList upkeep {
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION zeltra.summarise_values() RETURNS trigger LANGUAGE plpgsql "
-            "SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ BEGIN %1; RETURN NULL; END "
-            "$body$")
-            .arg(upkeepStatements(QStringLiteral("new_values"))),
-        QStringLiteral("REVOKE ALL ON FUNCTION zeltra.summarise_values() FROM PUBLIC"),
-        QStringLiteral("DROP TRIGGER IF EXISTS measurement_value_summary ON zeltra.measurement_value"),
-        QStringLiteral("CREATE TRIGGER measurement_value_summary AFTER INSERT ON zeltra.measurement_value "
-                       "REFERENCING NEW TABLE AS new_values FOR EACH STATEMENT EXECUTE PROCEDURE "
-                       "zeltra.summarise_values()"),
-    };
-    const QStringList rebuild {
-        // Rows that an earlier version or another program stored without the trigger.
-        QStringLiteral("SET LOCAL search_path = zeltra"),
-        QStringLiteral("DELETE FROM zeltra.measurement_summary"),
-        QStringLiteral("DELETE FROM zeltra.latest_value"),
-        upkeepStatements(QStringLiteral("zeltra.measurement_value")),
-        QStringLiteral("DELETE FROM zeltra.schema_version"),
-        QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version),
-    };
-    // A pooler passes no connection options over: the DDL's notices are kept quiet in the transaction.
-    const QStringList all = QStringList { QStringLiteral("SET LOCAL client_min_messages = warning") }
-        + tableStatements() + upkeep + correctionStatements() + rebuild + viewStatements() + commentStatements()
-        + roleStatements();
-    for (const QString &statement : all) {
+    for (const QString &statement : statements) {
         if (!runStatement(database, statement, error))
             return false;
     }
     return true;
+}
+
+bool hasEarlierPolls(QSqlDatabase &database, bool &found, QString &error)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(ServerUpgrade::earlierPolls))
+        || !query.next()) {
+        error = query.lastError().databaseText();
+        return false;
+    }
+    found = query.value(0).toBool();
+    return true;
+}
+
+} // namespace
+
+bool ServerSchema::runAll(QSqlDatabase &database, QString &error)
+{
+    // A pooler passes no connection options over: the DDL's notices are kept quiet in the transaction.
+    const QStringList before = QStringList { QStringLiteral("SET LOCAL client_min_messages = warning"), roleCreation }
+        + tableStatements() + ServerUpgrade::setAside() + PollUpkeep::statements() + viewStatements()
+        + QStringList { QStringLiteral("SELECT zeltra.make_partitions(now(), 2)") };
+    const QStringList after = commentStatements() + roleStatements()
+        + QStringList { QStringLiteral("DELETE FROM zeltra.schema_version"),
+                        QStringLiteral("INSERT INTO zeltra.schema_version VALUES (%1)").arg(version) };
+    bool earlier = false;
+    return runEach(database, before, error) && hasEarlierPolls(database, earlier, error)
+        && (!earlier || runEach(database, ServerUpgrade::moveAll(), error)) && runEach(database, after, error);
 }
 
 bool ServerSchema::readVersion(QSqlDatabase &database, int &found, QString &error)

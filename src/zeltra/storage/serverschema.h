@@ -17,7 +17,7 @@ class ServerSchema
 
 public:
     // The version this program reads and writes.
-    static constexpr int version = 3;
+    static constexpr int version = 4;
 
     // Creates or upgrades the schema on an open connection in one transaction; a schema at this
     // version (or newer) is left as it is. What was done goes to report, why not to error.
@@ -26,10 +26,4 @@ public:
 private:
     static bool readVersion(QSqlDatabase &database, int &found, QString &error);
     static bool runAll(QSqlDatabase &database, QString &error);
-    // The summary's and the newest values' upkeep for the value rows of source.
-    static QString upkeepStatements(const QString &source);
-    static QString summaryUpkeep(const QString &source);
-    static QString latestUpkeep(const QString &source);
-    static QString resummariseStatements(const QString &touched);
-    static QStringList correctionStatements();
 };
