@@ -8,18 +8,17 @@
 
 #include "benchdatabase.h"
 #include "benchmeter.h"
+#include "benchreads.h"
 
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 #include "support/postgresserver.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -34,6 +33,7 @@ QTextStream out(stdout);
 constexpr int stations = 5;
 constexpr int daysPerChunk = 30;
 constexpr int days = 365;
+const QDateTime yearEnd(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
 const qint64 firstPoll = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
 
 const QString latestQuery
@@ -130,47 +130,6 @@ bool fill(QSqlDatabase &db, double &historyMs, const std::function<void()> &last
     return run(db, QStringLiteral("ANALYZE"));
 }
 
-// Best of ten, every row fetched; the rows as text.
-double bestMs(QSqlDatabase &db, const QString &statement, QString &rows)
-{
-    double best = -1;
-    for (int run = 0; run < 10; ++run) {
-        const BenchMeter meter;
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(statement))
-            return -1;
-        QStringList all;
-        while (query.next()) {
-            QStringList fields;
-            for (int i = 0; i < query.record().count(); ++i)
-                fields << query.value(i).toString();
-            all << fields.join(QLatin1Char('|'));
-        }
-        const double ms = meter.elapsedMs();
-        best = best < 0 ? ms : std::min(best, ms);
-        rows = all.join(QLatin1Char('\n'));
-    }
-    return best;
-}
-
-// The README's query of a dashboard (the hourly query, the store's line of the README), its now the end of
-// the benchmark's year.
-QString readmeQuery(bool onServer)
-{
-    QFile readme(QStringLiteral(ZELTRA_README));
-    if (!readme.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray &line : readme.readAll().split('\n')) {
-        const QString query = QString::fromUtf8(line.trimmed());
-        if (line.startsWith("    SELECT serial, ") && query.contains(QLatin1String("zeltra.")) == onServer
-            && query.contains(QLatin1String("hour")))
-            return onServer ? QString(query).replace(QLatin1String("now()"), QLatin1String("'2025-01-01T00:00:00Z'::timestamptz"))
-                            : QString(query).replace(QLatin1String("'now'"), QLatin1String("'2025-01-01T00:00:00Z'"));
-    }
-    return QString();
-}
-
 // The hourly query of the README's dashboard through the view, beside the same answer from the base tables
 // through the index on the polls' time: what the week costs, however much history lies before it.
 void timeHourly(QSqlDatabase &db, bool onServer, const QString &what)
@@ -193,8 +152,8 @@ void timeHourly(QSqlDatabase &db, bool onServer, const QString &what)
                          "ORDER BY 1, 2");
     QString viewRows;
     QString baseRows;
-    const double viewMs = bestMs(db, readmeQuery(onServer).replace(QLatin1String("'CO2'"), "'" + co2 + "'"), viewRows);
-    const double baseMs = bestMs(db, base.arg(co2, end), baseRows);
+    const double viewMs = BenchReads::queryMs(db, BenchReads::readmeQuery(onServer, true, yearEnd).replace(QLatin1String("'CO2'"), "'" + co2 + "'"), viewRows);
+    const double baseMs = BenchReads::queryMs(db, base.arg(co2, end), baseRows);
     out << QStringLiteral("  hourly CO2 of the last week, %1, %2 rows: the README's query %3 ms; the base tables "
                           "by the time index %4 ms; %5 x that; equal: %6\n")
                .arg(what)
@@ -243,12 +202,12 @@ void timeFileView()
     QString latest;
     QString newest;
     QString raw;
-    const double latestMs = bestMs(
+    const double latestMs = BenchReads::queryMs(
         file, QStringLiteral("SELECT measurement, value, time FROM latest_values ORDER BY measurement"),
         latest);
-    const double newestMs = bestMs(
+    const double newestMs = BenchReads::queryMs(
         file, QStringLiteral("SELECT max(timestamp) FROM measurement_metadata WHERE device_id = 1"), newest);
-    const double rawMs = bestMs(
+    const double rawMs = BenchReads::queryMs(
         file,
         QStringLiteral(
             "SELECT t.name, v.value, strftime('%Y-%m-%dT%H:%M:%fZ', m.timestamp / 1000.0, 'unixepoch') "
@@ -307,9 +266,9 @@ int main(int argc, char *argv[])
     QString latest;
     QString newest;
     QString raw;
-    const double latestMs = bestMs(db, latestQuery, latest);
-    const double newestMs = bestMs(db, newestTimeQuery, newest);
-    const double rawMs = bestMs(db, rawLatestQuery, raw);
+    const double latestMs = BenchReads::queryMs(db, latestQuery, latest);
+    const double newestMs = BenchReads::queryMs(db, newestTimeQuery, newest);
+    const double rawMs = BenchReads::queryMs(db, rawLatestQuery, raw);
     out << QStringLiteral(
                "  latest_values, %1 rows: %2 ms; newest time per station by the index: %3 ms; %4 x that\n")
                .arg(latest.count(QLatin1Char('\n')) + 1)

@@ -6,10 +6,10 @@
 #include "benchclient.h"
 #include "benchdatabase.h"
 #include "benchmeter.h"
+#include "benchreads.h"
+#include "libpqwriters.h"
 
-#include "export/measurementexport.h"
 #include "storage/measurementpush.h"
-#include "storage/linesampler.h"
 #include "storage/localstoragepostgres.h"
 #include "storage/localstoragesqlite.h"
 #include "storage/pollupkeep.h"
@@ -92,45 +92,16 @@ double storeRate(const PostgresServer &server, const QString &serial)
     return pollsPerWriter / (BenchMeter::sinceMs(timer) / 1000.0);
 }
 
-#ifdef LIBPQ_WRITER_PATH
-// The statements with libpq's $1, $2… where the store's driver takes ?, as it sends them to the server.
-QStringList numberedParameters(const QStringList &statements)
-{
-    QStringList numbered;
-    for (const QString &statement : statements) {
-        QString text;
-        int parameter = 0;
-        for (const QChar c : statement)
-            text += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++parameter) : QString(c);
-        numbered.append(text);
-    }
-    return numbered;
-}
-#endif
-
 // The same through the libpq program, with the same rows and statements, prepared once.
 double libpqRate(const PostgresServer &server, const QString &serial)
 {
-#ifdef LIBPQ_WRITER_PATH
-    QProcess writer;
-    const QStringList arguments
-        = QStringList { QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 options='-c search_path=zeltra'")
-                            .arg(server.socketFolder())
-                            .arg(server.port())
-                            .arg(server.userName(), server.databaseName()),
-                        serial, QString::number(pollsPerWriter), QString::number(lastPoll.toMSecsSinceEpoch()) }
-        + numberedParameters(LocalStoragePostgres::pollStatements());
-    writer.start(QStringLiteral(LIBPQ_WRITER_PATH), arguments);
-    if (!writer.waitForFinished(-1) || writer.exitCode() != 0) {
-        out << "  the libpq writer failed: " << writer.readAllStandardError() << "\n";
+    const LibpqWriters::Run run
+        = LibpqWriters::run(server, serial, 1, 1, pollsPerWriter, lastPoll.toMSecsSinceEpoch());
+    if (!run.error.isEmpty() || run.seconds <= 0) {
+        out << "  the libpq writer failed: " << run.error << "\n";
         return 0;
     }
-    return writer.readAllStandardOutput().trimmed().toDouble();
-#else
-    Q_UNUSED(server)
-    Q_UNUSED(serial)
-    return 0;
-#endif
+    return run.polls / run.seconds;
 }
 
 // Best of three of each, taken in turns.
@@ -143,7 +114,7 @@ void compareWithLibpq(const PostgresServer &server)
         plain = qMax(plain, libpqRate(server, QStringLiteral("libpq-%1").arg(run)));
     }
     if (plain <= 0) {
-        out << "  no libpq baseline (built without libpq-dev)\n";
+        out << "  no libpq baseline\n";
         return;
     }
     out << QStringLiteral(
@@ -151,25 +122,6 @@ void compareWithLibpq(const PostgresServer &server)
                .arg(store, 0, 'f', 0)
                .arg(plain, 0, 'f', 0)
                .arg(store / plain, 0, 'f', 2);
-}
-
-// Best of three, and the points drawn; on columns of the range as given, or fitted to the summary's intervals
-// as the window fits them.
-QPair<double, int> linesMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to, bool fitted)
-{
-    double best = 0;
-    int points = 0;
-    for (int run = 0; run < 3; ++run) {
-        const BenchMeter meter;
-        LineSampler sampler = fitted ? LineSampler::fitted(from, to, 1000) : LineSampler(from, to, 1000);
-        store.loadLines(deviceId, sampler);
-        const double ms = meter.elapsedMs();
-        best = run == 0 ? ms : qMin(best, ms);
-        points = 0;
-        for (const QString &name : sampler.names())
-            points += sampler.points(name).size();
-    }
-    return { best, points };
 }
 
 // One table of the file into the server, as sqlite3 writes it and psql reads it.
@@ -289,23 +241,6 @@ double psqlCsvMs(const PostgresServer &server, qint64 deviceId, qint64 from, qin
     return best;
 }
 
-// MeasurementExport of the range to a file, best of three, with the rows it wrote.
-QPair<double, qint64> exportMs(LocalStorage &store, qint64 deviceId, qint64 from, qint64 to, const QString &output)
-{
-    double best = -1;
-    qint64 rows = 0;
-    for (int run = 0; run < 3; ++run) {
-        MeasurementExport exporter(&store, { deviceId, QDateTime::fromMSecsSinceEpoch(from, Qt::UTC),
-                                             QDateTime::fromMSecsSinceEpoch(to, Qt::UTC),
-                                             BenchDatabase::measurementNames(), {}, {}, output });
-        const BenchMeter meter;
-        exporter.exec();
-        best = best < 0 ? meter.elapsedMs() : qMin(best, meter.elapsedMs());
-        rows = exporter.rowsWritten();
-    }
-    return { best, rows };
-}
-
 void reportExport(const QString &what, const QPair<double, qint64> &measured, const QString &baseline,
                   double baselineMs)
 {
@@ -345,11 +280,11 @@ void benchSparseExport(const QDir &dir, const PostgresServer &server)
     const QString output = dir.filePath(QStringLiteral("sparse.csv"));
     const double sqliteMs = BenchClient::csvMs(path, fileDevice, first, end, 8, output);
     reportExport(QStringLiteral("file, 8 polls 2000-2100"),
-                 exportMs(file, fileDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output),
+                 BenchReads::exportMs(file, fileDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output),
                  QStringLiteral("sqlite3 -csv"), sqliteMs);
     const double psqlMs = psqlCsvMs(server, serverDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output);
     reportExport(QStringLiteral("server, 8 polls 2000-2100"),
-                 exportMs(onServer, serverDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output),
+                 BenchReads::exportMs(onServer, serverDevice, first.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), output),
                  QStringLiteral("psql --csv"), psqlMs);
     QFile::remove(output);
 }
@@ -423,8 +358,8 @@ void benchLines(LocalStorage &file, LocalStorage &onServer)
     for (const auto &range : { qMakePair(QStringLiteral("day"), to - 24 * 3600 * 1000LL + 1),
                                qMakePair(QStringLiteral("year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
         for (const bool fitted : { false, true }) {
-            const auto local = linesMs(file, BenchDatabase::deviceId, range.second, to, fitted);
-            const auto remote = linesMs(onServer, BenchDatabase::deviceId, range.second, to, fitted);
+            const auto local = BenchReads::linesMs(file, BenchDatabase::deviceId, range.second, to, fitted);
+            const auto remote = BenchReads::linesMs(onServer, BenchDatabase::deviceId, range.second, to, fitted);
             out << QStringLiteral("  loadLines %1 on 1000 columns%2: server %3 ms (%4 points), file %5 ms (%6 "
                                   "points); %7 x the file\n")
                        .arg(range.first, -4)
@@ -484,7 +419,7 @@ int main(int argc, char *argv[])
                                qMakePair(QStringLiteral("the year"), to - 365 * 24 * 3600 * 1000LL + 1) }) {
         const double psqlMs = psqlCsvMs(server, BenchDatabase::deviceId, range.second, to, output);
         reportExport(QStringLiteral("server, ") + range.first,
-                     exportMs(onServer, BenchDatabase::deviceId, range.second, to, output), QStringLiteral("psql --csv"),
+                     BenchReads::exportMs(onServer, BenchDatabase::deviceId, range.second, to, output), QStringLiteral("psql --csv"),
                      psqlMs);
     }
     QFile::remove(output);

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 BenchMeter::BenchMeter()
 {
     resetPeak();
@@ -24,6 +27,15 @@ qint64 BenchMeter::peakKb() const
 double BenchMeter::sinceMs(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+double BenchMeter::percentile(QVector<double> values, double share)
+{
+    if (values.isEmpty())
+        return 0;
+    const int rank = qBound(0, int(std::ceil(share * values.size())) - 1, values.size() - 1);
+    std::nth_element(values.begin(), values.begin() + rank, values.end());
+    return values.at(rank);
 }
 
 qint64 BenchMeter::statusKb(const QString &field)

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QVector>
 
 // The wall time of one run and how far the resident set grew during it (Linux /proc; 0 elsewhere).
 class BenchMeter
@@ -16,6 +17,8 @@ public:
     qint64 peakKb() const;
 
     static double sinceMs(const QElapsedTimer &timer);
+    // The value below which the share (0 to 1) of the values lie, nearest rank; 0 for none.
+    static double percentile(QVector<double> values, double share);
 
 private:
     static qint64 statusKb(const QString &field);

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The baseline of bench_server's server writer: the row one poll of the store makes (the poll with its
-// values; the server's triggers add the summary), stored with the store's own statement, which
-// bench_server passes, prepared once, straight through libpq. Prints the polls per second.
-// Usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL_STATEMENT
+// The baseline of the server benchmarks' writers: the row one poll of the store makes (the poll with its
+// values; the server's triggers add the summary), stored with the store's own statement, which the
+// benchmark passes, prepared once, straight through libpq, for STATIONS devices named SERIAL-1… a minute
+// after another, each station's poll of a minute before the next minute's. Once connected and prepared it
+// prints "ready" and waits for a line on stdin, so that several writers start together; after its last poll
+// it prints the monotonic clock's seconds then and waits for another line, so that its server session can
+// be watched until all are done; then it prints each poll's time in microseconds, a line each.
+// Usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL_STATEMENT
 
 #include <libpq-fe.h>
 
@@ -82,19 +86,26 @@ static void storePoll(const char *deviceId, const char *layoutId, long long time
     command("COMMIT");
 }
 
-int main(int argc, char *argv[])
+static double seconds(const struct timespec *time)
 {
-    if (argc != 6) {
-        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL POLLS FIRST_MSECS POLL\n");
-        return 2;
-    }
-    connection = PQconnectdb(argv[1]);
-    if (PQstatus(connection) != CONNECTION_OK) {
-        fprintf(stderr, "%s", PQerrorMessage(connection));
-        return 1;
-    }
-    const int polls = atoi(argv[3]);
-    const long long first = atoll(argv[4]);
+    return (double)time->tv_sec + (double)time->tv_nsec / 1e9;
+}
+
+static double secondsSince(const struct timespec *start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return seconds(&now) - seconds(start);
+}
+
+static int waitForLine(void)
+{
+    char line[16];
+    return fgets(line, sizeof line, stdin) != NULL;
+}
+
+static void prepareAll(const char *pollStatement)
+{
     prepare("device",
             "INSERT INTO zeltra.device (model, serial, sw_version, hw_version) VALUES ('ZT-500', $1, "
             "'1.0', 'A') ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial RETURNING id");
@@ -104,25 +115,65 @@ int main(int argc, char *argv[])
     prepare("layout",
             "INSERT INTO zeltra.poll_layout (device_id, type_ids) VALUES ($1, $2) ON CONFLICT (device_id, type_ids) "
             "DO UPDATE SET type_ids = excluded.type_ids RETURNING id");
-    prepare("poll", argv[5]);
-    char deviceId[32];
-    const char *const serial[] = { argv[2] };
-    snprintf(deviceId, sizeof deviceId, "%lld", idOf(run("device", 1, serial, PGRES_TUPLES_OK)));
+    prepare("poll", pollStatement);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc != 7) {
+        fprintf(stderr, "usage: libpqwriter CONNINFO SERIAL STATIONS POLLS FIRST_MSECS POLL\n");
+        return 2;
+    }
+    connection = PQconnectdb(argv[1]);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        fprintf(stderr, "%s", PQerrorMessage(connection));
+        return 1;
+    }
+    const int stations = atoi(argv[3]);
+    const int polls = atoi(argv[4]);
+    const long long first = atoll(argv[5]);
+    prepareAll(argv[6]);
+    char (*deviceIds)[32] = calloc((size_t)stations, sizeof *deviceIds);
+    char (*layoutIds)[32] = calloc((size_t)stations, sizeof *layoutIds);
+    double *latencies = calloc((size_t)stations * (size_t)polls, sizeof *latencies);
+    if (!deviceIds || !layoutIds || !latencies)
+        return 1;
     long long typeIds[types];
     for (int t = 0; t < types; ++t)
         typeIds[t] = idOf(run("type", 1, &typeNames[t], PGRES_TUPLES_OK));
-    char typeList[256], layoutId[32];
+    char typeList[256];
     array(typeList, sizeof typeList, typeIds, types);
-    const char *const layout[] = { deviceId, typeList };
-    snprintf(layoutId, sizeof layoutId, "%lld", idOf(run("layout", 2, layout, PGRES_TUPLES_OK)));
+    for (int s = 0; s < stations; ++s) {
+        char serial[256];
+        snprintf(serial, sizeof serial, "%s-%d", argv[2], s + 1);
+        const char *const serialValue[] = { serial };
+        snprintf(deviceIds[s], sizeof deviceIds[s], "%lld", idOf(run("device", 1, serialValue, PGRES_TUPLES_OK)));
+        const char *const layout[] = { deviceIds[s], typeList };
+        snprintf(layoutIds[s], sizeof layoutIds[s], "%lld", idOf(run("layout", 2, layout, PGRES_TUPLES_OK)));
+    }
 
-    struct timespec start, end;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    for (int p = 0; p < polls; ++p)
-        storePoll(deviceId, layoutId, first + 60000LL * (p + 1), 1.5 + p % 17);
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    const double seconds = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
-    printf("%.1f\n", polls / seconds);
+    printf("ready\n");
+    fflush(stdout);
+    if (!waitForLine())
+        return 1;
+    struct timespec poll;
+    for (int p = 0; p < polls; ++p) {
+        for (int s = 0; s < stations; ++s) {
+            clock_gettime(CLOCK_MONOTONIC, &poll);
+            storePoll(deviceIds[s], layoutIds[s], first + 60000LL * (p + 1), 1.5 + (p + s) % 17);
+            latencies[p * stations + s] = secondsSince(&poll) * 1e6;
+        }
+    }
+    clock_gettime(CLOCK_MONOTONIC, &poll);
+    printf("%.9f\n", seconds(&poll));
+    fflush(stdout);
+    if (!waitForLine())
+        return 1;
+    for (int i = 0; i < stations * polls; ++i)
+        printf("%.1f\n", latencies[i]);
+    free(latencies);
+    free(layoutIds);
+    free(deviceIds);
     PQfinish(connection);
     return 0;
 }
