@@ -49,7 +49,8 @@ QString PollUpkeep::timeOf(const QString &milliseconds)
 
 bool PollUpkeep::stationMayMakeMonth(qint64 milliseconds)
 {
-    const auto yearStart = [](int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); };
+    const auto yearStart
+        = [](int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); };
     return milliseconds >= yearStart(firstPartitionYear) && milliseconds < yearStart(endPartitionYear);
 }
 
