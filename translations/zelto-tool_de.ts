@@ -958,6 +958,13 @@ Uhr: %8
         <source>The measurement server %1 cannot be used: Qt&apos;s PostgreSQL driver is not installed (the package libqt5sql5-psql)</source>
         <translation>Der Messserver %1 kann nicht genutzt werden: Qts PostgreSQL-Treiber ist nicht installiert (das Paket libqt5sql5-psql)</translation>
     </message>
+    <message numerus="yes">
+        <source>Polls kept in the local file only (the server stores polls from %1 to %2): %n, the first at %3</source>
+        <translation>
+            <numerusform>Nur in der lokalen Datei behaltene Abfrage (der Server speichert Abfragen von %1 bis %2): %n, die erste um %3</numerusform>
+            <numerusform>Nur in der lokalen Datei behaltene Abfragen (der Server speichert Abfragen von %1 bis %2): %n, die erste um %3</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LocalStorageRelay</name>

@@ -12,6 +12,7 @@
 
 #include "storage/linesampler.h"
 #include "storage/localstoragepostgres.h"
+#include "storage/localstoragesqlite.h"
 
 // zelto-cli against a lab's server as its administrator sets it up: TLS with the lab's own authority,
 // pg_hba letting the station and the reader in over hostssl only, the schema made by its owner.
@@ -31,6 +32,8 @@ private slots:
     void sparseExportReadsItsPolls();
     void exportColumnsAsFromTheFile_data();
     void exportColumnsAsFromTheFile();
+    void pushPassesOverFarClocks_data();
+    void pushPassesOverFarClocks();
     void requireWithoutTlsRefused();
     void labRecipeAsWritten();
     void everyStatementThroughPooler();
@@ -285,6 +288,38 @@ void TestZeltoCliServer::exportColumnsAsFromTheFile()
     QVERIFY2(fromFile.out.startsWith(titles), fromFile.out.constData());
     QCOMPARE(fromServer.out, fromFile.out);
     QCOMPARE(fromFile.out.count('\n'), 4);
+}
+
+void TestZeltoCliServer::pushPassesOverFarClocks_data()
+{
+    QTest::addColumn<QDateTime>("far");
+    QTest::newRow("2250") << QDateTime(QDate(2250, 6, 1), QTime(10, 0), Qt::UTC);
+    QTest::newRow("1850") << QDateTime(QDate(1850, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// A poll the server holds no month for is named once and left in the file; the push stores the others and ends.
+void TestZeltoCliServer::pushPassesOverFarClocks()
+{
+    QFETCH(QDateTime, far);
+    const QString serial = QStringLiteral("PUSH-FAR-%1").arg(QTest::currentDataTag());
+    Home home;
+    const QString file = home.filePath("far.db");
+    {
+        LocalStorageSqlite store;
+        QVERIFY(store.open(file));
+        qint64 deviceId = 0;
+        QVERIFY(store.addDevice({ "1.0", "A", serial, "ZT-500" }, deviceId));
+        const QDateTime now(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC);
+        for (const QDateTime &time : { now, far, now.addSecs(60) })
+            QVERIFY(store.addPoll(deviceId, { MeasurementState::fromInt(1), time }, { { "CO2", true, 410 } }));
+    }
+    const Outcome push = home.run(QString(), { "--database", file, "push", server.url() });
+    QVERIFY2(push.status == 0, push.err.constData());
+    const QByteArray note = "Polls kept in the local file only (the server stores polls from 1900 to 2199): 1, the "
+                            "first at "
+        + far.toString(Qt::ISODateWithMs).toUtf8() + "\n";
+    QCOMPARE(push.err.count(note), 1);
+    QCOMPARE(serverPolls(serial), 2);
 }
 
 void TestZeltoCliServer::requireWithoutTlsRefused()

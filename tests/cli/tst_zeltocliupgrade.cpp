@@ -74,6 +74,8 @@ private slots:
     void initTestCase();
     void upgradeGoesOnAfterAStop_data();
     void upgradeGoesOnAfterAStop();
+    void pollsOfAnyMonthAreMoved_data();
+    void pollsOfAnyMonthAreMoved();
 
 private:
     PostgresServer server;
@@ -204,6 +206,55 @@ void TestZeltoCliUpgrade::upgradeGoesOnAfterAStop()
                  &error, database));
     station.close();
     QSqlDatabase::removeDatabase(lockName);
+}
+
+void TestZeltoCliUpgrade::pollsOfAnyMonthAreMoved_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("far");
+    QTest::addColumn<QString>("month");
+    QTest::newRow("version 1, 2250") << 1 << "2250-06-01T10:00:00Z" << "y2250m06";
+    QTest::newRow("version 3, 1850") << 3 << "1850-01-31T23:59:59Z" << "y1850m01";
+}
+
+// A device's clock far off stored a poll in a month no station may make now: the owner's upgrade moves it too.
+void TestZeltoCliUpgrade::pollsOfAnyMonthAreMoved()
+{
+    QFETCH(int, version);
+    QFETCH(QString, far);
+    QFETCH(QString, month);
+    const QString database = QStringLiteral("anymonth%1").arg(version);
+    QString error;
+    server.query({ "CREATE DATABASE " + database }, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    server.query(EarlierDatabase::serverSchema(version)
+                     + QStringList {
+                         "SET search_path = zeltra",
+                         "INSERT INTO device (model, serial) VALUES ('ZT-500', 'FAR-1')",
+                         "INSERT INTO measurement_type (name) VALUES ('CO2')",
+                         QStringLiteral("INSERT INTO measurement_metadata (\"timestamp\", meas_state, device_id) "
+                                        "SELECT (extract(epoch FROM t) * 1000)::bigint, 1, 1 FROM unnest(ARRAY["
+                                        "timestamptz '%1', '2025-01-01T00:00:00Z']) t")
+                             .arg(far),
+                         "INSERT INTO measurement_value (measurement_id, measurement_type_id, value) SELECT id, 1, "
+                         "400 + id FROM measurement_metadata",
+                     },
+                 &error, database);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString url = server.url().replace("/zeltra?", "/" + database + "?");
+    Home home;
+    const Outcome run = home.run(QString(), { "--database", url, "init-server" });
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(server.query({ QStringLiteral("SELECT string_agg(concat_ws(' ', \"time\" AT TIME ZONE 'UTC', "
+                                           "measurement, value), ',' ORDER BY value) || ' ' || "
+                                           "(to_regclass('zeltra.poll_%1') IS NOT NULL) || ' ' || "
+                                           "(to_regclass('zeltra.earlier_measurement_metadata') IS NULL) FROM "
+                                           "zeltra.measurements")
+                                .arg(month) },
+                          &error, database),
+             QVariantList { QStringLiteral("%1 CO2 401,2025-01-01 00:00:00 CO2 402 true true")
+                                .arg(QDateTime::fromString(far, Qt::ISODate).toString("yyyy-MM-dd HH:mm:ss")) });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestZeltoCliUpgrade)

@@ -76,6 +76,8 @@ private slots:
     void stationCallsNoOtherDefinerFunction();
     void hostileMonthsAreRefused_data();
     void hostileMonthsAreRefused();
+    void pollsOfFarMonthsArePassedOver_data();
+    void pollsOfFarMonthsArePassedOver();
     void makingMonthsStopsNoOtherStation();
     void stationAddsAndRecordsVersions();
     void schemaIsCommented();
@@ -558,6 +560,48 @@ void TestLocalStoragePostgres::hostileMonthsAreRefused()
                  &error);
     QVERIFY2(refusal.isEmpty() ? error.isEmpty() : error.contains(refusal), qPrintable(error));
     QCOMPARE(server.query({ partitions }).value(0).toInt() - before, made);
+}
+
+void TestLocalStoragePostgres::pollsOfFarMonthsArePassedOver_data()
+{
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("note");
+    const QString now = QStringLiteral("2026-03-01T12:00:00.000Z");
+    QTest::newRow("2250 between") << QStringList { now, "2250-06-01T00:00:00.000Z", "2026-03-01T12:01:00.000Z" } << 2
+                                  << "Polls kept in the local file only (the server stores polls from 1900 to 2199): 1, "
+                                     "the first at 2250-06-01T00:00:00.000Z";
+    QTest::newRow("1850 and 2200 first") << QStringList { "1850-01-01T00:00:00.000Z", now, "2200-01-01T00:00:00.000Z" }
+                                         << 1
+                                         << "Polls kept in the local file only (the server stores polls from 1900 to "
+                                            "2199): 2, the first at 1850-01-01T00:00:00.000Z";
+    QTest::newRow("all far") << QStringList { "1899-12-31T23:59:59.999Z", "2250-01-01T00:00:00.000Z" } << 0
+                             << "Polls kept in the local file only (the server stores polls from 1900 to 2199): 2, the "
+                                "first at 1899-12-31T23:59:59.999Z";
+    QTest::newRow("the bounds") << QStringList { "1900-01-01T00:00:00.000Z", "2199-12-31T23:59:59.999Z" } << 2 << QString();
+}
+
+// A poll of a month no station may make leaves the others of its batch stored, and is named once.
+void TestLocalStoragePostgres::pollsOfFarMonthsArePassedOver()
+{
+    QFETCH(QStringList, times);
+    QFETCH(int, stored);
+    QFETCH(QString, note);
+    const QString serial = QStringLiteral("FAR-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+    QVector<PendingPoll> polls;
+    for (const QString &time : qAsConst(times))
+        polls.append({ polls.size() + 1, device(serial),
+                       { MeasurementState::fromInt(1), QDateTime::fromString(time, Qt::ISODateWithMs) },
+                       { { "CO2", true, 400.0 + polls.size() } } });
+    LocalStoragePostgres store;
+    QVERIFY2(store.open(stationUrl()), qPrintable(store.errorText()));
+    QCOMPARE(store.addPendingPolls(polls), stored);
+    QCOMPARE(store.takePassedOverNote(), note);
+    QCOMPARE(store.takePassedOverNote(), QString());
+    QCOMPARE(server.query({ QStringLiteral("SELECT count(*) FROM zeltra.poll p JOIN zeltra.device d ON d.id = "
+                                           "p.device_id WHERE d.serial = '%1'")
+                                .arg(serial) }),
+             QVariantList { stored });
 }
 
 // A station holding its transaction open after making months stops no other station's polls nor reads, and

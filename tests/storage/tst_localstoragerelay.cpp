@@ -31,6 +31,8 @@ private slots:
     void initTestCase();
     void serverLostMidRunGetsEveryPollOnce();
     void serverAwayAtStartGetsEveryPoll();
+    void farClockHoldsUpNoLaterPoll_data();
+    void farClockHoldsUpNoLaterPoll();
     void outageIsCaughtUpInFewTransactions();
     void serverGoneBetweenReadsLeavesTheFile();
     void idsPastThirtyTwoBits();
@@ -143,6 +145,41 @@ void TestLocalStorageRelay::serverAwayAtStartGetsEveryPoll()
     QCOMPARE(onServer("select count(*) from measurement_metadata m join device d on d.id = m.device_id "
                       "where d.serial = 'AWAY-1'"),
              QVariantList({ 4 }));
+}
+
+void TestLocalStorageRelay::farClockHoldsUpNoLaterPoll_data()
+{
+    QTest::addColumn<QDateTime>("far");
+    QTest::newRow("2250") << QDateTime(QDate(2250, 6, 1), QTime(0, 0), Qt::UTC);
+    QTest::newRow("1850") << QDateTime(QDate(1850, 1, 1), QTime(0, 0, 0, 5), Qt::UTC);
+}
+
+// A poll of a month the server makes for no station stays in the file, named once; the polls after it go on.
+void TestLocalStorageRelay::farClockHoldsUpNoLaterPoll()
+{
+    QFETCH(QDateTime, far);
+    const QString serial = QStringLiteral("FAR-%1").arg(QTest::currentDataTag());
+    LocalStorageRelay relay(server.url());
+    relay.setRetryInterval(0);
+    QVERIFY(relay.open(dir.filePath(serial + ".db")));
+    qint64 deviceId = 0;
+    QVERIFY(relay.addDevice({ "1.0", "A", serial, "ZT-500" }, deviceId));
+    poll(relay, deviceId, 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Polls kept in the local file only (the server stores polls from 1900 to 2199): 1, "
+                                    "the first at "
+                                    + far.toString(Qt::ISODateWithMs)));
+    QVERIFY(relay.addPoll(deviceId, { MeasurementState::Ready, far }, { { "CO2", true, 1 } }));
+    for (int n = 1; n < 4; ++n)
+        poll(relay, deviceId, n);
+    QVERIFY(relay.sendPending());
+    QCOMPARE(relay.file().pendingCount(), 0);
+    QCOMPARE(relay.serverStatus().state, ServerStatus::State::Sending);
+    QCOMPARE(onServer(QStringLiteral("select count(*) || ' ' || max(timestamp) from measurement_metadata m join "
+                                     "device d on d.id = m.device_id where d.serial = '%1'")
+                          .arg(serial)),
+             QVariantList({ QStringLiteral("4 %1").arg(minute(3).toMSecsSinceEpoch()) }));
+    QCOMPARE(relay.file().loadMeasurements(far, far, relay.file().loadDevices().value(0).id).size(), 1);
 }
 
 // The polls kept back go over in batches of one transaction each, oldest first, each once.

@@ -512,14 +512,37 @@ bool LocalStoragePostgres::inTransaction(const std::function<bool()> &work)
     return done;
 }
 
+// The server makes no month of a clock far off, and a batch holding a poll of one would fail as a whole for ever:
+// such polls stay in the station's file alone.
 int LocalStoragePostgres::addPendingPolls(const QVector<PendingPoll> &polls)
 {
+    QVector<PendingPoll> kept;
     QVector<qint64> times;
+    kept.reserve(polls.size());
     times.reserve(polls.size());
-    for (const PendingPoll &poll : polls)
-        times.append(poll.metadata.timestamp.toMSecsSinceEpoch());
+    QDateTime firstPassed;
+    int passed = 0;
+    for (const PendingPoll &poll : polls) {
+        const qint64 time = poll.metadata.timestamp.toMSecsSinceEpoch();
+        if (!PollUpkeep::stationMayMakeMonth(time)) {
+            if (passed++ == 0)
+                firstPassed = poll.metadata.timestamp.toUTC();
+            continue;
+        }
+        kept.append(poll);
+        times.append(time);
+    }
+    passedOverNote = passed == 0 ? QString()
+                                 : tr("Polls kept in the local file only (the server stores polls from %1 to %2): %n, "
+                                      "the first at %3",
+                                      nullptr, passed)
+                                       .arg(PollUpkeep::firstStationYear())
+                                       .arg(PollUpkeep::endStationYear() - 1)
+                                       .arg(firstPassed.toString(Qt::ISODateWithMs));
+    if (kept.isEmpty())
+        return 0;
     int stored = 0;
-    return storeMakingPartitions(times, [&] { return storeBatch(polls, stored); }) ? stored : -1;
+    return storeMakingPartitions(times, [&] { return storeBatch(kept, stored); }) ? stored : -1;
 }
 
 bool LocalStoragePostgres::deviceIdOf(const DeviceDetails &device, qint64 &deviceId)

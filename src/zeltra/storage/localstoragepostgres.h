@@ -71,8 +71,11 @@ public:
     bool recordUnits(const QString &model, const QMap<QString, QString> &units) override;
     QString failureText() const override { return lastError; }
     // Polls of the file, of any devices, in one transaction, each unless the server holds it already, the
-    // devices added where missing: how many were stored, or -1 when none was.
+    // devices added where missing: how many were stored, or -1 when none was. A poll of a month no station may
+    // make is passed over, so that it holds up none of the others.
     int addPendingPolls(const QVector<PendingPoll> &polls);
+    // What the last addPendingPolls passed over, for the operator; empty when it passed over none.
+    QString takePassedOverNote() { return std::exchange(passedOverNote, QString()); }
     // Leaves of the polls those the server lacks (of the same device and time), the devices added where missing,
     // so that a batch it holds costs neither its readings nor their writing.
     bool dropStored(QVector<PendingPoll> &polls);
@@ -138,6 +141,7 @@ private:
     // The months (year * 12 + month - 1) this connection made or found made.
     QSet<int> madeMonths;
     QString lastError;
+    QString passedOverNote;
     Failure failure = Failure::None;
     bool queryFailed = false;
     QString lastQueryState;

@@ -172,6 +172,9 @@ bool LocalStorageRelay::sendBatches()
             loseServer(stopped());
             return false;
         }
+        const QString passedOver = server.takePassedOverNote();
+        if (!passedOver.isEmpty())
+            qCWarning(lcStorage).noquote() << passedOver;
         if (!local.markSent(polls.last().id))
             return false;
         sent += polls.size();

@@ -81,6 +81,9 @@ void MeasurementPush::sendBatch()
                         .arg(reason),
                     gone ? JobResult::NoAnswer : JobResult::Failed);
     }
+    const QString passedOver = server.takePassedOverNote();
+    if (!passedOver.isEmpty())
+        emit noted(passedOver);
     stored += added;
     done += read.size();
     lastId = read.last().id;

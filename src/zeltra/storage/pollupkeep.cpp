@@ -3,6 +3,7 @@
 
 #include "storage/linesampler.h"
 
+#include <QDateTime>
 #include <QVector>
 
 namespace
@@ -46,21 +47,39 @@ QString PollUpkeep::timeOf(const QString &milliseconds)
     return QStringLiteral("(timestamptz 'epoch' + (%1) * interval '1 millisecond')").arg(milliseconds);
 }
 
+bool PollUpkeep::stationMayMakeMonth(qint64 milliseconds)
+{
+    const auto yearStart
+        = [](int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); };
+    return milliseconds >= yearStart(firstPartitionYear) && milliseconds < yearStart(endPartitionYear);
+}
+
+int PollUpkeep::firstStationYear()
+{
+    return firstPartitionYear;
+}
+
+int PollUpkeep::endStationYear()
+{
+    return endPartitionYear;
+}
+
 // A month is named after its first day in UTC, so that whoever drops old months finds them by name. Any station
-// may call it: a call makes at most a year of months within three centuries, months there already cost no lock,
-// and a new month is attached, which leaves the tables open to the others' inserts and reads meanwhile.
+// may call make_partitions: a call makes at most a year of months within three centuries, months there already
+// cost no lock, and a new month is attached, which leaves the tables open to the others' inserts and reads
+// meanwhile. The owner makes a month of any time with make_months, as the upgrade of polls stored before the
+// bound needs.
 QStringList PollUpkeep::partitionFunction()
 {
     return {
         QStringLiteral(
-            "CREATE OR REPLACE FUNCTION zeltra.make_partitions(at timestamptz, months integer DEFAULT 2) RETURNS "
-            "void LANGUAGE plpgsql SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ DECLARE "
+            "CREATE OR REPLACE FUNCTION zeltra.make_months(at timestamptz, months integer DEFAULT 2) RETURNS "
+            "void LANGUAGE plpgsql SET search_path = zeltra, pg_temp AS $body$ DECLARE "
             "first timestamp := date_trunc('month', at AT TIME ZONE 'UTC'); low timestamp; parent text; name text; "
             "locked boolean := false; BEGIN "
-            "IF first IS NULL OR NOT isfinite(first) OR first < timestamp '%2-01-01' OR first >= timestamp "
-            "'%3-01-01' THEN RAISE EXCEPTION 'no month of % can be made (%2 to %3 only)', at USING ERRCODE = "
-            "'22008'; END IF; "
-            "IF months IS NULL OR months < 1 OR months > %4 THEN RAISE EXCEPTION 'from 1 to %4 months, not %', "
+            "IF first IS NULL OR NOT isfinite(first) THEN RAISE EXCEPTION 'no month of % can be made', at USING "
+            "ERRCODE = '22008'; END IF; "
+            "IF months IS NULL OR months < 1 OR months > %2 THEN RAISE EXCEPTION 'from 1 to %2 months, not %', "
             "months USING ERRCODE = '22023'; END IF; "
             "FOR i IN 0 .. months - 1 LOOP low := first + make_interval(months => i); "
             "FOREACH parent IN ARRAY ARRAY['poll', 'poll_summary'] LOOP "
@@ -78,9 +97,17 @@ QStringList PollUpkeep::partitionFunction()
             "parent, to_char(low, 'YYYY-MM'), parent)); "
             "END IF; END LOOP; END LOOP; END $body$")
             .arg(partitionLockKey)
-            .arg(firstPartitionYear)
-            .arg(endPartitionYear)
             .arg(maxPartitionMonths),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION zeltra.make_partitions(at timestamptz, months integer DEFAULT 2) RETURNS "
+            "void LANGUAGE plpgsql SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ DECLARE "
+            "first timestamp := date_trunc('month', at AT TIME ZONE 'UTC'); BEGIN "
+            "IF first IS NULL OR NOT isfinite(first) OR first < timestamp '%1-01-01' OR first >= timestamp "
+            "'%2-01-01' THEN RAISE EXCEPTION 'no month of % can be made (%1 to %2 only)', at USING ERRCODE = "
+            "'22008'; END IF; "
+            "PERFORM zeltra.make_months(at, months); END $body$")
+            .arg(firstPartitionYear)
+            .arg(endPartitionYear),
     };
 }
 

@@ -18,6 +18,10 @@ public:
     // The poll's time in milliseconds since 1970, and back.
     static QString milliseconds(const QString &time);
     static QString timeOf(const QString &milliseconds);
+    // Whether a station may make the month of the time (ms since 1970), as zeltra.make_partitions decides.
+    static bool stationMayMakeMonth(qint64 milliseconds);
+    static int firstStationYear();
+    static int endStationYear();
 
 private:
     static QStringList partitionFunction();

@@ -94,9 +94,9 @@ bool ServerInitialisation::moveBatch(const Batch &batch, qint64 &polls, QString 
     QSqlQuery query(server.database);
     query.setForwardOnly(true);
     // The month and the next, as a station makes them, in a transaction of its own: a new partition locks the
-    // poll table until its commit.
+    // poll table until its commit. Any month, as a device's clock may have stood at one no station may make now.
     if (!SqlStatement(
-             QStringLiteral("SELECT zeltra.make_partitions(to_timestamp(CAST(? AS bigint) / 1000.0), 2)"),
+             QStringLiteral("SELECT zeltra.make_months(to_timestamp(CAST(? AS bigint) / 1000.0), 2)"),
              { batch.from })
              .exec(query)) {
         error = query.lastError().databaseText();
