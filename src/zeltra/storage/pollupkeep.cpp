@@ -103,11 +103,12 @@ QStringList PollUpkeep::partitionFunction()
             "void LANGUAGE plpgsql SECURITY DEFINER SET search_path = zeltra, pg_temp AS $body$ DECLARE "
             "first timestamp := date_trunc('month', at AT TIME ZONE 'UTC'); BEGIN "
             "IF first IS NULL OR NOT isfinite(first) OR first < timestamp '%1-01-01' OR first >= timestamp "
-            "'%2-01-01' THEN RAISE EXCEPTION 'no month of % can be made (%1 to %2 only)', at USING ERRCODE = "
+            "'%2-01-01' THEN RAISE EXCEPTION 'no month of % can be made (%1 to %3 only)', at USING ERRCODE = "
             "'22008'; END IF; "
             "PERFORM zeltra.make_months(at, months); END $body$")
             .arg(firstPartitionYear)
-            .arg(endPartitionYear),
+            .arg(endPartitionYear)
+            .arg(endPartitionYear - 1),
     };
 }
 
