@@ -20,17 +20,8 @@ const QString pollRange = QStringLiteral(
 } // namespace
 
 FilePrune::FilePrune(QSqlDatabase &database)
-    : database(database)
+    : PruneTarget(database)
 {
-}
-
-bool FilePrune::run(QSqlQuery &query, const SqlStatement &statement)
-{
-    query.setForwardOnly(true);
-    if (statement.exec(query))
-        return true;
-    error = query.lastError().text().trimmed();
-    return false;
 }
 
 bool FilePrune::plan(qint64 before, QVector<PruneSlice> &slices, bool &kept)
@@ -79,18 +70,10 @@ bool FilePrune::unsent(qint64 before, qint64 &polls)
 
 bool FilePrune::prune(const PruneSlice &slice, qint64 &polls)
 {
-    if (!database.transaction()) {
-        error = database.lastError().text();
-        return false;
-    }
-    const bool done = slice.kind == PruneSlice::Kind::WholeIntervals ? deleteWholeIntervals(slice, polls)
-                                                                     : deletePolls(slice, polls);
-    if (done && database.commit())
-        return true;
-    if (done)
-        error = database.lastError().text();
-    database.rollback();
-    return false;
+    return inTransaction([&] {
+        return slice.kind == PruneSlice::Kind::WholeIntervals ? deleteWholeIntervals(slice, polls)
+                                                              : deletePolls(slice, polls);
+    });
 }
 
 // The values first, so that a trigger finds the poll of each value it sees go.

@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 
-class QSqlQuery;
-class SqlStatement;
 
 // Prunes a measurement file's polls a day at a time, each day one short write transaction, so that a
 // station storing meanwhile waits little. The file keeps its layout. A day's values go without the
@@ -25,14 +23,9 @@ public:
     bool prune(const PruneSlice &slice, qint64 &polls) override;
     // Those after the mark of the polls a server took.
     bool unsent(qint64 before, qint64 &polls) override;
-    QString errorText() const override { return error; }
 
 private:
-    bool run(QSqlQuery &query, const SqlStatement &statement);
     bool deletePolls(const PruneSlice &slice, qint64 &polls);
     // Inside the transaction: the triggers out of the way, the intervals deleted, the triggers back.
     bool deleteWholeIntervals(const PruneSlice &slice, qint64 &polls);
-
-    QSqlDatabase &database;
-    QString error;
 };

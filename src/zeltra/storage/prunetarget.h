@@ -6,6 +6,13 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+class SqlStatement;
+
 // A store whose polls before a time can be removed, a slice at a time.
 class PruneTarget
 {
@@ -24,5 +31,19 @@ public:
         return true;
     }
     // Why the last call failed.
-    virtual QString errorText() const = 0;
+    QString errorText() const { return error; }
+
+protected:
+    explicit PruneTarget(QSqlDatabase &database);
+
+    // Forward only; a failure leaves its text in error.
+    bool run(QSqlQuery &query, const SqlStatement &statement);
+    // Committed when work succeeds, else rolled back with error saying why.
+    bool inTransaction(const std::function<bool()> &work);
+
+    QSqlDatabase &database;
+    QString error;
+
+private:
+    virtual QString describe(const QSqlError &failure) const;
 };

@@ -28,23 +28,17 @@ QDateTime utc(qint64 msecs)
 } // namespace
 
 ServerPrune::ServerPrune(QSqlDatabase &database)
-    : database(database)
+    : PruneTarget(database)
 {
 }
 
-bool ServerPrune::run(QSqlQuery &query, const SqlStatement &statement)
+QString ServerPrune::describe(const QSqlError &failure) const
 {
-    query.setForwardOnly(true);
-    if (statement.exec(query))
-        return true;
-    const QSqlError failure = query.lastError();
-    error = failure.nativeErrorCode() == QLatin1String("55P03")
-        ? tr(
-            "another session held the poll table for more than 10 seconds (a long export or dashboard query)")
-        : failure.databaseText().trimmed();
-    if (error.isEmpty())
-        error = failure.text().trimmed();
-    return false;
+    if (failure.nativeErrorCode() == QLatin1String("55P03"))
+        return tr(
+            "another session held the poll table for more than 10 seconds (a long export or dashboard query)");
+    const QString text = failure.databaseText().trimmed();
+    return text.isEmpty() ? failure.text().trimmed() : text;
 }
 
 bool ServerPrune::checkOwner()
@@ -161,19 +155,11 @@ bool ServerPrune::planDays(qint64 before, QVector<PruneSlice> &slices)
 bool ServerPrune::prune(const PruneSlice &slice, qint64 &polls)
 {
     polls = slice.polls;
-    if (!database.transaction()) {
-        error = database.lastError().text();
-        return false;
-    }
-    QSqlQuery wait(database);
-    const bool done = run(wait, { lockWait, {} })
-        && (slice.kind == PruneSlice::Kind::Month ? dropMonth(slice) : deleteRows(slice, polls));
-    if (done && database.commit())
-        return true;
-    if (done)
-        error = database.lastError().text();
-    database.rollback();
-    return false;
+    return inTransaction([&] {
+        QSqlQuery wait(database);
+        return run(wait, { lockWait, {} })
+            && (slice.kind == PruneSlice::Kind::Month ? dropMonth(slice) : deleteRows(slice, polls));
+    });
 }
 
 // Dropping fires no trigger: the newest values of the month go with it, those after it stay right.

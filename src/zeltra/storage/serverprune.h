@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 
-class QSqlQuery;
-class SqlStatement;
 
 // Prunes a server's polls as the owner of its tables: each whole month before the time is dropped as its
 // partitions of polls and summary (the newest values older than its end deleted with them), whatever its
@@ -24,10 +22,9 @@ public:
     bool checkOwner();
     bool plan(qint64 before, QVector<PruneSlice> &slices, bool &kept) override;
     bool prune(const PruneSlice &slice, qint64 &polls) override;
-    QString errorText() const override { return error; }
 
 private:
-    bool run(QSqlQuery &query, const SqlStatement &statement);
+    QString describe(const QSqlError &failure) const override;
     bool planMonths(qint64 before, QVector<PruneSlice> &slices);
     bool planDays(qint64 before, QVector<PruneSlice> &slices);
     // The month's polls as ANALYZE counts them.
@@ -37,7 +34,4 @@ private:
     bool deleteRows(const PruneSlice &slice, qint64 &polls);
     // Such as y2026m01, as the partitions are named.
     static QString monthSuffix(qint64 from);
-
-    QSqlDatabase &database;
-    QString error;
 };
