@@ -1508,7 +1508,8 @@ void TestZeltoCli::exportCancelledBySignalLeavesNoFile()
             return size == 0;
         },
         timeoutMs));
-    QVERIFY(process.waitForFinished(30000));
+    // The loop above may have taken its end already, and then waitForFinished() says false.
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("Stopped"));
